@@ -8,8 +8,6 @@
 
 namespace corvane {
 
-bool isRetryError(std::int32_t number);
-
 // The error reply of the voucher list members ("CheckAudit", "AuditVouch"):
 // "Corvane:CExpense:myHandle:<number>" with 0159 for a retry error, else
 // "Corvane:CLoan:recordGet:<number>" with the description.

@@ -27,6 +27,7 @@
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/VoucherCard.h"
 
 namespace corvane {
 
@@ -36,11 +37,7 @@ constexpr std::string_view kSuccess = "success";
 
 constexpr CancelRefusalIds kCancelRefusals{"Z7.Corvane.0363", "Z7.Corvane.0164", "Z7.Corvane.0163", "Z7.Corvane.0160"};
 
-std::string_view dispatcherErrorClass(std::int32_t number) { return isRetryError(number) ? "CExpense" : "CAudit"; }
-
-std::string dispatcherErrorText(std::int32_t number, const std::string& description) {
-  return isRetryError(number) ? XmlEncode(GetResString("Z7.Corvane.0159")) : XmlEncode(description);
-}
+std::string_view dispatcherErrorClass(std::int32_t number) { return IsRetryLaterError(number) ? "CExpense" : "CAudit"; }
 
 // One voucher of the list as the client sent it.
 struct AuditRow {
@@ -191,7 +188,7 @@ const FrameSettings CAudit::kFrame{
     .rightCode = "",
     .connectionTimeout = 20,
     .transaction = TransactionScope::OwnedByMembers,
-    .errorText = &dispatcherErrorText,
+    .errorText = &DispatcherFailureText,
     .errorClass = &dispatcherErrorClass,
 };
 const std::span<const FuncEntry<CAudit>> CAudit::kFuncs = kFuncTable;

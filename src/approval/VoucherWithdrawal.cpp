@@ -22,6 +22,7 @@
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "vouchers/VoucherKinds.h"
+#include "vouchers/VoucherSubmission.h"
 
 namespace corvane {
 
@@ -66,13 +67,6 @@ void resetToSaved(FuncCall& call, const VoucherKind& kind, const std::string& gu
   if (affected != 1) raiseMessage("Z7.Corvane.0178");
 }
 
-std::string rowVersionOf(FuncCall& call, const VoucherKind& kind, const std::string& guid) {
-  const db::Recordset rs = sql::open(call.CN, "Select Cast(ts as money) as ts From " + std::string(kind.headTable) +
-                                                  " Where GUID = " + db::quoteLiteral(guid));
-  if (rs.eof()) raiseMessage("Z7.Corvane.0180");
-  return NullToStr(rs.field(0).value());
-}
-
 bool withdraw(FuncCall& call) {
   const std::string guid = RequiredText(call.oNode, "in/GUID");
   const std::string ts = RequiredText(call.oNode, "in/ts");
@@ -84,7 +78,7 @@ bool withdraw(FuncCall& call) {
   RequestTransaction transaction(call.CN);
   removeFromFlow(call, *kind, guid);
   resetToSaved(call, *kind, guid);
-  const std::string newTs = rowVersionOf(call, *kind, guid);
+  const std::string newTs = RowVersionAfterChange(call.CN, kind->headTable, guid);
   transaction.commit();
   loadReply(call.oXml, "<RetValue ts='" + XmlEncode(newTs) + "' />");
   return true;

@@ -35,12 +35,6 @@ constexpr std::array kFuncTable = {
     FuncEntry<CExpense>{"SaveExpenInfo", &CExpense::SaveExpenInfo, true, {}, true},
 };
 
-// The dispatcher's error text: message 0159 for a busy or broken database, else the escaped
-// description.
-std::string dispatcherErrorText(std::int32_t number, const std::string& description) {
-  return XmlEncode(VoucherFailureText(RuntimeError(number, description)));
-}
-
 XmlNode requiredChild(const XmlNode& func, std::string_view path) {
   XmlNode node = func.selectSingleNode(path);
   if (!node) raiseObjectMissing();
@@ -57,7 +51,7 @@ const FrameSettings CExpense::kFrame{
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
     .failReply = nullptr,
-    .errorText = dispatcherErrorText,
+    .errorText = DispatcherFailureText,
 };
 const std::span<const FuncEntry<CExpense>> CExpense::kFuncs = kFuncTable;
 

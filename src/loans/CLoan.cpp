@@ -36,12 +36,6 @@ constexpr std::array kFuncTable = {
     FuncEntry<CLoan>{"CheckModify", &CLoan::CheckModify, false, {}, true},
 };
 
-// The dispatcher's error text: message 0159 for a busy or broken database, else the escaped
-// description.
-std::string dispatcherErrorText(std::int32_t number, const std::string& description) {
-  return XmlEncode(VoucherFailureText(RuntimeError(number, description)));
-}
-
 }  // namespace
 
 const FrameSettings CLoan::kFrame{
@@ -52,7 +46,7 @@ const FrameSettings CLoan::kFrame{
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
     .failReply = nullptr,
-    .errorText = dispatcherErrorText,
+    .errorText = DispatcherFailureText,
 };
 const std::span<const FuncEntry<CLoan>> CLoan::kFuncs = kFuncTable;
 

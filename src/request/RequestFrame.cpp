@@ -27,6 +27,20 @@ XmlNode outOf(XmlNode func) {
 
 bool goesOnAfterFailure(XmlNode func) { return func.attribute("goon") == "1"; }
 
+// Replaces the request document by the dispatcher's error reply for a failure numbered `number`.
+void replaceByError(const FrameSettings& settings, XmlDocument& oXml, std::int32_t number,
+                    std::string_view description) {
+  const std::string_view className = settings.errorClass ? settings.errorClass(number) : settings.className;
+  if (!settings.numberInErrorId) {
+    loadReply(oXml, ErrorReplyWithoutNumber(className, settings.handlerName, description));
+  } else if (settings.errorText) {
+    loadReply(oXml, ErrorReplyWithText(className, settings.handlerName, number,
+                                       settings.errorText(number, std::string(description))));
+  } else {
+    loadReply(oXml, ErrorReply(className, settings.handlerName, number, description));
+  }
+}
+
 class RequestWalk {
  public:
   RequestWalk(const FrameSettings& settings, LoginContext& ologin, XmlDocument& oXml,
@@ -54,15 +68,7 @@ class RequestWalk {
   // Replaces the request document by the dispatcher's error reply, after rolling back.
   void fail(std::int32_t number, std::string_view description) {
     transaction_.reset();
-    const std::string_view className = settings_.errorClass ? settings_.errorClass(number) : settings_.className;
-    if (!settings_.numberInErrorId) {
-      loadReply(oXml_, ErrorReplyWithoutNumber(className, settings_.handlerName, description));
-    } else if (settings_.errorText) {
-      loadReply(oXml_, ErrorReplyWithText(className, settings_.handlerName, number,
-                                          settings_.errorText(number, std::string(description))));
-    } else {
-      loadReply(oXml_, ErrorReply(className, settings_.handlerName, number, description));
-    }
+    replaceByError(settings_, oXml_, number, description);
   }
 
  private:
@@ -140,15 +146,6 @@ class RequestWalk {
   std::optional<RequestTransaction> transaction_;  // declared after the connection it runs on
   std::optional<HeldRight> requestRight_;          // released first, as the walk ends
 };
-
-void replaceByError(const FrameSettings& settings, XmlDocument& oXml, std::int32_t number,
-                    std::string_view description) {
-  if (!settings.numberInErrorId) {
-    loadReply(oXml, ErrorReplyWithoutNumber(settings.className, settings.handlerName, description));
-    return;
-  }
-  loadReply(oXml, ErrorReply(settings.className, settings.handlerName, number, description));
-}
 
 }  // namespace
 

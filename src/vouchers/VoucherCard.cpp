@@ -16,8 +16,8 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kRetryLaterErrors = {static_cast<std::int32_t>(0x80040E21), errnum::kDbUnspecified,
-                                          errnum::kDbTimeout, static_cast<std::int32_t>(0x8004D013)};
+constexpr std::array kRetryLaterErrors = {db::kErrMultipleStep, errnum::kDbUnspecified, errnum::kDbTimeout,
+                                          db::kErrTransactionExists};
 
 }  // namespace
 
@@ -32,11 +32,19 @@ bool SubmitsOnSave(db::Connection& CN) {
   return equalsIgnoringCase(NullToStr(rs.field(0).value()), "true");
 }
 
-std::string VoucherFailureText(const RuntimeError& error) {
-  for (const std::int32_t number : kRetryLaterErrors) {
-    if (error.number() == number) return GetResString("Z7.Corvane.0159");
+bool IsRetryLaterError(std::int32_t number) {
+  for (const std::int32_t retry : kRetryLaterErrors) {
+    if (number == retry) return true;
   }
-  return error.description();
+  return false;
+}
+
+std::string VoucherFailureText(const RuntimeError& error) {
+  return IsRetryLaterError(error.number()) ? GetResString("Z7.Corvane.0159") : error.description();
+}
+
+std::string DispatcherFailureText(std::int32_t number, const std::string& description) {
+  return XmlEncode(VoucherFailureText(RuntimeError(number, description)));
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 // What the voucher-card funcs of loans and claims share: the card of a voucher kind, the module's
 // submit-on-save option and the text their error replies give a failure.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,15 @@ std::string CardNumber(std::string_view strTypeCode);
 // ("blnSubmAudit") holds "true" in any letter case. Message 0210 when the option is missing.
 bool SubmitsOnSave(db::Connection& CN);
 
-// The text of a member's error reply: message 0159 for the database failures that mean "busy or
-// broken, try again" (0x80040E21, 0x80004005, 0x80040E31, 0x8004D013), else the description.
+// Whether a database failure means "busy or broken, try again": 0x80040E21, 0x80004005,
+// 0x80040E31 and 0x8004D013.
+bool IsRetryLaterError(std::int32_t number);
+
+// The text of a member's error reply: message 0159 for a retry-later failure, else the
+// description.
 std::string VoucherFailureText(const RuntimeError& error);
+
+// The same text escaped for the request frame's error reply.
+std::string DispatcherFailureText(std::int32_t number, const std::string& description);
 
 }  // namespace corvane

@@ -46,13 +46,6 @@ std::string requiredAttribute(const XmlNode& row, std::string_view name) {
   raiseBusiness(reason);
 }
 
-std::string rowVersionAfter(const SubmissionKind& kind, const std::string& guid, db::Connection& CN) {
-  const db::Recordset rs = sql::open(CN, "Select Cast(ts as money) as ts From " + std::string(kind.headTable) +
-                                             " Where GUID = " + db::quoteLiteral(guid));
-  if (rs.eof()) raiseMessage("Z7.Corvane.0180");
-  return NullToStr(rs.field(0).value());
-}
-
 bool submit(const SubmissionKind& kind, FuncCall& call,
             const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
   if (!call.oNode.child("in")) {
@@ -72,12 +65,19 @@ bool submit(const SubmissionKind& kind, FuncCall& call,
   const XmlNode headRow = call.oXml.selectSingleNode("//rs:data/z:row");
   const bool submitted = initAudit(call.ologin, call.CN, headRow);
   if (submitted) {
-    loadReply(call.oXml, "<RetValue ts='" + XmlEncode(rowVersionAfter(kind, guid, call.CN)) + "' />");
+    loadReply(call.oXml, "<RetValue ts='" + XmlEncode(RowVersionAfterChange(call.CN, kind.headTable, guid)) + "' />");
   }
   return submitted;
 }
 
 }  // namespace
+
+std::string RowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid) {
+  const db::Recordset rs = sql::open(
+      CN, "Select Cast(ts as money) as ts From " + std::string(headTable) + " Where GUID = " + db::quoteLiteral(guid));
+  if (rs.eof()) raiseMessage("Z7.Corvane.0180");
+  return NullToStr(rs.field(0).value());
+}
 
 std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::string& strTypeCode,
                                   const std::string& strDepartID, const std::string& strVouchID) {

@@ -17,6 +17,10 @@ namespace db {
 class Connection;
 }
 
+// The row version of voucher `guid` in `headTable` after a change, as the reply's ts gives it.
+// Message 0180 when the row is gone.
+std::string RowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid);
+
 // The approval-start document of a voucher: amount in the home currency, the kind's flow bill
 // type, name and right, department, operation type and voucher number. The values are escaped,
 // so that any voucher number or code keeps the document well-formed.
