@@ -182,6 +182,10 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
       {"the count of the loans awaiting approval", "AS \"keycount\" FROM kx_loanvouch", "IX_KX_LoanVouch_awaiting"},
       {"the count of the claims awaiting approval", "AS \"keycount\" FROM kx_expenvouch", "IX_KX_ExpenVouch_awaiting"},
       {"the vouchers sent back by their flow", "AS \"keycount\" FROM kx_loanvouch", "IX_ApprovalFlowInstances_state"},
+      {"the loans waiting at a step the user does not approve", "AS \"keycount\" FROM kx_loanvouch",
+       "IX_ApprovalFlowInstances_waiting"},
+      {"the claims of either kind waiting at a step the user does not approve", "AS \"keycount\" FROM kx_expenvouch",
+       "IX_ApprovalFlowInstances_waiting"},
       {"the loans of a new ledger voucher", "WHERE kx_loanvouch.pzguid = ", "IX_KX_LoanVouch_PZGUID"},
       {"the claims of a new ledger voucher", "WHERE kx_loanvouch.pzguid = ", "IX_KX_ExpenVouch_PZGUID"},
   };

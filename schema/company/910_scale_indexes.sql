@@ -18,6 +18,10 @@ CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting ON KX_ExpenVouch (blnAudi, 
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
 -- They leave out the vouchers their flow sent back, found by kind and state.
 CREATE INDEX IF NOT EXISTS IX_ApprovalFlowInstances_state ON ApprovalFlowInstances (cBillType, iState, cBillGUID);
+-- And those waiting at a step of which the user is no approver, found by kind and by the steps
+-- their flow has done, between the user's steps (the flows still being approved alone).
+CREATE INDEX IF NOT EXISTS IX_ApprovalFlowInstances_waiting ON ApprovalFlowInstances (cBillType, iDoneSteps, iState, cBillGUID)
+  WHERE iState <> 2 AND iState <> 3;
 
 -- A conversion and a voiding find the vouchers of a ledger voucher by its batch id.
 CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_PZGUID ON KX_LoanVouch (PZGUID);

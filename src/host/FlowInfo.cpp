@@ -1,6 +1,8 @@
 #include "host/FlowInfo.h"
 
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/SqlLiteral.h"
@@ -13,13 +15,17 @@ namespace {
 constexpr const char* kApproved = "2";
 constexpr const char* kSentBack = "3";
 
-// "'45'" or "'46','47'": each kind checked to be digits, then quoted.
-std::string kindList(const std::string& flowKinds) {
-  std::string list;
+// Bounds below and above any count of done steps.
+constexpr const char* kBelowAnyStep = "-1e308";
+constexpr const char* kAboveAnyStep = "1e308";
+
+// "'45'", or "'46'" and "'47'": each kind checked to be digits, then quoted.
+std::vector<std::string> quotedKinds(const std::string& flowKinds) {
+  std::vector<std::string> kinds;
   std::string kind;
   auto closeKind = [&] {
     if (kind.empty()) throw RuntimeError(errnum::kInvalidArgument, "Invalid flow kind: " + flowKinds);
-    list += (list.empty() ? "" : ",") + db::quoteLiteral(kind);
+    kinds.push_back(db::quoteLiteral(kind));
     kind.clear();
   };
   for (const char c : flowKinds) {
@@ -32,21 +38,51 @@ std::string kindList(const std::string& flowKinds) {
     }
   }
   closeKind();
+  return kinds;
+}
+
+// "'46','47'"
+std::string kindList(const std::vector<std::string>& kinds) {
+  std::string list;
+  for (const std::string& kind : kinds) list += (list.empty() ? "" : ",") + kind;
   return list;
+}
+
+// The approver rows (a) of the users named `auditorLiteral`: steps name their approvers by user id.
+std::string approversNamed(const std::string& auditorLiteral) {
+  return " from ApprovalFlowApprovers a inner join vqsystem..UA_User u on u.cUser_ID = a.cUserID"
+         " where u.cUser_Name = " +
+         auditorLiteral;
+}
+
+// The ranges of done steps (lo < iDoneSteps < hi), per kind of `kinds`, at which a flow waits at
+// a step the auditor is no approver of. A flow waits at step iDoneSteps + 1, so each of the
+// auditor's steps is one count (iStep - 1) and the ranges lie between them: from below any count
+// to the first, from each to the next, from the last to above any. They are a handful, so that
+// the flows in them are found through an index rather than each flow being tested.
+std::string rangesNotTheirs(const std::vector<std::string>& kinds, const std::string& auditorLiteral) {
+  std::string starts = "select " + kinds.front() + " as cBillType, " + kBelowAnyStep + " as lo";
+  for (auto kind = kinds.begin() + 1; kind != kinds.end(); ++kind)
+    starts += " union select " + *kind + ", " + kBelowAnyStep;
+  starts += " union select a.cBillType, a.iStep - 1" + approversNamed(auditorLiteral) + " and a.cBillType in (" +
+            kindList(kinds) + ")";
+  return "select s.cBillType, s.lo, isnull((select min(a.iStep) - 1" + approversNamed(auditorLiteral) +
+         " and a.cBillType = s.cBillType and a.iStep - 1 > s.lo), " + kAboveAnyStep + ") as hi from (" + starts + ") s";
 }
 
 class EmbeddedFlowInfo final : public FlowInfo {
  public:
-  // Flows sent back, and flows still being approved whose next step has no approver of that name
-  // (the steps name their approvers by user id).
+  // Flows sent back, and flows still being approved (neither approved nor sent back) whose next
+  // step has no approver of that name.
   std::string GetNotInAuditUserListSql(std::string& auditor, const std::string& flowKinds,
                                        int& /*auditCondition*/) override {
-    return "select i.cBillGUID from ApprovalFlowInstances i where i.cBillType in (" + kindList(flowKinds) +
-           ") and (i.iState = " + kSentBack + " or (i.iState <> " + kApproved +
-           " and not exists (select a.cUserID from ApprovalFlowApprovers a"
-           " inner join vqsystem..UA_User u on u.cUser_ID = a.cUserID"
-           " where a.cBillType = i.cBillType and a.iStep = i.iDoneSteps + 1 and u.cUser_Name = " +
-           db::quoteLiteral(auditor) + ")))";
+    const std::vector<std::string> kinds = quotedKinds(flowKinds);
+    return "select i.cBillGUID from ApprovalFlowInstances i where i.cBillType in (" + kindList(kinds) +
+           ") and i.iState = " + kSentBack + " union all select i.cBillGUID from (" +
+           rangesNotTheirs(kinds, db::quoteLiteral(auditor)) +
+           ") w inner join ApprovalFlowInstances i on i.cBillType = w.cBillType and i.iDoneSteps > w.lo"
+           " and i.iDoneSteps < w.hi where i.iState <> " +
+           kApproved + " and i.iState <> " + kSentBack;
   }
 
   // A step the flow has passed stands approved by whoever wrote its last history row (an approval,
@@ -54,7 +90,7 @@ class EmbeddedFlowInfo final : public FlowInfo {
   // back and submitted again is thus outrun by the current one.
   std::string GetAuditUserListSql(std::string& auditor, const std::string& flowKinds,
                                   int& /*auditCondition*/) override {
-    const std::string kinds = kindList(flowKinds);
+    const std::string kinds = kindList(quotedKinds(flowKinds));
     return "select distinct h.cBillGUID from ApprovalFlowHistory h inner join ApprovalFlowInstances i"
            " on i.cBillType = h.cBillType and i.cBillGUID = h.cBillGUID"
            " where h.cBillType in (" +

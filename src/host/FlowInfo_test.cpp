@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ namespace {
 
 const std::string kDemoLoan1 = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";
 const std::string kDemoClaim3 = "{7C2E9B40-1D3F-4E6A-8B02-000000000003}";
-std::string flowGuid(int n) { return "{F0000000-0000-0000-0000-00000000000" + std::to_string(n) + "}"; }
+std::string flowGuid(int n) {
+  const std::string number = std::to_string(n);
+  return "{F0000000-0000-0000-0000-" + std::string(12 - number.size(), '0') + number + "}";
+}
 
 // The loan flow's first step may be approved by demo (周建国) and obrien (O'Brien), its second by
 // obrien alone. Beside demo loan 1, approved by 周建国 at both steps, four loans are in the flow:
@@ -94,6 +98,60 @@ TEST_F(FlowInfoTest, AnswersFromTheFlowsStepsTheirApproversAndWhoApprovedThem) {
     EXPECT_EQ(guids(flowInfo_->GetNotInAuditUserListSql(c.auditor, c.kinds, condition_)), c.notTheirs)
         << c.auditor << " " << c.kinds;
   }
+}
+
+// Where a flow stands decides whether it is the auditor's to approve. The expense claims' flow
+// here has four steps: the first approved by 周建国 and O'Brien, the second by O'Brien, the third by
+// 周建国 (and another user of that name), the fourth by nobody; it has no fifth. Each case is one
+// claim's flow (the demo's expense claim is approved).
+TEST_F(FlowInfoTest, AFlowIsNotTheAuditorsWhenSentBackOrWaitingAtAStepOfOthers) {
+  account_.execute("INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name) VALUES ('zhou2', '周建国')");
+  account_.execute(
+      "INSERT INTO ApprovalFlowSteps (cBillType, iStep, cStepName) VALUES ('47', 3, '复核'), ('47', 4, '归档')");
+  account_.execute("DELETE FROM ApprovalFlowApprovers WHERE cBillType = '47'");
+  account_.execute(
+      "INSERT INTO ApprovalFlowApprovers (cBillType, iStep, cUserID) VALUES ('47', 1, 'demo'), ('47', 1, 'obrien'), "
+      "('47', 2, 'obrien'), ('47', 3, 'demo'), ('47', 3, 'zhou2')");
+  struct Case {
+    const char* what;
+    int state;
+    int doneSteps;
+    bool notZhous;
+    bool notOBriens;
+  };
+  const Case cases[] = {
+      {"waiting at step 1, of both", 0, 0, false, false},
+      {"at step 2, of O'Brien alone", 1, 1, true, false},
+      {"at step 3, of the two named 周建国", 1, 2, false, true},
+      {"at step 4, of nobody", 1, 3, true, true},
+      {"at a step the flow lacks", 1, 4, true, true},
+      {"sent back from step 1", 3, 0, true, true},
+      {"sent back from step 3", 3, 2, true, true},
+      {"approved", 2, 3, false, false},
+      {"approved, though steps are left", 2, 0, false, false},
+  };
+  const auto guidOf = [&cases](const Case& c) { return flowGuid(10 + static_cast<int>(&c - cases)); };
+  for (const Case& c : cases) {
+    account_.execute(
+        "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cDocument, iState, iDoneSteps) VALUES ('47', '" +
+        guidOf(c) + "', '<EAdata/>', " + std::to_string(c.state) + ", " + std::to_string(c.doneSteps) + ")");
+  }
+  std::string zhou = "周建国";
+  std::string oBrien = "O'Brien";
+  const std::vector<std::string> notZhous = guids(flowInfo_->GetNotInAuditUserListSql(zhou, "47", condition_));
+  const std::vector<std::string> notOBriens = guids(flowInfo_->GetNotInAuditUserListSql(oBrien, "47", condition_));
+  long zhous = 0;
+  long oBriens = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::count(notZhous.begin(), notZhous.end(), guidOf(c)), c.notZhous ? 1 : 0) << "周建国: " << c.what;
+    EXPECT_EQ(std::count(notOBriens.begin(), notOBriens.end(), guidOf(c)), c.notOBriens ? 1 : 0)
+        << "O'Brien: " << c.what;
+    zhous += c.notZhous ? 1 : 0;
+    oBriens += c.notOBriens ? 1 : 0;
+  }
+  // and no other flow, the demo's approved claim among them
+  EXPECT_EQ(static_cast<long>(notZhous.size()), zhous);
+  EXPECT_EQ(static_cast<long>(notOBriens.size()), oBriens);
 }
 
 TEST_F(FlowInfoTest, FlowKindsMustBeNumbers) {
