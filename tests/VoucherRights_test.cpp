@@ -9,6 +9,7 @@
 #include "core/CPubMsg.h"
 #include "loans/CLoan.h"
 #include "platform/com/RuntimeError.h"
+#include "request/QueryBuilders.h"
 #include "support/VoucherTestAccount.h"
 #include "vouchers/VoucherKinds.h"
 
@@ -134,6 +135,33 @@ TEST_F(VoucherRightsTest, DeletionMovesToTheNextClaimWithinTheRights) {
   EXPECT_EQ(claim.AutoID, "11");
   EXPECT_EQ(claim.strCardNum, "KX03");
   EXPECT_EQ(scalar("Select Count(*) From KX_ExpenVouch Where AutoID = 9"), "0");
+}
+
+// The template rights narrow the head table by the list of operation types whose templates they
+// allow, read on the connection: the same vouchers as the types' own condition on
+// KX_OperationType gives, and none when no type shows an allowed template.
+TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
+  const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
+  const std::string source = VoucherRights(*clerk, kLoanKind.headTable).source(connection_);
+  EXPECT_NE(source.find(" Where strTypeCode IN ('301','302')) As KX_LoanVouch"), std::string::npos) << source;
+  const std::string byTheTypes = GetAuthSource(*clerk, "KX_LoanVouch", false) +
+                                 " v Where strTypeCode IN (Select strCode From KX_OperationType Where "
+                                 "strShowModel In ('11','12'))";
+  for (const char* fingerprint : {"Count(*)", "Sum(AutoID)"}) {
+    EXPECT_EQ(scalar(std::string("Select ") + fingerprint + " From " + source),
+              scalar(std::string("Select ") + fingerprint + " From " + byTheTypes))
+        << fingerprint;
+  }
+  ASSERT_TRUE(VoucherRights(*clerk, kLoanKind.headTable).containsId(connection_, "9"));
+
+  account_.execute("Delete From RowRightGrant Where cBusObject = 'djmb'");
+  account_.execute(
+      "Insert Into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) Values "
+      "('clerk', 1, 'djmb', 'KX01', 'Z9')");
+  const VoucherRights none(*clerk, kLoanKind.headTable);
+  EXPECT_NE(none.source(connection_).find(" Where 1=2) As KX_LoanVouch"), std::string::npos)
+      << none.source(connection_);
+  EXPECT_FALSE(none.containsId(connection_, "9"));
 }
 
 TEST(VoucherRights, TemplateRightsOfOneCardMakeTheLoanCondition) {

@@ -61,12 +61,12 @@ std::string insertStatement(const XmlNode& row, const std::string& kind, const s
 
 // " And ExpenGUID In (...)": a line of a claim outside the user's data rights matches nothing, as
 // a line that does not exist.
-std::string withinRights(const VoucherRights& claims) {
-  return " And ExpenGUID In (Select GUID From " + claims.source() + ")";
+std::string withinRights(db::Connection& connection, const VoucherRights& claims) {
+  return " And ExpenGUID In (Select GUID From " + claims.source(connection) + ")";
 }
 
-std::string updateStatement(const XmlNode& row, const std::string& kind, const std::string& claim,
-                            const VoucherRights& claims) {
+std::string updateStatement(db::Connection& connection, const XmlNode& row, const std::string& kind,
+                            const std::string& claim, const VoucherRights& claims) {
   const std::string balance = SqlStr(Variant(required(row, "strBalanceID")));
   const std::string money = SqlNum(Variant(required(row, "dblMoney")));
   const std::string line = SqlStr(Variant(required(row, "GUID")));
@@ -74,7 +74,7 @@ std::string updateStatement(const XmlNode& row, const std::string& kind, const s
          ",strBalanceID = " + balance + ",dblMoney = " + money + ",strBillID = " + textOrNull(row, "strBillID") +
          ",strPayBankID = " + textOrNull(row, "strPayBankID") + ",strPayment = " + textOrNull(row, "strPayment") +
          ",strRecBank = " + textOrNull(row, "strBankName") + ",strRecAcc = " + textOrNull(row, "strBankAcc") +
-         " Where GUID = " + line + versionCondition(row) + withinRights(claims);
+         " Where GUID = " + line + versionCondition(row) + withinRights(connection, claims);
 }
 
 // A line sent to the net bank stays; others go when their row version still holds.
@@ -82,10 +82,10 @@ std::string deleteStatement(db::Connection& connection, const XmlNode& row, cons
   const std::string line = SqlStr(Variant(required(row, "GUID")));
   const std::string version = versionCondition(row);
   if (sql::exists(connection, "select top 1 * from KX_BalanceInfo where Guid=" + line + " and isnull(strPayID,'')<>''" +
-                                  withinRights(claims))) {
+                                  withinRights(connection, claims))) {
     raiseMessage("Z7.Corvane.0380");
   }
-  return "Delete KX_BalanceInfo Where GUID = " + line + version + withinRights(claims);
+  return "Delete KX_BalanceInfo Where GUID = " + line + version + withinRights(connection, claims);
 }
 
 // The statement of one row; empty for an unchanged row.
@@ -94,7 +94,7 @@ std::string rowStatement(db::Connection& connection, const XmlNode& row, const s
   const std::string kind = lineKind(row);
   const std::string action = required(row, "P");
   if (action == "1") return insertStatement(row, kind, claim);
-  if (action == "2") return updateStatement(row, kind, claim, claims);
+  if (action == "2") return updateStatement(connection, row, kind, claim, claims);
   if (action == "3") return deleteStatement(connection, row, claims);
   if (action == "0") return {};
   raiseMessage("Z7.Corvane.0292");

@@ -110,23 +110,24 @@ std::string currencyCondition(const LoanInfoRequest& request) {
   return " And strBill = " + db::quoteLiteral(request.bill) + " And fltRate =" + request.rate;
 }
 
-std::string offerSql(const LoginContext& ologin, const LoanInfoRequest& request) {
+std::string offerSql(const FuncCall& call, const LoanInfoRequest& request) {
   return std::string(kSelectList) +
          "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = "
          "KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN " +
-         VoucherRights(ologin, kLoanKind.headTable).source() + " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " +
-         kNameJoins + "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
+         VoucherRights(call.ologin, kLoanKind.headTable).source(call.CN) +
+         " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
+         "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
          db::quoteLiteral(request.loanId) + currencyCondition(request) +
          " And(isnull(Expenguid ,'{00000000-0000-0000-0000-000000000000}')=" + db::quoteLiteral(request.claim) +
          " Or KX_LoanVouch_Sub.blnSettle = 0) Order by dtLoanDate";
 }
 
-std::string writeOffsSql(const LoginContext& ologin, const LoanInfoRequest& request) {
+std::string writeOffsSql(const FuncCall& call, const LoanInfoRequest& request) {
   return std::string(kSelectList) +
          "FROM KX_ExpenLoanInfo INNER JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid "
          "LEFT OUTER JOIN " +
-         VoucherRights(ologin, kLoanKind.headTable).source() + " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " +
-         kNameJoins +
+         VoucherRights(call.ologin, kLoanKind.headTable).source(call.CN) +
+         " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
          "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And Expenguid = " + db::quoteLiteral(request.claim) +
          currencyCondition(request) + " Order by dtLoanDate";
 }
@@ -193,7 +194,7 @@ bool getLoanInfo(FuncCall& call) {
   // A claim outside the user's data rights is read as one that does not exist: the empty GUID,
   // which no write-off names.
   if (!request.claim.empty() && !claimWithinRights(call, request.claim)) request.claim.clear();
-  db::Recordset rs = sql::open(call.CN, offer ? offerSql(call.ologin, request) : writeOffsSql(call.ologin, request));
+  db::Recordset rs = sql::open(call.CN, offer ? offerSql(call, request) : writeOffsSql(call, request));
   std::string rows = "<Rows>";
   for (; !rs.eof(); rs.moveNext()) rows += loanRow(rs, offer ? offerAmounts(rs) : writeOffAmounts(rs));
   loadReply(call.oXml, rows + "</Rows>");

@@ -1,6 +1,7 @@
 #include "host/RowRight.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,16 +71,16 @@ UserGrants readGrants(db::Connection& connection, const std::string& userId) {
   for (; !objects.eof(); objects.moveNext()) {
     read.objects.push_back({CStr(objects.field(0).value()), CBool(objects.field(1).value())});
   }
+  // The user's own grants, then his groups' in the groups' order: two index searches joined, with
+  // no temporary b-tree for an OR of an IN list as "holder is the user or in his groups" would take.
+  const std::string columns = "select g.cBusObject, g.cKey, g.cObjectID, u.cUser_Name from ";
+  const std::string userName = " left join vqsystem..UA_User u on u.cUser_ID = g.cObjectID";
   db::Recordset grants;
-  grants.open(
-      "select g.cBusObject, g.cKey, g.cObjectID, u.cUser_Name from RowRightGrant g"
-      " left join vqsystem..UA_User u on u.cUser_ID = g.cObjectID"
-      " where (g.iIsUser = 1 and g.cHolder_ID = " +
-          quoteLiteral(userId) +
-          ") or (g.iIsUser = 0 and g.cHolder_ID in (select cgroup_id from vqsystem..UA_Role"
-          " where cUser_id = " +
-          quoteLiteral(userId) + "))",
-      connection);
+  grants.open(columns + "RowRightGrant g" + userName +
+                  " where g.iIsUser = 1 and g.cHolder_ID = " + quoteLiteral(userId) + " union all " + columns +
+                  "vqsystem..UA_Role r inner join RowRightGrant g on g.cHolder_ID = r.cgroup_id and g.iIsUser = 0" +
+                  userName + " where r.cUser_id = " + quoteLiteral(userId),
+              connection);
   for (; !grants.eof(); grants.moveNext()) {
     const Variant& name = grants.field(3).value();
     read.grants.push_back({CStr(grants.field(0).value()), CStr(grants.field(1).value()), CStr(grants.field(2).value()),
@@ -90,23 +91,36 @@ UserGrants readGrants(db::Connection& connection, const std::string& userId) {
 
 class EmbeddedRowRight final : public RowRight {
  public:
-  // The grants are read here, on a pooled connection that goes back at once: every question of
-  // this service is then answered without the database.
+  // The grants are read here, on the connection the thread serves a request of the account on,
+  // else on a pooled connection that goes back at once: every question of this service is then
+  // answered without the database.
   void init(const std::string& connectString, const std::string& userId) override {
+    answers_.clear();
+    if (db::Connection* request = db::requestConnection(connectString)) {
+      grants_ = readGrants(*request, userId);
+      return;
+    }
     const db::PooledConnection connection = db::ConnectionPool::shared().acquire(connectString);
     grants_ = readGrants(*connection, userId);
   }
 
+  // Each answer is made once: a request asks the same questions for every table it narrows.
   std::string GetAuthString(const std::string& businessObject, const std::string& a2,
                             const std::string& /*a3*/) override {
     if (!grants_) throw RuntimeError(db::kErrObjectClosed, "Operation is not allowed when the object is closed.");
+    const auto [known, asked] = answers_.try_emplace(toLowerAscii(businessObject) + '\0' + toLowerAscii(a2));
+    if (asked) known->second = answer(businessObject, a2);
+    return known->second;
+  }
+
+ private:
+  std::string answer(const std::string& businessObject, const std::string& a2) const {
     if (!isControlled(businessObject)) return "";
     const std::vector<std::string> ids = grantedIds(businessObject, a2);
     if (ids.empty()) return "1=2";
     return equalsIgnoringCase(businessObject, "fitem") ? selectList(ids) : inList(ids);
   }
 
- private:
   bool isControlled(const std::string& object) const {
     return std::ranges::any_of(grants_->objects, [&object](const UserGrants::Object& listed) {
       return listed.controlled && compareNoCase(listed.name, object) == 0;
@@ -135,6 +149,7 @@ class EmbeddedRowRight final : public RowRight {
   }
 
   std::optional<UserGrants> grants_;
+  std::map<std::string, std::string> answers_;  // by object and key, in lower case
 };
 
 }  // namespace

@@ -37,8 +37,10 @@ class RowRight {
 using RowRightFactory = std::function<std::unique_ptr<RowRight>()>;
 
 // The embedded service, over the account's tables RowRightObject and RowRightGrant and the
-// groups of vqsystem..UA_Role. init reads the user's grants at once on a pooled connection (never
-// a connection of its own) and gives it back; every question is then answered from them. It
+// groups of vqsystem..UA_Role. init reads the user's grants at once, on the connection of the
+// request the thread serves on the account (see db::RequestConnectionScope), else on a pooled
+// connection (never a connection of its own) that it gives back; every question is then answered
+// from them. It
 // answers a "user" grant with the user's name, which is what the vouchers record; it ignores `a3`.
 std::unique_ptr<RowRight> CreateRowRight();
 

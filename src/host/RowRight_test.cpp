@@ -7,6 +7,7 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
 #include "support/TestLogin.h"
 
@@ -107,6 +108,44 @@ TEST_F(RowRightTest, AnswersFromTheGrantsReadAtInitInTheTablesOrder) {
   EXPECT_EQ(service->GetAuthString("department"), byTheTables);
   EXPECT_EQ(service->GetAuthString("djmb", "KX01"), "'11','12','Z9'");
   EXPECT_EQ(ask("clerk", "department"), "'02','0301','a','A_','AB','ab1'");
+}
+
+// One service asked a question again, in another case, answers as a new service does, and tells
+// questions of different keys apart.
+TEST_F(RowRightTest, OneServiceAnswersEveryQuestionAsANewOne) {
+  const std::unique_ptr<RowRight> service = CreateRowRight();
+  service->init(account.connectString(), "clerk");
+  struct Case {
+    std::string object, a2;
+  } const cases[] = {
+      {"fitem", ""},    {"FITEM", "01"},    {"fitem", "02"},    {"Fitem", "01"}, {"djmb", "KX01"},     {"DJMB", "kx02"},
+      {"djmb", "KX01"}, {"department", ""}, {"DEPARTMENT", ""}, {"user", ""},    {"nosuchobject", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(service->GetAuthString(c.object, c.a2), ask("clerk", c.object, c.a2)) << c.object << "/" << c.a2;
+  }
+}
+
+// Inside a request the grants are read on the request's own connection: the service sees what the
+// request wrote and has not committed, and nothing more after it is rolled back; a request
+// connection that cannot read the grants fails the service.
+TEST_F(RowRightTest, InsideARequestTheGrantsAreReadOnTheRequestsConnection) {
+  db::Connection request;
+  request.open(account.connectString());
+  const db::RequestConnectionScope serving(request, account.connectString());
+  request.beginTrans();
+  request.execute(
+      "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values "
+      "('clerk', 1, 'department', '', '09')");
+  EXPECT_EQ(ask("clerk", "department"), "'02','0301','09'");
+  request.rollbackTrans();
+  EXPECT_EQ(ask("clerk", "department"), "'02','0301'");
+
+  request.beginTrans();
+  request.execute("drop table RowRightGrant");
+  EXPECT_THROW(ask("clerk", "department"), RuntimeError);
+  request.rollbackTrans();
+  EXPECT_EQ(ask("clerk", "department"), "'02','0301'");
 }
 
 TEST_F(RowRightTest, FailuresRaise) {

@@ -8,6 +8,7 @@
 
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/RequestHost.h"
@@ -133,6 +134,18 @@ TEST_F(QueryBuildersTest, RowAuthFailsClosedWhenTheAccountCannotBeReached) {
   TestLogin login = clerkLogin(account);
   login.connect = "Data Source=/nonexistent/corvane-account";
   EXPECT_EQ(GetRowAuth(login, "department"), "1=2");
+}
+
+// Rights read on the request's connection fail closed too: a connection that cannot read the
+// grants allows nothing.
+TEST_F(QueryBuildersTest, RowAuthFailsClosedWhenTheRequestsConnectionCannotReadTheGrants) {
+  TestLogin login = clerkLogin(account);
+  const db::RequestConnectionScope request(connection, login.connect);
+  connection.beginTrans();
+  connection.execute("drop table RowRightObject");
+  EXPECT_EQ(GetRowAuth(login, "department"), "1=2");
+  connection.rollbackTrans();
+  EXPECT_EQ(GetRowAuth(login, "department"), "'02','0301'");
 }
 
 TEST_F(QueryBuildersTest, AuthSourceTexts) {

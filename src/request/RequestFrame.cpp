@@ -73,8 +73,9 @@ class RequestWalk {
 
  private:
   void openConnection() {
-    connection_ =
-        db::ConnectionPool::shared().acquire(FixSqlText(ologin_.ConnectString()), settings_.connectionTimeout);
+    const std::string connectString = FixSqlText(ologin_.ConnectString());
+    connection_ = db::ConnectionPool::shared().acquire(connectString, settings_.connectionTimeout);
+    servedOn_.emplace(*connection_, connectString);
   }
 
   bool anyFuncWrites() const {
@@ -143,8 +144,9 @@ class RequestWalk {
   XmlDocument& oXml_;
   const std::function<std::optional<FuncRoute>(std::string_view)>& route_;
   db::PooledConnection connection_;
-  std::optional<RequestTransaction> transaction_;  // declared after the connection it runs on
-  std::optional<HeldRight> requestRight_;          // released first, as the walk ends
+  std::optional<db::RequestConnectionScope> servedOn_;  // the row rights read on the request's connection
+  std::optional<RequestTransaction> transaction_;       // declared after the connection it runs on
+  std::optional<HeldRight> requestRight_;               // released first, as the walk ends
 };
 
 }  // namespace

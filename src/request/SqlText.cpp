@@ -168,16 +168,21 @@ bool isEnglishLocale(const std::string& locale) { return equalsIgnoreCase(locale
 
 }  // namespace
 
+// One pass over the text: every apostrophe that opens a literal after text not ending in N gets an
+// N before it.
 std::string FixSqlText(const std::string& s) {
-  const std::vector<std::string> segments = splitOn(s, "'");
   std::string result;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    const std::string& segment = segments[i];
+  result.reserve(s.size() + s.size() / 8);
+  std::size_t start = 0;
+  bool outside = true;  // outside a literal before the next apostrophe
+  for (std::size_t at = s.find('\''); at != std::string::npos; at = s.find('\'', start)) {
+    const std::string_view segment(s.data() + start, at - start);
     result += segment;
-    if (i + 1 == segments.size()) break;
-    const bool opensLiteral = i % 2 == 0 && !segment.empty() && segment.back() != 'N';
-    result += opensLiteral ? "N'" : "'";
+    result += outside && !segment.empty() && segment.back() != 'N' ? "N'" : "'";
+    outside = !outside;
+    start = at + 1;
   }
+  result.append(s, start);
   return isEnglishLocale(gLocaleID) ? BracketAliases(result) : result;
 }
 

@@ -90,7 +90,7 @@ std::string claimFailureText(const RuntimeError& error) {
 // becomes current, whatever its state; without one there is none, on the income-claim card.
 void moveToNextVoucher(const VoucherRights& rights, db::Connection& CN, const std::string& deletedId,
                        CurrentVoucher& current) {
-  const db::Recordset rs = sql::open(CN, "Select Top 1 AutoID,strTypeCode From " + rights.source() +
+  const db::Recordset rs = sql::open(CN, "Select Top 1 AutoID,strTypeCode From " + rights.source(CN) +
                                              " Where AutoID > " + deletedId + " Order By AutoID");
   if (rs.eof()) {
     current.AutoID.clear();

@@ -101,7 +101,7 @@ bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& curren
     current.AutoID.clear();
     current.strCardNum->clear();
   }
-  const std::string source = VoucherRights(call.ologin, kind.headTable).source();
+  const std::string source = VoucherRights(call.ologin, kind.headTable).source(call.CN);
   const std::string flag = SubmitsOnSave(call.CN) ? "1" : "0";
   const std::string filter = kind.filter(call, flag);
   const std::string director = RequiredText(call.oNode, "in/Director");
@@ -130,7 +130,7 @@ struct FoundVoucher {
 // The voucher of the head table with the GUID, when it lies within the user's rights.
 std::optional<FoundVoucher> voucherByGuid(const FuncCall& call, std::string_view table, const std::string& guid) {
   const db::Recordset rs =
-      sql::open(call.CN, "Select strTypeCode ,AutoID From " + VoucherRights(call.ologin, table).source() +
+      sql::open(call.CN, "Select strTypeCode ,AutoID From " + VoucherRights(call.ologin, table).source(call.CN) +
                              " Where GUID = " + db::quoteLiteral(guid));
   if (rs.eof()) return std::nullopt;
   return FoundVoucher{NullToStr(rs.field(0).value()), CStr(rs.field(1).value())};

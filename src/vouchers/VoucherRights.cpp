@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/com/RuntimeError.h"
+#include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
@@ -52,6 +53,17 @@ std::string templateCondition(const LoginContext& ologin, std::string_view headT
   return TemplateTypeCondition(cardTemplates);
 }
 
+// "strTypeCode IN ('301','302')": the operation types that meet `types`, a condition on
+// KX_OperationType; "1=2" when none does.
+std::string allowedTypes(db::Connection& CN, const std::string& types) {
+  std::string list;
+  for (db::Recordset rs = sql::open(CN, "Select strCode From KX_OperationType Where " + types); !rs.eof();
+       rs.moveNext()) {
+    list += (list.empty() ? "" : ",") + db::quoteLiteral(CStr(rs.field(0).value()));
+  }
+  return list.empty() ? std::string(kNothingAllowed) : "strTypeCode IN (" + list + ")";
+}
+
 bool valueAllowed(db::Connection& CN, const HeadRight& right, const std::string& allowed, const std::string& value) {
   if (allowed.empty()) return true;
   if (right.optional && value.empty()) return true;
@@ -85,17 +97,20 @@ std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::st
 }
 
 VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
-    : headTable_(firstKindOf(headTable).headTable) {
-  const std::string rows = GetAuthSource(ologin, headTable_, true);
-  const std::string types = templateCondition(ologin, headTable_);
-  source_ = types.empty()
-                ? rows
-                : "(Select * From " + rows + " Where strTypeCode IN (Select strcode From KX_OperationType Where " +
-                      types + ")) As " + headTable_;
+    : headTable_(firstKindOf(headTable).headTable),
+      rows_(GetAuthSource(ologin, headTable_, true)),
+      types_(templateCondition(ologin, headTable_)) {}
+
+const std::string& VoucherRights::source(db::Connection& CN) const {
+  if (!source_) {
+    source_ = types_.empty() ? rows_
+                             : "(Select * From " + rows_ + " Where " + allowedTypes(CN, types_) + ") As " + headTable_;
+  }
+  return *source_;
 }
 
 bool VoucherRights::contains(db::Connection& CN, const std::string& condition) const {
-  return sql::exists(CN, "Select AutoID From " + source_ + " Where " + condition);
+  return sql::exists(CN, "Select AutoID From " + source(CN) + " Where " + condition);
 }
 
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {

@@ -14,6 +14,7 @@
 //   template the user may use.
 // An administrator is restricted by neither.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,8 +44,11 @@ class VoucherRights {
   VoucherRights(const LoginContext& ologin, std::string_view headTable);
 
   // The head table narrowed to the vouchers within the rights and aliased as the head table, or
-  // the head table itself when nothing restricts the user.
-  const std::string& source() const { return source_; }
+  // the head table itself when nothing restricts the user. The operation types the template
+  // rights allow are read on `CN` at the first call and named in a list from then on: a statement
+  // narrowed by the list needs no temporary b-tree for an IN subquery. Database errors reach the
+  // caller.
+  const std::string& source(db::Connection& CN) const;
 
   // Whether the voucher with AutoID `autoId` (a whole number) or GUID `guid` lies within the
   // rights; false also when there is no such voucher. Database errors reach the caller.
@@ -57,7 +61,9 @@ class VoucherRights {
   bool contains(db::Connection& CN, const std::string& condition) const;
 
   std::string headTable_;
-  std::string source_;
+  std::string rows_;   // the head table narrowed by the row rights
+  std::string types_;  // the condition on KX_OperationType from the template rights; empty for all
+  mutable std::optional<std::string> source_;
 };
 
 // Refuses (error 9000) the head row of a voucher to be saved as `kind` when a value lies outside

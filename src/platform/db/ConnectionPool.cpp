@@ -14,6 +14,8 @@ namespace corvane::db {
 
 namespace {
 
+thread_local RequestConnectionScope* tInnermostRequest = nullptr;
+
 // Idle connections kept per account files (one per thread that serves it at once) and in all.
 constexpr std::size_t kIdlePerAccount = 8;
 constexpr std::size_t kIdleInAll = 32;
@@ -191,6 +193,25 @@ void ConnectionPool::clear() {
 std::size_t ConnectionPool::idleCount() const {
   const std::lock_guard lock(mutex_);
   return idle_.size();
+}
+
+RequestConnectionScope::RequestConnectionScope(Connection& connection, std::string_view connectionString)
+    : connection_(connection),
+      folder_(connectionStringValue(connectionString, "Data Source")),
+      outer_(tInnermostRequest) {
+  tInnermostRequest = this;
+}
+
+RequestConnectionScope::~RequestConnectionScope() { tInnermostRequest = outer_; }
+
+Connection* requestConnection(std::string_view connectionString) {
+  if (tInnermostRequest == nullptr) return nullptr;
+  const std::optional<std::string> folder = connectionStringValue(connectionString, "Data Source");
+  if (!folder || folder->empty()) return nullptr;
+  for (RequestConnectionScope* scope = tInnermostRequest; scope != nullptr; scope = scope->outer_) {
+    if (scope->folder_ == folder) return scope->connection_.isOpen() ? &scope->connection_ : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace corvane::db

@@ -103,4 +103,27 @@ class ConnectionPool {
   std::vector<Idle> idle_;  // oldest first
 };
 
+// While it lives, names `connection` as the one a request of the account `connectionString` names
+// is served on by the calling thread. A reader that answers to that request (the row rights) reads
+// on it through requestConnection instead of taking a lease of its own: it sees what the request
+// sees, and no second connection is lent, warmed and given back for it. Scopes nest.
+class RequestConnectionScope {
+ public:
+  RequestConnectionScope(Connection& connection, std::string_view connectionString);
+  ~RequestConnectionScope();
+  RequestConnectionScope(const RequestConnectionScope&) = delete;
+  RequestConnectionScope& operator=(const RequestConnectionScope&) = delete;
+
+ private:
+  Connection& connection_;
+  std::optional<std::string> folder_;
+  RequestConnectionScope* outer_;
+
+  friend Connection* requestConnection(std::string_view connectionString);
+};
+
+// The connection the calling thread serves a request of the account `connectionString` names on
+// (the innermost scope's), or nullptr outside every such request.
+Connection* requestConnection(std::string_view connectionString);
+
 }  // namespace corvane::db

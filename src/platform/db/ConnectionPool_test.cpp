@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -56,6 +58,53 @@ TEST_F(ConnectionPoolTest, AReturnedConnectionServesTheNextLeaseOfTheSameAccount
   EXPECT_EQ(pool.idleCount(), 0u);
   PooledConnection second = pool.acquire(account.connectionString());  // the first is lent
   EXPECT_NE(&*second, first);
+}
+
+// A request's own connection and a second one lent while it is out (the row rights' outside a
+// request) both come back and serve the next two leases: neither is opened again.
+TEST_F(ConnectionPoolTest, TwoLeasesAtOnceBothComeBackAndServeTheNextTwo) {
+  std::set<const Connection*> lent;
+  {
+    PooledConnection first = pool.acquire(account.connectionString());
+    PooledConnection second = pool.acquire(account.connectionString());
+    lent = {&*first, &*second};
+  }
+  EXPECT_EQ(pool.idleCount(), 2u);
+  PooledConnection first = pool.acquire(account.connectionString());
+  PooledConnection second = pool.acquire(account.connectionString());
+  EXPECT_EQ((std::set<const Connection*>{&*first, &*second}), lent);
+  EXPECT_EQ(pool.idleCount(), 0u);
+}
+
+// The request connection is found by the account its connection string names, however spelled,
+// on the thread that serves the request, while the request's scope lives and the connection is
+// open; an inner request of another account leaves the outer one's in place.
+TEST_F(ConnectionPoolTest, ARequestConnectionServesReadersOfItsAccountOnItsThread) {
+  ConnectionTestAccount other{kCompanySql, kSystemSql, ""};
+  const std::string folder = account.files().folder.string();
+  const std::string spellings[] = {account.connectionString(), "Data Source='" + folder + "'",
+                                   "data source=N'" + folder + "';Locale Identifier=2052"};
+  EXPECT_EQ(requestConnection(account.connectionString()), nullptr);
+  PooledConnection outer = pool.acquire(account.connectionString());
+  {
+    const RequestConnectionScope outerRequest(*outer, "Data Source=N'" + folder + "'");
+    for (const std::string& spelling : spellings) EXPECT_EQ(requestConnection(spelling), &*outer) << spelling;
+    EXPECT_EQ(requestConnection(other.connectionString()), nullptr);
+    EXPECT_EQ(requestConnection("Data Source=;"), nullptr);
+    const Connection* elsewhere = &*outer;
+    std::thread([&] { elsewhere = requestConnection(account.connectionString()); }).join();
+    EXPECT_EQ(elsewhere, nullptr);
+    {
+      PooledConnection inner = pool.acquire(other.connectionString());
+      const RequestConnectionScope innerRequest(*inner, other.connectionString());
+      EXPECT_EQ(requestConnection(other.connectionString()), &*inner);
+      EXPECT_EQ(requestConnection(account.connectionString()), &*outer);
+    }
+    EXPECT_EQ(requestConnection(other.connectionString()), nullptr);
+    outer->close();
+    EXPECT_EQ(requestConnection(account.connectionString()), nullptr);
+  }
+  EXPECT_EQ(requestConnection(account.connectionString()), nullptr);
 }
 
 TEST_F(ConnectionPoolTest, AnotherAccountNeverGetsTheConnection) {
