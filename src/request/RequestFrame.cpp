@@ -69,6 +69,7 @@ class RequestWalk {
   void openConnection() {
     connection_ =
         db::ConnectionPool::shared().acquire(FixSqlText(ologin_.ConnectString()), settings_.connectionTimeout);
+    schemaScope_.emplace(*connection_);
   }
 
   bool anyFuncWrites() const {
@@ -137,8 +138,9 @@ class RequestWalk {
   XmlDocument& oXml_;
   const std::function<std::optional<FuncRoute>(std::string_view)>& route_;
   db::PooledConnection connection_;
-  std::optional<RequestTransaction> transaction_;  // declared after the connection it runs on
-  std::optional<HeldRight> requestRight_;          // released first, as the walk ends
+  std::optional<db::RequestSchemaScope> schemaScope_;  // ends before the connection goes back
+  std::optional<RequestTransaction> transaction_;      // declared after the connection it runs on
+  std::optional<HeldRight> requestRight_;              // released first, as the walk ends
 };
 
 void replaceByError(const FrameSettings& settings, XmlDocument& oXml, std::int32_t number,

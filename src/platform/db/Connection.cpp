@@ -274,6 +274,12 @@ void QueryReadScope::end() {
   runStatement(handle_, "COMMIT", statements_);
 }
 
+RequestSchemaScope::RequestSchemaScope(Connection& connection) : catalog_(catalogMemo(connection)) {
+  catalog_.requestBegun();
+}
+
+RequestSchemaScope::~RequestSchemaScope() { catalog_.requestEnded(); }
+
 StatementCache& statementCache(Connection& connection) { return *connection.statements_; }
 
 CatalogMemo& catalogMemo(Connection& connection) { return *connection.catalog_; }

@@ -96,4 +96,18 @@ class Connection {
   int commandTimeout_ = kDefaultCommandTimeout;
 };
 
+// Marks the connection as held by one request for as long as it lives: the schema version of
+// each of its databases is then read once, by the first translation that needs it, instead of by
+// every translation (see CatalogMemo).
+class RequestSchemaScope {
+ public:
+  explicit RequestSchemaScope(Connection& connection);
+  ~RequestSchemaScope();
+  RequestSchemaScope(const RequestSchemaScope&) = delete;
+  RequestSchemaScope& operator=(const RequestSchemaScope&) = delete;
+
+ private:
+  CatalogMemo& catalog_;
+};
+
 }  // namespace corvane::db
