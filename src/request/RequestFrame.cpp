@@ -144,7 +144,7 @@ class RequestWalk {
   XmlDocument& oXml_;
   const std::function<std::optional<FuncRoute>(std::string_view)>& route_;
   db::PooledConnection connection_;
-  std::optional<db::RequestConnectionScope> servedOn_;  // the row rights read on the request's connection
+  std::optional<db::RequestConnectionScope> servedOn_;  // names the connection to row rights and schema reads
   std::optional<RequestTransaction> transaction_;       // declared after the connection it runs on
   std::optional<HeldRight> requestRight_;               // released first, as the walk ends
 };

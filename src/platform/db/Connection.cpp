@@ -156,7 +156,10 @@ std::optional<std::string> connectionStringValue(std::string_view connectionStri
   return std::nullopt;
 }
 
-Connection::Connection() : statements_(std::make_unique<StatementCache>()), catalog_(std::make_unique<CatalogMemo>()) {}
+Connection::Connection()
+    : statements_(std::make_unique<StatementCache>()),
+      guardedStatements_(std::make_unique<StatementCache>()),
+      catalog_(std::make_unique<CatalogMemo>()) {}
 
 Connection::~Connection() { close(); }
 
@@ -238,6 +241,7 @@ void Connection::open(std::string_view connectionString) {
 void Connection::close() {
   if (handle_ == nullptr) return;
   statements_->clear();
+  guardedStatements_->clear();
   *catalog_ = CatalogMemo();  // the next open may be another account's
   sqlite3_close_v2(handle_);  // an open transaction is rolled back
   handle_ = nullptr;
@@ -274,7 +278,15 @@ void QueryReadScope::end() {
   runStatement(handle_, "COMMIT", statements_);
 }
 
+RequestSchemaScope::RequestSchemaScope(Connection& connection) : catalog_(catalogMemo(connection)) {
+  catalog_.requestBegun();
+}
+
+RequestSchemaScope::~RequestSchemaScope() { catalog_.requestEnded(); }
+
 StatementCache& statementCache(Connection& connection) { return *connection.statements_; }
+
+StatementCache& guardedStatementCache(Connection& connection) { return *connection.guardedStatements_; }
 
 CatalogMemo& catalogMemo(Connection& connection) { return *connection.catalog_; }
 

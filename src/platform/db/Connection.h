@@ -82,6 +82,7 @@ class Connection {
  private:
   friend sqlite3* sqliteHandle(Connection& connection);
   friend StatementCache& statementCache(Connection& connection);
+  friend StatementCache& guardedStatementCache(Connection& connection);
   friend CatalogMemo& catalogMemo(Connection& connection);
   friend int& clientQueryGuards(Connection& connection);
 
@@ -89,11 +90,26 @@ class Connection {
   void applyBusyTimeout(int seconds) const;
 
   sqlite3* handle_ = nullptr;
-  std::unique_ptr<StatementCache> statements_;  // finalized before the handle closes
-  std::unique_ptr<CatalogMemo> catalog_;        // the columns its translations read
-  int clientQueryGuards_ = 0;                   // the authorizer's: client queries being run
+  std::unique_ptr<StatementCache> statements_;         // finalized before the handle closes
+  std::unique_ptr<StatementCache> guardedStatements_;  // client queries' (see guardedStatementCache)
+  std::unique_ptr<CatalogMemo> catalog_;               // the columns its translations read
+  int clientQueryGuards_ = 0;                          // the authorizer's: client queries being run
   int connectionTimeout_ = kDefaultConnectionTimeout;
   int commandTimeout_ = kDefaultCommandTimeout;
+};
+
+// Marks the connection as held by one request for as long as it lives: the schema version of
+// each of its databases is then read once, by the first translation that needs it, instead of by
+// every translation (see CatalogMemo).
+class RequestSchemaScope {
+ public:
+  explicit RequestSchemaScope(Connection& connection);
+  ~RequestSchemaScope();
+  RequestSchemaScope(const RequestSchemaScope&) = delete;
+  RequestSchemaScope& operator=(const RequestSchemaScope&) = delete;
+
+ private:
+  CatalogMemo& catalog_;
 };
 
 }  // namespace corvane::db

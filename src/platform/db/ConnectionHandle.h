@@ -14,6 +14,11 @@ sqlite3* sqliteHandle(Connection& connection);
 // The statements the connection keeps prepared.
 StatementCache& statementCache(Connection& connection);
 
+// The statements the connection prepared for client queries, while one of its client-query
+// guards lived, kept apart for the next such query: only a statement prepared under the guard's
+// authorizer may run under a guard (see ClientQueryGuard).
+StatementCache& guardedStatementCache(Connection& connection);
+
 // The columns the connection's translations have read.
 CatalogMemo& catalogMemo(Connection& connection);
 

@@ -197,6 +197,7 @@ std::size_t ConnectionPool::idleCount() const {
 
 RequestConnectionScope::RequestConnectionScope(Connection& connection, std::string_view connectionString)
     : connection_(connection),
+      schemaReads_(connection),
       folder_(connectionStringValue(connectionString, "Data Source")),
       outer_(tInnermostRequest) {
   tInnermostRequest = this;

@@ -106,7 +106,8 @@ class ConnectionPool {
 // While it lives, names `connection` as the one a request of the account `connectionString` names
 // is served on by the calling thread. A reader that answers to that request (the row rights) reads
 // on it through requestConnection instead of taking a lease of its own: it sees what the request
-// sees, and no second connection is lent, warmed and given back for it. Scopes nest.
+// sees, and no second connection is lent, warmed and given back for it. The connection reads each
+// schema version once meanwhile (RequestSchemaScope). Scopes nest.
 class RequestConnectionScope {
  public:
   RequestConnectionScope(Connection& connection, std::string_view connectionString);
@@ -116,6 +117,7 @@ class RequestConnectionScope {
 
  private:
   Connection& connection_;
+  RequestSchemaScope schemaReads_;
   std::optional<std::string> folder_;
   RequestConnectionScope* outer_;
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/com/RuntimeError.h"
@@ -296,6 +297,64 @@ TEST_F(ConnectionTest, AReadingTransactionTakesNoWriteLock) {
       << "a write inside it still needs the lock";
   reader.rollbackTrans();
   writer.rollbackTrans();
+}
+
+// Counts the statements run on a connection that read a schema version.
+int countVersionReads(unsigned /*event*/, void* reads, void* /*statement*/, void* sql) {
+  if (std::string_view(static_cast<const char*>(sql)).find("schema_version") != std::string_view::npos) {
+    ++*static_cast<int*>(reads);
+  }
+  return 0;
+}
+
+std::string firstValue(Connection& connection, const std::string& tsql) {
+  Recordset rs;
+  rs.open(tsql, connection);
+  return CStr(rs.field(0).value());
+}
+
+// Outside a request every translation reads the versions of the schemas it stands on; inside
+// one, a version read once stands for the texts that follow.
+TEST_F(ConnectionTest, ARequestReadsEachSchemaVersionOnce) {
+  Connection connection;
+  connection.open(account.connectionString());
+  // each reads the types of the columns it compares, and so stands on the schema versions
+  const char* const texts[] = {"SELECT strName FROM Item WHERE strCode = '01'",
+                               "SELECT ts FROM Item WHERE strCode = '03'", "SELECT strCode FROM Item WHERE ts = 2"};
+  for (const char* text : texts) firstValue(connection, text);  // translated and kept
+  int reads = 0;
+  sqlite3_trace_v2(sqliteHandle(connection), SQLITE_TRACE_STMT, countVersionReads, &reads);
+  firstValue(connection, texts[0]);
+  const int perText = reads;
+  ASSERT_GT(perText, 0);
+  reads = 0;
+  {
+    const RequestSchemaScope request(connection);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(firstValue(connection, texts[0]), "one");
+      EXPECT_EQ(firstValue(connection, texts[1]), "3");
+      EXPECT_EQ(firstValue(connection, texts[2]), "02");
+    }
+  }
+  EXPECT_EQ(reads, perText);
+  reads = 0;
+  firstValue(connection, texts[2]);
+  EXPECT_EQ(reads, perText) << "read again once the request has ended";
+}
+
+// Inside a request, a table the connection makes again with other types is translated again.
+TEST_F(ConnectionTest, ARequestSeesTheSchemaChangesOfItsOwnConnection) {
+  Connection connection;
+  connection.open(account.connectionString());
+  const RequestSchemaScope request(connection);
+  const std::string insert = "INSERT INTO tempdb..Remade (v) VALUES (N'2005-8-2')";
+  connection.execute("CREATE TABLE tempdb..Remade (v datetime)");
+  connection.execute(insert);
+  EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-08-02 00:00:00");
+  connection.execute("DROP TABLE tempdb..Remade");
+  connection.execute("CREATE TABLE tempdb..Remade (v nvarchar(20))");
+  connection.execute(insert);
+  EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-8-2");
 }
 
 }  // namespace

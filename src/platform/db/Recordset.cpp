@@ -287,10 +287,14 @@ void openRecordset(Recordset& recordset, std::unique_ptr<RecordsetData> data) {
 
 void Recordset::open(const std::string& tsql, Connection& connection, CursorType cursorType,
                      LockType /*lockType: every set is a read-only snapshot*/) {
+  openWith(tsql, connection, statementCache(connection), cursorType);
+}
+
+void Recordset::openWith(const std::string& tsql, Connection& connection, StatementCache& statements,
+                         CursorType cursorType) {
   if (isOpen()) throw RuntimeError(kErrObjectOpen, "Operation is not allowed when the object is open.");
   sqlite3* handle = sqliteHandle(connection);
   faultPoint(DbCall::OpenRecordset);
-  StatementCache& statements = statementCache(connection);
   QueryReadScope readScope(connection);
   const auto program = TsqlTranslator::shared().translate(handle, tsql, &statements, &catalogMemo(connection));
   if (!program->isSingleSelect()) readScope.end();
@@ -314,12 +318,16 @@ void Recordset::open(const std::string& tsql, Connection& connection, CursorType
 void Recordset::openReadOnly(const std::string& tsql, Connection& connection, CursorType cursorType) {
   sqlite3* handle = sqliteHandle(connection);
   const ClientQueryGuard guard(handle, clientQueryGuards(connection), connection.commandTimeout());
-  // Prepared afresh while the guard lives: a kept statement was authorized without it.
-  const StatementCacheSuspension uncached(statementCache(connection));
-  if (!TsqlTranslator::shared().translate(handle, tsql)->isSingleReadingStatement(handle)) {
+  // The statements the connection keeps for its own code were authorized without the guard: they
+  // stay aside while it lives, and the query runs on those prepared under a guard.
+  const StatementCacheSuspension ownAside(statementCache(connection));
+  StatementCache& guarded = guardedStatementCache(connection);
+  if (!TsqlTranslator::shared()
+           .translate(handle, tsql, &guarded, &catalogMemo(connection))
+           ->isSingleReadingStatement(handle, &guarded)) {
     throw RuntimeError(errnum::kInvalidArgument, "Only a single SELECT statement may be run here.");
   }
-  open(tsql, connection, cursorType, adLockReadOnly);
+  openWith(tsql, connection, guarded, cursorType);
 }
 
 void Recordset::close() { data_.reset(); }

@@ -15,6 +15,7 @@
 namespace corvane::db {
 
 class Connection;
+class StatementCache;
 struct RecordsetData;
 
 enum CursorType : int {
@@ -85,6 +86,8 @@ class Recordset {
   RecordsetData& data();
   const RecordsetData& data() const;
   int findField(std::string_view name) const;  // -1 when there is none
+  // As open, with the statements taken from and kept in `statements`.
+  void openWith(const std::string& tsql, Connection& connection, StatementCache& statements, CursorType cursorType);
 
   std::unique_ptr<RecordsetData> data_;
 };

@@ -161,5 +161,21 @@ TEST(RecordsetReadOnly, LeavesTheKeptStatementsPrepared) {
   EXPECT_EQ(sqlite3_stmt_status(kept.get(), SQLITE_STMTSTATUS_RUN, 0), 2);
 }
 
+// A client's statement is kept apart, prepared under the guard, and the next client text that
+// translates to it runs it again instead of preparing it anew.
+TEST(RecordsetReadOnly, KeepsAClientsStatementForTheNextClientText) {
+  const CaseAccount account;
+  Connection connection;
+  connection.open(account.connectString());
+  for (int run = 0; run < 2; ++run) {
+    Recordset client;
+    client.openReadOnly("select cPersonCode from Person", connection);
+    EXPECT_FALSE(client.eof());
+  }
+  const StatementLease kept = StatementCache::lease(&guardedStatementCache(connection), sqliteHandle(connection),
+                                                    "SELECT cPersonCode FROM Person");
+  EXPECT_EQ(sqlite3_stmt_status(kept.get(), SQLITE_STMTSTATUS_RUN, 0), 2);
+}
+
 }  // namespace
 }  // namespace corvane::db

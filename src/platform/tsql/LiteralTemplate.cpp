@@ -40,11 +40,11 @@ std::string numberMarker(std::size_t literal) {
   return std::string(kNumberMarker) + digits + "1";
 }
 
-// True when `text` holds one of `bytes`; a plain loop, as find_first_of looks each byte up anew.
+// True when `text` holds one of `bytes`: one memchr pass over the text per byte, as
+// find_first_of looks each byte of the text up anew.
 bool holdsAny(std::string_view text, std::string_view bytes) {
-  return std::any_of(text.begin(), text.end(), [bytes](char c) {
-    return std::any_of(bytes.begin(), bytes.end(), [c](char byte) { return c == byte; });
-  });
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [text](char byte) { return text.find(byte) != std::string_view::npos; });
 }
 
 bool isPlainText(const std::string& value) {

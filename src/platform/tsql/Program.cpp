@@ -17,14 +17,6 @@ struct ValueFreer {
 };
 using ValuePtr = std::unique_ptr<sqlite3_value, ValueFreer>;
 
-StatementPtr prepareOrRaise(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* statement = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
-  StatementPtr owned(statement);
-  if (rc != SQLITE_OK) raiseSqliteError(db, rc, sql);
-  return owned;
-}
-
 // Binds the variables' values, then the literals, to the parameters the statement reads.
 void bindParameters(sqlite3_stmt* statement, const std::vector<ValuePtr>& values,
                     const std::vector<ProgramLiteral>& literals) {
@@ -125,10 +117,11 @@ bool Program::isSingleSelect() const {
          leadingWord(steps_.front().sql) == "select";
 }
 
-bool Program::isSingleReadingStatement(sqlite3* db) const {
+bool Program::isSingleReadingStatement(sqlite3* db, StatementCache* statements) const {
   if (steps_.size() != 1 || steps_.front().kind != ProgramStep::Kind::Execute) return false;
-  const StatementPtr statement = prepareOrRaise(db, steps_.front().sql);
-  return statement && sqlite3_stmt_readonly(statement.get()) != 0 && sqlite3_column_count(statement.get()) > 0;
+  const StatementLease statement = StatementCache::lease(statements, db, steps_.front().sql);
+  return statement.get() != nullptr && sqlite3_stmt_readonly(statement.get()) != 0 &&
+         sqlite3_column_count(statement.get()) > 0;
 }
 
 std::string Program::text() const {

@@ -77,8 +77,8 @@ class Program {
   bool changesSchema() const;
 
   // True when the program is one statement that returns rows and that SQLite, having prepared
-  // it, says writes nothing.
-  bool isSingleReadingStatement(sqlite3* db) const;
+  // it, says writes nothing. The statement is taken from and kept in `statements` unless null.
+  bool isSingleReadingStatement(sqlite3* db, StatementCache* statements = nullptr) const;
 
   // True when the program is one SELECT statement, which cannot write (told from its text, so
   // that nothing is prepared for it).

@@ -48,30 +48,37 @@ class CatalogMemo {
 
   // Inside a transaction of the connection, each database stays as the transaction first read
   // it, so a version read in it stands until the transaction ends or the connection changes a
-  // schema.
+  // schema. While a request holds the connection, a version read stands the same way until the
+  // request ends: other connections make and drop only scratch tables of their own meanwhile,
+  // never a table the request reads.
   void transactionBegun() { inTransaction_ = true, standing_.clear(); }
   void transactionEnded() { inTransaction_ = false, standing_.clear(); }
+  void requestBegun() { inRequest_ = true, standing_.clear(); }
+  void requestEnded() { inRequest_ = false, standing_.clear(); }
   void schemaChanging() { standing_.clear(); }
-  // The version of database `index` read in the transaction that db is in; null otherwise.
+  // The version of database `index` read in the transaction that db is in, or in the request;
+  // null otherwise.
   const std::string* standingVersion(sqlite3* db, std::size_t index) const {
-    if (!inTransaction(db) || index >= standing_.size() || standing_[index].empty()) return nullptr;
+    if (!versionsStand(db) || index >= standing_.size() || standing_[index].empty()) return nullptr;
     return &standing_[index];
   }
-  // The version of database `index` was just read on db: it stands while db's transaction lasts.
+  // The version of database `index` was just read on db: it stands while db's transaction or the
+  // request lasts.
   void versionRead(sqlite3* db, std::size_t index, const std::string& version) {
-    if (!inTransaction(db)) return;
+    if (!versionsStand(db)) return;
     if (index >= standing_.size()) standing_.resize(index + 1);
     standing_[index] = version;
   }
 
  private:
-  bool inTransaction(sqlite3* db) const { return inTransaction_ && sqlite3_get_autocommit(db) == 0; }
+  bool versionsStand(sqlite3* db) const { return inRequest_ || (inTransaction_ && sqlite3_get_autocommit(db) == 0); }
 
   std::string versions_;
   std::string programVersions_;
   std::map<std::string, TsqlTable> tables_;
-  std::vector<std::string> standing_;  // by database index; empty: not read in the transaction
+  std::vector<std::string> standing_;  // by database index; empty: not read in the transaction or request
   bool inTransaction_ = false;
+  bool inRequest_ = false;
 };
 
 class TsqlCatalog {
