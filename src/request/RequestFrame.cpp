@@ -94,15 +94,17 @@ class RequestWalk {
     return true;
   }
 
+  // The func writes its reply beside the request document, so that the reply moves under `out`
+  // without a copy.
   bool serveFunc(XmlNode func) {
     XmlNode out = outOf(func);
-    XmlDocument reply;
+    XmlDocument reply = XmlDocument::besideOf(oXml_);
     const std::string name = func.attribute("name");
     const bool result = callMember(name, func, reply);
     if (reply.isEmpty() && !result) {
       loadReply(reply, settings_.failReply ? settings_.failReply(name) : FailReply(name));
     }
-    if (!reply.isEmpty()) out.appendChild(reply.documentElement());
+    out.adoptElementOf(reply);
     return result;
   }
 

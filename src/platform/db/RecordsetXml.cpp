@@ -15,7 +15,12 @@ namespace corvane::db {
 
 namespace {
 
-constexpr const char* kNamespaces[][2] = {
+struct Namespace {
+  XmlName name;
+  std::string_view uri;
+};
+
+constexpr Namespace kNamespaces[] = {
     {"xmlns:s", "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"},
     {"xmlns:dt", "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"},
     {"xmlns:rs", "urn:schemas-microsoft-com:rowset"},
@@ -246,16 +251,28 @@ Variant valueOfText(DataType type, const std::string& text) {
 
 // ---- Writing -------------------------------------------------------------------------------
 
+// The decimal text of a number, held without an allocation while attributes are written.
+class Decimal {
+ public:
+  explicit Decimal(long long number)
+      : length_(static_cast<std::size_t>(std::to_chars(digits_, std::end(digits_), number).ptr - digits_)) {}
+  operator std::string_view() const { return {digits_, length_}; }
+
+ private:
+  char digits_[20];
+  std::size_t length_;
+};
+
 void writeDatatype(XmlNode attributeType, const Field& field) {
   XmlNode datatype = attributeType.appendElement("s:datatype");
   const XmlType& xmlType = xmlTypeOf(field.type());
   datatype.appendAttribute("dt:type", xmlType.dtType);
   if (!xmlType.dbType.empty()) datatype.appendAttribute("rs:dbtype", xmlType.dbType);
-  datatype.appendAttribute("dt:maxLength", std::to_string(field.definedSize()));
+  datatype.appendAttribute("dt:maxLength", Decimal(field.definedSize()));
   if (field.type() == adNumeric || field.type() == adDBTimeStamp) {
-    datatype.appendAttribute("rs:scale", std::to_string(field.numericScale()));
+    datatype.appendAttribute("rs:scale", Decimal(field.numericScale()));
   }
-  if (field.precision() != 255) datatype.appendAttribute("rs:precision", std::to_string(field.precision()));
+  if (field.precision() != 255) datatype.appendAttribute("rs:precision", Decimal(field.precision()));
   if (isFixedLength(field.type())) datatype.appendAttribute("rs:fixedlength", "true");
   if (isLong(field.type())) datatype.appendAttribute("rs:long", "true");
   if (!field.isNullable()) datatype.appendAttribute("rs:maybenull", "false");
@@ -272,7 +289,7 @@ void writeSchema(XmlNode root, const std::vector<Field>& fields, const std::vect
     XmlNode attributeType = elementType.appendElement("s:AttributeType");
     attributeType.appendAttribute("name", names[index]);
     if (names[index] != field.name()) attributeType.appendAttribute("rs:name", field.name());
-    attributeType.appendAttribute("rs:number", std::to_string(index + 1));
+    attributeType.appendAttribute("rs:number", Decimal(static_cast<long long>(index) + 1));
     if (field.isNullable()) attributeType.appendAttribute("rs:nullable", "true");
     if (isLong(field.type())) attributeType.appendAttribute("rs:maydefer", "true");
     if (!field.info().baseTable.empty()) attributeType.appendAttribute("rs:writeunknown", "true");
@@ -281,7 +298,8 @@ void writeSchema(XmlNode root, const std::vector<Field>& fields, const std::vect
   elementType.appendElement("s:extends").appendAttribute("type", "rs:rowbase");
 }
 
-void writeRows(XmlNode root, const RecordsetData& data, const std::vector<std::string>& names) {
+void writeRows(XmlNode root, const RecordsetData& data, const std::vector<std::string>& fieldNames) {
+  const std::vector<XmlName> names(fieldNames.begin(), fieldNames.end());  // checked once, not once a row
   XmlNode rows = root.appendElement("rs:data");
   for (const std::size_t visible : data.visible) {
     const std::vector<Variant>& values = data.rows[visible].values;

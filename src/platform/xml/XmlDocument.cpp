@@ -1,8 +1,8 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <algorithm>
-#include <array>
 #include <pugixml.hpp>
+#include <utility>
 
 #include "platform/com/RuntimeError.h"
 
@@ -22,31 +22,6 @@ class StringWriter : public pugi::xml_writer {
   void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
   std::string text;
 };
-
-// The bytes a name may hold: ASCII letters, digits and _ : - ., and every byte beyond ASCII
-// (names such as 单据编号). Looked up in a table, since whole record sets are written name by name.
-constexpr std::array<bool, 256> kNameBytes = [] {
-  std::array<bool, 256> bytes{};
-  for (int c = 0; c < 256; ++c) {
-    bytes[c] = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == ':' || c == '-' || c == '.';
-  }
-  return bytes;
-}();
-
-// Element and attribute names cannot be escaped, so a name that would not read back is refused.
-bool isXmlName(std::string_view name) {
-  if (name.empty()) return false;
-  const char first = name.front();
-  if ((first >= '0' && first <= '9') || first == '-' || first == '.') return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return kNameBytes[static_cast<unsigned char>(c)]; });
-}
-
-void requireName(std::string_view name) {
-  if (!isXmlName(name)) {
-    throw RuntimeError(errnum::kInvalidArgument, "Invalid XML name: '" + std::string(name) + "'");
-  }
-}
 
 bool startsReference(std::string_view rest) {
   static constexpr std::string_view kNamed[] = {"amp;", "lt;", "gt;", "apos;", "quot;"};
@@ -72,8 +47,9 @@ bool hasOnlyWellFormedReferences(std::string_view value) {
   return true;
 }
 
-bool hasWellFormedAttributes(const pugi::xml_node& element) {
-  std::vector<std::string_view> names;
+// `names` is scratch space, kept from element to element so that the walk allocates once.
+bool hasWellFormedAttributes(const pugi::xml_node& element, std::vector<std::string_view>& names) {
+  names.clear();
   for (const pugi::xml_attribute& attribute : element.attributes()) {
     const std::string_view value = attribute.value();
     if (value.find('<') != std::string_view::npos || !hasOnlyWellFormedReferences(value)) {
@@ -85,14 +61,15 @@ bool hasWellFormedAttributes(const pugi::xml_node& element) {
   return std::adjacent_find(names.begin(), names.end()) == names.end();
 }
 
-// Exactly one element at the top, a declaration only in front, no text outside the element.
-bool hasWellFormedTop(const pugi::xml_document& document) {
+// Exactly one element among `first` and the nodes after it, a declaration only in front, no text
+// outside the element.
+bool hasWellFormedTop(const pugi::xml_node& first) {
   int elements = 0;
-  for (const pugi::xml_node& node : document.children()) {
+  for (pugi::xml_node node = first; node; node = node.next_sibling()) {
     switch (node.type()) {
       case pugi::node_element: ++elements; break;
       case pugi::node_declaration:
-        if (node != document.first_child()) return false;
+        if (node != first) return false;
         break;
       case pugi::node_pcdata:
       case pugi::node_cdata: return false;
@@ -102,12 +79,20 @@ bool hasWellFormedTop(const pugi::xml_document& document) {
   return elements == 1;
 }
 
-// The tree of the checking pass: what the parser lets through but XML does not allow.
-bool isWellFormed(const pugi::xml_document& document) {
-  if (!hasWellFormedTop(document)) return false;
-  pugi::xml_node node = document.document_element();
+pugi::xml_node elementFrom(pugi::xml_node node) {
+  while (node && node.type() != pugi::node_element) node = node.next_sibling();
+  return node;
+}
+
+// The nodes of a checking pass, `first` and those after it: what the parser lets through but XML
+// does not allow.
+bool isWellFormed(const pugi::xml_node& first) {
+  if (!hasWellFormedTop(first)) return false;
+  const pugi::xml_node element = elementFrom(first);
+  std::vector<std::string_view> names;
+  pugi::xml_node node = element;
   while (node) {
-    if (node.type() == pugi::node_element && !hasWellFormedAttributes(node)) return false;
+    if (node.type() == pugi::node_element && !hasWellFormedAttributes(node, names)) return false;
     if (node.type() == pugi::node_pcdata && !hasOnlyWellFormedReferences(node.value())) {
       return false;
     }
@@ -116,13 +101,65 @@ bool isWellFormed(const pugi::xml_document& document) {
       node = node.first_child();
       continue;
     }
-    while (node && !node.next_sibling() && node.parent() != document) node = node.parent();
-    node = node.parent() == document ? pugi::xml_node() : node.next_sibling();
+    while (node != element && !node.next_sibling()) node = node.parent();
+    node = node == element ? pugi::xml_node() : node.next_sibling();
   }
   return true;
 }
 
+bool holdsReferences(std::string_view text) { return text.find('&') != std::string_view::npos; }
+
+// Replaces the content of `document` by the parsed `text`; false, leaving it empty, on malformed
+// text. pugixml accepts some text that XML does not: a first pass keeps references undecoded so
+// that every `&` can be checked, and only a text that holds one is read again to decode them.
+bool loadChecked(pugi::xml_document& document, std::string_view text) {
+  bool loaded = document.load_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
+                isWellFormed(document.first_child());
+  if (loaded && holdsReferences(text)) {
+    loaded = static_cast<bool>(document.load_buffer(text.data(), text.size(), kLoadOptions, pugi::encoding_utf8));
+  }
+  if (!loaded) document.reset();
+  return loaded;
+}
+
+// The node after `last` under the document node `root` (the first one for a null `last`).
+pugi::xml_node nodeAfter(const pugi::xml_node& root, const pugi::xml_node& last) {
+  return last ? last.next_sibling() : root.first_child();
+}
+
+void removeAfter(pugi::xml_node root, const pugi::xml_node& last) {
+  while (const pugi::xml_node node = nodeAfter(root, last)) root.remove_child(node);
+}
+
+// As loadChecked, for a text whose nodes go after those the document node `root` has: answers the
+// element of the text, or a null node (appending nothing) on malformed text.
+pugi::xml_node appendChecked(pugi::xml_node root, std::string_view text) {
+  const pugi::xml_node last = root.last_child();
+  bool appended = root.append_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
+                  isWellFormed(nodeAfter(root, last));
+  if (appended && holdsReferences(text)) {
+    removeAfter(root, last);
+    appended = static_cast<bool>(root.append_buffer(text.data(), text.size(), kLoadOptions, pugi::encoding_utf8));
+  }
+  if (!appended) {
+    removeAfter(root, last);
+    return {};
+  }
+  return elementFrom(nodeAfter(root, last));
+}
+
+// The declaration a text loaded beside a host put in front of its element; null when none.
+pugi::xml_node declarationBefore(const pugi::xml_node& element) {
+  const pugi::xml_node previous = element.previous_sibling();
+  return previous.type() == pugi::node_declaration ? previous : pugi::xml_node();
+}
+
 }  // namespace
+
+const char* xmlname::checkedName(std::string_view name) {
+  if (!isXmlName(name)) throw RuntimeError(errnum::kInvalidArgument, "Invalid XML name: '" + std::string(name) + "'");
+  return name.data();
+}
 
 // Converts between handles and pugixml nodes; the only code that sees both sides.
 struct XmlNodeAccess {
@@ -142,7 +179,29 @@ namespace {
 XmlNode wrap(const pugi::xml_node& node) { return XmlNodeAccess::wrap(node); }
 pugi::xml_node unwrap(const XmlNode& node) { return XmlNodeAccess::unwrap(node); }
 
-bool sameDocument(const pugi::xml_node& a, const pugi::xml_node& b) { return a.root() == b.root(); }
+// The node under the document node that holds `node` (the document node for itself).
+pugi::xml_node treeOf(pugi::xml_node node) {
+  while (node.parent() && node.parent().type() != pugi::node_document) node = node.parent();
+  return node;
+}
+
+// Whether the document of `node` keeps more than one element tree (a document built beside it).
+bool holdsSeveralTrees(const pugi::xml_node& node) {
+  int trees = 0;
+  for (const pugi::xml_node& top : node.root().children()) {
+    if (top.type() == pugi::node_element && ++trees > 1) return true;
+  }
+  return false;
+}
+
+bool sameTree(const pugi::xml_node& a, const pugi::xml_node& b) {
+  return a.root() == b.root() && (!holdsSeveralTrees(a) || treeOf(a) == treeOf(b));
+}
+
+// The tree a selection from `context` keeps to; null when the document holds one tree only.
+pugi::xml_node selectionTree(const pugi::xml_node& context) {
+  return holdsSeveralTrees(context) ? treeOf(context) : pugi::xml_node();
+}
 
 void raiseInvalidArgument(const std::string& description) { throw RuntimeError(errnum::kInvalidArgument, description); }
 
@@ -157,13 +216,14 @@ pugi::xml_node requireChildOf(const pugi::xml_node& parent, const XmlNode& child
   return node;
 }
 
-// Places `node` last under `parent`: a node of the same document moves, a foreign one is copied.
+// Places `node` last under `parent`: a node of the same element tree moves, any other is copied.
 pugi::xml_node appendPlaced(pugi::xml_node parent, const pugi::xml_node& node) {
-  if (sameDocument(parent, node)) return checkedPlaced(parent.append_move(node));
+  if (sameTree(parent, node)) return checkedPlaced(parent.append_move(node));
   return parent.append_copy(node);
 }
 
-std::vector<XmlNode> selectElements(const pugi::xml_node& context, std::string_view xpath) {
+// The selected elements that lie in `tree` (all of them for a null `tree`).
+std::vector<XmlNode> selectElements(const pugi::xml_node& context, std::string_view xpath, const pugi::xml_node& tree) {
   pugi::xpath_node_set selected;
   try {
     selected = context.select_nodes(std::string(xpath).c_str());
@@ -173,20 +233,25 @@ std::vector<XmlNode> selectElements(const pugi::xml_node& context, std::string_v
   selected.sort();
   std::vector<XmlNode> elements;
   for (const pugi::xpath_node& found : selected) {
-    if (found.node().type() == pugi::node_element) elements.push_back(wrap(found.node()));
+    if (found.node().type() != pugi::node_element) continue;
+    if (!tree || treeOf(found.node()) == tree) elements.push_back(wrap(found.node()));
   }
   return elements;
 }
 
-XmlNode selectFirstElement(const pugi::xml_node& context, std::string_view xpath) {
-  const std::vector<XmlNode> elements = selectElements(context, xpath);
-  return elements.empty() ? XmlNode() : elements.front();
-}
+XmlNode firstOf(const std::vector<XmlNode>& elements) { return elements.empty() ? XmlNode() : elements.front(); }
 
 std::string markupOf(const pugi::xml_node& node) {
   StringWriter writer;
   node.print(writer, "", kWriteOptions, pugi::encoding_utf8);
   return std::move(writer.text);
+}
+
+pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view name) {
+  for (const pugi::xml_attribute& attribute : element.attributes()) {
+    if (name == attribute.name()) return attribute;
+  }
+  return {};
 }
 
 pugi::xml_node firstElementChild(const pugi::xml_node& node) {
@@ -202,33 +267,27 @@ pugi::xml_node firstElementChild(const pugi::xml_node& node) {
 
 std::string XmlNode::name() const { return unwrap(*this).name(); }
 
-std::string XmlNode::attribute(std::string_view name) const {
-  return unwrap(*this).attribute(std::string(name).c_str()).value();
-}
+std::string XmlNode::attribute(std::string_view name) const { return attributeNamed(unwrap(*this), name).value(); }
 
 std::optional<std::string> XmlNode::findAttribute(std::string_view name) const {
-  const pugi::xml_attribute found = unwrap(*this).attribute(std::string(name).c_str());
+  const pugi::xml_attribute found = attributeNamed(unwrap(*this), name);
   if (!found) return std::nullopt;
   return std::string(found.value());
 }
 
 bool XmlNode::hasAttribute(std::string_view name) const {
-  return static_cast<bool>(unwrap(*this).attribute(std::string(name).c_str()));
+  return static_cast<bool>(attributeNamed(unwrap(*this), name));
 }
 
-void XmlNode::setAttribute(std::string_view name, std::string_view value) {
+void XmlNode::setAttribute(XmlName name, std::string_view value) {
   pugi::xml_node element = unwrap(*this);
-  requireName(name);
-  const std::string key(name);
-  pugi::xml_attribute attribute = element.attribute(key.c_str());
-  if (!attribute) attribute = element.append_attribute(key.c_str());
+  pugi::xml_attribute attribute = element.attribute(name.c_str());
+  if (!attribute) attribute = element.append_attribute(name.c_str());
   attribute.set_value(value.data(), value.size());
 }
 
-void XmlNode::appendAttribute(std::string_view name, std::string_view value) {
-  pugi::xml_node element = unwrap(*this);
-  requireName(name);
-  element.append_attribute(std::string(name).c_str()).set_value(value.data(), value.size());
+void XmlNode::appendAttribute(XmlName name, std::string_view value) {
+  unwrap(*this).append_attribute(name.c_str()).set_value(value.data(), value.size());
 }
 
 std::vector<std::pair<std::string, std::string>> XmlNode::attributes() const {
@@ -270,9 +329,8 @@ XmlNode XmlNode::parent() const {
 XmlNode XmlNode::firstChild() const { return wrap(firstElementChild(unwrap(*this))); }
 
 XmlNode XmlNode::child(std::string_view name) const {
-  const std::string wanted(name);
-  for (const pugi::xml_node& node : unwrap(*this).children(wanted.c_str())) {
-    if (node.type() == pugi::node_element) return wrap(node);
+  for (const pugi::xml_node& node : unwrap(*this).children()) {
+    if (node.type() == pugi::node_element && name == node.name()) return wrap(node);
   }
   return {};
 }
@@ -285,68 +343,119 @@ std::vector<XmlNode> XmlNode::children() const {
   return elements;
 }
 
-XmlNode XmlNode::appendElement(std::string_view name) {
-  pugi::xml_node element = unwrap(*this);
-  requireName(name);
-  return wrap(element.append_child(std::string(name).c_str()));
-}
+XmlNode XmlNode::appendElement(XmlName name) { return wrap(unwrap(*this).append_child(name.c_str())); }
 
 XmlNode XmlNode::appendChild(XmlNode node) { return wrap(appendPlaced(unwrap(*this), unwrap(node))); }
+
+XmlNode XmlNode::adoptElementOf(XmlDocument& document) {
+  pugi::xml_node parent = unwrap(*this);
+  const pugi::xml_node element(document.element());
+  if (!element) return {};
+  if (document.besideElement_ != nullptr && parent.root() == *document.storage_) {
+    const pugi::xml_node declaration = declarationBefore(element);
+    const pugi::xml_node moved = checkedPlaced(parent.append_move(element));
+    if (declaration) document.storage_->remove_child(declaration);
+    document.besideElement_ = nullptr;
+    return wrap(moved);
+  }
+  const pugi::xml_node copied = parent.append_copy(element);
+  document.clear();
+  return wrap(copied);
+}
 
 void XmlNode::removeChild(XmlNode child) {
   pugi::xml_node element = unwrap(*this);
   element.remove_child(requireChildOf(element, child));
 }
 
-std::vector<XmlNode> XmlNode::selectNodes(std::string_view xpath) const { return selectElements(unwrap(*this), xpath); }
+std::vector<XmlNode> XmlNode::selectNodes(std::string_view xpath) const {
+  const pugi::xml_node context = unwrap(*this);
+  return selectElements(context, xpath, selectionTree(context));
+}
 
-XmlNode XmlNode::selectSingleNode(std::string_view xpath) const { return selectFirstElement(unwrap(*this), xpath); }
+XmlNode XmlNode::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
 
 std::string XmlNode::xml() const { return markupOf(unwrap(*this)); }
 
 // ---- XmlDocument ----
 
-XmlDocument::XmlDocument() : document_(std::make_unique<pugi::xml_document>()) {}
-XmlDocument::~XmlDocument() = default;
-XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
-XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
+XmlDocument::XmlDocument() : own_(std::make_unique<pugi::xml_document>()), storage_(own_.get()) {}
+XmlDocument::XmlDocument(pugi::xml_document* host) : storage_(host) {}
+XmlDocument::~XmlDocument() { release(); }
 
-bool XmlDocument::loadXML(std::string_view text) {
-  // pugixml accepts some text that XML does not; a first, undecoded pass refuses it.
-  pugi::xml_document checked;
-  const bool wellFormed =
-      checked.load_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) && isWellFormed(checked);
-  document_->reset();
-  if (!wellFormed) return false;
-  if (!document_->load_buffer(text.data(), text.size(), kLoadOptions, pugi::encoding_utf8)) {
-    document_->reset();
-    return false;
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept
+    : own_(std::move(other.own_)),
+      storage_(other.storage_),
+      besideElement_(std::exchange(other.besideElement_, nullptr)) {}
+
+XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
+  if (this != &other) {
+    release();
+    own_ = std::move(other.own_);
+    storage_ = other.storage_;
+    besideElement_ = std::exchange(other.besideElement_, nullptr);
   }
-  return true;
+  return *this;
 }
 
+XmlDocument XmlDocument::besideOf(XmlDocument& host) { return XmlDocument(host.storage_); }
+
+// Removes what the document keeps in the host's storage, if anything.
+void XmlDocument::release() {
+  if (besideElement_ == nullptr) return;
+  const pugi::xml_node element(besideElement_);
+  if (const pugi::xml_node declaration = declarationBefore(element)) storage_->remove_child(declaration);
+  storage_->remove_child(element);
+  besideElement_ = nullptr;
+}
+
+pugi::xml_node_struct* XmlDocument::element() const {
+  return own_ ? storage_->document_element().internal_object() : besideElement_;
+}
+
+bool XmlDocument::loadXML(std::string_view text) {
+  release();
+  if (own_) return loadChecked(*own_, text);
+  besideElement_ = appendChecked(*storage_, text).internal_object();
+  return besideElement_ != nullptr;
+}
+
+// The element's markup, after the declaration in front of it when the document has one.
 std::string XmlDocument::xml() const {
-  if (isEmpty()) return {};
+  const pugi::xml_node element(this->element());
+  if (!element) return {};
   StringWriter writer;
-  document_->save(writer, "", kWriteOptions, pugi::encoding_utf8);
+  const pugi::xml_node declaration = own_ ? storage_->first_child() : declarationBefore(element);
+  if (declaration && declaration != element) declaration.print(writer, "", kWriteOptions, pugi::encoding_utf8);
+  element.print(writer, "", kWriteOptions, pugi::encoding_utf8);
   return std::move(writer.text);
 }
 
-void XmlDocument::clear() { document_->reset(); }
+void XmlDocument::clear() {
+  release();
+  if (own_) own_->reset();
+}
 
-XmlNode XmlDocument::documentElement() const { return wrap(document_->document_element()); }
+XmlNode XmlDocument::documentElement() const { return wrap(pugi::xml_node(element())); }
 
-XmlNode XmlDocument::createDocumentElement(std::string_view name) {
+XmlNode XmlDocument::createDocumentElement(XmlName name) {
   if (!isEmpty()) raiseInvalidArgument("The document already has a document element");
-  requireName(name);
-  return wrap(document_->append_child(std::string(name).c_str()));
+  const pugi::xml_node created = storage_->append_child(name.c_str());
+  if (!own_) besideElement_ = created.internal_object();
+  return wrap(created);
 }
 
+// From the document node, keeping to this document's element tree. A document built beside
+// another one shares that one's document node; while it has no element, it keeps to the document
+// node itself, under which no element lies (a malformed XPath still raises).
 std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
-  return selectElements(*document_, xpath);
+  const pugi::xml_node root = *storage_;
+  if (own_)
+    return selectElements(root, xpath, holdsSeveralTrees(root) ? storage_->document_element() : pugi::xml_node());
+  return selectElements(root, xpath, besideElement_ != nullptr ? pugi::xml_node(besideElement_) : root);
 }
 
-XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const { return selectFirstElement(*document_, xpath); }
+XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
 
 std::string escapeXml(std::string_view text) {
   std::string escaped;

@@ -6,7 +6,15 @@
 // Errors: any operation on a null node raises RuntimeError 91 (object missing); a name that is
 // not an XML name, or a node argument that cannot go where it is asked to (an ancestor moved
 // into its own subtree, a node to remove that is not a child) raises RuntimeError 5.
+//
+// A document may be built beside another one (XmlDocument::besideOf): its element is kept in the
+// other document's storage as a tree of its own. Each element tree answers for itself: XPath
+// results stay within the tree of the context, a node appended from another tree is copied, and
+// a document's text is its own tree's.
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +30,56 @@ namespace corvane {
 
 class XmlDocument;
 struct XmlNodeAccess;
+
+namespace xmlname {
+
+// The bytes a name may hold: ASCII letters, digits and _ : - ., and every byte beyond ASCII
+// (names such as 单据编号). Looked up in a table, since whole record sets are written name by name.
+inline constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int c = 0; c < 256; ++c) {
+    bytes[c] = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == ':' || c == '-' || c == '.';
+  }
+  return bytes;
+}();
+
+// Element and attribute names cannot be escaped, so a name that would not read back is refused.
+constexpr bool isXmlName(std::string_view name) {
+  if (name.empty()) return false;
+  const char first = name.front();
+  if ((first >= '0' && first <= '9') || first == '-' || first == '.') return false;
+  for (const char c : name) {
+    if (!kNameBytes[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
+// The NUL-terminated text of `name`; raises RuntimeError 5 for a name that is not an XML name.
+const char* checkedName(std::string_view name);
+
+}  // namespace xmlname
+
+// The name of an element or attribute to write, checked once and handed to the document without
+// a copy. A literal is checked while compiling (a bad one does not compile); a run-time text is
+// checked when the XmlName is made (RuntimeError 5) and must outlive it.
+class XmlName {
+ public:
+  template <std::size_t N>
+  consteval XmlName(const char (&literal)[N]) : text_(literal) {
+    if (!xmlname::isXmlName(std::string_view(literal, N - 1))) literalIsNotAnXmlName();
+  }
+  template <class Text>
+  requires std::same_as<Text, const char*> XmlName(Text name) : text_(xmlname::checkedName(name)) {}
+  XmlName(const std::string& name) : text_(xmlname::checkedName(name)) {}
+
+  const char* c_str() const { return text_; }
+
+ private:
+  // Declared only: reaching it while compiling a literal's name fails the build.
+  static void literalIsNotAnXmlName();
+  const char* text_;
+};
 
 // A handle to an element of a document (or no element: a null node). Handles stay valid while
 // the element is in its document (removing it or destroying the document invalidates them);
@@ -40,11 +98,11 @@ class XmlNode {
   std::string attribute(std::string_view name) const;
   std::optional<std::string> findAttribute(std::string_view name) const;
   bool hasAttribute(std::string_view name) const;
-  void setAttribute(std::string_view name, std::string_view value);
+  void setAttribute(XmlName name, std::string_view value);
   // As setAttribute, for an attribute the element does not have yet (writers of whole elements):
   // it is added last without looking for one of the same name. Adding one the element has
   // already gives the element the name twice.
-  void appendAttribute(std::string_view name, std::string_view value);
+  void appendAttribute(XmlName name, std::string_view value);
   // All attributes in document order, as (name, value).
   std::vector<std::pair<std::string, std::string>> attributes() const;
 
@@ -58,10 +116,14 @@ class XmlNode {
   XmlNode child(std::string_view name) const;  // first child element with that name
   std::vector<XmlNode> children() const;       // child elements in order
 
-  XmlNode appendElement(std::string_view name);
-  // Appends `node` as last child. A node of this document moves; a node of another document is
-  // copied into this one (the original stays where it was). Returns the appended node.
+  XmlNode appendElement(XmlName name);
+  // Appends `node` as last child. A node of this element tree moves; a node of another document
+  // or tree is copied into this one (the original stays where it was). Returns the appended node.
   XmlNode appendChild(XmlNode node);
+  // Appends `document`'s element as last child and leaves `document` empty; does nothing for an
+  // empty document. The element moves when `document` was built beside this node's document
+  // (XmlDocument::besideOf), and is copied otherwise. Returns the appended node.
+  XmlNode adoptElementOf(XmlDocument& document);
   // Removes `child` and its subtree; handles into it become invalid.
   void removeChild(XmlNode child);
 
@@ -90,6 +152,12 @@ class XmlDocument {
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
 
+  // An empty document whose element is kept in `host`'s storage, beside host's element, so that
+  // XmlNode::adoptElementOf moves it into `host` without a copy. It behaves as a document of its
+  // own (see the top of this file). `host`, which must have its element, must not be loaded,
+  // cleared, moved or destroyed while this document holds an element.
+  static XmlDocument besideOf(XmlDocument& host);
+
   // Replaces the content by the parsed UTF-8 text. On malformed text (no single document
   // element, text outside it, unclosed or mismatched tags, a repeated attribute, a bare `&` or
   // `<` where markup is not allowed) answers false and leaves the document empty; never throws.
@@ -103,14 +171,22 @@ class XmlDocument {
 
   XmlNode documentElement() const;
   // Creates the document element when the document is empty; raises when it already has one.
-  XmlNode createDocumentElement(std::string_view name);
+  XmlNode createDocumentElement(XmlName name);
 
   // XPath from the document root ("//func", "rs:data/z:row" relative to the root).
   std::vector<XmlNode> selectNodes(std::string_view xpath) const;
   XmlNode selectSingleNode(std::string_view xpath) const;
 
  private:
-  std::unique_ptr<pugi::xml_document> document_;
+  friend class XmlNode;
+  explicit XmlDocument(pugi::xml_document* host);
+  void release();
+  pugi::xml_node_struct* element() const;
+
+  std::unique_ptr<pugi::xml_document> own_;  // null while built beside a host
+  pugi::xml_document* storage_;              // own_, or the host's document
+  // The element kept in the host's storage; a declaration loaded with it is right in front of it.
+  pugi::xml_node_struct* besideElement_ = nullptr;
 };
 
 // `text` with & > < ' " written as &amp; &gt; &lt; &apos; &quot;, for replies built as text.

@@ -164,6 +164,30 @@ TEST(XmlDocumentTest, NamesThatCannotBeWrittenAreRefused) {
   EXPECT_EQ(document.xml(), "<root/>");
 }
 
+TEST(XmlDocumentTest, NamesMadeAtRunTimeAreCheckedWhole) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const Case kCases[] = {
+      {"单据编号", true},
+      {"c12_", true},
+      {"rs:name", true},
+      {"", false},
+      {"1a", false},
+      {"a b", false},
+      {std::string("a\0b", 3), false},
+      {"a\tb", false},
+  };
+  for (const Case& c : kCases) {
+    XmlDocument document;
+    XmlNode root = document.createDocumentElement("root");
+    EXPECT_EQ(errorNumberOf([&] { root.appendAttribute(c.name, "1"); }), c.valid ? 0 : 5) << c.name;
+    EXPECT_EQ(errorNumberOf([&] { root.appendElement(c.name); }), c.valid ? 0 : 5) << c.name;
+    EXPECT_EQ(document.xml(), c.valid ? "<root " + c.name + "=\"1\"><" + c.name + "/></root>" : "<root/>") << c.name;
+  }
+}
+
 // ---- element handles ----
 
 TEST(XmlNodeTest, AttributesKeepTheirOrderAndCanBeChanged) {
@@ -374,6 +398,177 @@ TEST(XmlXPathTest, MalformedXPathRaisesTypeMismatch) {
     EXPECT_EQ(errorNumberOf([&] { document.documentElement().selectSingleNode(xpath); }), errnum::kTypeMismatch)
         << xpath;
   }
+}
+
+// ---- documents built beside another one ----
+
+constexpr const char* kHost = "<req><func name='get'><in><x id='in'/></in><out><keep/></out></func></req>";
+
+// The reply a func builds, in `reply`: an element tree with names the host uses as well.
+void buildReply(XmlDocument& reply) {
+  XmlNode root = reply.createDocumentElement("reply");
+  root.appendElement("x").setAttribute("id", "reply");
+  XmlNode row = root.appendElement("rs:data").appendElement("z:row");
+  row.appendAttribute("P", "1");
+  row.appendAttribute(std::string("单据编号"), "A-1");
+}
+
+constexpr const char* kReplyText =
+    "<reply><x id=\"reply\"/><rs:data><z:row P=\"1\" 单据编号=\"A-1\"/></rs:data></reply>";
+
+TEST(XmlBesideTest, SelectionsKeepToTheOwnTreeAsInADocumentOfItsOwn) {
+  XmlDocument host = loaded(kHost);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  buildReply(beside);
+  XmlDocument alone;
+  buildReply(alone);
+  struct Case {
+    const char* xpath;
+    std::vector<std::string> selected;
+  };
+  static const Case kCases[] = {
+      {"//x", {"<x id=\"reply\"/>"}},
+      {"/reply/x", {"<x id=\"reply\"/>"}},
+      {"reply/rs:data/z:row", {"<z:row P=\"1\" 单据编号=\"A-1\"/>"}},
+      {"/*", {kReplyText}},
+      {"//keep", {}},
+      {"/req", {}},
+      {"//x[@id='in']", {}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(markupOf(beside.selectNodes(c.xpath)), c.selected) << c.xpath;
+    EXPECT_EQ(markupOf(alone.selectNodes(c.xpath)), c.selected) << c.xpath;
+    if (c.xpath[0] == '/') {  // an absolute path reads the same from any element of the tree
+      EXPECT_EQ(markupOf(beside.documentElement().child("rs:data").selectNodes(c.xpath)), c.selected) << c.xpath;
+    }
+  }
+  // The host's selections do not see the reply either.
+  EXPECT_EQ(markupOf(host.selectNodes("//x")), std::vector<std::string>{"<x id=\"in\"/>"});
+  EXPECT_EQ(markupOf(host.selectSingleNode("//func").selectNodes("//x")), std::vector<std::string>{"<x id=\"in\"/>"});
+  EXPECT_EQ(host.documentElement().name(), "req");
+}
+
+TEST(XmlBesideTest, TheDocumentAndItsHostKeepTheirOwnText) {
+  XmlDocument host = loaded(kHost);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  EXPECT_TRUE(beside.isEmpty());
+  EXPECT_EQ(beside.xml(), "");
+  EXPECT_TRUE(beside.selectNodes("//*").empty());
+  EXPECT_EQ(errorNumberOf([&] { beside.selectNodes("//["); }), errnum::kTypeMismatch);
+  buildReply(beside);
+  EXPECT_EQ(beside.xml(), kReplyText);
+  EXPECT_TRUE(beside.documentElement().parent().isNull());
+  EXPECT_EQ(errorNumberOf([&] { beside.createDocumentElement("other"); }), 5);
+  EXPECT_EQ(host.xml(), loaded(kHost).xml());
+}
+
+TEST(XmlBesideTest, NodesBetweenTheTreesAreCopiedAndWithinOneMoved) {
+  XmlDocument host = loaded(kHost);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  buildReply(beside);
+  XmlNode reply = beside.documentElement();
+  const XmlNode copied = reply.appendChild(host.selectSingleNode("//in"));
+  EXPECT_NE(copied, host.selectSingleNode("//in"));
+  EXPECT_EQ(host.xml(), loaded(kHost).xml());
+  reply.child("rs:data").appendChild(reply.child("x"));
+  EXPECT_EQ(
+      beside.xml(),
+      "<reply><rs:data><z:row P=\"1\" 单据编号=\"A-1\"/><x id=\"reply\"/></rs:data><in><x id=\"in\"/></in></reply>");
+  host.selectSingleNode("//out").appendChild(reply.child("in"));
+  EXPECT_EQ(
+      beside.xml(),
+      "<reply><rs:data><z:row P=\"1\" 单据编号=\"A-1\"/><x id=\"reply\"/></rs:data><in><x id=\"in\"/></in></reply>");
+}
+
+TEST(XmlBesideTest, LoadingBesideReadsAsLoadingAlone) {
+  struct Case {
+    const char* text;
+    const char* xml;  // empty: refused
+  };
+  static const Case kCases[] = {
+      {"<?xml version='1.0'?><reply a='1'/>", "<?xml version=\"1.0\"?><reply a=\"1\"/>"},
+      {"<reply>R&amp;D&#65;</reply>", "<reply>R&amp;DA</reply>"},
+      {"  <reply><x/></reply>\n", "<reply><x/></reply>"},
+      {"<reply>R&D</reply>", ""},
+      {"<reply a='<'/>", ""},
+      {"<a/><b/>", ""},
+      {"<a/>text", ""},
+      {"<a><b></a>", ""},
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    XmlDocument host = loaded(kHost);
+    XmlDocument beside = XmlDocument::besideOf(host);
+    buildReply(beside);
+    XmlDocument alone;
+    EXPECT_EQ(beside.loadXML(c.text), *c.xml != '\0') << c.text;
+    EXPECT_EQ(alone.loadXML(c.text), *c.xml != '\0') << c.text;
+    EXPECT_EQ(beside.xml(), c.xml) << c.text;
+    EXPECT_EQ(alone.xml(), c.xml) << c.text;
+    EXPECT_EQ(host.xml(), loaded(kHost).xml()) << c.text;
+    EXPECT_EQ(beside.selectNodes("//x").size(),
+              std::string_view(c.xml).find("<x/>") != std::string_view::npos ? 1U : 0U)
+        << c.text;
+  }
+}
+
+// Adopting gives the host the same text whichever way the reply was made, after the children `out`
+// already has, and leaves the reply empty.
+TEST(XmlBesideTest, AdoptingAppendsTheElementAndEmptiesTheReply) {
+  const std::string adopted =
+      "<req><func name=\"get\"><in><x id=\"in\"/></in><out><keep/>" + std::string(kReplyText) + "</out></func></req>";
+  struct Case {
+    const char* how;
+    std::function<void(XmlDocument& host, XmlDocument& reply)> make;
+    std::string hostText;
+  };
+  const Case kCases[] = {
+      {"built beside",
+       [](XmlDocument& host, XmlDocument& reply) {
+         reply = XmlDocument::besideOf(host);
+         buildReply(reply);
+       },
+       adopted},
+      {"built alone", [](XmlDocument&, XmlDocument& reply) { buildReply(reply); }, adopted},
+      {"loaded beside",
+       [](XmlDocument& host, XmlDocument& reply) {
+         reply = XmlDocument::besideOf(host);
+         EXPECT_TRUE(reply.loadXML(std::string("<?xml version='1.0'?>") + kReplyText));
+       },
+       adopted},
+      {"cleared beside",
+       [](XmlDocument& host, XmlDocument& reply) {
+         reply = XmlDocument::besideOf(host);
+         buildReply(reply);
+         reply.clear();
+       },
+       loaded(kHost).xml()},
+      {"left empty", [](XmlDocument& host, XmlDocument& reply) { reply = XmlDocument::besideOf(host); },
+       loaded(kHost).xml()},
+  };
+  for (const Case& c : kCases) {
+    XmlDocument host = loaded(kHost);
+    XmlDocument reply;
+    c.make(host, reply);
+    const bool hadElement = !reply.isEmpty();
+    const XmlNode placed = host.selectSingleNode("//out").adoptElementOf(reply);
+    EXPECT_EQ(placed.isNull(), !hadElement) << c.how;
+    EXPECT_TRUE(reply.isEmpty()) << c.how;
+    EXPECT_EQ(host.xml(), c.hostText) << c.how;
+    EXPECT_EQ(host.selectNodes("//x").size(), hadElement ? 2U : 1U) << c.how;
+  }
+}
+
+TEST(XmlBesideTest, AMovedDocumentStaysBesideItsHost) {
+  XmlDocument host = loaded(kHost);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  buildReply(beside);
+  XmlDocument moved = std::move(beside);
+  EXPECT_EQ(moved.xml(), kReplyText);
+  EXPECT_EQ(moved.selectNodes("//x").size(), 1U);
+  host.selectSingleNode("//out").adoptElementOf(moved);
+  EXPECT_TRUE(moved.isEmpty());
+  EXPECT_EQ(host.selectNodes("//out/reply/x").size(), 1U);
 }
 
 }  // namespace
