@@ -525,6 +525,13 @@ void AtScaleBoth(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgName("vouchers")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked);
 }
 
+// A workload that approves or posts one voucher a request runs a fixed number of times, within
+// the vouchers the account holds for it: the library's own growing rounds would use them up.
+void AtScaleOnTargets(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Iterations(kVoucherTargets / 3);
+  AtScaleBoth(benchmark);
+}
+
 const Workload kClaimRead{serveWith<CExpense>, claimReadRequest};
 const Workload kApproval{serveWith<CAudit>, approvalRequest};
 const Workload kConversion{serveWith<CMakePZ>, conversionRequest};
@@ -544,9 +551,9 @@ BENCHMARK_CAPTURE(AtScale, ClaimLast, (Workload{serveWith<CExpense>, navigationS
 BENCHMARK_CAPTURE(AtScale, ClaimSave, kClaimSave)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageFirst, kListPage)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageLast, (Workload{serveWith<CQuery>, awaitingPageRequest<true>}))->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(AtScaleOnTargets);
 BENCHMARK_CAPTURE(AtScale, Draft, kDraft)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(AtScaleOnTargets);
 
 // The count of the keys of the loans awaiting approval (but those their flow sent back), as a
 // program would count them on bare SQLite by the best index it could make for them: one that holds
