@@ -19,13 +19,13 @@ constexpr const char* kSentBack = "3";
 constexpr const char* kBelowAnyStep = "-1e308";
 constexpr const char* kAboveAnyStep = "1e308";
 
-// "'45'", or "'46'" and "'47'": each kind checked to be digits, then quoted.
-std::vector<std::string> quotedKinds(const std::string& flowKinds) {
+// "45", or "46" and "47": each kind checked to be digits.
+std::vector<std::string> flowKindsOf(const std::string& flowKinds) {
   std::vector<std::string> kinds;
   std::string kind;
   auto closeKind = [&] {
     if (kind.empty()) throw RuntimeError(errnum::kInvalidArgument, "Invalid flow kind: " + flowKinds);
-    kinds.push_back(db::quoteLiteral(kind));
+    kinds.push_back(kind);
     kind.clear();
   };
   for (const char c : flowKinds) {
@@ -41,13 +41,6 @@ std::vector<std::string> quotedKinds(const std::string& flowKinds) {
   return kinds;
 }
 
-// "'46','47'"
-std::string kindList(const std::vector<std::string>& kinds) {
-  std::string list;
-  for (const std::string& kind : kinds) list += (list.empty() ? "" : ",") + kind;
-  return list;
-}
-
 // The approver rows (a) of the users named `auditorLiteral`: steps name their approvers by user id.
 std::string approversNamed(const std::string& auditorLiteral) {
   return " from ApprovalFlowApprovers a inner join vqsystem..UA_User u on u.cUser_ID = a.cUserID"
@@ -61,11 +54,11 @@ std::string approversNamed(const std::string& auditorLiteral) {
 // to the first, from each to the next, from the last to above any. They are a handful, so that
 // the flows in them are found through an index rather than each flow being tested.
 std::string rangesNotTheirs(const std::vector<std::string>& kinds, const std::string& auditorLiteral) {
-  std::string starts = "select " + kinds.front() + " as cBillType, " + kBelowAnyStep + " as lo";
+  std::string starts = "select " + db::quoteLiteral(kinds.front()) + " as cBillType, " + kBelowAnyStep + " as lo";
   for (auto kind = kinds.begin() + 1; kind != kinds.end(); ++kind)
-    starts += " union select " + *kind + ", " + kBelowAnyStep;
+    starts += " union select " + db::quoteLiteral(*kind) + ", " + kBelowAnyStep;
   starts += " union select a.cBillType, a.iStep - 1" + approversNamed(auditorLiteral) + " and a.cBillType in (" +
-            kindList(kinds) + ")";
+            db::quoteLiterals(kinds) + ")";
   return "select s.cBillType, s.lo, isnull((select min(a.iStep) - 1" + approversNamed(auditorLiteral) +
          " and a.cBillType = s.cBillType and a.iStep - 1 > s.lo), " + kAboveAnyStep + ") as hi from (" + starts + ") s";
 }
@@ -76,8 +69,8 @@ class EmbeddedFlowInfo final : public FlowInfo {
   // step has no approver of that name.
   std::string GetNotInAuditUserListSql(std::string& auditor, const std::string& flowKinds,
                                        int& /*auditCondition*/) override {
-    const std::vector<std::string> kinds = quotedKinds(flowKinds);
-    return "select i.cBillGUID from ApprovalFlowInstances i where i.cBillType in (" + kindList(kinds) +
+    const std::vector<std::string> kinds = flowKindsOf(flowKinds);
+    return "select i.cBillGUID from ApprovalFlowInstances i where i.cBillType in (" + db::quoteLiterals(kinds) +
            ") and i.iState = " + kSentBack + " union all select i.cBillGUID from (" +
            rangesNotTheirs(kinds, db::quoteLiteral(auditor)) +
            ") w inner join ApprovalFlowInstances i on i.cBillType = w.cBillType and i.iDoneSteps > w.lo"
@@ -90,7 +83,7 @@ class EmbeddedFlowInfo final : public FlowInfo {
   // back and submitted again is thus outrun by the current one.
   std::string GetAuditUserListSql(std::string& auditor, const std::string& flowKinds,
                                   int& /*auditCondition*/) override {
-    const std::string kinds = kindList(quotedKinds(flowKinds));
+    const std::string kinds = db::quoteLiterals(flowKindsOf(flowKinds));
     return "select distinct h.cBillGUID from ApprovalFlowHistory h inner join ApprovalFlowInstances i"
            " on i.cBillType = h.cBillType and i.cBillGUID = h.cBillGUID"
            " where h.cBillType in (" +

@@ -33,13 +33,6 @@ int compareNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// 'a','b': fits inside IN (...).
-std::string inList(const std::vector<std::string>& ids) {
-  std::string list;
-  for (const std::string& id : ids) list += (list.empty() ? "" : ",") + quoteLiteral(id);
-  return list;
-}
-
 // Select 'a' Union Select 'b': fits after "Select N'' Union" inside IN (...).
 std::string selectList(const std::vector<std::string>& ids) {
   std::string list;
@@ -118,7 +111,7 @@ class EmbeddedRowRight final : public RowRight {
     if (!isControlled(businessObject)) return "";
     const std::vector<std::string> ids = grantedIds(businessObject, a2);
     if (ids.empty()) return "1=2";
-    return equalsIgnoringCase(businessObject, "fitem") ? selectList(ids) : inList(ids);
+    return equalsIgnoringCase(businessObject, "fitem") ? selectList(ids) : db::quoteLiterals(ids);
   }
 
   bool isControlled(const std::string& object) const {

@@ -56,12 +56,12 @@ std::string templateCondition(const LoginContext& ologin, std::string_view headT
 // "strTypeCode IN ('301','302')": the operation types that meet `types`, a condition on
 // KX_OperationType; "1=2" when none does.
 std::string allowedTypes(db::Connection& CN, const std::string& types) {
-  std::string list;
+  std::vector<std::string> codes;
   for (db::Recordset rs = sql::open(CN, "Select strCode From KX_OperationType Where " + types); !rs.eof();
        rs.moveNext()) {
-    list += (list.empty() ? "" : ",") + db::quoteLiteral(CStr(rs.field(0).value()));
+    codes.push_back(CStr(rs.field(0).value()));
   }
-  return list.empty() ? std::string(kNothingAllowed) : "strTypeCode IN (" + list + ")";
+  return codes.empty() ? std::string(kNothingAllowed) : "strTypeCode IN (" + db::quoteLiterals(codes) + ")";
 }
 
 bool valueAllowed(db::Connection& CN, const HeadRight& right, const std::string& allowed, const std::string& value) {

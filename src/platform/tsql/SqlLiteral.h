@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::db {
 
@@ -15,6 +16,13 @@ inline std::string quoteLiteral(std::string_view text) {
   }
   literal += '\'';
   return literal;
+}
+
+// "'a','b'": each text quoted, the literals joined by commas, to stand inside IN (...).
+inline std::string quoteLiterals(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const std::string& text : texts) list += (list.empty() ? "" : ",") + quoteLiteral(text);
+  return list;
 }
 
 }  // namespace corvane::db
