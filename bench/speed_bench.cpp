@@ -3,7 +3,8 @@
 // Against its floor: each request served through its class as `corvane call` serves it (pooled
 // connections, one login for the run; the time includes reading the request document and writing
 // the reply), against the statements it ran (captured from every connection while it was served
-// on a second, identical account) run by a program that keeps them prepared: each prepared once,
+// on a second, identical account, the second time, once its connections were open and pooled as
+// they are for every later request) run by a program that keeps them prepared: each prepared once,
 // its values bound again and stepped to its end on one connection, reading every value. Writing
 // twins commit as the request does; between repetitions, outside the measured time, their change
 // is undone so that each repeats the same work. The requests: the operation-type list, a loan
@@ -345,30 +346,42 @@ void Served(benchmark::State& state, const Workload& workload, const char* user)
   db::Connection reader;
   reader.open(served().connectString());
   long& repetition = gServedRepetition;
-  check(serveText(workload, login.get(), workload.request({reader, repetition++, userName(user)})));
+  std::string reply = serveText(workload, login.get(), workload.request({reader, repetition++, userName(user)}));
   for (auto _ : state) {
     state.PauseTiming();
+    check(reply);
     const std::string text = workload.request({reader, repetition++, userName(user)});
     if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
     state.ResumeTiming();
-    benchmark::DoNotOptimize(serveText(workload, login.get(), text));
+    reply = serveText(workload, login.get(), text);
   }
+  check(reply);
 }
 
-// The statements one request runs, served on the twin account by a login made while capturing;
-// its change is undone afterwards, so that every capture records the same work.
+// The statements one request runs as every request after a login's first runs them (its
+// connections open and pooled): served twice on the twin account by a login made while capturing,
+// and the second time recorded. Each change is undone afterwards, so that every capture records
+// the same work.
 std::vector<CapturedStatement> statementsOf(const Workload& workload, const char* user) {
   StatementCapture capture;
   auto login = twin().logIn(user);
   db::Connection connection;
   connection.open(twin().connectString());
-  const std::string undoSql = workload.undo ? workload.undo(connection) : std::string();
-  const std::string text = workload.request({connection, 1, userName(user)});
-  std::string reply;
-  std::vector<CapturedStatement> statements = capture.record([&] { reply = serveText(workload, login.get(), text); });
-  check(reply);
-  if (!undoSql.empty()) execute(db::sqliteHandle(connection), undoSql);
-  if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(connection));
+  std::vector<CapturedStatement> statements;
+  for (const bool recorded : {false, true}) {
+    const std::string undoSql = workload.undo ? workload.undo(connection) : std::string();
+    const std::string text = workload.request({connection, 1, userName(user)});
+    std::string reply;
+    const auto serve = [&] { reply = serveText(workload, login.get(), text); };
+    if (recorded) {
+      statements = capture.record(serve);
+    } else {
+      serve();
+    }
+    check(reply);
+    if (!undoSql.empty()) execute(db::sqliteHandle(connection), undoSql);
+    if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(connection));
+  }
   return statements;
 }
 
@@ -510,16 +523,18 @@ void AtScale(benchmark::State& state, const Workload& workload) {
   db::Connection reader;
   reader.open(account.connectString());
   long& repetition = gScaleRepetitions[{&workload, state.range(0)}];
-  check(serveText(workload, login.get(), workload.request({reader, repetition++, userName("demo")})));
+  std::string reply = serveText(workload, login.get(), workload.request({reader, repetition++, userName("demo")}));
   state.SetLabel(scalar(reader, "SELECT count(*) FROM KX_LoanVouch") + " loans, " +
                  scalar(reader, "SELECT count(*) FROM KX_ExpenVouch") + " claims in all");
   for (auto _ : state) {
     state.PauseTiming();
+    check(reply);
     const std::string text = workload.request({reader, repetition++, userName("demo")});
     if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
     state.ResumeTiming();
-    benchmark::DoNotOptimize(serveText(workload, login.get(), text));
+    reply = serveText(workload, login.get(), text);
   }
+  check(reply);
 }
 void AtScaleBoth(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgName("vouchers")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked);
