@@ -1,5 +1,6 @@
 #include "platform/tsql/TsqlCatalog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -27,30 +28,43 @@ void CatalogMemo::useVersions(const std::string& versions) {
   tables_.clear();
 }
 
-const TsqlTable* CatalogMemo::find(const std::string& key) const {
+TsqlTablePtr CatalogMemo::find(const std::string& key) const {
   const auto found = tables_.find(key);
-  return found == tables_.end() ? nullptr : &found->second;
+  return found == tables_.end() ? nullptr : found->second;
 }
 
-void CatalogMemo::keep(const std::string& key, const TsqlTable& table) { tables_[key] = table; }
+void CatalogMemo::keep(const std::string& key, TsqlTablePtr table) { tables_[key] = std::move(table); }
+
+void CatalogMemo::tableRead(const std::string& schema, const std::string& table, const TsqlTablePtr& found) {
+  if (!logsReads_) return;
+  const auto same = [&](const TsqlTableRead& read) {
+    return equalsIgnoringCase(read.schema, schema) && equalsIgnoringCase(read.table, table);
+  };
+  if (std::none_of(reads_.begin(), reads_.end(), same)) reads_.push_back({schema, table, found});
+}
 
 const std::vector<TsqlColumn>& TsqlCatalog::columns(const std::string& schema, const std::string& table) {
+  return this->table(schema, table)->columns;
+}
+
+TsqlTablePtr TsqlCatalog::table(const std::string& schema, const std::string& table) {
   const std::string name = key(schema, table);
   auto found = cache_.find(name);
   if (found == cache_.end()) {
-    if (const TsqlTable* known = memo_ ? memo_->find(name) : nullptr) {
-      found = cache_.emplace(name, *known).first;
-    } else {
-      found = cache_.emplace(name, read(schema, table)).first;
-      if (memo_) memo_->keep(name, found->second);
+    TsqlTablePtr known = memo_ ? memo_->find(name) : nullptr;
+    if (!known) {
+      known = std::make_shared<const TsqlTable>(read(schema, table));
+      if (memo_) memo_->keep(name, known);
     }
+    found = cache_.emplace(name, std::move(known)).first;
+    if (memo_) memo_->tableRead(schema, table, found->second);
   }
-  schemasRead_ |= found->second.schemasRead;
-  return found->second.columns;
+  schemasRead_ |= found->second->schemasRead;
+  return found->second;
 }
 
 void TsqlCatalog::define(const std::string& schema, const std::string& table, std::vector<TsqlColumn> columns) {
-  cache_[key(schema, table)] = TsqlTable{std::move(columns), 0};
+  cache_[key(schema, table)] = std::make_shared<const TsqlTable>(TsqlTable{std::move(columns), 0});
 }
 
 // SQLite looks a name without its schema up in temp, then main, then the attached databases in
