@@ -126,7 +126,8 @@ std::string markedName(const std::string& table, const std::vector<std::string>&
   return table;
 }
 
-std::string unmarkedName(const std::string& table, const std::vector<std::string>& names) {
+const std::string& unmarkedName(const std::string& table, const std::vector<std::string>& names) {
+  if (table.empty() || table.front() != kMarker) return table;
   for (std::size_t index = 0; index < names.size(); ++index) {
     if (table == marker(index)) return names[index];
   }

@@ -37,6 +37,6 @@ std::optional<Program> renamed(const Program& program, const std::vector<std::st
 
 // A table name as a key writes it (the marker of the scratch name it is, in any case), and back.
 std::string markedName(const std::string& table, const std::vector<std::string>& names);
-std::string unmarkedName(const std::string& table, const std::vector<std::string>& names);
+const std::string& unmarkedName(const std::string& table, const std::vector<std::string>& names);
 
 }  // namespace corvane::db

@@ -63,6 +63,14 @@ TsqlTablePtr TsqlCatalog::table(const std::string& schema, const std::string& ta
   return found->second;
 }
 
+bool TsqlCatalog::answers(const std::string& schema, const std::string& table, const TsqlTablePtr& found) {
+  const TsqlTablePtr now = this->table(schema, table);
+  if (now == found) return true;
+  if (*now != *found) return false;
+  if (memo_) memo_->keep(key(schema, table), found);
+  return true;
+}
+
 void TsqlCatalog::define(const std::string& schema, const std::string& table, std::vector<TsqlColumn> columns) {
   cache_[key(schema, table)] = std::make_shared<const TsqlTable>(TsqlTable{std::move(columns), 0});
 }

@@ -115,6 +115,9 @@ class TsqlCatalog {
   const std::vector<TsqlColumn>& columns(const std::string& schema, const std::string& table);
   // The same with the schemas finding them read, as the connection's memo holds them.
   TsqlTablePtr table(const std::string& schema, const std::string& table);
+  // True when schema.table answers what `found` holds (its columns, found in the same schemas);
+  // the memo then holds `found` for it, so that the next asking compares addresses alone.
+  bool answers(const std::string& schema, const std::string& table, const TsqlTablePtr& found);
   // The schemas the columns asked for so far depended on: the one named, or, for a name without
   // its schema, temp, main and each attached database up to the one that holds it.
   SchemaSet schemasRead() const { return schemasRead_; }

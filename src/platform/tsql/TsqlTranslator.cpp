@@ -119,16 +119,19 @@ class TsqlTranslator::SchemaVersions {
   // scratch table it read answers as the text's own does.
   bool stands(const Stood& stood, const TablesRead* tables = nullptr, const std::vector<std::string>& names = {},
               bool renamed = false) {
-    const auto scratch = [&](const TsqlTableRead& read) { return unmarkedName(read.table, names) != read.table; };
-    if (renamed && (tables == nullptr || !tablesStand(*tables, names, scratch))) return false;
+    SchemaSet changed = 0;
     for (const auto& [index, version] : stood) {
-      if (index < 0) {
-        if (version != std::to_string(read_.size())) return false;
-        continue;
-      }
-      const SchemaSet schema = index < 64 ? SchemaSet{1} << index : kEverySchema;
-      const auto inSchema = [schema](const TsqlTableRead& read) { return (read.found->schemasRead & schema) != 0; };
-      if (of(index) != version && (tables == nullptr || !tablesStand(*tables, names, inSchema))) return false;
+      if (index < 0 && version != std::to_string(read_.size())) return false;
+      if (index >= 0 && of(index) != version) changed |= index < 64 ? SchemaSet{1} << index : kEverySchema;
+    }
+    if (changed == 0 && !renamed) return true;
+    // Once all() is read, the columns the connection keeps are those of the present versions.
+    if (tables == nullptr || !readable(all())) return false;
+    for (const TsqlTableRead& read : *tables) {
+      const std::string& table = unmarkedName(read.table, names);
+      const bool scratch = &table != &read.table;
+      const bool asked = (read.found->schemasRead & changed) != 0 || (renamed && scratch);
+      if (asked && !TsqlCatalog(db_, catalog_).answers(read.schema, table, read.found)) return false;
     }
     return true;
   }
@@ -136,18 +139,6 @@ class TsqlTranslator::SchemaVersions {
   static bool readable(const std::string& versions) { return versions.find('?') == std::string::npos; }
 
  private:
-  // True when every table of `tables` that `asked` picks answers the columns it did.
-  template <typename Asked>
-  bool tablesStand(const TablesRead& tables, const std::vector<std::string>& names, const Asked& asked) {
-    if (!readable(all())) return false;  // the connection's columns are then those of these versions
-    for (const TsqlTableRead& read : tables) {
-      if (!asked(read)) continue;
-      const TsqlTablePtr now = TsqlCatalog(db_, catalog_).table(read.schema, unmarkedName(read.table, names));
-      if (now != read.found && *now != *read.found) return false;
-    }
-    return true;
-  }
-
   std::string read(std::size_t index) const {
     return schemaVersion(db_, sqlite3_db_name(db_, static_cast<int>(index)), statements_);
   }
