@@ -33,7 +33,9 @@ constexpr SchemaSet kEverySchema = ~SchemaSet{0};
 struct TsqlTable {
   std::vector<TsqlColumn> columns;
   SchemaSet schemasRead = 0;
-  bool operator==(const TsqlTable&) const = default;
+  // The statement that made the table, from its column list on, as SQLite keeps it: a table made
+  // by the same text has the same columns. Empty when not known (a view, a table a text defines).
+  std::string definition{};
 };
 using TsqlTablePtr = std::shared_ptr<const TsqlTable>;
 
@@ -116,7 +118,8 @@ class TsqlCatalog {
   // The same with the schemas finding them read, as the connection's memo holds them.
   TsqlTablePtr table(const std::string& schema, const std::string& table);
   // True when schema.table answers what `found` holds (its columns, found in the same schemas);
-  // the memo then holds `found` for it, so that the next asking compares addresses alone.
+  // the memo then holds `found` for it, so that the next asking compares addresses alone. A
+  // table made by the same statement as `found`'s is taken as it without reading its columns.
   bool answers(const std::string& schema, const std::string& table, const TsqlTablePtr& found);
   // The schemas the columns asked for so far depended on: the one named, or, for a name without
   // its schema, temp, main and each attached database up to the one that holds it.
@@ -126,10 +129,13 @@ class TsqlCatalog {
 
  private:
   static std::string key(const std::string& schema, const std::string& table);
+  // The table as the memo holds it, else `madeAlike` when the table was made as it was, else read.
+  TsqlTablePtr lookUp(const std::string& schema, const std::string& table, const TsqlTablePtr& madeAlike);
   TsqlTable read(const std::string& schema, const std::string& table) const;
+  bool madeAs(const std::string& schema, const std::string& table, const TsqlTable& other) const;
   std::string schemaOf(const std::string& table) const;
   SchemaSet schemasFor(const std::string& schema, const std::string& resolved) const;
-  bool hasAutoincrement(const std::string& schema, const std::string& table) const;
+  std::string sqlOf(const std::string& schema, const std::string& table) const;
 
   sqlite3* db_;
   CatalogMemo* memo_;
