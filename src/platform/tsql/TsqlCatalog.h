@@ -129,7 +129,8 @@ class TsqlCatalog {
 
  private:
   static std::string key(const std::string& schema, const std::string& table);
-  // The table as the memo holds it, else `madeAlike` when the table was made as it was, else read.
+  // The table as this translation or the memo holds it, else `madeAlike` when schema.table was
+  // made by the same statement as it, else read afresh.
   TsqlTablePtr lookUp(const std::string& schema, const std::string& table, const TsqlTablePtr& madeAlike);
   TsqlTable read(const std::string& schema, const std::string& table) const;
   bool madeAs(const std::string& schema, const std::string& table, const TsqlTable& other) const;

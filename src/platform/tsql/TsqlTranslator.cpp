@@ -47,9 +47,9 @@ void keepEntry(std::unordered_map<std::string, std::vector<Entry>>& entries, con
   kept.push_back(std::move(entry));
 }
 
-// The tables a translation read, as its key names them; null when not known: a program its
-// shape's template wrote read none itself, and its own reads then do not cover the schemas it
-// stands on.
+// The tables a translation read, as its key names them; null when not known: a program written
+// by its shape's template (see translateNew) was not read here, and the reads then fall short of
+// the schemas it stands on.
 std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::optional<std::vector<TsqlTableRead>>& reads,
                                                              const Program& program,
                                                              const std::vector<std::string>& names) {

@@ -84,8 +84,8 @@ class TsqlTranslator {
   template <typename Entry, typename Stands>
   std::optional<Entry> standingEntry(const std::unordered_map<std::string, std::vector<Entry>>& entries,
                                      const std::string& key, const Stands& stands);
-  // Keeps the translation of `text`, which read `reads` (nullopt: not known); `before` is the
-  // translation kept for the key that stood, read from a text of other scratch names.
+  // Keeps the translation of `text`, which read `reads` (nullopt: not known); `before`: the
+  // translation that stood for its key, read from a text of other scratch names (else it served).
   void keepProgram(const ScratchText& text, SchemaVersions& versions, std::shared_ptr<const Program> program,
                    const std::optional<std::vector<TsqlTableRead>>& reads, const std::optional<Known>& before);
   void keepShape(const std::string& key, Shape shape);
