@@ -86,6 +86,7 @@ class Program {
 
   const std::vector<ProgramStep>& steps() const { return steps_; }
   const std::vector<ProgramVariable>& variables() const { return variables_; }
+  const std::vector<ProgramLiteral>& literals() const { return literals_; }
   std::uint64_t schemasRead() const { return schemasRead_; }
   bool operator==(const Program&) const = default;
   // The SQLite text of the statements, one a line (for diagnostics and tests).

@@ -1,5 +1,6 @@
 #include "platform/tsql/TsqlCatalog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -27,30 +28,56 @@ void CatalogMemo::useVersions(const std::string& versions) {
   tables_.clear();
 }
 
-const TsqlTable* CatalogMemo::find(const std::string& key) const {
+TsqlTablePtr CatalogMemo::find(const std::string& key) const {
   const auto found = tables_.find(key);
-  return found == tables_.end() ? nullptr : &found->second;
+  return found == tables_.end() ? nullptr : found->second;
 }
 
-void CatalogMemo::keep(const std::string& key, const TsqlTable& table) { tables_[key] = table; }
+void CatalogMemo::keep(const std::string& key, TsqlTablePtr table) { tables_[key] = std::move(table); }
+
+void CatalogMemo::tableRead(const std::string& schema, const std::string& table, const TsqlTablePtr& found) {
+  if (!logsReads_) return;
+  const auto same = [&](const TsqlTableRead& read) {
+    return equalsIgnoringCase(read.schema, schema) && equalsIgnoringCase(read.table, table);
+  };
+  if (std::none_of(reads_.begin(), reads_.end(), same)) reads_.push_back({schema, table, found});
+}
 
 const std::vector<TsqlColumn>& TsqlCatalog::columns(const std::string& schema, const std::string& table) {
+  return this->table(schema, table)->columns;
+}
+
+TsqlTablePtr TsqlCatalog::table(const std::string& schema, const std::string& table) {
+  return lookUp(schema, table, nullptr);
+}
+
+TsqlTablePtr TsqlCatalog::lookUp(const std::string& schema, const std::string& table, const TsqlTablePtr& madeAlike) {
   const std::string name = key(schema, table);
   auto found = cache_.find(name);
   if (found == cache_.end()) {
-    if (const TsqlTable* known = memo_ ? memo_->find(name) : nullptr) {
-      found = cache_.emplace(name, *known).first;
-    } else {
-      found = cache_.emplace(name, read(schema, table)).first;
-      if (memo_) memo_->keep(name, found->second);
+    TsqlTablePtr known = memo_ ? memo_->find(name) : nullptr;
+    if (!known) {
+      known = madeAlike && madeAs(schema, table, *madeAlike) ? madeAlike
+                                                             : std::make_shared<const TsqlTable>(read(schema, table));
+      if (memo_) memo_->keep(name, known);
     }
+    found = cache_.emplace(name, std::move(known)).first;
+    if (memo_) memo_->tableRead(schema, table, found->second);
   }
-  schemasRead_ |= found->second.schemasRead;
-  return found->second.columns;
+  schemasRead_ |= found->second->schemasRead;
+  return found->second;
+}
+
+bool TsqlCatalog::answers(const std::string& schema, const std::string& table, const TsqlTablePtr& found) {
+  const TsqlTablePtr now = lookUp(schema, table, found);
+  if (now == found) return true;
+  if (now->columns != found->columns || now->schemasRead != found->schemasRead) return false;
+  if (memo_) memo_->keep(key(schema, table), found);
+  return true;
 }
 
 void TsqlCatalog::define(const std::string& schema, const std::string& table, std::vector<TsqlColumn> columns) {
-  cache_[key(schema, table)] = TsqlTable{std::move(columns), 0};
+  cache_[key(schema, table)] = std::make_shared<const TsqlTable>(TsqlTable{std::move(columns), 0});
 }
 
 // SQLite looks a name without its schema up in temp, then main, then the attached databases in
@@ -68,11 +95,24 @@ SchemaSet TsqlCatalog::schemasFor(const std::string& schema, const std::string& 
   return ((SchemaSet{1} << (index + 1)) - 1) | SchemaSet{3};
 }
 
+namespace {
+
+// The statement that made a table, from its column list on; empty when none, or when the
+// table's name holds a parenthesis, which would be taken for the list's.
+std::string columnListOf(const std::string& sql, const std::string& table) {
+  const std::size_t list = table.find('(') == std::string::npos ? sql.find('(') : std::string::npos;
+  return list == std::string::npos ? std::string() : sql.substr(list);
+}
+
+}  // namespace
+
 TsqlTable TsqlCatalog::read(const std::string& schema, const std::string& table) const {
   TsqlTable found{{}, kEverySchema};
   const std::string database = schema.empty() ? schemaOf(table) : schema;
   if (database.empty()) return found;
   found.schemasRead = schemasFor(schema, database);
+  const std::string sql = sqlOf(database, table);
+  found.definition = columnListOf(sql, table);
   std::vector<TsqlColumn>& columns = found.columns;
   const StatementPtr info =
       prepare(db_, "PRAGMA " + quoteSqliteName(database) + ".table_info(" + quoteSqliteName(table) + ")");
@@ -86,10 +126,18 @@ TsqlTable TsqlCatalog::read(const std::string& schema, const std::string& table)
     }
     columns.push_back({columnText(info.get(), 1), parseDeclaredType(columnText(info.get(), 2))});
   }
-  if (keyColumns == 1 && columns[keyIndex].type.kind == TsqlType::Kind::Integer && hasAutoincrement(database, table)) {
+  if (keyColumns == 1 && columns[keyIndex].type.kind == TsqlType::Kind::Integer &&
+      toLowerAscii(sql).find("autoincrement") != std::string::npos) {
     columns[keyIndex].identity = true;
   }
   return found;
+}
+
+// True when schema.table, named with its schema, was made by the same statement as `other`, read
+// in the same schema.
+bool TsqlCatalog::madeAs(const std::string& schema, const std::string& table, const TsqlTable& other) const {
+  return !schema.empty() && !other.definition.empty() && other.schemasRead == schemasFor(schema, schema) &&
+         columnListOf(sqlOf(schema, table), table) == other.definition;
 }
 
 // The database an unqualified name resolves to, as SQLite searches them; empty when none.
@@ -98,13 +146,13 @@ std::string TsqlCatalog::schemaOf(const std::string& table) const {
   return list && sqlite3_step(list.get()) == SQLITE_ROW ? columnText(list.get(), 0) : std::string();
 }
 
-bool TsqlCatalog::hasAutoincrement(const std::string& schema, const std::string& table) const {
+// The statement that made schema.table, as SQLite keeps it; empty for a view or no table.
+std::string TsqlCatalog::sqlOf(const std::string& schema, const std::string& table) const {
   const StatementPtr query = prepare(db_, "SELECT sql FROM " + quoteSqliteName(schema) +
                                               ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-  if (!query) return false;
+  if (!query) return {};
   sqlite3_bind_text(query.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  return sqlite3_step(query.get()) == SQLITE_ROW &&
-         toLowerAscii(columnText(query.get(), 0)).find("autoincrement") != std::string::npos;
+  return sqlite3_step(query.get()) == SQLITE_ROW ? columnText(query.get(), 0) : std::string();
 }
 
 }  // namespace corvane::db

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/tsql/TsqlType.h"
@@ -19,6 +21,7 @@ struct TsqlColumn {
   std::string name;
   TsqlType type;
   bool identity = false;  // the table's INTEGER PRIMARY KEY AUTOINCREMENT column
+  bool operator==(const TsqlColumn&) const = default;
 };
 
 // The databases of a connection whose schemas a reading depended on, one bit per database in
@@ -30,6 +33,18 @@ constexpr SchemaSet kEverySchema = ~SchemaSet{0};
 struct TsqlTable {
   std::vector<TsqlColumn> columns;
   SchemaSet schemasRead = 0;
+  // The statement that made the table, from its column list on, as SQLite keeps it: a table made
+  // by the same text has the same columns. Empty when not known (a view, a table a text defines).
+  std::string definition{};
+};
+using TsqlTablePtr = std::shared_ptr<const TsqlTable>;
+
+// A table a translation asked for: its schema as written (empty: none), its name, and what it
+// found.
+struct TsqlTableRead {
+  std::string schema;
+  std::string table;
+  TsqlTablePtr found;
 };
 
 // The columns a connection's translations have read, kept while the schema versions of the
@@ -39,8 +54,17 @@ class CatalogMemo {
   // Starts a translation under `versions` (see TsqlTranslator); forgets every column read under
   // other versions.
   void useVersions(const std::string& versions);
-  const TsqlTable* find(const std::string& key) const;
-  void keep(const std::string& key, const TsqlTable& table);
+  TsqlTablePtr find(const std::string& key) const;
+  void keep(const std::string& key, TsqlTablePtr table);
+
+  // The tables the translation under way asks for, each once, from readsBegin to readsTaken: what
+  // its program depends on (see TsqlTranslator).
+  void readsBegin() { reads_.clear(), logsReads_ = true; }
+  std::vector<TsqlTableRead> readsTaken() {
+    logsReads_ = false;
+    return std::exchange(reads_, {});
+  }
+  void tableRead(const std::string& schema, const std::string& table, const TsqlTablePtr& found);
 
   // The versions the latest translated program stands on (those of the schemas it read).
   const std::string& programVersions() const { return programVersions_; }
@@ -75,8 +99,10 @@ class CatalogMemo {
 
   std::string versions_;
   std::string programVersions_;
-  std::map<std::string, TsqlTable> tables_;
+  std::map<std::string, TsqlTablePtr> tables_;
   std::vector<std::string> standing_;  // by database index; empty: not read in the transaction or request
+  std::vector<TsqlTableRead> reads_;
+  bool logsReads_ = false;
   bool inTransaction_ = false;
   bool inRequest_ = false;
 };
@@ -89,6 +115,12 @@ class TsqlCatalog {
   // The columns of schema.table in declaration order (schema empty: SQLite's search order over
   // main and the attached databases); empty when there is no such table or view.
   const std::vector<TsqlColumn>& columns(const std::string& schema, const std::string& table);
+  // The same with the schemas finding them read, as the connection's memo holds them.
+  TsqlTablePtr table(const std::string& schema, const std::string& table);
+  // True when schema.table answers what `found` holds (its columns, found in the same schemas);
+  // the memo then holds `found` for it, so that the next asking compares addresses alone. A
+  // table made by the same statement as `found`'s is taken as it without reading its columns.
+  bool answers(const std::string& schema, const std::string& table, const TsqlTablePtr& found);
   // The schemas the columns asked for so far depended on: the one named, or, for a name without
   // its schema, temp, main and each attached database up to the one that holds it.
   SchemaSet schemasRead() const { return schemasRead_; }
@@ -97,14 +129,18 @@ class TsqlCatalog {
 
  private:
   static std::string key(const std::string& schema, const std::string& table);
+  // The table as this translation or the memo holds it, else `madeAlike` when schema.table was
+  // made by the same statement as it, else read afresh.
+  TsqlTablePtr lookUp(const std::string& schema, const std::string& table, const TsqlTablePtr& madeAlike);
   TsqlTable read(const std::string& schema, const std::string& table) const;
+  bool madeAs(const std::string& schema, const std::string& table, const TsqlTable& other) const;
   std::string schemaOf(const std::string& table) const;
   SchemaSet schemasFor(const std::string& schema, const std::string& resolved) const;
-  bool hasAutoincrement(const std::string& schema, const std::string& table) const;
+  std::string sqlOf(const std::string& schema, const std::string& table) const;
 
   sqlite3* db_;
   CatalogMemo* memo_;
-  std::map<std::string, TsqlTable> cache_;  // this translation's, tables it defines too
+  std::map<std::string, TsqlTablePtr> cache_;  // this translation's, tables it defines too
   SchemaSet schemasRead_ = 0;
 };
 

@@ -47,6 +47,23 @@ void keepEntry(std::unordered_map<std::string, std::vector<Entry>>& entries, con
   kept.push_back(std::move(entry));
 }
 
+// The tables a translation read, as its key names them; null when not known: a program written
+// by its shape's template (see translateNew) was not read here, and the reads then fall short of
+// the schemas it stands on.
+std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::optional<std::vector<TsqlTableRead>>& reads,
+                                                             const Program& program,
+                                                             const std::vector<std::string>& names) {
+  if (!reads) return nullptr;
+  std::vector<TsqlTableRead> tables;
+  SchemaSet covered = 0;
+  for (const TsqlTableRead& read : *reads) {
+    covered |= read.found->schemasRead;
+    tables.push_back({read.schema, markedName(read.table, names), read.found});
+  }
+  if (covered != program.schemasRead()) return nullptr;
+  return std::make_shared<const std::vector<TsqlTableRead>>(std::move(tables));
+}
+
 }  // namespace
 
 // The schema versions of a connection's databases, each read when a translation first asks for
@@ -95,9 +112,26 @@ class TsqlTranslator::SchemaVersions {
     return stood;
   }
 
-  bool stands(const Stood& stood) {
+  // True when a translation that stands on `stood` and read `tables` (null: not known) stands for
+  // a text of the scratch names `names`: when every version of `stood` is the present one, or,
+  // for a database whose version changed, every table it read there answers the columns it did.
+  // A translation read from a text of other scratch names (`renamed`) stands only when every
+  // scratch table it read answers as the text's own does.
+  bool stands(const Stood& stood, const TablesRead* tables = nullptr, const std::vector<std::string>& names = {},
+              bool renamed = false) {
+    SchemaSet changed = 0;
     for (const auto& [index, version] : stood) {
-      if (index < 0 ? version != std::to_string(read_.size()) : of(index) != version) return false;
+      if (index < 0 && version != std::to_string(read_.size())) return false;
+      if (index >= 0 && of(index) != version) changed |= index < 64 ? SchemaSet{1} << index : kEverySchema;
+    }
+    if (changed == 0 && !renamed) return true;
+    // Once all() is read, the columns the connection keeps are those of the present versions.
+    if (tables == nullptr || !readable(all())) return false;
+    for (const TsqlTableRead& read : *tables) {
+      const std::string& table = unmarkedName(read.table, names);
+      const bool scratch = &table != &read.table;
+      const bool asked = (read.found->schemasRead & changed) != 0 || (renamed && scratch);
+      if (asked && !TsqlCatalog(db_, catalog_).answers(read.schema, table, read.found)) return false;
     }
     return true;
   }
@@ -123,11 +157,13 @@ class TsqlTranslator::SchemaVersions {
 std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::string_view tsql,
                                                              StatementCache* statements, CatalogMemo* catalog) {
   SchemaVersions versions(db, statements, catalog);
-  const std::string text(tsql);
-  std::shared_ptr<const Program> program = knownProgram(text, versions);
+  const ScratchText text = scratchTextOf(tsql);
+  const std::optional<Known> known = knownText(text, versions);
+  std::shared_ptr<const Program> program = known ? programOf(db, tsql, *known, text.names) : nullptr;
   if (!program) {
+    if (catalog) catalog->readsBegin();
     program = translateNew(db, tsql, versions, catalog);
-    keepProgram(text, versions, program);
+    keepProgram(text, versions, program, catalog ? std::optional(catalog->readsTaken()) : std::nullopt, known);
   }
   if (catalog) {
     const std::optional<Stood> stood = versions.of(program->schemasRead());
@@ -181,37 +217,59 @@ std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, std::st
   return std::make_shared<const Program>(now.shared ? now.shared->render(shape->values) : std::move(fresh));
 }
 
-// The latest entry kept under `key` whose versions still stand; the entries are copied out of
-// the lock, as standing may read versions from the database.
-template <typename Entry>
+// The latest entry kept under `key` that still stands; the entries are copied out of the lock, as
+// standing may read versions and columns from the database.
+template <typename Entry, typename Stands>
 std::optional<Entry> TsqlTranslator::standingEntry(const std::unordered_map<std::string, std::vector<Entry>>& entries,
-                                                   const std::string& key, SchemaVersions& versions) {
+                                                   const std::string& key, const Stands& stands) {
   std::vector<Entry> kept;
   {
     const std::lock_guard lock(mutex_);
     if (const auto found = entries.find(key); found != entries.end()) kept = found->second;
   }
   for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
-    if (versions.stands(entry->stood)) return *entry;
+    if (stands(*entry)) return *entry;
   }
   return std::nullopt;
 }
 
-std::shared_ptr<const Program> TsqlTranslator::knownProgram(const std::string& text, SchemaVersions& versions) {
-  const std::optional<Known> known = standingEntry(cache_, text, versions);
-  return known ? known->program : nullptr;
+std::optional<TsqlTranslator::Known> TsqlTranslator::knownText(const ScratchText& text, SchemaVersions& versions) {
+  return standingEntry(cache_, text.key, [&](const Known& known) {
+    return versions.stands(known.stood, known.tables.get(), text.names, known.names != text.names);
+  });
+}
+
+std::shared_ptr<const Program> TsqlTranslator::programOf([[maybe_unused]] sqlite3* db,
+                                                         [[maybe_unused]] std::string_view tsql, const Known& known,
+                                                         const std::vector<std::string>& names) {
+  if (known.names == names) return known.program;
+  std::optional<Program> program = known.sharedByName ? renamed(*known.program, known.names, names) : std::nullopt;
+  if (!program) return nullptr;
+#ifndef NDEBUG
+  // Debug builds check every renamed translation against the text read afresh (see translateNew).
+  if (!(*program == translateTsql(db, tsql))) {
+    throw std::logic_error("a translation renamed differs from the text's own: " + std::string(tsql));
+  }
+#endif
+  return std::make_shared<const Program>(std::move(*program));
 }
 
 std::optional<TsqlTranslator::Shape> TsqlTranslator::knownShape(const std::string& key, SchemaVersions& versions) {
-  return standingEntry(shapes_, key, versions);
+  return standingEntry(shapes_, key, [&](const Shape& shape) { return versions.stands(shape.stood); });
 }
 
-void TsqlTranslator::keepProgram(const std::string& text, SchemaVersions& versions,
-                                 std::shared_ptr<const Program> program) {
+void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versions,
+                                 std::shared_ptr<const Program> program,
+                                 const std::optional<std::vector<TsqlTableRead>>& reads,
+                                 const std::optional<Known>& before) {
   std::optional<Stood> stood = versions.of(program->schemasRead());
   if (!stood) return;
+  Known known{std::move(*stood), tablesRead(reads, *program, text.names), text.names, false, program};
+  // Shared by name from the second text of the key, when the first renamed is what it reads as.
+  known.sharedByName =
+      before && before->names != text.names && renamed(*before->program, before->names, text.names) == *program;
   const std::lock_guard lock(mutex_);
-  keepEntry(cache_, text, Known{std::move(*stood), std::move(program)});
+  keepEntry(cache_, text.key, std::move(known));
 }
 
 void TsqlTranslator::keepShape(const std::string& key, Shape shape) {

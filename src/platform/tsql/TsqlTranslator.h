@@ -16,6 +16,7 @@
 
 #include "platform/tsql/LiteralTemplate.h"
 #include "platform/tsql/Program.h"
+#include "platform/tsql/ScratchNames.h"
 #include "platform/tsql/StatementCache.h"
 #include "platform/tsql/TsqlCatalog.h"
 
@@ -25,10 +26,13 @@ class TsqlTranslator {
  public:
   // Translates one T-SQL text (one statement, or a batch), reading declared column types from
   // db's schema (main, vqsystem, tempdb) when needed. Cached by text and by the schema version of
-  // each database whose schema the translation read (a table made again with other types is
-  // translated again): a text seen before costs the reading of those versions and a hash
-  // look-up; a text that differs from one seen before only in the values of its plain literals
-  // shares its translation (LiteralTemplate).
+  // each database whose schema the translation read; when one of those versions changed, the
+  // translation still stands if every table it read in that database answers the same columns
+  // (a table made again as it was), and is made again otherwise (a table made again with other
+  // types). A text seen before costs the reading of those versions and a hash look-up; a text
+  // that differs from one seen before only in the values of its plain literals shares its
+  // translation (LiteralTemplate), and one that differs only in the names of its scratch tables
+  // shares it with those names put in (ScratchNames).
   // Raises RuntimeError kDbStatement on text it cannot read. The version reads use the
   // connection's kept statements, and a text not seen before the columns the connection's
   // earlier translations read, when given. The program is to be run next: when it makes, drops
@@ -43,8 +47,14 @@ class TsqlTranslator {
   // The version of each schema a translation read, by database index: it stands while they are
   // the same, whatever the other databases' versions.
   using Stood = std::vector<std::pair<int, std::string>>;
+  // The tables a translation asked for, each named as its text's key writes it (see
+  // ScratchNames), with the columns it found.
+  using TablesRead = std::vector<TsqlTableRead>;
   struct Known {
     Stood stood;
+    std::shared_ptr<const TablesRead> tables;  // null: not known (its shape's template wrote it)
+    std::vector<std::string> names;            // the scratch names of the text it was read from
+    bool sharedByName = false;                 // serves the texts of other scratch names, renamed
     std::shared_ptr<const Program> program;
   };
   // What is known of a shape.
@@ -65,12 +75,19 @@ class TsqlTranslator {
   static std::shared_ptr<const LiteralTemplate> templateOf(sqlite3* db, const LiteralShape& shape, const Program& fresh,
                                                            CatalogMemo* catalog);
 
-  std::shared_ptr<const Program> knownProgram(const std::string& text, SchemaVersions& versions);
+  std::optional<Known> knownText(const ScratchText& text, SchemaVersions& versions);
+  // The program of a known translation for a text of these scratch names; null when it serves
+  // only its own.
+  static std::shared_ptr<const Program> programOf(sqlite3* db, std::string_view tsql, const Known& known,
+                                                  const std::vector<std::string>& names);
   std::optional<Shape> knownShape(const std::string& key, SchemaVersions& versions);
-  template <typename Entry>
+  template <typename Entry, typename Stands>
   std::optional<Entry> standingEntry(const std::unordered_map<std::string, std::vector<Entry>>& entries,
-                                     const std::string& key, SchemaVersions& versions);
-  void keepProgram(const std::string& text, SchemaVersions& versions, std::shared_ptr<const Program> program);
+                                     const std::string& key, const Stands& stands);
+  // Keeps the translation of `text`, which read `reads` (nullopt: not known); `before`: the
+  // translation that stood for its key, read from a text of other scratch names (else it served).
+  void keepProgram(const ScratchText& text, SchemaVersions& versions, std::shared_ptr<const Program> program,
+                   const std::optional<std::vector<TsqlTableRead>>& reads, const std::optional<Known>& before);
   void keepShape(const std::string& key, Shape shape);
 
   std::mutex mutex_;

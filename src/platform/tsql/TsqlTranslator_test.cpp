@@ -7,6 +7,7 @@
 
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/ErrorTexts.h"
+#include "platform/tsql/TsqlParser.h"
 #include "platform/tsql/TsqlTestDatabase.h"
 
 namespace corvane::db {
@@ -690,6 +691,69 @@ TEST(TsqlTranslator, ColumnsKeptForAConnectionAreForgottenWhenItsSchemaChanges) 
   database.exec("DROP TABLE tempdb.vqtmpKept; CREATE TABLE tempdb.vqtmpKept (v nvarchar(20))");
   run("insert into tempdb..vqtmpKept (v) values (N'2005-8-4')");
   EXPECT_EQ(database.plainRows("select v from tempdb.vqtmpKept"), "2005-8-4");
+}
+
+// A scratch table is made under a name of its own for each request. The texts that differ only in
+// that name share one translation while the table has the same columns; a table made with other
+// types is read again, and then its texts are.
+TEST(TsqlTranslator, AScratchTableMadeAgainWithOtherTypesIsTranslatedAgain) {
+  const TsqlTestDatabase database;
+  CatalogMemo memo;
+  const auto draft = [&](const std::string& name, const std::string& type) {
+    database.exec(("CREATE TABLE tempdb." + name + " (v " + type + ")").c_str());
+    TsqlTranslator::shared()
+        .translate(database.db(), "insert into tempdb.." + name + " (v) values (N'2005-8-2')", nullptr, &memo)
+        ->run(database.db(), RowsHandler());
+    const std::string rows = database.plainRows(("select v from tempdb." + name).c_str());
+    database.exec(("DROP TABLE tempdb." + name).c_str());
+    return rows;
+  };
+  EXPECT_EQ(draft("vqtmpRemade1", "datetime"), "2005-08-02 00:00:00");
+  EXPECT_EQ(draft("vqtmpRemade2", "datetime"), "2005-08-02 00:00:00");
+  EXPECT_EQ(draft("vqtmpRemade3", "datetime"), "2005-08-02 00:00:00");  // shared by name
+  EXPECT_EQ(draft("vqtmpRemade4", "nvarchar(20)"), "2005-8-2");
+  EXPECT_EQ(draft("vqtmpRemade5", "datetime"), "2005-08-02 00:00:00");
+  // Scratch tables made side by side, the last with other types: the schema stays as it was
+  // between their texts.
+  database.exec(
+      "CREATE TABLE tempdb.vqtmpBeside6 (v datetime); CREATE TABLE tempdb.vqtmpBeside7 (v datetime);"
+      "CREATE TABLE tempdb.vqtmpBeside8 (v nvarchar(20))");
+  for (const char* name : {"vqtmpBeside6", "vqtmpBeside7", "vqtmpBeside8"}) {
+    TsqlTranslator::shared()
+        .translate(database.db(), "insert into tempdb.." + std::string(name) + " (v) values (N'2005-8-3')", nullptr,
+                   &memo)
+        ->run(database.db(), RowsHandler());
+  }
+  EXPECT_EQ(database.plainRows("select v from tempdb.vqtmpBeside6 union all select v from tempdb.vqtmpBeside7 "
+                               "union all select v from tempdb.vqtmpBeside8"),
+            "2005-08-03 00:00:00;2005-08-03 00:00:00;2005-8-3");
+}
+
+// Each text of a draft's scratch table, translated for one table after another (the first text of
+// a key read afresh, the next ones shared with the names put in), is the text's own translation.
+TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
+  const TsqlTestDatabase database;
+  CatalogMemo memo;
+  const char* texts[] = {
+      "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb..@') and "
+      "OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb..@",
+      "CREATE TABLE tempdb..[@] ([ccode] [nvarchar] (100) NULL Default '', [md] [money] NULL, [inid] [int] NULL, "
+      "[dbill_date] [smalldatetime] NULL) ON [PRIMARY]",
+      "insert into tempdb..@ (ccode, md, inid, dbill_date) values (N'1221', 10.5, 1, N'2026-01-31')",
+      "select @.ccode, sum(md) as md from tempdb..@ group by @.ccode",
+      "update tempdb..@ set md = md + 0.25 where ccode = N'1221' and inid = (select max(inid) from tempdb..@)",
+      "insert into tempdb..@ (ccode, md) select ccode, md from tempdb..@ where dbill_date = N'2026-1-31'",
+      "if exists(select 1 from tempdb..sysobjects where name=N'@' and xtype=N'U') drop table tempdb..@",
+  };
+  for (const char* name : {"vqtmpShared1", "vqtmpShared2", "vqtmpShared3", "vqtmpShared4"}) {
+    for (const std::string text : texts) {
+      std::string tsql = text;
+      for (std::size_t at = tsql.find('@'); at != std::string::npos; at = tsql.find('@', at)) tsql.replace(at, 1, name);
+      const auto program = TsqlTranslator::shared().translate(database.db(), tsql, nullptr, &memo);
+      EXPECT_EQ(*program, translateTsql(database.db(), tsql)) << tsql;
+      program->run(database.db(), RowsHandler());
+    }
+  }
 }
 
 }  // namespace

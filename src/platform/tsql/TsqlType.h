@@ -26,6 +26,7 @@ struct TsqlType {
   bool isText() const { return kind == Kind::Text || kind == Kind::Guid; }
   bool isExact() const { return kind == Kind::Integer || kind == Kind::Bit; }
   bool isKnown() const { return kind != Kind::Unknown; }
+  bool operator==(const TsqlType&) const = default;
 
   static TsqlType of(Kind kind) { return TsqlType{kind}; }
   static TsqlType decimal(int precision, int scale) { return TsqlType{Kind::Decimal, precision, scale}; }

@@ -1,0 +1,137 @@
+#include "platform/tsql/ScratchNames.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "platform/com/AsciiText.h"
+
+namespace corvane::db {
+
+namespace {
+
+// A marker is kMarker, the name's index, kMarker; a text holding kMarker has no scratch name.
+constexpr char kMarker = '\x03';
+constexpr std::string_view kTempdb = "tempdb";
+
+bool isNameChar(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; }
+
+std::string marker(std::size_t index) { return kMarker + std::to_string(index) + kMarker; }
+
+bool isWholeAt(std::string_view text, std::size_t at, std::size_t length) {
+  return (at == 0 || !isNameChar(text[at - 1])) && (at + length >= text.size() || !isNameChar(text[at + length]));
+}
+
+// True when the dot at `dot` ends the word tempdb.
+bool isTempdbDot(std::string_view text, std::size_t dot) {
+  if (dot < kTempdb.size() || !equalsIgnoringCase(text.substr(dot - kTempdb.size(), kTempdb.size()), kTempdb)) {
+    return false;
+  }
+  return dot == kTempdb.size() || !isNameChar(text[dot - kTempdb.size() - 1]);
+}
+
+// Where the table name after `tempdb.` starts: past a second dot, or past `dbo.`.
+std::size_t tableNameAfter(std::string_view text, std::size_t dot) {
+  const std::size_t at = dot + 1;
+  if (at < text.size() && text[at] == '.') return at + 1;
+  if (equalsIgnoringCase(text.substr(at, 4), "dbo.")) return at + 4;
+  return at;
+}
+
+// The scratch name that starts at `at`, bracketed or not; empty when there is none.
+std::string_view scratchNameAt(std::string_view text, std::size_t at) {
+  const bool bracketed = at < text.size() && text[at] == '[';
+  const std::size_t begin = at + (bracketed ? 1 : 0);
+  std::size_t end = begin;
+  while (end < text.size() && isNameChar(text[end])) ++end;
+  if (end == begin || isAsciiDigit(text[begin])) return {};
+  if (bracketed && (end >= text.size() || text[end] != ']')) return {};
+  const std::string_view name = text.substr(begin, end - begin);
+  return std::any_of(name.begin(), name.end(), isAsciiDigit) ? name : std::string_view();
+}
+
+// `text` with each place of a name of `from` replaced by the name of `to` in its place; nullopt
+// when a name stands in it otherwise than whole and as written (in another case, or within a
+// longer name).
+std::optional<std::string> replacedWhole(std::string_view text, const std::vector<std::string>& from,
+                                         const std::vector<std::string>& to) {
+  const std::string lowered = toLowerAscii(text);
+  std::vector<std::pair<std::size_t, std::size_t>> places;  // where, which name
+  for (std::size_t index = 0; index < from.size(); ++index) {
+    const std::string& name = from[index];
+    const std::string loweredName = toLowerAscii(name);
+    for (std::size_t at = lowered.find(loweredName); at != std::string::npos; at = lowered.find(loweredName, at + 1)) {
+      if (text.compare(at, name.size(), name) != 0 || !isWholeAt(text, at, name.size())) return std::nullopt;
+      places.emplace_back(at, index);
+    }
+  }
+  std::sort(places.begin(), places.end());
+  std::string replaced;
+  std::size_t copied = 0;
+  for (const auto& [at, index] : places) {
+    replaced.append(text.substr(copied, at - copied)).append(to[index]);
+    copied = at + from[index].size();
+  }
+  return replaced.append(text.substr(copied));
+}
+
+std::vector<std::string> markers(std::size_t count) {
+  std::vector<std::string> markers;
+  for (std::size_t index = 0; index < count; ++index) markers.push_back(marker(index));
+  return markers;
+}
+
+}  // namespace
+
+ScratchText scratchTextOf(std::string_view tsql) {
+  if (tsql.find(kMarker) != std::string_view::npos) return {std::string(tsql), {}};
+  std::vector<std::string> names;
+  for (std::size_t dot = tsql.find('.'); dot != std::string_view::npos; dot = tsql.find('.', dot + 1)) {
+    if (!isTempdbDot(tsql, dot)) continue;
+    const std::string_view name = scratchNameAt(tsql, tableNameAfter(tsql, dot));
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+  }
+  std::optional<std::string> key = names.empty() ? std::nullopt : replacedWhole(tsql, names, markers(names.size()));
+  if (!key) return {std::string(tsql), {}};
+  return {std::move(*key), std::move(names)};
+}
+
+std::optional<Program> renamed(const Program& program, const std::vector<std::string>& from,
+                               const std::vector<std::string>& to) {
+  if (!program.literals().empty()) return std::nullopt;
+  bool whole = true;
+  const auto rename = [&](std::string& text) {
+    std::optional<std::string> replaced = replacedWhole(text, from, to);
+    if (replaced) text = std::move(*replaced);
+    whole = whole && replaced;
+  };
+  std::vector<ProgramStep> steps = program.steps();
+  for (ProgramStep& step : steps) {
+    rename(step.sql);
+    for (ResultColumn& column : step.columns) {
+      rename(column.name);
+      rename(column.declaration);
+    }
+  }
+  std::vector<ProgramVariable> variables = program.variables();
+  for (ProgramVariable& variable : variables) rename(variable.name);
+  if (!whole) return std::nullopt;
+  return Program(std::move(steps), std::move(variables), {}, program.schemasRead());
+}
+
+std::string markedName(const std::string& table, const std::vector<std::string>& names) {
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if (equalsIgnoringCase(table, names[index])) return marker(index);
+  }
+  return table;
+}
+
+const std::string& unmarkedName(const std::string& table, const std::vector<std::string>& names) {
+  if (table.empty() || table.front() != kMarker) return table;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if (table == marker(index)) return names[index];
+  }
+  return table;
+}
+
+}  // namespace corvane::db

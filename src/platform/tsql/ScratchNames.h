@@ -1,0 +1,42 @@
+#pragma once
+// Texts that differ only in the names of their scratch tables share one translation. A scratch
+// table lives in tempdb under a name made unique for the request that makes it
+// ("vqtmpG4A0B...1753988"), so every request writes its own texts of the same statements. A
+// scratch name is a plain name (a letter or `_`, then letters, digits and `_`) holding a digit,
+// written after `tempdb.` (`tempdb..x`, `tempdb.dbo.x`, `tempdb.x`, each also as `[x]`); the names
+// of tempdb's own views (`sysobjects`) hold none. A text's key has each scratch name replaced by
+// a marker, and a translation kept under the key serves a text of other names with their names
+// put in place of its own (see TsqlTranslator, which checks that it does before sharing it).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tsql/Program.h"
+
+namespace corvane::db {
+
+struct ScratchText {
+  std::string key;                 // the text, each scratch name replaced by its marker
+  std::vector<std::string> names;  // the scratch names, in the order they first stand in it
+};
+
+// The key and scratch names of a T-SQL text: the text itself and no name when it names no
+// scratch table, or when a scratch name also stands in it otherwise (in another case, or within a
+// longer name), where a marker would not stand for every use of the table.
+ScratchText scratchTextOf(std::string_view tsql);
+
+// `program`, translated from a text with the scratch names `from`, as the translation of the text
+// of the same key with the names `to`: each whole name of `from` in its statements, result
+// columns and variables replaced by the name of `to` in its place. nullopt when a name of `from`
+// comes out in it otherwise (in another case or within a longer name), or when the program binds
+// literals (which hold their own text's values).
+std::optional<Program> renamed(const Program& program, const std::vector<std::string>& from,
+                               const std::vector<std::string>& to);
+
+// A table name as a key writes it (the marker of the scratch name it is, in any case), and back.
+std::string markedName(const std::string& table, const std::vector<std::string>& names);
+const std::string& unmarkedName(const std::string& table, const std::vector<std::string>& names);
+
+}  // namespace corvane::db
