@@ -113,9 +113,7 @@ std::string PageData(db::Connection& connection, const std::string& tsql, const 
   const db::Recordset rs = sql::openReadOnly(connection, tsql);
   if (rs.eof()) raiseMessageFrom(source, 1001, "Z7.Corvane.0087");
   if (rs.recordCount() > kMaxRows) raiseMessageFrom(source, 1011, "Z7.Corvane.0126");
-  XmlDocument saved;
-  db::saveAsXml(rs, saved);
-  return saved.documentElement().xml();
+  return db::saveAsXmlText(rs);
 }
 
 std::string PagedReplyText(const PageCut& served, long rows, const std::string& data, const std::string* format) {
