@@ -238,6 +238,7 @@ void readSnapshot(sqlite3* handle, sqlite3_stmt* statement, const std::vector<Re
   }
   if (rc != SQLITE_DONE) raiseSqliteError(handle, rc, sqlite3_sql(statement));
 
+  data.fields.reserve(infos.size());
   for (std::size_t column = 0; column < infos.size(); ++column) {
     FieldInfo& info = infos[column];
     if (info.declared.type == adEmpty) {
