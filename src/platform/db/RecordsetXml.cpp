@@ -444,14 +444,18 @@ Recordset recordsetFromXml(const XmlNode& root) {
   if (!root) raiseIncomplete();
   const XmlNode elementType = root.selectSingleNode("s:Schema/s:ElementType");
   if (!elementType) raiseIncomplete();
-  auto data = std::make_unique<RecordsetData>();
+  std::vector<FieldInfo> infos;
   std::unordered_map<std::string, std::size_t> indexOfName;
   for (const XmlNode& column : elementType.children()) {
     if (column.name() != "s:AttributeType") continue;
-    indexOfName.emplace(column.attribute("name"), data->fields.size());
-    data->addField(fieldOfSchema(column));
+    indexOfName.emplace(column.attribute("name"), infos.size());
+    infos.push_back(fieldOfSchema(column));
   }
-  if (data->fields.empty()) raiseIncomplete();
+  if (infos.empty()) raiseIncomplete();
+  auto data = std::make_unique<RecordsetData>();
+  data->described = std::make_shared<const std::vector<FieldInfo>>(std::move(infos));
+  data->fields.reserve(data->described->size());
+  for (const FieldInfo& info : *data->described) data->addField(info);
 
   for (const XmlNode& row : root.selectNodes("rs:data/z:row")) {
     std::vector<Variant> values(data->fields.size(), Variant::null());
