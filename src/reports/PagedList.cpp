@@ -10,7 +10,6 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -149,7 +148,7 @@ PageRequest ReadPageRequest(const XmlNode& func) {
 void AnswerPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query, const std::string& source,
                 XmlDocument& reply) {
   const PageCut served = CutPage(connection, page, query, source);
-  loadReply(reply, PagedReplyText(served, page.rows, pageData(connection, query, served.where, source)));
+  reply.loadWrittenXML(PagedReplyText(served, page.rows, pageData(connection, query, served.where, source)));
 }
 
 }  // namespace corvane

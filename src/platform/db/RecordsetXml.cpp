@@ -363,9 +363,8 @@ void appendValue(XmlMarkup& markup, const std::string& name, DataType type, cons
   markup.appendAttribute(name, xmlText(type, value));
 }
 
-void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names) {
-  if (data.visible.empty()) return markup.append("<rs:data/>");
-  markup.append("<rs:data>");
+// The z:row elements, one per record the filter shows.
+void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names) {
   for (const std::size_t visible : data.visible) {
     const std::vector<Variant>& values = data.rows[visible].values;
     markup.append("<z:row");
@@ -374,6 +373,12 @@ void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<
     }
     markup.append("/>");
   }
+}
+
+void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names) {
+  if (data.visible.empty()) return markup.append("<rs:data/>");
+  markup.append("<rs:data>");
+  appendRowElements(markup, data, names);
   markup.append("</rs:data>");
 }
 
@@ -435,6 +440,13 @@ std::string saveAsXmlText(const Recordset& recordset) {
   markup.append(schema->markup);
   appendRows(markup, data, schema->attributeNames);
   markup.append("</xml>");
+  return markup.take();
+}
+
+std::string saveRowsAsXmlText(const Recordset& recordset) {
+  const RecordsetData& data = recordsetData(recordset);
+  XmlMarkup markup;
+  appendRowElements(markup, data, schemaMemo().of(data.fields)->attributeNames);
   return markup.take();
 }
 

@@ -146,13 +146,16 @@ TEST_F(RecordsetXmlTest, WritesOneRowPerRecordWithNullColumnsLeftOut) {
   EXPECT_EQ(rows[1].attributes(), second);
 }
 
-TEST_F(RecordsetXmlTest, TheSavedTextIsTheTextOfTheSavedDocument) {
+TEST_F(RecordsetXmlTest, TheSavedTextsAreTheTextsOfTheSavedDocument) {
   for (const char* sql : {"SELECT * FROM Sample ORDER BY id", "SELECT * FROM Sample WHERE 1 = 2",
                           "SELECT id AS [a b], id AS [1st], strName, id * 2 FROM Sample ORDER BY id"}) {
     const Recordset recordset = openSet(sql);
     XmlDocument document;
     saveAsXml(recordset, document);
     EXPECT_EQ(saveAsXmlText(recordset), document.xml()) << sql;
+    std::string rows;
+    for (const XmlNode& row : document.selectNodes("xml/rs:data/z:row")) rows += row.xml();
+    EXPECT_EQ(saveRowsAsXmlText(recordset), rows) << sql;
   }
 }
 
