@@ -317,7 +317,9 @@ void appendKeyNumber(std::string& key, long long number) {
 
 // The fields as far as the schema tells them apart.
 std::string schemaKeyOf(const std::vector<Field>& fields) {
+  constexpr std::size_t kNumbersOfAField = 6;
   std::string key;
+  key.reserve(fields.size() * (kNumbersOfAField * sizeof(long long) + 16));
   for (const Field& field : fields) {
     appendKeyNumber(key, static_cast<long long>(field.name().size()));
     key += field.name();
@@ -436,11 +438,10 @@ FieldInfo fieldOfSchema(const XmlNode& attributeType) {
 std::string saveAsXmlText(const Recordset& recordset) {
   const RecordsetData& data = recordsetData(recordset);
   const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data.fields);
-  XmlMarkup markup;
-  markup.append(schema->markup);
-  appendRows(markup, data, schema->attributeNames);
-  markup.append("</xml>");
-  return markup.take();
+  XmlMarkup rows;
+  appendRows(rows, data, schema->attributeNames);
+  rows.append("</xml>");
+  return schema->markup + rows.take();
 }
 
 std::string saveRowsAsXmlText(const Recordset& recordset) {
