@@ -69,12 +69,6 @@ std::optional<FieldSource> fieldSourceOf(const XmlNode& element) {
 
 int positionOf(const XmlNode& element) { return CLng(Variant(pub::requiredAttribute(element, "pos"))); }
 
-// The record set saved in its XML form into `document`, as the text of its document element.
-std::string recordsetXml(const db::Recordset& rs, XmlDocument& document) {
-  db::saveAsXml(rs, document);
-  return document.documentElement().xml();
-}
-
 struct ReferKind {
   std::string_view auth;
   std::string_view businessObject;
@@ -215,8 +209,8 @@ bool itemRefer(FuncCall& call) {
                         attr("current", std::to_string(r.current)) + attr("length", std::to_string(r.length)) +
                         attr("type", r.type) + attr("name", r.name) + attr("match", r.match) + attr("order", r.order) +
                         attr("auth", r.auth) + attr("flag", r.flag) + attr("format", head) + "><data>" +
-                        recordsetXml(rs, call.oXml) + "</data>";
-    if (format.isOpen()) reply += "<mode>" + recordsetXml(format, call.oXml) + "</mode>";
+                        db::saveAsXmlText(rs) + "</data>";
+    if (format.isOpen()) reply += "<mode>" + db::saveAsXmlText(format) + "</mode>";
     loadReply(call.oXml, reply + "</page>");
     return true;
   });
@@ -295,7 +289,7 @@ bool userdefData(FuncCall& call) {
     std::string errorText;
     server->GetRefStrRst(call.ologin, FixSqlText(sql), rs, errorText, length, current, count);
     if (!rs.isOpen()) throw RuntimeError(0, errorText);
-    const std::string data = recordsetXml(rs, call.oXml);
+    const std::string data = db::saveAsXmlText(rs);
     loadReply(call.oXml, std::string(kDeclaration) + "<page" + attr("count", std::to_string(count)) +
                              attr("current", std::to_string(current)) + attr("length", std::to_string(length)) +
                              " type='sql'" + attr("name", sql) + " match='' order='' auth='0' flag='KX'" +

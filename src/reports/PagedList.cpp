@@ -10,7 +10,6 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -113,9 +112,7 @@ std::string PageData(db::Connection& connection, const std::string& tsql, const 
   const db::Recordset rs = sql::openReadOnly(connection, tsql);
   if (rs.eof()) raiseMessageFrom(source, 1001, "Z7.Corvane.0087");
   if (rs.recordCount() > kMaxRows) raiseMessageFrom(source, 1011, "Z7.Corvane.0126");
-  XmlDocument saved;
-  db::saveAsXml(rs, saved);
-  return saved.documentElement().xml();
+  return db::saveAsXmlText(rs);
 }
 
 std::string PagedReplyText(const PageCut& served, long rows, const std::string& data, const std::string* format) {
@@ -151,7 +148,7 @@ PageRequest ReadPageRequest(const XmlNode& func) {
 void AnswerPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query, const std::string& source,
                 XmlDocument& reply) {
   const PageCut served = CutPage(connection, page, query, source);
-  loadReply(reply, PagedReplyText(served, page.rows, pageData(connection, query, served.where, source)));
+  reply.loadWrittenXML(PagedReplyText(served, page.rows, pageData(connection, query, served.where, source)));
 }
 
 }  // namespace corvane

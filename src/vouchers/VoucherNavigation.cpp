@@ -72,16 +72,9 @@ void makeCurrent(const NavigationKind& kind, CurrentVoucher& current, const std:
 
 // The ids of the list as the record set's XML persistence writes them, rows named `row`.
 std::string listRows(const std::string& sql, db::Connection& CN) {
-  const db::Recordset rs = sql::open(CN, sql);
-  XmlDocument persisted;
-  db::saveAsXml(rs, persisted);
-  std::string rows;
-  for (const XmlNode& row : persisted.documentElement().selectNodes("rs:data/z:row")) {
-    std::string text = row.xml();
-    for (std::size_t at = text.find("z:row"); at != std::string::npos; at = text.find("z:row", at)) {
-      text.replace(at, 5, "row");
-    }
-    rows += text;
+  std::string rows = db::saveRowsAsXmlText(sql::open(CN, sql));
+  for (std::size_t at = rows.find("z:row"); at != std::string::npos; at = rows.find("z:row", at)) {
+    rows.replace(at, 5, "row");
   }
   return rows;
 }
@@ -118,7 +111,7 @@ bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& curren
     rows = listRows("Select " + std::string(kind.listColumns) + from + " Order By AutoID Desc", call.CN);
   }
   if (!current.AutoID.empty()) readShowModel(kind, call.CN, source, current);
-  loadReply(call.oXml, "<Rows>" + rows + "</Rows>");
+  call.oXml.loadWrittenXML("<Rows>" + rows + "</Rows>");
   return true;
 }
 

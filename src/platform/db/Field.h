@@ -26,16 +26,17 @@ struct RecordsetData;
 
 class Field {
  public:
-  Field(const RecordsetData& recordset, std::size_t index, FieldInfo info)
-      : recordset_(&recordset), index_(index), info_(std::move(info)) {}
+  // `info` stays where it is while the record set's snapshot lives (it keeps it).
+  Field(const RecordsetData& recordset, std::size_t index, const FieldInfo& info)
+      : recordset_(&recordset), index_(index), info_(&info) {}
 
-  const std::string& name() const { return info_.name; }
-  DataType type() const { return info_.declared.type; }
-  long definedSize() const { return info_.declared.definedSize; }
-  int precision() const { return info_.declared.precision; }
-  int numericScale() const { return info_.declared.numericScale; }
-  bool isNullable() const { return info_.nullable; }
-  const FieldInfo& info() const { return info_; }
+  const std::string& name() const { return info_->name; }
+  DataType type() const { return info_->declared.type; }
+  long definedSize() const { return info_->declared.definedSize; }
+  int precision() const { return info_->declared.precision; }
+  int numericScale() const { return info_->declared.numericScale; }
+  bool isNullable() const { return info_->nullable; }
+  const FieldInfo& info() const { return *info_; }
 
   // The value in the current record; raises 0x800A0BCD at BOF or EOF.
   const Variant& value() const;
@@ -43,7 +44,7 @@ class Field {
  private:
   const RecordsetData* recordset_;
   std::size_t index_;
-  FieldInfo info_;
+  const FieldInfo* info_;
 };
 
 }  // namespace corvane::db

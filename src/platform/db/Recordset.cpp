@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
@@ -188,28 +190,30 @@ FieldInfo describeColumn(sqlite3* handle, sqlite3_stmt* statement, int column) {
   return info;
 }
 
-// Gives the fields the names as the query spells them and the expressions the type that a cast
-// or typed function gives them, as the translator read them from the query; SQLite's own names
-// follow the table's spelling. Used only when the translator knows every column.
-void applyQueryColumns(std::vector<FieldInfo>& infos, const std::vector<ResultColumn>& columns) {
-  if (columns.size() != infos.size()) return;
-  for (std::size_t column = 0; column < infos.size(); ++column) {
-    FieldInfo& info = infos[column];
-    const ResultColumn& written = columns[column];
-    if (!written.name.empty()) info.name = written.name;
-    if (info.declared.type != adEmpty || written.declaration.empty()) continue;
-    if (const auto type = fieldTypeOf(written.declaration)) info.declared = *type;
-  }
+// `info` as the query gives it: with the name the query spells the column with, and the type a
+// cast or typed function gives an expression, as the translator read them from the query
+// (`written`, null when the translator does not know every column); SQLite's own names follow
+// the table's spelling. Where the query tells otherwise, the snapshot's own copy of it.
+const FieldInfo& asWritten(const FieldInfo& info, const ResultColumn* written, RecordsetData& data) {
+  if (written == nullptr) return info;
+  const bool renamed = !written->name.empty() && written->name != info.name;
+  const std::optional<DeclaredType> typed =
+      info.declared.type == adEmpty && !written->declaration.empty() ? fieldTypeOf(written->declaration) : std::nullopt;
+  if (!renamed && !typed) return info;
+  FieldInfo& own = data.ownCopy(info);
+  if (renamed) own.name = written->name;
+  if (typed) own.declared = *typed;
+  return own;
 }
 
 // The columns of a statement as SQLite and the schema describe them; a kept statement's are
 // described once per schema versions (`versions`, those its translation stands on).
-std::vector<FieldInfo> describeColumns(sqlite3* handle, sqlite3_stmt* statement, StatementCache& statements,
-                                       const std::string& versions) {
-  if (const std::vector<FieldInfo>* known = statements.describedColumns(statement, versions)) return *known;
+StatementCache::Columns describeColumns(sqlite3* handle, sqlite3_stmt* statement, StatementCache& statements,
+                                        const std::string& versions) {
+  if (StatementCache::Columns known = statements.describedColumns(statement, versions)) return known;
   const int columns = sqlite3_column_count(statement);
-  std::vector<FieldInfo> infos;
-  for (int column = 0; column < columns; ++column) infos.push_back(describeColumn(handle, statement, column));
+  auto infos = std::make_shared<std::vector<FieldInfo>>();
+  for (int column = 0; column < columns; ++column) infos->push_back(describeColumn(handle, statement, column));
   statements.keepDescribedColumns(statement, versions, infos);
   return infos;
 }
@@ -221,16 +225,22 @@ void readSnapshot(sqlite3* handle, sqlite3_stmt* statement, const std::vector<Re
                   StatementCache& statements, const std::string& versions, RecordsetData& data) {
   int rc = sqlite3_step(statement);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqliteError(handle, rc, sqlite3_sql(statement));
-  std::vector<FieldInfo> infos = describeColumns(handle, statement, statements, versions);
-  const int columns = static_cast<int>(infos.size());
-  applyQueryColumns(infos, queryColumns);
+  data.described = describeColumns(handle, statement, statements, versions);
+  const std::vector<FieldInfo>& described = *data.described;
+  const int columns = static_cast<int>(described.size());
+  const bool written = queryColumns.size() == described.size();
+  std::vector<const FieldInfo*> infos;
+  infos.reserve(described.size());
+  for (std::size_t column = 0; column < described.size(); ++column) {
+    infos.push_back(&asWritten(described[column], written ? &queryColumns[column] : nullptr, data));
+  }
   std::vector<ValueKinds> kinds(static_cast<std::size_t>(columns));
 
   for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
     std::vector<Variant> values;
     values.reserve(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column) {
-      const DataType type = infos[static_cast<std::size_t>(column)].declared.type;
+      const DataType type = infos[static_cast<std::size_t>(column)]->declared.type;
       values.push_back(type == adEmpty ? kinds[static_cast<std::size_t>(column)].take(statement, column)
                                        : typedValue(type, statement, column));
     }
@@ -238,13 +248,16 @@ void readSnapshot(sqlite3* handle, sqlite3_stmt* statement, const std::vector<Re
   }
   if (rc != SQLITE_DONE) raiseSqliteError(handle, rc, sqlite3_sql(statement));
 
+  data.fields.reserve(infos.size());
   for (std::size_t column = 0; column < infos.size(); ++column) {
-    FieldInfo& info = infos[column];
-    if (info.declared.type == adEmpty) {
-      info.declared = kinds[column].type();
-      unifyValues(data.rows, column, info.declared.type);
+    const FieldInfo* info = infos[column];
+    if (info->declared.type == adEmpty) {
+      FieldInfo& typed = data.ownCopy(*info);
+      typed.declared = kinds[column].type();
+      unifyValues(data.rows, column, typed.declared.type);
+      info = &typed;
     }
-    data.addField(std::move(info));
+    data.addField(*info);
   }
 }
 

@@ -2,6 +2,7 @@
 // For the database layer only: the snapshot behind an open record set. A record set reads its
 // whole result when it opens; navigation, filters and the XML persistence work on this copy.
 
+#include <forward_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ struct RecordsetData {
   RecordsetData& operator=(const RecordsetData&) = delete;
 
   std::vector<Field> fields;
+  // What the fields are described by, kept where it is while the snapshot lives: the descriptions
+  // of the columns read (those of a kept statement shared by every set read from it), and the
+  // set's own copies of those its query tells otherwise.
+  std::shared_ptr<const std::vector<FieldInfo>> described;
+  std::forward_list<FieldInfo> ownInfos;
   std::vector<RecordRow> rows;
   std::vector<std::size_t> visible;  // the rows that navigation sees, in order (filter applied)
   long position = 0;                 // index into `visible`; -1 is BOF, visible.size() is EOF
@@ -33,7 +39,10 @@ struct RecordsetData {
   long count() const { return static_cast<long>(visible.size()); }
   bool hasCurrentRecord() const { return position >= 0 && position < count(); }
   const RecordRow& currentRow() const { return rows[visible[static_cast<std::size_t>(position)]]; }
-  void addField(FieldInfo info) { fields.emplace_back(*this, fields.size(), std::move(info)); }
+  // Adds a field described by `info`, one of the descriptions above.
+  void addField(const FieldInfo& info) { fields.emplace_back(*this, fields.size(), info); }
+  // A copy of `info` that the snapshot keeps, to be changed.
+  FieldInfo& ownCopy(const FieldInfo& info) { return ownInfos.emplace_front(info); }
   void addRow(std::vector<Variant> values) {
     rows.push_back(RecordRow{std::move(values)});
     visible.push_back(rows.size() - 1);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -16,7 +19,7 @@ namespace corvane::db {
 namespace {
 
 struct Namespace {
-  XmlName name;
+  std::string_view name;
   std::string_view uri;
 };
 
@@ -250,65 +253,135 @@ Variant valueOfText(DataType type, const std::string& text) {
 }
 
 // ---- Writing -------------------------------------------------------------------------------
+// The record set is written as text, as XmlDocument::xml writes its document, and the document
+// reads it back: cheaper than building the nodes one by one, and the same nodes.
 
-// The decimal text of a number, held without an allocation while attributes are written.
-class Decimal {
- public:
-  explicit Decimal(long long number)
-      : length_(static_cast<std::size_t>(std::to_chars(digits_, std::end(digits_), number).ptr - digits_)) {}
-  operator std::string_view() const { return {digits_, length_}; }
+void appendNumber(XmlMarkup& markup, std::string_view name, long long number) {
+  char digits[20];
+  const char* const end = std::to_chars(digits, std::end(digits), number).ptr;
+  markup.appendAttribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
 
- private:
-  char digits_[20];
-  std::size_t length_;
+void appendDatatype(XmlMarkup& markup, const Field& field) {
+  const XmlType& xmlType = xmlTypeOf(field.type());
+  markup.append("<s:datatype");
+  markup.appendAttribute("dt:type", xmlType.dtType);
+  if (!xmlType.dbType.empty()) markup.appendAttribute("rs:dbtype", xmlType.dbType);
+  appendNumber(markup, "dt:maxLength", field.definedSize());
+  if (field.type() == adNumeric || field.type() == adDBTimeStamp) {
+    appendNumber(markup, "rs:scale", field.numericScale());
+  }
+  if (field.precision() != 255) appendNumber(markup, "rs:precision", field.precision());
+  if (isFixedLength(field.type())) markup.appendAttribute("rs:fixedlength", "true");
+  if (isLong(field.type())) markup.appendAttribute("rs:long", "true");
+  if (!field.isNullable()) markup.appendAttribute("rs:maybenull", "false");
+  markup.append("/>");
+}
+
+void appendColumn(XmlMarkup& markup, const Field& field, std::size_t index, const std::string& name) {
+  markup.append("<s:AttributeType");
+  markup.appendAttribute("name", name);
+  if (name != field.name()) markup.appendAttribute("rs:name", field.name());
+  appendNumber(markup, "rs:number", static_cast<long long>(index) + 1);
+  if (field.isNullable()) markup.appendAttribute("rs:nullable", "true");
+  if (isLong(field.type())) markup.appendAttribute("rs:maydefer", "true");
+  if (!field.info().baseTable.empty()) markup.appendAttribute("rs:writeunknown", "true");
+  markup.append(">");
+  appendDatatype(markup, field);
+  markup.append("</s:AttributeType>");
+}
+
+// What the text of a record set holds whatever its rows: its start through the schema, and the
+// attribute names of the columns.
+struct SchemaXml {
+  std::string markup;
+  std::vector<std::string> attributeNames;
 };
 
-void writeDatatype(XmlNode attributeType, const Field& field) {
-  XmlNode datatype = attributeType.appendElement("s:datatype");
-  const XmlType& xmlType = xmlTypeOf(field.type());
-  datatype.appendAttribute("dt:type", xmlType.dtType);
-  if (!xmlType.dbType.empty()) datatype.appendAttribute("rs:dbtype", xmlType.dbType);
-  datatype.appendAttribute("dt:maxLength", Decimal(field.definedSize()));
-  if (field.type() == adNumeric || field.type() == adDBTimeStamp) {
-    datatype.appendAttribute("rs:scale", Decimal(field.numericScale()));
-  }
-  if (field.precision() != 255) datatype.appendAttribute("rs:precision", Decimal(field.precision()));
-  if (isFixedLength(field.type())) datatype.appendAttribute("rs:fixedlength", "true");
-  if (isLong(field.type())) datatype.appendAttribute("rs:long", "true");
-  if (!field.isNullable()) datatype.appendAttribute("rs:maybenull", "false");
+SchemaXml schemaXmlOf(const std::vector<Field>& fields) {
+  std::vector<std::string> names = attributeNames(fields);
+  XmlMarkup markup;
+  markup.append("<xml");
+  for (const auto& [name, uri] : kNamespaces) markup.appendAttribute(name, uri);
+  markup.append("><s:Schema id=\"RowsetSchema\"><s:ElementType name=\"row\" content=\"eltOnly\">");
+  for (std::size_t index = 0; index < fields.size(); ++index) appendColumn(markup, fields[index], index, names[index]);
+  markup.append("<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>");
+  return {markup.take(), std::move(names)};
 }
 
-void writeSchema(XmlNode root, const std::vector<Field>& fields, const std::vector<std::string>& names) {
-  XmlNode schema = root.appendElement("s:Schema");
-  schema.appendAttribute("id", "RowsetSchema");
-  XmlNode elementType = schema.appendElement("s:ElementType");
-  elementType.appendAttribute("name", "row");
-  elementType.appendAttribute("content", "eltOnly");
-  for (std::size_t index = 0; index < fields.size(); ++index) {
-    const Field& field = fields[index];
-    XmlNode attributeType = elementType.appendElement("s:AttributeType");
-    attributeType.appendAttribute("name", names[index]);
-    if (names[index] != field.name()) attributeType.appendAttribute("rs:name", field.name());
-    attributeType.appendAttribute("rs:number", Decimal(static_cast<long long>(index) + 1));
-    if (field.isNullable()) attributeType.appendAttribute("rs:nullable", "true");
-    if (isLong(field.type())) attributeType.appendAttribute("rs:maydefer", "true");
-    if (!field.info().baseTable.empty()) attributeType.appendAttribute("rs:writeunknown", "true");
-    writeDatatype(attributeType, field);
-  }
-  elementType.appendElement("s:extends").appendAttribute("type", "rs:rowbase");
+void appendKeyNumber(std::string& key, long long number) {
+  char bytes[sizeof number];
+  std::memcpy(bytes, &number, sizeof number);
+  key.append(bytes, sizeof bytes);
 }
 
-void writeRows(XmlNode root, const RecordsetData& data, const std::vector<std::string>& fieldNames) {
-  const std::vector<XmlName> names(fieldNames.begin(), fieldNames.end());  // checked once, not once a row
-  XmlNode rows = root.appendElement("rs:data");
+// The fields as far as the schema tells them apart.
+std::string schemaKeyOf(const std::vector<Field>& fields) {
+  constexpr std::size_t kNumbersOfAField = 6;
+  std::string key;
+  key.reserve(fields.size() * (kNumbersOfAField * sizeof(long long) + 16));
+  for (const Field& field : fields) {
+    appendKeyNumber(key, static_cast<long long>(field.name().size()));
+    key += field.name();
+    appendKeyNumber(key, field.type());
+    appendKeyNumber(key, field.definedSize());
+    appendKeyNumber(key, field.precision());
+    appendKeyNumber(key, field.numericScale());
+    appendKeyNumber(key, (field.isNullable() ? 1 : 0) + (field.info().baseTable.empty() ? 0 : 2));
+  }
+  return key;
+}
+
+// The schemas written so far, by their fields: the record sets a server writes come from a few
+// queries, and a schema is most of a short set's text. Shared by the threads that serve
+// requests; when it holds kMostKept, it starts afresh.
+class SchemaMemo {
+ public:
+  std::shared_ptr<const SchemaXml> of(const std::vector<Field>& fields) {
+    std::string key = schemaKeyOf(fields);
+    {
+      const std::lock_guard lock(mutex_);
+      if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
+    }
+    auto written = std::make_shared<const SchemaXml>(schemaXmlOf(fields));
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= kMostKept) kept_.clear();
+    return kept_.try_emplace(std::move(key), std::move(written)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 256;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const SchemaXml>> kept_;
+};
+
+SchemaMemo& schemaMemo() {
+  static SchemaMemo memo;
+  return memo;
+}
+
+void appendValue(XmlMarkup& markup, const std::string& name, DataType type, const Variant& value) {
+  if (value.type() == VarType::String && !isBinary(type)) return markup.appendAttribute(name, value.asString());
+  markup.appendAttribute(name, xmlText(type, value));
+}
+
+// The z:row elements, one per record the filter shows.
+void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names) {
   for (const std::size_t visible : data.visible) {
     const std::vector<Variant>& values = data.rows[visible].values;
-    XmlNode row = rows.appendElement("z:row");
+    markup.append("<z:row");
     for (std::size_t index = 0; index < values.size(); ++index) {
-      if (values[index].isNull()) continue;
-      row.appendAttribute(names[index], xmlText(data.fields[index].type(), values[index]));
+      if (!values[index].isNull()) appendValue(markup, names[index], data.fields[index].type(), values[index]);
     }
+    markup.append("/>");
   }
+}
+
+void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names) {
+  if (data.visible.empty()) return markup.append("<rs:data/>");
+  markup.append("<rs:data>");
+  appendRowElements(markup, data, names);
+  markup.append("</rs:data>");
 }
 
 // ---- Reading -------------------------------------------------------------------------------
@@ -362,28 +435,40 @@ FieldInfo fieldOfSchema(const XmlNode& attributeType) {
 
 }  // namespace
 
-void saveAsXml(const Recordset& recordset, XmlDocument& document) {
+std::string saveAsXmlText(const Recordset& recordset) {
   const RecordsetData& data = recordsetData(recordset);
-  const std::vector<std::string> names = attributeNames(data.fields);
-  document.clear();
-  XmlNode root = document.createDocumentElement("xml");
-  for (const auto& [name, uri] : kNamespaces) root.appendAttribute(name, uri);
-  writeSchema(root, data.fields, names);
-  writeRows(root, data, names);
+  const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data.fields);
+  XmlMarkup rows;
+  appendRows(rows, data, schema->attributeNames);
+  rows.append("</xml>");
+  return schema->markup + rows.take();
 }
+
+std::string saveRowsAsXmlText(const Recordset& recordset) {
+  const RecordsetData& data = recordsetData(recordset);
+  XmlMarkup markup;
+  appendRowElements(markup, data, schemaMemo().of(data.fields)->attributeNames);
+  return markup.take();
+}
+
+void saveAsXml(const Recordset& recordset, XmlDocument& document) { document.loadWrittenXML(saveAsXmlText(recordset)); }
 
 Recordset recordsetFromXml(const XmlNode& root) {
   if (!root) raiseIncomplete();
   const XmlNode elementType = root.selectSingleNode("s:Schema/s:ElementType");
   if (!elementType) raiseIncomplete();
-  auto data = std::make_unique<RecordsetData>();
+  std::vector<FieldInfo> infos;
   std::unordered_map<std::string, std::size_t> indexOfName;
   for (const XmlNode& column : elementType.children()) {
     if (column.name() != "s:AttributeType") continue;
-    indexOfName.emplace(column.attribute("name"), data->fields.size());
-    data->addField(fieldOfSchema(column));
+    indexOfName.emplace(column.attribute("name"), infos.size());
+    infos.push_back(fieldOfSchema(column));
   }
-  if (data->fields.empty()) raiseIncomplete();
+  if (infos.empty()) raiseIncomplete();
+  auto data = std::make_unique<RecordsetData>();
+  data->described = std::make_shared<const std::vector<FieldInfo>>(std::move(infos));
+  data->fields.reserve(data->described->size());
+  for (const FieldInfo& info : *data->described) data->addField(info);
 
   for (const XmlNode& row : root.selectNodes("rs:data/z:row")) {
     std::vector<Variant> values(data->fields.size(), Variant::null());

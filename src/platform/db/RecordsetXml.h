@@ -26,6 +26,10 @@ namespace corvane::db {
 // Replaces the content of `document` by the record set: every record its filter shows, whatever
 // the current one is (the position does not change). Raises 0x800A0E78 for a closed record set.
 void saveAsXml(const Recordset& recordset, XmlDocument& document);
+// The text of that document, as XmlDocument::xml writes it, without the document; and the text
+// of its z:row elements alone.
+std::string saveAsXmlText(const Recordset& recordset);
+std::string saveRowsAsXmlText(const Recordset& recordset);
 
 // Reads a record set in that format from `root`, the element that holds s:Schema and rs:data
 // (for a document: its document element). The record set is at its first record. A schema that

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "support/ConnectionTestAccount.h"
@@ -142,6 +144,83 @@ TEST_F(RecordsetXmlTest, WritesOneRowPerRecordWithNullColumnsLeftOut) {
   const std::vector<std::pair<std::string, std::string>> second = {
       {"id", "2"}, {"strCode", "it's"}, {"blnDone", "False"}, {"dtDate", "2005-08-02T00:00:00"}};
   EXPECT_EQ(rows[1].attributes(), second);
+}
+
+TEST_F(RecordsetXmlTest, TheSavedTextsAreTheTextsOfTheSavedDocument) {
+  for (const char* sql : {"SELECT * FROM Sample ORDER BY id", "SELECT * FROM Sample WHERE 1 = 2",
+                          "SELECT id AS [a b], id AS [1st], strName, id * 2 FROM Sample ORDER BY id"}) {
+    const Recordset recordset = openSet(sql);
+    XmlDocument document;
+    saveAsXml(recordset, document);
+    EXPECT_EQ(saveAsXmlText(recordset), document.xml()) << sql;
+    std::string rows;
+    for (const XmlNode& row : document.selectNodes("xml/rs:data/z:row")) rows += row.xml();
+    EXPECT_EQ(saveRowsAsXmlText(recordset), rows) << sql;
+  }
+}
+
+// Fields that differ only in what the schema tells of them (type, size, nullability, the base
+// table, the letters of the name) give each set its own schema, whatever was saved before.
+TEST_F(RecordsetXmlTest, EachListOfFieldsGetsItsOwnSchema) {
+  struct Case {
+    const char* sql;
+    const char* attributeType;
+  };
+  static const Case kCases[] = {
+      {"SELECT intSmall AS n FROM Sample",
+       "<s:AttributeType name='n' rs:number='1' rs:nullable='true' rs:writeunknown='true'>"
+       "<s:datatype dt:type='i2' dt:maxLength='2' rs:precision='5' rs:fixedlength='true'/></s:AttributeType>"},
+      {"SELECT CAST(7 AS smallint) AS n",
+       "<s:AttributeType name='n' rs:number='1' rs:nullable='true'>"
+       "<s:datatype dt:type='i2' dt:maxLength='2' rs:precision='5' rs:fixedlength='true'/></s:AttributeType>"},
+      {"SELECT intSmall AS N FROM Sample",
+       "<s:AttributeType name='N' rs:number='1' rs:nullable='true' rs:writeunknown='true'>"
+       "<s:datatype dt:type='i2' dt:maxLength='2' rs:precision='5' rs:fixedlength='true'/></s:AttributeType>"},
+      {"SELECT id AS n FROM Sample",
+       "<s:AttributeType name='n' rs:number='1' rs:writeunknown='true'><s:datatype dt:type='int' dt:maxLength='4' "
+       "rs:precision='10' rs:fixedlength='true' rs:maybenull='false'/></s:AttributeType>"},
+      {"SELECT strCode AS n FROM Sample",
+       "<s:AttributeType name='n' rs:number='1' rs:writeunknown='true'><s:datatype dt:type='string' "
+       "rs:dbtype='str' dt:maxLength='20' rs:maybenull='false'/></s:AttributeType>"},
+      {"SELECT chrFlag AS n FROM Sample",
+       "<s:AttributeType name='n' rs:number='1' rs:nullable='true' rs:writeunknown='true'><s:datatype "
+       "dt:type='string' rs:dbtype='str' dt:maxLength='2' rs:fixedlength='true'/></s:AttributeType>"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : kCases) {
+      XmlDocument document;
+      saveAsXml(openSet(c.sql), document);
+      std::string expected = c.attributeType;
+      std::replace(expected.begin(), expected.end(), '\'', '"');
+      EXPECT_EQ(document.selectSingleNode("xml/s:Schema/s:ElementType/s:AttributeType").xml(), expected) << c.sql;
+    }
+  }
+}
+
+// Threads that save at once, among them more lists of fields than the schemas kept, each get
+// their own set's text.
+TEST_F(RecordsetXmlTest, SetsSavedFromSeveralThreadsAtOnceKeepTheirOwnText) {
+  constexpr int kSets = 300;
+  std::vector<Recordset> sets;
+  std::vector<std::string> texts;
+  for (int set = 0; set < kSets; ++set) {
+    const std::string name = "c" + std::to_string(set);
+    sets.push_back(openSet("SELECT id AS " + name + ", strName FROM Sample ORDER BY id"));
+    texts.push_back(saveAsXmlText(sets.back()));
+    ASSERT_NE(texts.back().find("<s:AttributeType name=\"" + name + "\""), std::string::npos) << texts.back();
+  }
+  std::vector<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t thread = 0; thread < mismatches.size(); ++thread) {
+    threads.emplace_back([&, thread] {
+      for (int step = 0; step < 3 * kSets; ++step) {
+        const auto set = static_cast<std::size_t>((step * 7 + static_cast<int>(thread) * 31) % kSets);
+        if (saveAsXmlText(sets[set]) != texts[set]) ++mismatches[thread];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
 
 TEST_F(RecordsetXmlTest, ReadsBackWhatItWrote) {

@@ -73,18 +73,16 @@ namespace {
 int preparations(sqlite3_stmt* statement) { return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0); }
 }  // namespace
 
-const std::vector<FieldInfo>* StatementCache::describedColumns(sqlite3_stmt* statement,
-                                                               const std::string& versions) const {
+StatementCache::Columns StatementCache::describedColumns(sqlite3_stmt* statement, const std::string& versions) const {
   const auto found = described_.find(statement);
   if (found == described_.end() || found->second.versions != versions ||
       found->second.prepared != preparations(statement)) {
     return nullptr;
   }
-  return &found->second.columns;
+  return found->second.columns;
 }
 
-void StatementCache::keepDescribedColumns(sqlite3_stmt* statement, const std::string& versions,
-                                          std::vector<FieldInfo> columns) {
+void StatementCache::keepDescribedColumns(sqlite3_stmt* statement, const std::string& versions, Columns columns) {
   if (suspended() || versions.empty() || versions.find('?') != std::string::npos) return;
   described_[statement] = Described{versions, preparations(statement), std::move(columns)};
 }

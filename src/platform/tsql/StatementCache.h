@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,8 +58,10 @@ class StatementCache {
   // The result columns a record set described for `statement` under the schema `versions` (see
   // TsqlTranslator), while the cache keeps the statement, SQLite has not prepared it again and
   // the versions are the same; null otherwise. Versions that could not be read keep nothing.
-  const std::vector<FieldInfo>* describedColumns(sqlite3_stmt* statement, const std::string& versions) const;
-  void keepDescribedColumns(sqlite3_stmt* statement, const std::string& versions, std::vector<FieldInfo> columns);
+  // The record sets read from the statement share them.
+  using Columns = std::shared_ptr<const std::vector<FieldInfo>>;
+  Columns describedColumns(sqlite3_stmt* statement, const std::string& versions) const;
+  void keepDescribedColumns(sqlite3_stmt* statement, const std::string& versions, Columns columns);
 
   // While suspended (nested counts), statements are neither taken from nor kept in the cache:
   // a query a client sends is prepared under its own authorizer.
@@ -71,7 +74,7 @@ class StatementCache {
   struct Described {
     std::string versions;
     int prepared = 0;  // SQLite's count of the statement's preparations again
-    std::vector<FieldInfo> columns;
+    Columns columns;
   };
 
   struct Kept {

@@ -1,6 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <pugixml.hpp>
 #include <utility>
 
@@ -15,13 +16,112 @@ namespace {
 constexpr unsigned kCheckOptions =
     (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_declaration | pugi::parse_fragment;
 constexpr unsigned kLoadOptions = pugi::parse_default | pugi::parse_declaration;
-constexpr unsigned kWriteOptions = pugi::format_raw | pugi::format_no_declaration;
+// Markup this layer wrote reads back as the nodes it was written from: no line ends or blanks
+// are normalized, and text of blanks alone is kept. Markup without a reference in it is read
+// without looking for one.
+unsigned writtenOptions(std::string_view markup) {
+  constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_ws_pcdata;
+  return markup.find('&') == std::string_view::npos ? kOptions : kOptions | pugi::parse_escapes;
+}
 
-class StringWriter : public pugi::xml_writer {
+// ---- Writing markup ----
+// Nodes are written as pugixml writes them raw (format_raw | format_no_declaration, UTF-8), byte
+// for byte, straight into the text: its own writer copies them through a buffer byte by byte.
+
+// The bytes a value does not hold as they are.
+using EscapedBytes = std::array<bool, 256>;
+
+constexpr EscapedBytes escapedBytes(bool lineBreaksEscaped, std::string_view markup) {
+  EscapedBytes escaped{};
+  for (int c = 0; c < 32; ++c) escaped[c] = lineBreaksEscaped || (c != '\t' && c != '\n' && c != '\r');
+  for (const char c : markup) escaped[static_cast<unsigned char>(c)] = true;
+  return escaped;
+}
+
+constexpr EscapedBytes kEscapedInAttributes = escapedBytes(true, "&<\"");
+constexpr EscapedBytes kEscapedInText = escapedBytes(false, "&<>");
+
+void appendAttributes(XmlMarkup& markup, const pugi::xml_node& node) {
+  for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    markup.appendAttribute(attribute.name(), attribute.value());
+  }
+}
+
+// A CDATA section cannot hold "]]>": the text is cut after its "]]" into sections of their own.
+void appendCdata(XmlMarkup& markup, const char* text) {
+  do {
+    markup.append("<![CDATA[");
+    const char* run = text;
+    while (*text != '\0' && !(text[0] == ']' && text[1] == ']' && text[2] == '>')) ++text;
+    if (*text != '\0') text += 2;
+    markup.append(std::string_view(run, static_cast<std::size_t>(text - run)));
+    markup.append("]]>");
+  } while (*text != '\0');
+}
+
+class MarkupWriter : public pugi::xml_writer {
  public:
-  void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-  std::string text;
+  explicit MarkupWriter(XmlMarkup& markup) : markup_(markup) {}
+  void write(const void* data, size_t size) override {
+    markup_.append(std::string_view(static_cast<const char*>(data), size));
+  }
+
+ private:
+  XmlMarkup& markup_;
 };
+
+// Writes the node itself; answers whether it is an element whose children follow (its start tag
+// written, the end tag left to appendMarkup).
+bool appendNodeStart(XmlMarkup& markup, const pugi::xml_node& node) {
+  switch (node.type()) {
+    case pugi::node_element:
+      markup.append("<");
+      markup.append(node.name());
+      appendAttributes(markup, node);
+      if (node.first_child()) {
+        markup.append(">");
+        return true;
+      }
+      markup.append("/>");
+      return false;
+    case pugi::node_pcdata: markup.appendText(node.value()); return false;
+    case pugi::node_cdata: appendCdata(markup, node.value()); return false;
+    case pugi::node_declaration:
+      markup.append("<?");
+      markup.append(node.name());
+      appendAttributes(markup, node);
+      markup.append("?>");
+      return false;
+    default: {
+      // Comments, processing instructions and document types, which neither loading nor the
+      // handles put into a document.
+      MarkupWriter writer(markup);
+      node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+      return false;
+    }
+  }
+}
+
+// Appends the markup of `top` and its subtree, in document order without recursion.
+void appendMarkup(XmlMarkup& markup, const pugi::xml_node& top) {
+  pugi::xml_node node = top;
+  do {
+    if (appendNodeStart(markup, node)) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != top) {
+      if (const pugi::xml_node next = node.next_sibling()) {
+        node = next;
+        break;
+      }
+      node = node.parent();
+      markup.append("</");
+      markup.append(node.name());
+      markup.append(">");
+    }
+  } while (node != top);
+}
 
 bool startsReference(std::string_view rest) {
   static constexpr std::string_view kNamed[] = {"amp;", "lt;", "gt;", "apos;", "quot;"};
@@ -148,6 +248,16 @@ pugi::xml_node appendChecked(pugi::xml_node root, std::string_view text) {
   return elementFrom(nodeAfter(root, last));
 }
 
+// As appendChecked, for markup this layer wrote: read as it is, without the checking pass.
+pugi::xml_node appendWritten(pugi::xml_node root, std::string_view markup) {
+  const pugi::xml_node last = root.last_child();
+  if (!root.append_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8)) {
+    removeAfter(root, last);
+    return {};
+  }
+  return elementFrom(nodeAfter(root, last));
+}
+
 // The declaration a text loaded beside a host put in front of its element; null when none.
 pugi::xml_node declarationBefore(const pugi::xml_node& element) {
   const pugi::xml_node previous = element.previous_sibling();
@@ -242,9 +352,9 @@ std::vector<XmlNode> selectElements(const pugi::xml_node& context, std::string_v
 XmlNode firstOf(const std::vector<XmlNode>& elements) { return elements.empty() ? XmlNode() : elements.front(); }
 
 std::string markupOf(const pugi::xml_node& node) {
-  StringWriter writer;
-  node.print(writer, "", kWriteOptions, pugi::encoding_utf8);
-  return std::move(writer.text);
+  XmlMarkup markup;
+  appendMarkup(markup, node);
+  return markup.take();
 }
 
 pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view name) {
@@ -420,15 +530,29 @@ bool XmlDocument::loadXML(std::string_view text) {
   return besideElement_ != nullptr;
 }
 
+void XmlDocument::loadWrittenXML(std::string_view markup) {
+  release();
+  if (own_) {
+    if (own_->load_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8) && !isEmpty()) {
+      return;
+    }
+  } else {
+    besideElement_ = appendWritten(*storage_, markup).internal_object();
+    if (besideElement_ != nullptr) return;
+  }
+  clear();
+  raiseInvalidArgument("The markup does not read as XML");
+}
+
 // The element's markup, after the declaration in front of it when the document has one.
 std::string XmlDocument::xml() const {
   const pugi::xml_node element(this->element());
   if (!element) return {};
-  StringWriter writer;
+  XmlMarkup markup;
   const pugi::xml_node declaration = own_ ? storage_->first_child() : declarationBefore(element);
-  if (declaration && declaration != element) declaration.print(writer, "", kWriteOptions, pugi::encoding_utf8);
-  element.print(writer, "", kWriteOptions, pugi::encoding_utf8);
-  return std::move(writer.text);
+  if (declaration && declaration != element) appendMarkup(markup, declaration);
+  appendMarkup(markup, element);
+  return markup.take();
 }
 
 void XmlDocument::clear() {
@@ -456,6 +580,85 @@ std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
 }
 
 XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
+
+// ---- XmlMarkup ----
+
+namespace {
+
+// The longest a byte grows to when escaped: &quot;
+constexpr std::size_t kLongestReference = 6;
+
+char* put(char* out, std::string_view text) {
+  return std::char_traits<char>::copy(out, text.data(), text.size()) + text.size();
+}
+
+// Writes the reference for a byte, other than NUL, that a value does not hold as it is.
+char* putReference(char* out, char c) {
+  switch (c) {
+    case '&': return put(out, "&amp;");
+    case '<': return put(out, "&lt;");
+    case '>': return put(out, "&gt;");
+    case '"': return put(out, "&quot;");
+    default: {
+      const char reference[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+      return put(out, std::string_view(reference, sizeof reference));
+    }
+  }
+}
+
+// Writes `text` at `out`, the bytes `escaped` marks as references; a NUL ends the text.
+char* putEscaped(char* out, std::string_view text, const EscapedBytes& escaped) {
+  for (const char c : text) {
+    if (!escaped[static_cast<unsigned char>(c)]) {
+      *out++ = c;
+    } else if (c == '\0') {
+      break;
+    } else {
+      out = putReference(out, c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void XmlMarkup::appendAttribute(std::string_view name, std::string_view value) {
+  char* const start = room(name.size() + kLongestReference * value.size() + 4);
+  char* out = start;
+  *out++ = ' ';
+  out = put(out, name);
+  *out++ = '=';
+  *out++ = '"';
+  out = putEscaped(out, value, kEscapedInAttributes);
+  *out++ = '"';
+  used_ += static_cast<std::size_t>(out - start);
+}
+
+void XmlMarkup::appendText(std::string_view text) {
+  char* const start = room(kLongestReference * text.size());
+  used_ += static_cast<std::size_t>(putEscaped(start, text, kEscapedInText) - start);
+}
+
+std::string XmlMarkup::take() {
+  std::size_t size = used_;
+  for (const Block& block : full_) size += block.used;
+  std::string markup;
+  markup.reserve(size);
+  for (const Block& block : full_) markup.append(block.bytes.get(), block.used);
+  markup.append(last_.get(), used_);
+  full_.clear();
+  used_ = 0;
+  return markup;
+}
+
+char* XmlMarkup::addBlock(std::size_t size) {
+  constexpr std::size_t kFirstBlock = 1024;
+  if (last_) full_.push_back({std::move(last_), used_});
+  capacity_ = std::max(2 * capacity_, size + kFirstBlock);
+  last_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  used_ = 0;
+  return last_.get();
+}
 
 std::string escapeXml(std::string_view text) {
   std::string escaped;

@@ -163,6 +163,11 @@ class XmlDocument {
   // `<` where markup is not allowed) answers false and leaves the document empty; never throws.
   // Text nodes of white space only, comments and processing instructions are dropped.
   bool loadXML(std::string_view text);
+  // Replaces the content by `markup` of an element that this program wrote as xml() writes it
+  // (XmlMarkup), to read back the nodes it was written from: no line ends or blanks are
+  // normalized, and none of loadXML's checks are made. Raises RuntimeError 5, leaving the
+  // document empty, for markup that holds no element or does not read at all.
+  void loadWrittenXML(std::string_view markup);
   // The document's text: empty for an empty document, else its markup without indentation (a
   // declaration only if the loaded text had one).
   std::string xml() const;
@@ -187,6 +192,38 @@ class XmlDocument {
   pugi::xml_document* storage_;              // own_, or the host's document
   // The element kept in the host's storage; a declaration loaded with it is right in front of it.
   pugi::xml_node_struct* besideElement_ = nullptr;
+};
+
+// Markup as XmlDocument::xml writes it, appended piece by piece: a document's text, or text for
+// XmlDocument::loadWrittenXML. Pieces are copied into blocks that stay where they are, each block
+// larger than the one before, and the blocks into the text at the end.
+class XmlMarkup {
+ public:
+  // Appends `markup` as it is.
+  void append(std::string_view markup) {
+    std::char_traits<char>::copy(room(markup.size()), markup.data(), markup.size());
+    used_ += markup.size();
+  }
+  // Appends ` name="value"` with the value escaped, and text between tags escaped, as xml()
+  // writes them; like a value in a document, either ends at its first NUL.
+  void appendAttribute(std::string_view name, std::string_view value);
+  void appendText(std::string_view text);
+  // The markup appended; leaves this empty.
+  std::string take();
+
+ private:
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used;
+  };
+  // Where `size` more bytes go, in the last block.
+  char* room(std::size_t size) { return capacity_ - used_ >= size ? last_.get() + used_ : addBlock(size); }
+  char* addBlock(std::size_t size);
+
+  std::vector<Block> full_;
+  std::unique_ptr<char[]> last_;
+  std::size_t used_ = 0;  // of the last block
+  std::size_t capacity_ = 0;
 };
 
 // `text` with & > < ' " written as &amp; &gt; &lt; &apos; &quot;, for replies built as text.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <pugixml.hpp>
+#include <sstream>
 
 #include "platform/com/RuntimeError.h"
 #include "support/ErrorNumber.h"
@@ -15,6 +17,9 @@ XmlDocument loaded(std::string_view text) {
   EXPECT_TRUE(document.loadXML(text)) << text;
   return document;
 }
+
+// A request document, for documents built beside it.
+constexpr const char* kHost = "<req><func name='get'><in><x id='in'/></in><out><keep/></out></func></req>";
 
 std::vector<std::string> markupOf(const std::vector<XmlNode>& nodes) {
   std::vector<std::string> markup;
@@ -150,6 +155,137 @@ TEST(XmlDocumentTest, WrittenMarkupEscapesMarkupCharactersAndKeepsUtf8) {
   element.setText("x<y & '中'>");
   EXPECT_EQ(document.xml(), "<单据 前缀=\"a'b&quot;c&#10;d&#09;e&lt;&amp;>\">x&lt;y &amp; '中'&gt;</单据>");
   EXPECT_EQ(element.xml(), document.xml());
+}
+
+// The markup pugixml's own writer gives the text loaded as loadXML loads it: the markup written
+// before this layer wrote its own, which must not change by a byte.
+std::string pugixmlMarkup(std::string_view text) {
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
+                                   pugi::encoding_utf8))
+      << text;
+  std::ostringstream markup;
+  document.save(markup, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return markup.str();
+}
+
+// Every byte from 1 to 255 once, as markup: the ones markup cannot hold as they are as references.
+std::string everyByte() {
+  std::string text;
+  for (int c = 1; c < 256; ++c) {
+    if (c < 32 || c == '&' || c == '<' || c == '"') {
+      text += "&#" + std::to_string(c) + ";";
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+TEST(XmlDocumentTest, MarkupIsWrittenByteForByteAsPugixmlWritesIt) {
+  const std::string bytes = everyByte();
+  const std::string kTexts[] = {
+      "<a v=\"" + bytes + "\">" + bytes + "</a>",
+      "<?xml version='1.0' encoding='utf-8'?><req><func name='x' goon=''><in/><out>text<b>1</b> "
+      "<c/></out></func></req>",
+      "<a><![CDATA[<x> & ]]]]><![CDATA[>]]><![CDATA[]]>tail<b> <c>  </c></b></a>",
+      "<单据 前缀='编号'><rs:data><z:row P='1' Q=''/></rs:data></单据>",
+  };
+  for (const std::string& text : kTexts) {
+    const XmlDocument document = loaded(text);
+    EXPECT_EQ(document.xml(), pugixmlMarkup(text)) << text;
+    pugi::xml_document expected;
+    expected.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xpath_node_set expectedElements = expected.select_nodes("//*");
+    const std::vector<XmlNode> elements = document.selectNodes("//*");
+    ASSERT_EQ(elements.size(), expectedElements.size()) << text;
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+      std::ostringstream markup;
+      expectedElements[index].node().print(markup, "", pugi::format_raw, pugi::encoding_utf8);
+      EXPECT_EQ(elements[index].xml(), markup.str()) << text;
+    }
+  }
+}
+
+TEST(XmlMarkupTest, EscapesValuesAndTextAsDocumentsWriteThem) {
+  struct Case {
+    std::string value;
+    const char* attribute;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"", " v=\"\"", ""},
+      {"plain 中文", " v=\"plain 中文\"", "plain 中文"},
+      {"a\"b'c", " v=\"a&quot;b'c\"", "a\"b'c"},
+      {"<&>", " v=\"&lt;&amp;>\"", "&lt;&amp;&gt;"},
+      {"\t\n\r", " v=\"&#09;&#10;&#13;\"", "\t\n\r"},
+      {"\x01\x1f ", " v=\"&#01;&#31; \"", "&#01;&#31; "},
+      {std::string("a\0b", 3), " v=\"a\"", "a"},
+  };
+  for (const Case& c : kCases) {
+    XmlMarkup attribute;
+    attribute.appendAttribute("v", c.value);
+    EXPECT_EQ(attribute.take(), c.attribute) << c.value;
+    XmlMarkup text;
+    text.appendText(c.value);
+    EXPECT_EQ(text.take(), c.text) << c.value;
+  }
+}
+
+TEST(XmlMarkupTest, KeepsLongMarkupWholeAndInOrder) {
+  XmlMarkup markup;
+  std::string expected;
+  for (int piece = 0; piece < 3000; ++piece) {
+    const std::string text(static_cast<std::size_t>(piece % 97), static_cast<char>('a' + piece % 26));
+    markup.append(text);
+    markup.appendAttribute("n", std::to_string(piece));
+    expected += text + " n=\"" + std::to_string(piece) + "\"";
+  }
+  const std::string large(100000, 'x');
+  markup.appendText(large);
+  expected += large;
+  EXPECT_EQ(markup.take(), expected);
+  EXPECT_EQ(markup.take(), "");
+  markup.append("<a/>");
+  EXPECT_EQ(markup.take(), "<a/>");
+}
+
+// Markup written by this program reads back as the nodes it was written from, line ends and
+// blanks as they were, alone or beside a host.
+TEST(XmlDocumentTest, WrittenMarkupReadsBackAsItWasWritten) {
+  for (const bool beside : {false, true}) {
+    XmlDocument host = loaded(kHost);
+    XmlDocument written;
+    XmlNode root = written.createDocumentElement("a");
+    for (const HostileValue& hostile : kHostileValues) {
+      XmlNode value = root.appendElement("v");
+      value.setAttribute("v", hostile.value);
+      value.setText(hostile.value);
+    }
+    XmlDocument read = beside ? XmlDocument::besideOf(host) : XmlDocument();
+    read.loadWrittenXML(written.xml());
+    EXPECT_EQ(read.xml(), written.xml());
+    const std::vector<XmlNode> values = read.selectNodes("a/v");
+    ASSERT_EQ(values.size(), std::size(kHostileValues));
+    for (std::size_t index = 0; index < values.size(); ++index) {
+      EXPECT_EQ(values[index].attribute("v"), kHostileValues[index].value);
+      EXPECT_EQ(values[index].text(), kHostileValues[index].value);
+    }
+    EXPECT_EQ(host.xml(), loaded(kHost).xml());
+  }
+}
+
+TEST(XmlDocumentTest, WrittenMarkupThatDoesNotReadIsRefused) {
+  for (const char* markup : {"", "<a>", "<a b='1'", "text", "</a>"}) {
+    for (const bool beside : {false, true}) {
+      XmlDocument host = loaded(kHost);
+      XmlDocument read = beside ? XmlDocument::besideOf(host) : XmlDocument();
+      read.loadWrittenXML("<old/>");
+      EXPECT_EQ(errorNumberOf([&] { read.loadWrittenXML(markup); }), 5) << markup;
+      EXPECT_TRUE(read.isEmpty()) << markup;
+      EXPECT_EQ(host.xml(), loaded(kHost).xml()) << markup;
+    }
+  }
 }
 
 TEST(XmlDocumentTest, NamesThatCannotBeWrittenAreRefused) {
@@ -402,8 +538,6 @@ TEST(XmlXPathTest, MalformedXPathRaisesTypeMismatch) {
 
 // ---- documents built beside another one ----
 
-constexpr const char* kHost = "<req><func name='get'><in><x id='in'/></in><out><keep/></out></func></req>";
-
 // The reply a func builds, in `reply`: an element tree with names the host uses as well.
 void buildReply(XmlDocument& reply) {
   XmlNode root = reply.createDocumentElement("reply");
@@ -534,6 +668,12 @@ TEST(XmlBesideTest, AdoptingAppendsTheElementAndEmptiesTheReply) {
        [](XmlDocument& host, XmlDocument& reply) {
          reply = XmlDocument::besideOf(host);
          EXPECT_TRUE(reply.loadXML(std::string("<?xml version='1.0'?>") + kReplyText));
+       },
+       adopted},
+      {"written beside",
+       [](XmlDocument& host, XmlDocument& reply) {
+         reply = XmlDocument::besideOf(host);
+         reply.loadWrittenXML(kReplyText);
        },
        adopted},
       {"cleared beside",
