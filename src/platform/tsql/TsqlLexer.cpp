@@ -33,10 +33,30 @@ void checkNumberRange(std::string_view number) {
   }
 }
 
-// The C locale's white space: blank, tab, line feed, vertical tab, form feed, carriage return.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isNameStart(char c) { return isAsciiLetter(c) || c == '_' || c == '#' || static_cast<unsigned char>(c) >= 0x80; }
-bool isNamePart(char c) { return isNameStart(c) || isAsciiDigit(c) || c == '$' || c == '@'; }
+// What each byte can be, looked up once per byte of a text: white space (the C locale's: blank,
+// tab, line feed, vertical tab, form feed, carriage return), the start of a name, a later part of
+// one.
+enum ByteClass : unsigned char { kSpace = 1, kNameStart = 2, kNamePart = 4 };
+
+constexpr std::array<unsigned char, 256> byteClasses() {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const char byte = static_cast<char>(c);
+    const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+    const bool nameStart = isAsciiLetter(byte) || c == '_' || c == '#' || c >= 0x80;
+    const bool namePart = nameStart || isAsciiDigit(byte) || c == '$' || c == '@';
+    classes[static_cast<std::size_t>(c)] =
+        static_cast<unsigned char>((space ? kSpace : 0) | (nameStart ? kNameStart : 0) | (namePart ? kNamePart : 0));
+  }
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kByteClasses = byteClasses();
+
+bool is(ByteClass byteClass, char c) { return (kByteClasses[static_cast<unsigned char>(c)] & byteClass) != 0; }
+bool isSpace(char c) { return is(kSpace, c); }
+bool isNameStart(char c) { return is(kNameStart, c); }
+bool isNamePart(char c) { return is(kNamePart, c); }
 
 // The text between a literal's or quoted name's quotes, each doubled closing quote read as one.
 std::string unquoted(std::string_view content, char close) {
