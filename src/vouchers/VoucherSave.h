@@ -93,9 +93,15 @@ inline Assignments budgetColumns(const XmlNode& row) {
 }
 
 // S of the attribute, Null when it is absent or empty.
-inline std::string textValue(const XmlNode& row, const char* name) { return SqlStr(row.attribute(name)); }
+inline std::string textValue(const XmlNode& row, const char* name) {
+  std::string text = row.attribute(name);
+  return text.empty() ? "null" : SqlStr(Variant(std::move(text)));
+}
 // N of the attribute: its number, Null when it is absent or no number.
-inline std::string numberValue(const XmlNode& row, const char* name) { return SqlNum(Variant(row.attribute(name))); }
+inline std::string numberValue(const XmlNode& row, const char* name) {
+  std::string text = row.attribute(name);
+  return text.empty() ? "null" : SqlNum(Variant(std::move(text)));
+}
 
 inline bool isNumberDefine(int n) {
   return n == 5 || n == 7 || n == 15 || n == 16 || n == 26 || n == 27 || n == 34 || n == 35;
@@ -104,6 +110,7 @@ inline bool isNumberDefine(int n) {
 // cDefine<first> to cDefine<last>: numbers for the numeric ones, text for the others.
 inline Assignments defineColumns(const XmlNode& row, int first, int last) {
   Assignments columns;
+  columns.reserve(static_cast<std::size_t>(last - first + 1));
   for (int n = first; n <= last; ++n) {
     const std::string name = "cDefine" + std::to_string(n);
     columns.emplace_back(name, isNumberDefine(n) ? numberValue(row, name.c_str()) : textValue(row, name.c_str()));

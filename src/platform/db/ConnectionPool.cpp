@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/db/AccountFiles.h"
@@ -15,6 +16,7 @@ namespace corvane::db {
 namespace {
 
 thread_local RequestConnectionScope* tInnermostRequest = nullptr;
+std::atomic<std::uint64_t> gRequestsServed{0};
 
 // Idle connections kept per account files (one per thread that serves it at once) and in all.
 constexpr std::size_t kIdlePerAccount = 8;
@@ -199,7 +201,8 @@ RequestConnectionScope::RequestConnectionScope(Connection& connection, std::stri
     : connection_(connection),
       schemaReads_(connection),
       folder_(connectionStringValue(connectionString, "Data Source")),
-      outer_(tInnermostRequest) {
+      outer_(tInnermostRequest),
+      serial_(++gRequestsServed) {
   tInnermostRequest = this;
 }
 
@@ -214,5 +217,7 @@ Connection* requestConnection(std::string_view connectionString) {
   }
   return nullptr;
 }
+
+std::uint64_t servedRequest() { return tInnermostRequest != nullptr ? tInnermostRequest->serial_ : 0; }
 
 }  // namespace corvane::db

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,12 +121,18 @@ class RequestConnectionScope {
   RequestSchemaScope schemaReads_;
   std::optional<std::string> folder_;
   RequestConnectionScope* outer_;
+  std::uint64_t serial_;
 
   friend Connection* requestConnection(std::string_view connectionString);
+  friend std::uint64_t servedRequest();
 };
 
 // The connection the calling thread serves a request of the account `connectionString` names on
 // (the innermost scope's), or nullptr outside every such request.
 Connection* requestConnection(std::string_view connectionString);
+
+// A number that tells the request the calling thread serves (its innermost scope's) from every
+// other request served before or since; 0 outside every request.
+std::uint64_t servedRequest();
 
 }  // namespace corvane::db

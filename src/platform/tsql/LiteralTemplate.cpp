@@ -90,10 +90,9 @@ std::string numberForm(std::string_view text) {
 // Where a number is a value: right after a comparison, or an item of a VALUES list.
 class ValuePlaces {
  public:
-  bool isValue(const ShapedToken* before, const ShapedToken& token, const ShapedToken& after) const {
-    if (before == nullptr) return false;
-    if (isComparison(*before)) return true;
-    return depth_ == 1 && (before->isSymbol("(") || before->isSymbol(",")) &&
+  bool isValue(const ShapedToken& before, const ShapedToken& token, const ShapedToken& after) const {
+    if (isComparison(before)) return true;
+    return depth_ == 1 && (before.isSymbol("(") || before.isSymbol(",")) &&
            (after.isSymbol(",") || after.isSymbol(")")) && token.kind() == TsqlToken::Kind::Number;
   }
   // Follows the VALUES lists: open from the word VALUES through its rows.
@@ -198,13 +197,13 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
     return std::nullopt;
   }
   LiteralShape shape;
+  shape.key.reserve(tsql.size());
+  shape.probe.reserve(tsql.size());
   std::size_t copied = 0;
   ValuePlaces places;
   for (std::size_t index = 0; index + 1 < spans.size() && shape.values.size() < kMostLiterals; ++index) {
     const TsqlSpan& span = spans[index];
     const ShapedToken token(tsql, span);
-    const std::optional<ShapedToken> before =
-        index > 0 ? std::optional<ShapedToken>(std::in_place, tsql, spans[index - 1]) : std::nullopt;
     const std::size_t literal = shape.values.size();
     // a text's value is never longer than what stands between its quotes
     std::string text = span.kind == TsqlToken::Kind::String && span.end - span.offset >= kShortestPlainText + 2
@@ -219,8 +218,8 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
       shape.numbers.push_back(false);
       copied = span.end - 1;  // the closing apostrophe
     } else if (const std::string form = span.kind == TsqlToken::Kind::Number ? numberForm(token.raw()) : "";
-               !form.empty() && numbersShaped &&
-               places.isValue(before ? &*before : nullptr, token, ShapedToken(tsql, spans[index + 1]))) {
+               !form.empty() && numbersShaped && index > 0 &&
+               places.isValue(ShapedToken(tsql, spans[index - 1]), token, ShapedToken(tsql, spans[index + 1]))) {
       const std::string_view head = tsql.substr(copied, span.offset - copied);
       shape.key.append(head).append(1, kTextMarker).append(1, '#').append(form).append(1, kTextMarker);
       shape.probe.append(head).append(numberMarker(literal));

@@ -35,8 +35,8 @@ void checkNumberRange(std::string_view number) {
 
 // What each byte can be, looked up once per byte of a text: white space (the C locale's: blank,
 // tab, line feed, vertical tab, form feed, carriage return), the start of a name, a later part of
-// one.
-enum ByteClass : unsigned char { kSpace = 1, kNameStart = 2, kNamePart = 4 };
+// one, a symbol of one byte.
+enum ByteClass : unsigned char { kSpace = 1, kNameStart = 2, kNamePart = 4, kSymbol = 8 };
 
 constexpr std::array<unsigned char, 256> byteClasses() {
   std::array<unsigned char, 256> classes{};
@@ -45,8 +45,9 @@ constexpr std::array<unsigned char, 256> byteClasses() {
     const bool space = c == ' ' || (c >= '\t' && c <= '\r');
     const bool nameStart = isAsciiLetter(byte) || c == '_' || c == '#' || c >= 0x80;
     const bool namePart = nameStart || isAsciiDigit(byte) || c == '$' || c == '@';
-    classes[static_cast<std::size_t>(c)] =
-        static_cast<unsigned char>((space ? kSpace : 0) | (nameStart ? kNameStart : 0) | (namePart ? kNamePart : 0));
+    const bool symbol = c != 0 && std::string_view("(),.;+-*/%=<>&|^~").find(byte) != std::string_view::npos;
+    classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(
+        (space ? kSpace : 0) | (nameStart ? kNameStart : 0) | (namePart ? kNamePart : 0) | (symbol ? kSymbol : 0));
   }
   return classes;
 }
@@ -166,18 +167,16 @@ class Lexer {
     return TsqlToken::Kind::Number;
   }
 
+  // "<>", "!=", "<=", ">=", "!<" and "!>" read as one symbol.
   TsqlToken::Kind symbol() {
-    static constexpr std::array<std::string_view, 6> kPairs = {"<>", "!=", "<=", ">=", "!<", "!>"};
-    for (const auto pair : kPairs) {
-      if (text_.substr(pos_, 2) == pair) {
-        pos_ += 2;
-        return TsqlToken::Kind::Symbol;
-      }
+    const char c = text_[pos_];
+    const char next = at(pos_ + 1);
+    if ((c == '<' && (next == '>' || next == '=')) || (c == '>' && next == '=') ||
+        (c == '!' && (next == '=' || next == '<' || next == '>'))) {
+      pos_ += 2;
+      return TsqlToken::Kind::Symbol;
     }
-    static constexpr std::string_view kSingles = "(),.;+-*/%=<>&|^~";
-    if (kSingles.find(text_[pos_]) == std::string_view::npos) {
-      raiseStatement("Incorrect syntax near '" + std::string(1, text_[pos_]) + "'.");
-    }
+    if (!is(kSymbol, c)) raiseStatement("Incorrect syntax near '" + std::string(1, c) + "'.");
     ++pos_;
     return TsqlToken::Kind::Symbol;
   }

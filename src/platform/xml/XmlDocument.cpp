@@ -1,6 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <pugixml.hpp>
 #include <utility>
 
@@ -247,9 +248,11 @@ std::string markupOf(const pugi::xml_node& node) {
   return std::move(writer.text);
 }
 
+// Compared where they stand, without measuring each attribute's name first.
 pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view name) {
-  for (const pugi::xml_attribute& attribute : element.attributes()) {
-    if (name == attribute.name()) return attribute;
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    const char* candidate = attribute.name();
+    if (std::strncmp(candidate, name.data(), name.size()) == 0 && candidate[name.size()] == '\0') return attribute;
   }
   return {};
 }
