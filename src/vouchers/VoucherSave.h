@@ -3,9 +3,11 @@
 // messages, and running its statements through the SQL rewriting.
 
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -107,13 +109,32 @@ inline bool isNumberDefine(int n) {
   return n == 5 || n == 7 || n == 15 || n == 16 || n == 26 || n == 27 || n == 34 || n == 35;
 }
 
-// cDefine<first> to cDefine<last>: numbers for the numeric ones, text for the others.
+// The n of an attribute named cDefine<n> as the columns are numbered (no sign, no leading zero);
+// nullopt for any other name.
+inline std::optional<int> defineNumber(std::string_view name) {
+  constexpr std::string_view kDefine = "cDefine";
+  if (!name.starts_with(kDefine)) return std::nullopt;
+  const std::string_view digits = name.substr(kDefine.size());
+  int n = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits != std::to_string(n)) return std::nullopt;
+  return n;
+}
+
+// cDefine<first> to cDefine<last>: numbers for the numeric ones, text for the others, Null for
+// those absent or empty. The row's attributes are read once, the first of a name counting.
 inline Assignments defineColumns(const XmlNode& row, int first, int last) {
   Assignments columns;
   columns.reserve(static_cast<std::size_t>(last - first + 1));
-  for (int n = first; n <= last; ++n) {
-    const std::string name = "cDefine" + std::to_string(n);
-    columns.emplace_back(name, isNumberDefine(n) ? numberValue(row, name.c_str()) : textValue(row, name.c_str()));
+  for (int n = first; n <= last; ++n) columns.emplace_back("cDefine" + std::to_string(n), std::string());
+  for (auto& [name, value] : row.attributes()) {
+    const std::optional<int> n = defineNumber(name);
+    if (!n || *n < first || *n > last) continue;
+    std::string& column = columns[static_cast<std::size_t>(*n - first)].second;
+    if (column.empty()) column = value.empty() ? "null" : isNumberDefine(*n) ? SqlNum(value) : SqlStr(value);
+  }
+  for (auto& [name, value] : columns) {
+    if (value.empty()) value = "null";
   }
   return columns;
 }

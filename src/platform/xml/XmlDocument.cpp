@@ -1,7 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <pugixml.hpp>
 #include <utility>
 
@@ -248,11 +248,17 @@ std::string markupOf(const pugi::xml_node& node) {
   return std::move(writer.text);
 }
 
-// Compared where they stand, without measuring each attribute's name first.
+// pugixml walks the attributes itself for a name that ends in a zero byte, as a short one does
+// once copied; a longer one, or one holding a zero byte, is compared here.
 pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view name) {
+  constexpr std::size_t kShortName = 64;
+  if (name.size() < kShortName && name.find('\0') == std::string_view::npos) {
+    std::array<char, kShortName> terminated{};
+    std::copy(name.begin(), name.end(), terminated.begin());
+    return element.attribute(terminated.data());
+  }
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-    const char* candidate = attribute.name();
-    if (std::strncmp(candidate, name.data(), name.size()) == 0 && candidate[name.size()] == '\0') return attribute;
+    if (name == attribute.name()) return attribute;
   }
   return {};
 }
