@@ -185,6 +185,22 @@ bool hasMarker(const ProgramStep& step) {
   });
 }
 
+// Bound, literal i reads as parameter i after the variables, a number written as text as
+// parameter i after the variables and the literals. A whole number is bound as an integer;
+// another is bound as its text and cast, which reads it with SQLite's own reading of a literal,
+// to the same value; the unary plus takes away the cast's affinity, so that it compares as the
+// literal would.
+std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& shape, const Program& probe) {
+  const std::size_t before = probe.variables().size();
+  if (asText) {
+    // a number written into a text column is read as its text
+    const std::size_t numberAsText = shape.numbers[literal] ? shape.values.size() : 0;
+    return "?" + std::to_string(before + literal + numberAsText + 1);
+  }
+  const std::string parameter = "?" + std::to_string(before + literal + 1);
+  return shape.values[literal].isInteger ? parameter : "+CAST(" + parameter + " AS REAL)";
+}
+
 }  // namespace
 
 std::optional<LiteralShape> shapeOf(std::string_view tsql) {
@@ -241,7 +257,7 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
     if (hasMarker(step)) return std::nullopt;
     const bool bindsAll = changesRows(step);
     const bool bindsTexts = !bindsAll && isQueryOfNamedColumns(step);
-    Step kept{step, {}, {}};
+    Step kept{step, {}, {}, 0};
     kept.step.sql.clear();
     const std::string& sql = step.sql;
     std::size_t from = 0;
@@ -253,10 +269,11 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
       kept.pieces.push_back(sql.substr(from, at - (quoted ? 1 : 0) - from));
       const bool bound =
           bindsAll || (bindsTexts && quoted && !shape.numbers[literal] && !isLikePattern(kept.pieces.back()));
-      kept.slots.push_back({literal, quoted, bound});
+      kept.slots.push_back({literal, quoted, bound ? parameterOf(literal, quoted, shape, probe) : std::string()});
       from = end;
     }
     kept.pieces.push_back(sql.substr(from));
+    for (const std::string& piece : kept.pieces) kept.piecesLength += piece.size();
     result.steps_.push_back(std::move(kept));
   }
   for (const ProgramVariable& variable : probe.variables()) {
@@ -264,7 +281,6 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
   }
   result.variables_ = probe.variables();
   result.schemasRead_ = probe.schemasRead();
-  result.numbers_ = shape.numbers;
   return result;
 }
 
@@ -274,34 +290,26 @@ Program LiteralTemplate::renderWrittenIn(const std::vector<ProgramLiteral>& valu
   return render(values, false);
 }
 
-// Bound, literal i reads as parameter i after the variables, a number written as text as
-// parameter values.size() + i after them.
 Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values, bool bind) const {
   std::vector<ProgramStep> steps;
   steps.reserve(steps_.size());
   bool binds = false;
   for (const Step& kept : steps_) {
     ProgramStep step = kept.step;
+    std::size_t length = kept.piecesLength;
+    for (const Slot& slot : kept.slots) length += values[slot.literal].value.size() + slot.parameter.size() + 2;
+    step.sql.reserve(length);
     step.sql = kept.pieces.front();
     for (std::size_t gap = 0; gap < kept.slots.size(); ++gap) {
       const Slot& slot = kept.slots[gap];
-      const ProgramLiteral& value = values[slot.literal];
-      const bool asParameters = bind && slot.bound;
-      binds = binds || asParameters;
-      if (slot.asText && asParameters) {
-        // a number written into a text column is read as its text
-        const bool numberAsText = numbers_[slot.literal];
-        step.sql += "?" + std::to_string(variables_.size() + slot.literal + (numberAsText ? values.size() : 0) + 1);
+      const std::string& value = values[slot.literal].value;
+      if (bind && !slot.parameter.empty()) {
+        binds = true;
+        step.sql += slot.parameter;
       } else if (slot.asText) {
-        step.sql += quoteLiteral(value.value);
-      } else if (asParameters) {
-        // a whole number is bound as an integer; another is bound as its text and cast, which
-        // reads it with SQLite's own reading of a literal, to the same value; the unary plus
-        // takes away the cast's affinity, so that it compares as the literal would
-        const std::string parameter = "?" + std::to_string(variables_.size() + slot.literal + 1);
-        step.sql += value.isInteger ? parameter : "+CAST(" + parameter + " AS REAL)";
+        step.sql += quoteLiteral(value);
       } else {
-        step.sql += value.value;  // other numbers as SQLite reads them written
+        step.sql += value;  // a number as SQLite reads it written
       }
       step.sql += kept.pieces[gap + 1];
     }

@@ -65,12 +65,13 @@ class LiteralTemplate {
   struct Slot {
     std::size_t literal = 0;
     bool asText = true;
-    bool bound = false;
+    std::string parameter;  // what the statement reads the value as ("?3"); empty: written in
   };
   struct Step {
     ProgramStep step;                 // its sql is empty: `pieces` and `slots` make it
     std::vector<std::string> pieces;  // the sql around the literals (one more than slots)
     std::vector<Slot> slots;
+    std::size_t piecesLength = 0;
   };
 
   Program render(const std::vector<ProgramLiteral>& values, bool bind) const;
@@ -78,7 +79,6 @@ class LiteralTemplate {
   std::vector<Step> steps_;
   std::vector<ProgramVariable> variables_;
   std::uint64_t schemasRead_ = 0;
-  std::vector<bool> numbers_;  // which literals are numbers
 };
 
 }  // namespace corvane::db
