@@ -1,7 +1,6 @@
 #include "platform/tsql/LiteralTemplate.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <exception>
 #include <utility>
@@ -60,9 +59,12 @@ class ShapedToken {
   ShapedToken(std::string_view text, const TsqlSpan& span) : text_(text), span_(span) {}
   TsqlToken::Kind kind() const { return span_.kind; }
   std::string_view raw() const { return text_.substr(span_.offset, span_.end - span_.offset); }
-  bool isSymbol(std::string_view symbol) const { return kind() == TsqlToken::Kind::Symbol && raw() == symbol; }
+  bool isSymbol(char symbol) const {
+    return kind() == TsqlToken::Kind::Symbol && span_.end == span_.offset + 1 && text_[span_.offset] == symbol;
+  }
   bool isWord(std::string_view word) const {
-    return kind() == TsqlToken::Kind::Name && equalsIgnoringCase(raw(), word);
+    return kind() == TsqlToken::Kind::Name && span_.end - span_.offset == word.size() &&
+           equalsIgnoringCase(raw(), word);
   }
 
  private:
@@ -70,10 +72,11 @@ class ShapedToken {
   TsqlSpan span_;
 };
 
+// "=", "<>", "!=", "<", ">", "<=", ">=", "!<" or "!>": every symbol the lexer reads that starts
+// with one of "=<>!".
 bool isComparison(const ShapedToken& token) {
-  if (token.kind() != TsqlToken::Kind::Symbol) return false;
-  static constexpr std::array<std::string_view, 9> kComparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
-  return std::find(kComparisons.begin(), kComparisons.end(), token.raw()) != kComparisons.end();
+  return token.kind() == TsqlToken::Kind::Symbol &&
+         std::string_view("=<>!").find(token.raw().front()) != std::string_view::npos;
 }
 
 // A number of digits with at most one point; its form in the shape ("i" whole, "d4.1" for
@@ -92,8 +95,8 @@ class ValuePlaces {
  public:
   bool isValue(const ShapedToken& before, const ShapedToken& token, const ShapedToken& after) const {
     if (isComparison(before)) return true;
-    return depth_ == 1 && (before.isSymbol("(") || before.isSymbol(",")) &&
-           (after.isSymbol(",") || after.isSymbol(")")) && token.kind() == TsqlToken::Kind::Number;
+    return depth_ == 1 && (before.isSymbol('(') || before.isSymbol(',')) &&
+           (after.isSymbol(',') || after.isSymbol(')')) && token.kind() == TsqlToken::Kind::Number;
   }
   // Follows the VALUES lists: open from the word VALUES through its rows.
   void pass(const ShapedToken& token) {
@@ -102,11 +105,11 @@ class ValuePlaces {
       depth_ = 0;
     } else if (!inValues_) {
       return;
-    } else if (token.isSymbol("(")) {
+    } else if (token.isSymbol('(')) {
       ++depth_;
-    } else if (token.isSymbol(")")) {
+    } else if (token.isSymbol(')')) {
       --depth_;
-    } else if (depth_ == 0 && !token.isSymbol(",")) {
+    } else if (depth_ == 0 && !token.isSymbol(',')) {
       inValues_ = false;
     }
   }
@@ -222,26 +225,27 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
     const ShapedToken token(tsql, span);
     const std::size_t literal = shape.values.size();
     // a text's value is never longer than what stands between its quotes
-    std::string text = span.kind == TsqlToken::Kind::String && span.end - span.offset >= kShortestPlainText + 2
-                           ? tokenText(tsql, span)
-                           : std::string();
-    if (!text.empty() && isPlainText(text)) {
-      const std::size_t open = tsql.find('\'', span.offset);  // after an N prefix
-      const std::string_view head = tsql.substr(copied, open + 1 - copied);
-      shape.key.append(head).append(std::to_string(text.size())).append(1, kTextMarker);
-      shape.probe.append(head).append(textMarker(literal, text.size()));
-      shape.values.push_back({std::move(text), false});
-      shape.numbers.push_back(false);
-      copied = span.end - 1;  // the closing apostrophe
-    } else if (const std::string form = span.kind == TsqlToken::Kind::Number ? numberForm(token.raw()) : "";
-               !form.empty() && numbersShaped && index > 0 &&
-               places.isValue(ShapedToken(tsql, spans[index - 1]), token, ShapedToken(tsql, spans[index + 1]))) {
-      const std::string_view head = tsql.substr(copied, span.offset - copied);
-      shape.key.append(head).append(1, kTextMarker).append(1, '#').append(form).append(1, kTextMarker);
-      shape.probe.append(head).append(numberMarker(literal));
-      shape.values.push_back({std::string(token.raw()), form == "i"});
-      shape.numbers.push_back(true);
-      copied = span.end;
+    if (span.kind == TsqlToken::Kind::String && span.end - span.offset >= kShortestPlainText + 2) {
+      if (std::string text = tokenText(tsql, span); isPlainText(text)) {
+        const std::size_t open = tsql.find('\'', span.offset);  // after an N prefix
+        const std::string_view head = tsql.substr(copied, open + 1 - copied);
+        shape.key.append(head).append(std::to_string(text.size())).append(1, kTextMarker);
+        shape.probe.append(head).append(textMarker(literal, text.size()));
+        shape.values.push_back({std::move(text), false});
+        shape.numbers.push_back(false);
+        copied = span.end - 1;  // the closing apostrophe
+      }
+    } else if (span.kind == TsqlToken::Kind::Number && numbersShaped && index > 0) {
+      const std::string form = numberForm(token.raw());
+      if (!form.empty() &&
+          places.isValue(ShapedToken(tsql, spans[index - 1]), token, ShapedToken(tsql, spans[index + 1]))) {
+        const std::string_view head = tsql.substr(copied, span.offset - copied);
+        shape.key.append(head).append(1, kTextMarker).append(1, '#').append(form).append(1, kTextMarker);
+        shape.probe.append(head).append(numberMarker(literal));
+        shape.values.push_back({std::string(token.raw()), form == "i"});
+        shape.numbers.push_back(true);
+        copied = span.end;
+      }
     }
     places.pass(token);
   }
