@@ -53,7 +53,10 @@ std::string NullToStr(const Variant& v) {
   }
 }
 
-std::string SqlStr(const Variant& v) { return isNullOrEmptyText(v) ? "null" : db::quoteLiteral(CStr(v)); }
+std::string SqlStr(const Variant& v) {
+  if (v.type() == VarType::String) return v.asString().empty() ? "null" : db::quoteLiteral(v.asString());
+  return isNullOrEmptyText(v) ? "null" : db::quoteLiteral(CStr(v));
+}
 
 double NullToNum(const Variant& v) { return IsNumeric(v) ? Val(CStr(v)) : 0.0; }
 

@@ -45,6 +45,7 @@ TEST(Values, SqlStrQuotesAndDoublesApostrophes) {
       {Variant("abc"), "'abc'"},
       {Variant("it's"), "'it''s'"},
       {Variant("''"), "''''''"},
+      {Variant("'a'"), "'''a'''"},
       {Variant("x'; drop table t; --"), "'x''; drop table t; --'"},
       {Variant::longValue(12), "'12'"},
   };

@@ -142,19 +142,26 @@ inline Assignments defineColumns(const XmlNode& row, int first, int last) {
 // "a,b,c" of the column names; the values; "a = 1,b = 2" for an update.
 inline std::string names(const Assignments& columns) {
   std::string text;
-  for (const auto& [name, value] : columns) text += (text.empty() ? "" : ",") + name;
+  for (const auto& [name, value] : columns) {
+    if (!text.empty()) text += ',';
+    text += name;
+  }
   return text;
 }
 
 inline std::string values(const Assignments& columns) {
   std::string text;
-  for (const auto& [name, value] : columns) text += (text.empty() ? "" : ",") + value;
+  for (const auto& [name, value] : columns) {
+    if (!text.empty()) text += ',';
+    text += value;
+  }
   return text;
 }
 
 inline std::string assignments(const Assignments& columns) {
   std::string text;
-  for (const auto& [name, value] : columns) text += (text.empty() ? "" : ",") + name + " = " + value;
+  for (const auto& [name, value] : columns)
+    (text.empty() ? text : text += ',').append(name).append(" = ").append(value);
   return text;
 }
 
