@@ -93,7 +93,7 @@ ConnectionPool& ConnectionPool::shared() {
 PooledConnection ConnectionPool::acquire(std::string_view connectionString, int connectionTimeout) {
   const std::optional<std::string> folder = connectionStringValue(connectionString, "Data Source");
   if (folder && !folder->empty()) {
-    if (const auto identity = AccountIdentity::of(*folder)) {
+    if (const auto identity = currentIdentity(*folder)) {
       if (auto idle = takeIdle(*identity)) {
         PooledConnection lease(*this, std::move(idle), *identity);
         faultPoint(DbCall::Open);
@@ -109,6 +109,13 @@ PooledConnection ConnectionPool::acquire(std::string_view connectionString, int 
   auto identity = AccountIdentity::of(*folder);
   if (!identity) return PooledConnection(*this, std::move(connection), AccountIdentity{});
   return PooledConnection(*this, std::move(connection), std::move(*identity));
+}
+
+std::optional<AccountIdentity> ConnectionPool::currentIdentity(const std::string& folder) {
+  for (const RequestConnectionScope* scope = tInnermostRequest; scope != nullptr; scope = scope->outer_) {
+    if (scope->files_ && scope->files_->folder == folder) return scope->files_;
+  }
+  return AccountIdentity::of(folder);
 }
 
 std::unique_ptr<Connection> ConnectionPool::takeIdle(const AccountIdentity& identity) {
@@ -204,6 +211,11 @@ RequestConnectionScope::RequestConnectionScope(Connection& connection, std::stri
       outer_(tInnermostRequest),
       serial_(++gRequestsServed) {
   tInnermostRequest = this;
+}
+
+RequestConnectionScope::RequestConnectionScope(PooledConnection& lease, std::string_view connectionString)
+    : RequestConnectionScope(*lease, connectionString) {
+  if (!lease.identity().folder.empty()) files_ = lease.identity();
 }
 
 RequestConnectionScope::~RequestConnectionScope() { tInnermostRequest = outer_; }

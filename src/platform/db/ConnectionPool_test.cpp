@@ -189,6 +189,25 @@ TEST_F(ConnectionPoolTest, AConnectionOfFilesMadeAgainWhileLentIsClosedWhenItCom
   EXPECT_EQ(scalar(*lease, "SELECT strName FROM Item"), "remade");
 }
 
+// A request looks at its account's files once, when its own connection is lent: another lease of
+// the account in the request takes them as they were then, and the next request looks again.
+TEST_F(ConnectionPoolTest, ARequestLooksAtItsAccountFilesOnce) {
+  const std::string connectionString = account.connectionString();
+  {
+    PooledConnection first = pool.acquire(connectionString);
+    PooledConnection second = pool.acquire(connectionString);
+  }
+  PooledConnection own = pool.acquire(connectionString);
+  {
+    const RequestConnectionScope request(own, connectionString);
+    remakeAccount();
+    PooledConnection other = pool.acquire(connectionString);
+    EXPECT_EQ(scalar(*other, "SELECT strName FROM Item"), "one");
+  }
+  PooledConnection next = pool.acquire(connectionString);
+  EXPECT_EQ(scalar(*next, "SELECT strName FROM Item"), "remade");
+}
+
 TEST_F(ConnectionPoolTest, AMissingAccountRaisesAsAnOpenDoes) {
   EXPECT_THROW(pool.acquire("Data Source=/nonexistent/corvane-account;"), RuntimeError);
   EXPECT_EQ(pool.idleCount(), 0u);
