@@ -34,12 +34,12 @@ namespace {
 std::mutex gRecordedMutex;
 std::vector<std::string>* gRecorded = nullptr;
 
-int recordStatement(unsigned, void*, void* statement, void* text) {
+// A statement as it was prepared, its parameters unbound: the plan it runs by is the one SQLite
+// made for that text, not for its values written in.
+int recordStatement(unsigned, void*, void*, void* text) {
   const std::lock_guard lock(gRecordedMutex);
-  if (gRecorded == nullptr || std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
-  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-  if (sql != nullptr) gRecorded->push_back(sql);
-  sqlite3_free(sql);
+  const std::string_view sql(static_cast<const char*>(text));
+  if (gRecorded != nullptr && !sql.starts_with("--")) gRecorded->emplace_back(sql);
   return 0;
 }
 
@@ -83,6 +83,8 @@ constexpr const char* kLoan1 = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";  // app
 struct Request {
   const char* progId;
   std::string text;
+  std::string again;  // served once more after the others (empty: not), so that the statements
+                      // of its shape are met again and share one text, their plain values bound
 };
 
 struct Case {
@@ -108,15 +110,19 @@ class IndexPlans : public ::testing::Test {
         "VALUES ('付款', '1', NULL, '人民币', '1001'), ('付款', '3', NULL, '人民币', '1002')");
   }
 
-  // The statements `requests` run, served in turn as the administrator.
+  // The statements `requests` run, served in turn as the administrator, then those served again.
   std::vector<std::string> statementsOf(const std::vector<Request>& requests) {
     const Recording recording;
     const auto login = account_.logIn("demo", "zh-CN", DateTime{2026, 1, 31});
-    for (const Request& request : requests) {
+    const auto serve = [&](const char* progId, const std::string& text) {
       XmlDocument document;
-      EXPECT_TRUE(document.loadXML(request.text));
-      StandardClasses().create(request.progId)->myHandle(login.get(), document);
+      EXPECT_TRUE(document.loadXML(text));
+      StandardClasses().create(progId)->myHandle(login.get(), document);
       EXPECT_EQ(document.xml().find("<error>"), std::string::npos) << document.xml();
+    };
+    for (const Request& request : requests) serve(request.progId, request.text);
+    for (const Request& request : requests) {
+      if (!request.again.empty()) serve(request.progId, request.again);
     }
     return recording.statements();
   }
@@ -152,25 +158,31 @@ class IndexPlans : public ::testing::Test {
 TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   const std::string loan =
       "strtypecode='301' guid='" + std::string(kLoan1) + "' strvouchid='JK2026010001' ts='" + loanTs() + "'";
+  const auto claim = [](const char* number) {
+    return std::string("<req><func name='savevouch'><in><xml><head><z:row GUID='' strTypeCode='202' strVouchID='") +
+           number +
+           "' dtLoanDate='2026-01-31T00:00:00' strDepartID='02' strLoanID='0003' strBill='人民币' fltRate='1'"
+           " dblMoney='80' dblOldMoney='80' strUsed='plans' strPersonID='周建国'/></head><body>"
+           "<z:row strIOItem='202' dblMoney='80'/></body></xml></in></func></req>";
+  };
+  const std::string loanNext =
+      "<req><func name='getVouchListID'><in><Director>1</Director><strAutoID>1</strAutoID></in></func></req>";
+  const std::string awaitingLoans =
+      "<req><func name='listloandata'><in><page><current>0</current><rows>20</rows></page><cond/>"
+      "<auditcond auditcondition='0'/></in></func></req>";
+  const std::string awaitingClaims =
+      "<req><func name='listrepaydata'><in><page><current>0</current><rows>20</rows></page><cond/>"
+      "<auditcond auditcondition='0'/></in></func></req>";
   const std::vector<std::string> statements = statementsOf({
-      {"Corvane.CExpense",
-       "<req><func name='savevouch'><in><xml><head><z:row GUID='' strTypeCode='202' strVouchID='BX2026019901'"
-       " dtLoanDate='2026-01-31T00:00:00' strDepartID='02' strLoanID='0003' strBill='人民币' fltRate='1'"
-       " dblMoney='80' dblOldMoney='80' strUsed='plans' strPersonID='周建国'/></head><body>"
-       "<z:row strIOItem='202' dblMoney='80'/></body></xml></in></func></req>"},
-      {"Corvane.CLoan",
-       "<req><func name='getVouchListID'><in><Director>1</Director><strAutoID>1</strAutoID></in></func></req>"},
-      {"Corvane.CExpense",
-       "<req><func name='getVouchListID'><in><Director>1</Director><strAutoID>1</strAutoID></in></func></req>"},
-      {"Corvane.CQuery",
-       "<req><func name='listloandata'><in><page><current>0</current><rows>20</rows></page><cond/>"
-       "<auditcond auditcondition='0'/></in></func></req>"},
-      {"Corvane.CQuery",
-       "<req><func name='listrepaydata'><in><page><current>0</current><rows>20</rows></page><cond/>"
-       "<auditcond auditcondition='0'/></in></func></req>"},
+      {"Corvane.CExpense", claim("BX2026019901"), claim("BX2026019902")},
+      {"Corvane.CLoan", loanNext, loanNext},
+      {"Corvane.CExpense", loanNext, loanNext},
+      {"Corvane.CQuery", awaitingLoans, awaitingLoans},
+      {"Corvane.CQuery", awaitingClaims, awaitingClaims},
       {"Corvane.CMakePZ",
        "<req><func name='makepz'><in><pztype>记</pztype><pzdate>2026-01-31</pzdate><blnTemp>0</blnTemp><rows><row " +
-           loan + "/></rows><daily><row " + loan + "/></daily></in></func></req>"},
+           loan + "/></rows><daily><row " + loan + "/></daily></in></func></req>",
+       ""},
   });
   const Case cases[] = {
       {"the claim number check", "FROM KX_ExpenVouch WHERE strVouchID = ", "IX_KX_ExpenVouch_strVouchID"},
@@ -192,13 +204,16 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   std::set<std::string> named;
   for (const Case& c : cases) {
     named.insert(c.index);
-    const auto found = std::find_if(statements.begin(), statements.end(),
-                                    [&c](const std::string& sql) { return sql.find(c.marker) != std::string::npos; });
-    ASSERT_NE(found, statements.end()) << c.what << ": no statement holds " << c.marker;
-    const std::string plan = planOf(*found);
-    EXPECT_TRUE(plan.find("INDEX " + std::string(c.index) + " ") != std::string::npos) << c.what << "\n"
-                                                                                       << *found << "\n"
-                                                                                       << plan;
+    bool found = false;
+    for (const std::string& sql : statements) {
+      if (sql.find(c.marker) == std::string::npos) continue;
+      found = true;
+      const std::string plan = planOf(sql);
+      EXPECT_TRUE(plan.find("INDEX " + std::string(c.index) + " ") != std::string::npos) << c.what << "\n"
+                                                                                         << sql << "\n"
+                                                                                         << plan;
+    }
+    EXPECT_TRUE(found) << c.what << ": no statement holds " << c.marker;
   }
 
   db::Connection connection;

@@ -126,7 +126,7 @@ void applyStandard(db::Connection& CN, StandardCheckLine line, StandardCheckResu
       "select GUID,strStandName,strControlType from KX_Expense right join KX_ExpenseDepart on "
       "KX_Expense.guid=KX_ExpenseDepart.guidmain where KX_Expense.strIOItemCode=" +
           db::quoteLiteral(line.strIOItem) + " and KX_ExpenseDepart.strdepartid=" + db::quoteLiteral(line.strDepartID));
-  if (found.eof()) raiseBusiness(kNoStandard);
+  if (found.eof()) return;  // no standard: the result still says none was found
   result.standardGuid = NullToStr(found.field("GUID").value());
   Standard standard;
   standard.name = NullToStr(found.field("strStandName").value());

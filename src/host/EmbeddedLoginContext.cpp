@@ -63,8 +63,15 @@ EmbeddedLoginContext::~EmbeddedLoginContext() {
 
 std::string EmbeddedLoginContext::ConnectString() const { return "Data Source=" + quoteLiteral(account_.string()); }
 
+// Inside a request the connection reads each schema version once, as the request's own
+// connection does; a version read for one request never stands for the next.
 db::Connection& EmbeddedLoginContext::systemConnection() {
   if (!connection_) connection_ = db::ConnectionPool::shared().acquire(ConnectString());
+  if (const std::uint64_t request = db::servedRequest(); request != schemaReadsFor_) {
+    requestSchemaReads_.reset();
+    if (request != 0) requestSchemaReads_.emplace(*connection_);
+    schemaReadsFor_ = request;
+  }
   return *connection_;
 }
 

@@ -5,6 +5,7 @@
 // row for all the logins of the process that hold a right at once (see TakenRights); the
 // module lock is read from the locks an administrator sets (`UA_ModuleLock`).
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -76,6 +77,9 @@ class EmbeddedLoginContext final : public LoginContext {
   std::string systemFiles_;             // the system database's device and inode, for TakenRights
   std::vector<TakenRights::Key> held_;  // the rights taken and not yet released
   db::PooledConnection connection_;     // the system database's, held for the login's life
+  // While the thread serves a request, the connection reads each schema version once for it.
+  std::optional<db::RequestSchemaScope> requestSchemaReads_;
+  std::uint64_t schemaReadsFor_ = 0;  // the request they are read for (see db::servedRequest)
   std::string locale_;
   std::string userId_;
   std::string userName_;

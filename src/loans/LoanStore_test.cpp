@@ -104,6 +104,8 @@ TEST_F(LoanStoreTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
   row["dtExpDate"] = "2026-02-20T00:00:00";
   row["strUsed"] = "O'Brien <差旅>";
   row["cDefine5"] = "abc";
+  row["cDefine01"] = "not cDefine1";  // names no column
+  row["cDefine2"] = "second";
   connection_.beginTrans();
   ASSERT_TRUE(save(row, lines, "", after)) << reply_.xml();
   EXPECT_EQ(reply_.xml(), "");
@@ -117,6 +119,8 @@ TEST_F(LoanStoreTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
   EXPECT_EQ(head("dtExpDate", guid), "2026-2-20");
   EXPECT_EQ(head("strBudItemID", guid), "");
   EXPECT_EQ(head("cDefine5 Is Null", guid), "1");
+  EXPECT_EQ(head("cDefine1 Is Null", guid), "1");
+  EXPECT_EQ(head("cDefine2", guid), "second");
   EXPECT_EQ(scalar("Select Count(*) From KX_LoanVouch_Sub Where MGuid = '" + guid + "'"), "2");
   EXPECT_EQ(scalar("Select IsNull(dblPreMoney, -1) From KX_LoanVouch_Sub Where MGuid = '" + guid +
                    "' And strBalanceID = '1'"),

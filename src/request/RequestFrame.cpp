@@ -75,7 +75,7 @@ class RequestWalk {
   void openConnection() {
     const std::string connectString = FixSqlText(ologin_.ConnectString());
     connection_ = db::ConnectionPool::shared().acquire(connectString, settings_.connectionTimeout);
-    servedOn_.emplace(*connection_, connectString);
+    servedOn_.emplace(connection_, connectString);
   }
 
   bool anyFuncWrites() const {

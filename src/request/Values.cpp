@@ -1,7 +1,8 @@
 #include "request/Values.h"
 
-#include <regex>
+#include <string_view>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/SqlLiteral.h"
 
@@ -11,11 +12,32 @@ namespace {
 
 bool isNullOrEmptyText(const Variant& v) { return v.isNull() || CStr(v).empty(); }
 
-// The forms of a number that SQL reads as one: blanks around, a sign, digits with an optional
-// point, an optional exponent.
-bool isPlainNumber(const std::string& text) {
-  static const std::regex kPlainNumber(R"([ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[ \t]*)");
-  return std::regex_match(text, kPlainNumber);
+// The forms of a number that SQL reads as one: blanks or tabs around, a sign, digits with an
+// optional point (or a point and digits), an optional exponent.
+bool isPlainNumber(std::string_view text) {
+  std::size_t at = 0;
+  const auto skip = [&](bool (*accepts)(char)) {
+    const std::size_t from = at;
+    while (at < text.size() && accepts(text[at])) ++at;
+    return at - from;
+  };
+  const auto accept = [&](std::string_view bytes) {
+    const bool found = at < text.size() && bytes.find(text[at]) != std::string_view::npos;
+    if (found) ++at;
+    return found;
+  };
+  const auto blankOrTab = [](char c) { return c == ' ' || c == '\t'; };
+  skip(blankOrTab);
+  accept("+-");
+  const std::size_t whole = skip(isAsciiDigit);
+  const std::size_t fraction = accept(".") ? skip(isAsciiDigit) : 0;
+  if (whole == 0 && fraction == 0) return false;
+  if (accept("eE")) {
+    accept("+-");
+    if (skip(isAsciiDigit) == 0) return false;
+  }
+  skip(blankOrTab);
+  return at == text.size();
 }
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -31,7 +53,10 @@ std::string NullToStr(const Variant& v) {
   }
 }
 
-std::string SqlStr(const Variant& v) { return isNullOrEmptyText(v) ? "null" : db::quoteLiteral(CStr(v)); }
+std::string SqlStr(const Variant& v) {
+  if (v.type() == VarType::String) return v.asString().empty() ? "null" : db::quoteLiteral(v.asString());
+  return isNullOrEmptyText(v) ? "null" : db::quoteLiteral(CStr(v));
+}
 
 double NullToNum(const Variant& v) { return IsNumeric(v) ? Val(CStr(v)) : 0.0; }
 

@@ -45,6 +45,7 @@ TEST(Values, SqlStrQuotesAndDoublesApostrophes) {
       {Variant("abc"), "'abc'"},
       {Variant("it's"), "'it''s'"},
       {Variant("''"), "''''''"},
+      {Variant("'a'"), "'''a'''"},
       {Variant("x'; drop table t; --"), "'x''; drop table t; --'"},
       {Variant::longValue(12), "'12'"},
   };
@@ -78,6 +79,10 @@ TEST(Values, SqlNumLetsOnlyNumbersThrough) {
       {Variant("12"), "12"},
       {Variant("-12.5"), "-12.5"},
       {Variant("1e3"), "1e3"},
+      {Variant(" .5"), " .5"},
+      {Variant("+2.E-3"), "+2.E-3"},
+      {Variant("1e"), "null"},
+      {Variant("1.2.3"), "null"},
       {Variant::longValue(7), "7"},
       {Variant(Currency::fromScaled(-15000)), "-1.5"},
       {Variant("abc"), "null"},

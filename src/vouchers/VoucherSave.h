@@ -3,9 +3,11 @@
 // messages, and running its statements through the SQL rewriting.
 
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -93,20 +95,46 @@ inline Assignments budgetColumns(const XmlNode& row) {
 }
 
 // S of the attribute, Null when it is absent or empty.
-inline std::string textValue(const XmlNode& row, const char* name) { return SqlStr(row.attribute(name)); }
+inline std::string textValue(const XmlNode& row, const char* name) {
+  std::string text = row.attribute(name);
+  return text.empty() ? "null" : SqlStr(Variant(std::move(text)));
+}
 // N of the attribute: its number, Null when it is absent or no number.
-inline std::string numberValue(const XmlNode& row, const char* name) { return SqlNum(Variant(row.attribute(name))); }
+inline std::string numberValue(const XmlNode& row, const char* name) {
+  std::string text = row.attribute(name);
+  return text.empty() ? "null" : SqlNum(Variant(std::move(text)));
+}
 
 inline bool isNumberDefine(int n) {
   return n == 5 || n == 7 || n == 15 || n == 16 || n == 26 || n == 27 || n == 34 || n == 35;
 }
 
-// cDefine<first> to cDefine<last>: numbers for the numeric ones, text for the others.
+// The n of an attribute named cDefine<n> as the columns are numbered (no sign, no leading zero);
+// nullopt for any other name.
+inline std::optional<int> defineNumber(std::string_view name) {
+  constexpr std::string_view kDefine = "cDefine";
+  if (!name.starts_with(kDefine)) return std::nullopt;
+  const std::string_view digits = name.substr(kDefine.size());
+  int n = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits != std::to_string(n)) return std::nullopt;
+  return n;
+}
+
+// cDefine<first> to cDefine<last>: numbers for the numeric ones, text for the others, Null for
+// those absent or empty. The row's attributes are read once, the first of a name counting.
 inline Assignments defineColumns(const XmlNode& row, int first, int last) {
   Assignments columns;
-  for (int n = first; n <= last; ++n) {
-    const std::string name = "cDefine" + std::to_string(n);
-    columns.emplace_back(name, isNumberDefine(n) ? numberValue(row, name.c_str()) : textValue(row, name.c_str()));
+  columns.reserve(static_cast<std::size_t>(last - first + 1));
+  for (int n = first; n <= last; ++n) columns.emplace_back("cDefine" + std::to_string(n), std::string());
+  for (auto& [name, value] : row.attributes()) {
+    const std::optional<int> n = defineNumber(name);
+    if (!n || *n < first || *n > last) continue;
+    std::string& column = columns[static_cast<std::size_t>(*n - first)].second;
+    if (column.empty()) column = value.empty() ? "null" : isNumberDefine(*n) ? SqlNum(value) : SqlStr(value);
+  }
+  for (auto& [name, value] : columns) {
+    if (value.empty()) value = "null";
   }
   return columns;
 }
@@ -114,19 +142,26 @@ inline Assignments defineColumns(const XmlNode& row, int first, int last) {
 // "a,b,c" of the column names; the values; "a = 1,b = 2" for an update.
 inline std::string names(const Assignments& columns) {
   std::string text;
-  for (const auto& [name, value] : columns) text += (text.empty() ? "" : ",") + name;
+  for (const auto& [name, value] : columns) {
+    if (!text.empty()) text += ',';
+    text += name;
+  }
   return text;
 }
 
 inline std::string values(const Assignments& columns) {
   std::string text;
-  for (const auto& [name, value] : columns) text += (text.empty() ? "" : ",") + value;
+  for (const auto& [name, value] : columns) {
+    if (!text.empty()) text += ',';
+    text += value;
+  }
   return text;
 }
 
 inline std::string assignments(const Assignments& columns) {
   std::string text;
-  for (const auto& [name, value] : columns) text += (text.empty() ? "" : ",") + name + " = " + value;
+  for (const auto& [name, value] : columns)
+    (text.empty() ? text : text += ',').append(name).append(" = ").append(value);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/db/AccountFiles.h"
@@ -15,6 +16,7 @@ namespace corvane::db {
 namespace {
 
 thread_local RequestConnectionScope* tInnermostRequest = nullptr;
+std::atomic<std::uint64_t> gRequestsServed{0};
 
 // Idle connections kept per account files (one per thread that serves it at once) and in all.
 constexpr std::size_t kIdlePerAccount = 8;
@@ -91,7 +93,7 @@ ConnectionPool& ConnectionPool::shared() {
 PooledConnection ConnectionPool::acquire(std::string_view connectionString, int connectionTimeout) {
   const std::optional<std::string> folder = connectionStringValue(connectionString, "Data Source");
   if (folder && !folder->empty()) {
-    if (const auto identity = AccountIdentity::of(*folder)) {
+    if (const auto identity = currentIdentity(*folder)) {
       if (auto idle = takeIdle(*identity)) {
         PooledConnection lease(*this, std::move(idle), *identity);
         faultPoint(DbCall::Open);
@@ -107,6 +109,13 @@ PooledConnection ConnectionPool::acquire(std::string_view connectionString, int 
   auto identity = AccountIdentity::of(*folder);
   if (!identity) return PooledConnection(*this, std::move(connection), AccountIdentity{});
   return PooledConnection(*this, std::move(connection), std::move(*identity));
+}
+
+std::optional<AccountIdentity> ConnectionPool::currentIdentity(const std::string& folder) {
+  for (const RequestConnectionScope* scope = tInnermostRequest; scope != nullptr; scope = scope->outer_) {
+    if (scope->files_ && scope->files_->folder == folder) return scope->files_;
+  }
+  return AccountIdentity::of(folder);
 }
 
 std::unique_ptr<Connection> ConnectionPool::takeIdle(const AccountIdentity& identity) {
@@ -199,8 +208,14 @@ RequestConnectionScope::RequestConnectionScope(Connection& connection, std::stri
     : connection_(connection),
       schemaReads_(connection),
       folder_(connectionStringValue(connectionString, "Data Source")),
-      outer_(tInnermostRequest) {
+      outer_(tInnermostRequest),
+      serial_(++gRequestsServed) {
   tInnermostRequest = this;
+}
+
+RequestConnectionScope::RequestConnectionScope(PooledConnection& lease, std::string_view connectionString)
+    : RequestConnectionScope(*lease, connectionString) {
+  if (!lease.identity().folder.empty()) files_ = lease.identity();
 }
 
 RequestConnectionScope::~RequestConnectionScope() { tInnermostRequest = outer_; }
@@ -214,5 +229,7 @@ Connection* requestConnection(std::string_view connectionString) {
   }
   return nullptr;
 }
+
+std::uint64_t servedRequest() { return tInnermostRequest != nullptr ? tInnermostRequest->serial_ : 0; }
 
 }  // namespace corvane::db

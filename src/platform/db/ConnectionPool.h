@@ -3,7 +3,8 @@
 // of an account (SQLite reads the whole schema of every file at open).
 //
 // A connection is handed out only to a caller of the same account files: the files are known by
-// their device, inode and permissions, looked at when a connection is lent, so an account folder
+// their device, inode and permissions, looked at when a connection is lent (once per request the
+// thread serves, see RequestConnectionScope), so an account folder
 // that was deleted and made again at the same path gets new connections, and the connections of
 // a folder that is gone are closed (when a connection of another folder, or of the folder made
 // again, comes back) instead of kept. A connection comes back clean or not at all: a transaction
@@ -13,6 +14,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +60,8 @@ class PooledConnection {
   explicit operator bool() const { return connection_ != nullptr; }
   Connection& operator*() const { return *connection_; }
   Connection* operator->() const { return connection_.get(); }
+  // The account files as they were when the connection was lent.
+  const AccountIdentity& identity() const { return identity_; }
 
  private:
   void giveBack();
@@ -96,6 +100,8 @@ class ConnectionPool {
   using Identities = std::map<std::string, std::optional<AccountIdentity>>;
 
   std::unique_ptr<Connection> takeIdle(const AccountIdentity& identity);
+  // The identity of the files in `folder`: as the request the thread serves found them, else now.
+  static std::optional<AccountIdentity> currentIdentity(const std::string& folder);
   Identities currentIdentities(const AccountIdentity& returning) const;
   void dropVanished(const Identities& current, std::vector<Idle>& closing);
 
@@ -111,6 +117,10 @@ class ConnectionPool {
 class RequestConnectionScope {
  public:
   RequestConnectionScope(Connection& connection, std::string_view connectionString);
+  // The same for a lent connection; the account's files are then taken as its lease found them
+  // for the rest of the request: another lease of the account in the request does not look at
+  // them again.
+  RequestConnectionScope(PooledConnection& lease, std::string_view connectionString);
   ~RequestConnectionScope();
   RequestConnectionScope(const RequestConnectionScope&) = delete;
   RequestConnectionScope& operator=(const RequestConnectionScope&) = delete;
@@ -120,12 +130,20 @@ class RequestConnectionScope {
   RequestSchemaScope schemaReads_;
   std::optional<std::string> folder_;
   RequestConnectionScope* outer_;
+  std::uint64_t serial_;
+  std::optional<AccountIdentity> files_;  // as the request's lease found them
 
   friend Connection* requestConnection(std::string_view connectionString);
+  friend std::uint64_t servedRequest();
+  friend class ConnectionPool;
 };
 
 // The connection the calling thread serves a request of the account `connectionString` names on
 // (the innermost scope's), or nullptr outside every such request.
 Connection* requestConnection(std::string_view connectionString);
+
+// A number that tells the request the calling thread serves (its innermost scope's) from every
+// other request served before or since; 0 outside every request.
+std::uint64_t servedRequest();
 
 }  // namespace corvane::db

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -78,16 +79,21 @@ TEST_F(ConnectionPoolTest, TwoLeasesAtOnceBothComeBackAndServeTheNextTwo) {
 
 // The request connection is found by the account its connection string names, however spelled,
 // on the thread that serves the request, while the request's scope lives and the connection is
-// open; an inner request of another account leaves the outer one's in place.
+// open; an inner request of another account leaves the outer one's in place. Each request is told
+// from every other by its number, 0 outside every request.
 TEST_F(ConnectionPoolTest, ARequestConnectionServesReadersOfItsAccountOnItsThread) {
   ConnectionTestAccount other{kCompanySql, kSystemSql, ""};
   const std::string folder = account.files().folder.string();
   const std::string spellings[] = {account.connectionString(), "Data Source='" + folder + "'",
                                    "data source=N'" + folder + "';Locale Identifier=2052"};
   EXPECT_EQ(requestConnection(account.connectionString()), nullptr);
+  EXPECT_EQ(servedRequest(), 0u);
   PooledConnection outer = pool.acquire(account.connectionString());
+  std::set<std::uint64_t> requests;
   {
     const RequestConnectionScope outerRequest(*outer, "Data Source=N'" + folder + "'");
+    const std::uint64_t outerNumber = servedRequest();
+    requests.insert(outerNumber);
     for (const std::string& spelling : spellings) EXPECT_EQ(requestConnection(spelling), &*outer) << spelling;
     EXPECT_EQ(requestConnection(other.connectionString()), nullptr);
     EXPECT_EQ(requestConnection("Data Source=;"), nullptr);
@@ -99,12 +105,20 @@ TEST_F(ConnectionPoolTest, ARequestConnectionServesReadersOfItsAccountOnItsThrea
       const RequestConnectionScope innerRequest(*inner, other.connectionString());
       EXPECT_EQ(requestConnection(other.connectionString()), &*inner);
       EXPECT_EQ(requestConnection(account.connectionString()), &*outer);
+      requests.insert(servedRequest());
     }
+    EXPECT_EQ(servedRequest(), outerNumber);
     EXPECT_EQ(requestConnection(other.connectionString()), nullptr);
     outer->close();
     EXPECT_EQ(requestConnection(account.connectionString()), nullptr);
   }
   EXPECT_EQ(requestConnection(account.connectionString()), nullptr);
+  EXPECT_EQ(servedRequest(), 0u);
+  PooledConnection next = pool.acquire(account.connectionString());
+  const RequestConnectionScope nextRequest(*next, account.connectionString());
+  requests.insert(servedRequest());
+  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_FALSE(requests.contains(0));
 }
 
 TEST_F(ConnectionPoolTest, AnotherAccountNeverGetsTheConnection) {
@@ -173,6 +187,25 @@ TEST_F(ConnectionPoolTest, AConnectionOfFilesMadeAgainWhileLentIsClosedWhenItCom
   PooledConnection lease = pool.acquire(connectionString);
   EXPECT_EQ(&*lease, remade);
   EXPECT_EQ(scalar(*lease, "SELECT strName FROM Item"), "remade");
+}
+
+// A request looks at its account's files once, when its own connection is lent: another lease of
+// the account in the request takes them as they were then, and the next request looks again.
+TEST_F(ConnectionPoolTest, ARequestLooksAtItsAccountFilesOnce) {
+  const std::string connectionString = account.connectionString();
+  {
+    PooledConnection first = pool.acquire(connectionString);
+    PooledConnection second = pool.acquire(connectionString);
+  }
+  PooledConnection own = pool.acquire(connectionString);
+  {
+    const RequestConnectionScope request(own, connectionString);
+    remakeAccount();
+    PooledConnection other = pool.acquire(connectionString);
+    EXPECT_EQ(scalar(*other, "SELECT strName FROM Item"), "one");
+  }
+  PooledConnection next = pool.acquire(connectionString);
+  EXPECT_EQ(scalar(*next, "SELECT strName FROM Item"), "remade");
 }
 
 TEST_F(ConnectionPoolTest, AMissingAccountRaisesAsAnOpenDoes) {

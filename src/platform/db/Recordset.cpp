@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -236,6 +237,7 @@ void readSnapshot(sqlite3* handle, sqlite3_stmt* statement, const std::vector<Re
   }
   std::vector<ValueKinds> kinds(static_cast<std::size_t>(columns));
 
+  data.fields.reserve(infos.size());
   for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
     std::vector<Variant> values;
     values.reserve(static_cast<std::size_t>(columns));
@@ -267,6 +269,21 @@ void skipRows(sqlite3* handle, sqlite3_stmt* statement) {
   }
   if (rc != SQLITE_DONE) raiseSqliteError(handle, rc, sqlite3_sql(statement));
 }
+
+// The first statement of a program that returns columns gives the record set; later ones only run.
+struct SnapshotReader {
+  sqlite3* handle;
+  StatementCache& statements;
+  const std::string& versions;
+  RecordsetData& data;
+  bool hasResult = false;
+
+  void operator()(sqlite3_stmt* statement, const ProgramStep& step) {
+    if (hasResult) return skipRows(handle, statement);
+    hasResult = true;
+    readSnapshot(handle, statement, step.columns, statements, versions, data);
+  }
+};
 
 [[noreturn]] void raiseItemNotFound() {
   throw RuntimeError(errnum::kDbItemNotFound,
@@ -312,18 +329,10 @@ void Recordset::openWith(const std::string& tsql, Connection& connection, Statem
   const auto program = TsqlTranslator::shared().translate(handle, tsql, &statements, &catalogMemo(connection));
   if (!program->isSingleSelect()) readScope.end();
   auto data = std::make_unique<RecordsetData>();
-  bool hasResult = false;
-  program->run(
-      handle,
-      [&](sqlite3_stmt* statement, const ProgramStep& step) {
-        // The first statement that returns columns gives the record set; later ones only run.
-        if (hasResult) return skipRows(handle, statement);
-        hasResult = true;
-        readSnapshot(handle, statement, step.columns, statements, catalogMemo(connection).programVersions(), *data);
-      },
-      &statements);
+  SnapshotReader reader{handle, statements, catalogMemo(connection).programVersions(), *data};
+  program->run(handle, std::ref(reader), &statements);  // held by reference: nothing is allocated for it
   readScope.end();
-  if (!hasResult) return;
+  if (!reader.hasResult) return;
   data->cursorType = cursorType;
   openRecordset(*this, std::move(data));
 }

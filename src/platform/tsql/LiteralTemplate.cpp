@@ -1,7 +1,6 @@
 #include "platform/tsql/LiteralTemplate.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <exception>
 #include <utility>
@@ -28,6 +27,7 @@ constexpr std::string_view kNumberMarker = "7306";
 constexpr std::size_t kNumberMarkerLength = 8;
 constexpr std::size_t kMostLiterals = 26 * 26;
 constexpr std::size_t kMostDigits = 18;  // a whole number that always fits 64 bits
+constexpr std::size_t kShortestPlainText = 4;
 
 std::string textMarker(std::size_t literal, std::size_t length) {
   std::string marker{kTextMarker, static_cast<char>('a' + literal / 26), static_cast<char>('a' + literal % 26)};
@@ -48,47 +48,68 @@ bool holdsAny(std::string_view text, std::string_view bytes) {
 }
 
 bool isPlainText(const std::string& value) {
-  return value.size() >= 4 && !isBlank(value.front()) && !isBlank(value.back()) && !holdsAny(value, "[\x01\x02") &&
-         !isDecimalText(value) && !DateTime::parse(value) && !equalsIgnoringCase(value, "IsUserTable");
+  return value.size() >= kShortestPlainText && !isBlank(value.front()) && !isBlank(value.back()) &&
+         !holdsAny(value, "[\x01\x02") && !isDecimalText(value) && !DateTime::parse(value) &&
+         !equalsIgnoringCase(value, "IsUserTable");
 }
 
-bool isComparison(const TsqlToken& token) {
-  static constexpr std::array<std::string_view, 9> kComparisons = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
-  return std::any_of(kComparisons.begin(), kComparisons.end(), [&](std::string_view op) { return token.isSymbol(op); });
+// A token of a text being shaped: its span and the text around it.
+class ShapedToken {
+ public:
+  ShapedToken(std::string_view text, const TsqlSpan& span) : text_(text), span_(span) {}
+  TsqlToken::Kind kind() const { return span_.kind; }
+  std::string_view raw() const { return text_.substr(span_.offset, span_.end - span_.offset); }
+  bool isSymbol(char symbol) const {
+    return kind() == TsqlToken::Kind::Symbol && span_.end == span_.offset + 1 && text_[span_.offset] == symbol;
+  }
+  bool isWord(std::string_view word) const {
+    return kind() == TsqlToken::Kind::Name && span_.end - span_.offset == word.size() &&
+           equalsIgnoringCase(raw(), word);
+  }
+
+ private:
+  std::string_view text_;
+  TsqlSpan span_;
+};
+
+// "=", "<>", "!=", "<", ">", "<=", ">=", "!<" or "!>": every symbol the lexer reads that starts
+// with one of "=<>!".
+bool isComparison(const ShapedToken& token) {
+  return token.kind() == TsqlToken::Kind::Symbol &&
+         std::string_view("=<>!").find(token.raw().front()) != std::string_view::npos;
 }
 
 // A number of digits with at most one point; its form in the shape ("i" whole, "d4.1" for
 // 1500.5), empty when it is not plain in any place.
-std::string numberForm(const std::string& text) {
+std::string numberForm(std::string_view text) {
   const auto digitOrPoint = [](char c) { return isAsciiDigit(c) || c == '.'; };
   if (text.empty() || text.size() > kMostDigits || !std::all_of(text.begin(), text.end(), digitOrPoint)) return {};
   const auto point = text.find('.');
-  if (point == std::string::npos) return "i";
-  if (text.find('.', point + 1) != std::string::npos) return {};
+  if (point == std::string_view::npos) return "i";
+  if (text.find('.', point + 1) != std::string_view::npos) return {};
   return "d" + std::to_string(point) + "." + std::to_string(text.size() - point - 1);
 }
 
 // Where a number is a value: right after a comparison, or an item of a VALUES list.
 class ValuePlaces {
  public:
-  bool isValue(const TsqlToken* before, const TsqlToken& token, const TsqlToken& after) const {
-    if (before == nullptr) return false;
-    if (isComparison(*before)) return true;
-    return depth_ == 1 && (before->isSymbol("(") || before->isSymbol(",")) &&
-           (after.isSymbol(",") || after.isSymbol(")")) && token.kind == TsqlToken::Kind::Number;
+  bool isValue(const ShapedToken& before, const ShapedToken& token, const ShapedToken& after) const {
+    if (isComparison(before)) return true;
+    return depth_ == 1 && (before.isSymbol('(') || before.isSymbol(',')) &&
+           (after.isSymbol(',') || after.isSymbol(')')) && token.kind() == TsqlToken::Kind::Number;
   }
   // Follows the VALUES lists: open from the word VALUES through its rows.
-  void pass(const TsqlToken& token) {
+  void pass(const ShapedToken& token) {
     if (token.isWord("VALUES")) {
       inValues_ = true;
       depth_ = 0;
     } else if (!inValues_) {
       return;
-    } else if (token.isSymbol("(")) {
+    } else if (token.isSymbol('(')) {
       ++depth_;
-    } else if (token.isSymbol(")")) {
+    } else if (token.isSymbol(')')) {
       --depth_;
-    } else if (depth_ == 0 && !token.isSymbol(",")) {
+    } else if (depth_ == 0 && !token.isSymbol(',')) {
       inValues_ = false;
     }
   }
@@ -98,9 +119,25 @@ class ValuePlaces {
   int depth_ = 0;
 };
 
-bool changesRows(const std::string& sql) {
-  const std::string verb = leadingWord(sql);
+bool changesRows(const ProgramStep& step) {
+  if (step.kind != ProgramStep::Kind::Execute || !step.countsChanges) return false;
+  const std::string verb = leadingWord(step.sql);
   return verb == "insert" || verb == "update" || verb == "delete";
+}
+
+// A query whose rows' columns are all named by the text: SQLite's names of its columns, which
+// spell an expression as written, are never read.
+bool isQueryOfNamedColumns(const ProgramStep& step) {
+  if (leadingWord(step.sql) != "select") return false;
+  const auto named = [](const ResultColumn& column) { return !column.name.empty(); };
+  return step.kind != ProgramStep::Kind::Execute ||
+         (!step.columns.empty() && std::all_of(step.columns.begin(), step.columns.end(), named));
+}
+
+bool isLikePattern(std::string_view sqlBefore) {
+  constexpr std::string_view kLike = " LIKE ";
+  return sqlBefore.size() >= kLike.size() &&
+         equalsIgnoringCase(sqlBefore.substr(sqlBefore.size() - kLike.size()), kLike);
 }
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
@@ -151,40 +188,64 @@ bool hasMarker(const ProgramStep& step) {
   });
 }
 
+// Bound, literal i reads as parameter i after the variables, a number written as text as
+// parameter i after the variables and the literals. A whole number is bound as an integer;
+// another is bound as its text and cast, which reads it with SQLite's own reading of a literal,
+// to the same value; the unary plus takes away the cast's affinity, so that it compares as the
+// literal would.
+std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& shape, const Program& probe) {
+  const std::size_t before = probe.variables().size();
+  if (asText) {
+    // a number written into a text column is read as its text
+    const std::size_t numberAsText = shape.numbers[literal] ? shape.values.size() : 0;
+    return "?" + std::to_string(before + literal + numberAsText + 1);
+  }
+  const std::string parameter = "?" + std::to_string(before + literal + 1);
+  return shape.values[literal].isInteger ? parameter : "+CAST(" + parameter + " AS REAL)";
+}
+
 }  // namespace
 
 std::optional<LiteralShape> shapeOf(std::string_view tsql) {
   if (holdsAny(tsql, "\x01\x02")) return std::nullopt;
   const bool numbersShaped = tsql.find(kNumberMarker) == std::string_view::npos;
-  std::vector<TsqlToken> tokens;
+  std::vector<TsqlSpan> spans;
   try {
-    tokens = tokenizeTsql(tsql);
+    spans = tokenSpans(tsql);
   } catch (const std::exception&) {
     return std::nullopt;
   }
   LiteralShape shape;
+  shape.key.reserve(tsql.size());
+  shape.probe.reserve(tsql.size());
   std::size_t copied = 0;
   ValuePlaces places;
-  for (std::size_t index = 0; index + 1 < tokens.size() && shape.values.size() < kMostLiterals; ++index) {
-    const TsqlToken& token = tokens[index];
-    const TsqlToken* before = index > 0 ? &tokens[index - 1] : nullptr;
+  for (std::size_t index = 0; index + 1 < spans.size() && shape.values.size() < kMostLiterals; ++index) {
+    const TsqlSpan& span = spans[index];
+    const ShapedToken token(tsql, span);
     const std::size_t literal = shape.values.size();
-    if (token.kind == TsqlToken::Kind::String && isPlainText(token.text)) {
-      const std::size_t open = tsql.find('\'', token.offset);  // after an N prefix
-      const std::string_view head = tsql.substr(copied, open + 1 - copied);
-      shape.key.append(head).append(std::to_string(token.text.size())).append(1, kTextMarker);
-      shape.probe.append(head).append(textMarker(literal, token.text.size()));
-      shape.values.push_back({token.text, false});
-      shape.numbers.push_back(false);
-      copied = token.end - 1;  // the closing apostrophe
-    } else if (const std::string form = token.kind == TsqlToken::Kind::Number ? numberForm(token.text) : "";
-               !form.empty() && numbersShaped && places.isValue(before, token, tokens[index + 1])) {
-      const std::string_view head = tsql.substr(copied, token.offset - copied);
-      shape.key.append(head).append(1, kTextMarker).append(1, '#').append(form).append(1, kTextMarker);
-      shape.probe.append(head).append(numberMarker(literal));
-      shape.values.push_back({token.text, form == "i"});
-      shape.numbers.push_back(true);
-      copied = token.end;
+    // a text's value is never longer than what stands between its quotes
+    if (span.kind == TsqlToken::Kind::String && span.end - span.offset >= kShortestPlainText + 2) {
+      if (std::string text = tokenText(tsql, span); isPlainText(text)) {
+        const std::size_t open = tsql.find('\'', span.offset);  // after an N prefix
+        const std::string_view head = tsql.substr(copied, open + 1 - copied);
+        shape.key.append(head).append(std::to_string(text.size())).append(1, kTextMarker);
+        shape.probe.append(head).append(textMarker(literal, text.size()));
+        shape.values.push_back({std::move(text), false});
+        shape.numbers.push_back(false);
+        copied = span.end - 1;  // the closing apostrophe
+      }
+    } else if (span.kind == TsqlToken::Kind::Number && numbersShaped && index > 0) {
+      const std::string form = numberForm(token.raw());
+      if (!form.empty() &&
+          places.isValue(ShapedToken(tsql, spans[index - 1]), token, ShapedToken(tsql, spans[index + 1]))) {
+        const std::string_view head = tsql.substr(copied, span.offset - copied);
+        shape.key.append(head).append(1, kTextMarker).append(1, '#').append(form).append(1, kTextMarker);
+        shape.probe.append(head).append(numberMarker(literal));
+        shape.values.push_back({std::string(token.raw()), form == "i"});
+        shape.numbers.push_back(true);
+        copied = span.end;
+      }
     }
     places.pass(token);
   }
@@ -198,7 +259,9 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
   LiteralTemplate result;
   for (const ProgramStep& step : probe.steps()) {
     if (hasMarker(step)) return std::nullopt;
-    Step kept{step, {}, {}, step.kind == ProgramStep::Kind::Execute && step.countsChanges && changesRows(step.sql)};
+    const bool bindsAll = changesRows(step);
+    const bool bindsTexts = !bindsAll && isQueryOfNamedColumns(step);
+    Step kept{step, {}, {}, 0};
     kept.step.sql.clear();
     const std::string& sql = step.sql;
     std::size_t from = 0;
@@ -208,10 +271,13 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
       if (!marker) return std::nullopt;
       const auto [literal, quoted] = *marker;
       kept.pieces.push_back(sql.substr(from, at - (quoted ? 1 : 0) - from));
-      kept.slots.push_back({literal, quoted});
+      const bool bound =
+          bindsAll || (bindsTexts && quoted && !shape.numbers[literal] && !isLikePattern(kept.pieces.back()));
+      kept.slots.push_back({literal, quoted, bound ? parameterOf(literal, quoted, shape, probe) : std::string()});
       from = end;
     }
     kept.pieces.push_back(sql.substr(from));
+    for (const std::string& piece : kept.pieces) kept.piecesLength += piece.size();
     result.steps_.push_back(std::move(kept));
   }
   for (const ProgramVariable& variable : probe.variables()) {
@@ -219,7 +285,6 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
   }
   result.variables_ = probe.variables();
   result.schemasRead_ = probe.schemasRead();
-  result.numbers_ = shape.numbers;
   return result;
 }
 
@@ -229,37 +294,29 @@ Program LiteralTemplate::renderWrittenIn(const std::vector<ProgramLiteral>& valu
   return render(values, false);
 }
 
-// Bound, literal i reads as parameter i after the variables, a number written as text as
-// parameter values.size() + i after them.
 Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values, bool bind) const {
   std::vector<ProgramStep> steps;
   steps.reserve(steps_.size());
   bool binds = false;
   for (const Step& kept : steps_) {
     ProgramStep step = kept.step;
-    const bool asParameters = bind && kept.bindsValues;
+    std::size_t length = kept.piecesLength;
+    for (const Slot& slot : kept.slots) length += values[slot.literal].value.size() + slot.parameter.size() + 2;
+    step.sql.reserve(length);
     step.sql = kept.pieces.front();
     for (std::size_t gap = 0; gap < kept.slots.size(); ++gap) {
       const Slot& slot = kept.slots[gap];
-      const ProgramLiteral& value = values[slot.literal];
-      if (slot.asText && asParameters) {
-        // a number written into a text column is read as its text
-        const bool numberAsText = numbers_[slot.literal];
-        step.sql += "?" + std::to_string(variables_.size() + slot.literal + (numberAsText ? values.size() : 0) + 1);
+      const std::string& value = values[slot.literal].value;
+      if (bind && !slot.parameter.empty()) {
+        binds = true;
+        step.sql += slot.parameter;
       } else if (slot.asText) {
-        step.sql += quoteLiteral(value.value);
-      } else if (asParameters) {
-        // a whole number is bound as an integer; another is bound as its text and cast, which
-        // reads it with SQLite's own reading of a literal, to the same value; the unary plus
-        // takes away the cast's affinity, so that it compares as the literal would
-        const std::string parameter = "?" + std::to_string(variables_.size() + slot.literal + 1);
-        step.sql += value.isInteger ? parameter : "+CAST(" + parameter + " AS REAL)";
+        step.sql += quoteLiteral(value);
       } else {
-        step.sql += value.value;  // other numbers as SQLite reads them written
+        step.sql += value;  // a number as SQLite reads it written
       }
       step.sql += kept.pieces[gap + 1];
     }
-    binds = binds || (asParameters && !kept.slots.empty());
     steps.push_back(std::move(step));
   }
   if (!binds) return Program(std::move(steps), variables_, {}, schemasRead_);

@@ -15,6 +15,13 @@
 // integer and another as its text cast to REAL (as `+CAST(?n AS REAL)`, without affinity, as a
 // literal has none): the cast reads the text with the same routine as SQLite's reading of the
 // literal, so the value is the same to the last bit.
+//
+// A query reads its plain texts as parameters too (a bound text has no affinity and no collation,
+// as a literal has none), so that the next value shares its prepared statement. Its numbers stay
+// written in: SQLite uses a partial index only when it sees the constants of its condition
+// (`blnAudi = 1`), and one it sees through a parameter makes it prepare the statement again at
+// each bind. So do a LIKE pattern, which stays written in, and a text in a result column without
+// a name, which SQLite would name by its text.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,23 +53,25 @@ class LiteralTemplate {
   static std::optional<LiteralTemplate> fromProbe(const Program& probe, const LiteralShape& shape);
 
   // The program of the text of this shape with these values: the statements that insert,
-  // update or delete read them as parameters, the others have them written in.
+  // update or delete read them as parameters, queries their texts (see the top of this file),
+  // the others have them written in.
   Program render(const std::vector<ProgramLiteral>& values) const;
   // The same with every value written in, as the translator writes a text it reads afresh.
   Program renderWrittenIn(const std::vector<ProgramLiteral>& values) const;
 
  private:
   // Where a literal comes out: as text between apostrophes (a number written into a text
-  // column too), or as the number itself.
+  // column too), or as the number itself; and whether the statement reads it as a parameter.
   struct Slot {
     std::size_t literal = 0;
     bool asText = true;
+    std::string parameter;  // what the statement reads the value as ("?3"); empty: written in
   };
   struct Step {
     ProgramStep step;                 // its sql is empty: `pieces` and `slots` make it
     std::vector<std::string> pieces;  // the sql around the literals (one more than slots)
     std::vector<Slot> slots;
-    bool bindsValues = false;  // insert, update or delete: values are parameters
+    std::size_t piecesLength = 0;
   };
 
   Program render(const std::vector<ProgramLiteral>& values, bool bind) const;
@@ -70,7 +79,6 @@ class LiteralTemplate {
   std::vector<Step> steps_;
   std::vector<ProgramVariable> variables_;
   std::uint64_t schemasRead_ = 0;
-  std::vector<bool> numbers_;  // which literals are numbers
 };
 
 }  // namespace corvane::db

@@ -79,6 +79,11 @@ TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
       {"select strName from KX_OperationType where ts = 3", "Travel"},
       {"select 'abcd' as x, 'A-01' as y", "abcd|A-01"},
       {"select 'wxyz' as x, 'B-02' as y", "wxyz|B-02"},
+      // a text a query reads as a parameter compares under the column's collation, as written in
+      {"select strCode from KX_IOItem where strName = 'FIRST ITEM'", "4711"},
+      {"select strCode from KX_IOItem where strName = 'IT''S ITEM!'", "4712"},
+      {"select strCode from KX_IOItem where strName like 'first%' and strTypeCode = 'KIND'", "4711"},
+      {"select strCode from KX_IOItem where strName like 'it%' and strTypeCode = 'SORT'", "4712"},
   };
   for (const auto& step : kSteps) EXPECT_EQ(database.rows(step.tsql), step.rows) << step.tsql;
   EXPECT_EQ(database.plainRows("SELECT group_concat(typeof(strCode)) FROM KX_IOItem "
@@ -86,18 +91,43 @@ TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
             "text,text");
 }
 
-TEST(LiteralTemplate, StatementsThatWriteShareOneTextAndOthersKeepTheirValues) {
+// Statements that write read their plain values as parameters; queries read their texts so, and
+// keep written in their numbers, their LIKE patterns and the texts of result columns without a
+// name. Each pair is one shape met twice, which makes it shared.
+TEST(LiteralTemplate, StatementsThatWriteBindTheirValuesAndQueriesTheirTexts) {
   const TsqlTestDatabase database;
   auto& translator = TsqlTranslator::shared();
   const auto textOf = [&](const char* tsql) { return translator.translate(database.db(), tsql)->text(); };
-  textOf("update KX_OperationType set strShowModel = 'mmmm' where strName = 'Loan'");
-  const std::string first = textOf("update KX_OperationType set strShowModel = 'abcd' where strName = 'Loan'");
-  const std::string second = textOf("update KX_OperationType set strShowModel = 'wxyz' where strName = 'Note'");
-  EXPECT_EQ(first, second);
-  EXPECT_NE(first.find('?'), std::string::npos) << first;
-
-  textOf("select strCode from KX_OperationType where strName = 'Loan'");
-  EXPECT_NE(textOf("select strCode from KX_OperationType where strName = 'Trip'").find("'Trip'"), std::string::npos);
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* bound;      // a value of the second that its statement reads as a parameter
+    const char* writtenIn;  // one it has written in; null for none
+  };
+  // clang-format off
+  static const Case kCases[] = {
+      {"update KX_OperationType set strShowModel = 'mmmm' where strName = 'Loan' and ts = 2",
+       "update KX_OperationType set strShowModel = 'wxyz' where strName = 'Note' and ts = 3", "= 3", nullptr},
+      {"select strCode from KX_OperationType where strName = 'Loan' and ts = 2",
+       "select strCode from KX_OperationType where strName = 'Trip' and ts = 3", "'Trip'", "ts = 3"},
+      {"select strCode from KX_OperationType where strName like 'Lo%n' and strCode <> 'abcd'",
+       "select strCode from KX_OperationType where strName like 'Tr%p' and strCode <> 'wxyz'", "'wxyz'", "'Tr%p'"},
+      {"select strCode + 'abcd', strName from KX_OperationType where strName = 'Loan'",
+       "select strCode + 'wxyz', strName from KX_OperationType where strName = 'Trip'", nullptr, "'wxyz'"},
+      {"select strCode + 'abcd' as code from KX_OperationType where strName = 'Loan'",
+       "select strCode + 'wxyz' as code from KX_OperationType where strName = 'Trip'", "'wxyz'", nullptr},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    textOf(c.first);
+    const std::string second = textOf(c.second);
+    if (c.bound != nullptr) {
+      EXPECT_EQ(second.find(c.bound), std::string::npos) << second;
+    }
+    if (c.writtenIn != nullptr) {
+      EXPECT_NE(second.find(c.writtenIn), std::string::npos) << second;
+    }
+  }
 }
 
 // A text met once is read as it stands; the second text of its shape makes the shape shared,

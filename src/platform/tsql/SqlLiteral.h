@@ -9,10 +9,15 @@
 namespace corvane::db {
 
 inline std::string quoteLiteral(std::string_view text) {
-  std::string literal = "'";
-  for (const char c : text) {
-    literal += c;
-    if (c == '\'') literal += '\'';
+  std::string literal;
+  literal.reserve(text.size() + 2);
+  literal += '\'';
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = text.find('\'', from);
+    literal.append(text.substr(from, quote == std::string_view::npos ? std::string_view::npos : quote + 1 - from));
+    if (quote == std::string_view::npos) break;
+    literal += '\'';  // doubled
+    from = quote + 1;
   }
   literal += '\'';
   return literal;

@@ -3,10 +3,11 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/com/AsciiText.h"
 
 namespace corvane::db {
 
@@ -29,11 +30,9 @@ inline StatementPtr prepare(sqlite3* db, const std::string& sql) {
 inline std::string leadingWord(std::string_view sql) {
   const auto start = sql.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) return {};
-  std::string word;
-  for (auto at = start; at < sql.size() && std::isalpha(static_cast<unsigned char>(sql[at])); ++at) {
-    word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[at])));
-  }
-  return word;
+  auto end = start;
+  while (end < sql.size() && isAsciiLetter(sql[end])) ++end;
+  return toLowerAscii(sql.substr(start, end - start));
 }
 
 // The text of a column of the current row; empty for Null.

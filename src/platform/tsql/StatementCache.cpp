@@ -17,22 +17,24 @@ int StatementLease::finish() {
   statement_ = nullptr;
   const int rc = sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
-  if (cache_ == nullptr) {
+  if (kept_ != nullptr) {
+    kept_->lent = false;
+  } else if (cache_ == nullptr) {
     sqlite3_finalize(statement);
   } else if (cache_->suspended()) {
     cache_->finalize(statement);
   } else {
-    cache_->keep(std::move(sql_), statement, reuses_);
+    cache_->keep(std::move(sql_), statement);
   }
   return rc;
 }
 
 StatementLease StatementCache::lease(StatementCache* cache, sqlite3* db, const std::string& sql) {
   if (cache != nullptr && !cache->suspended()) {
-    if (const auto kept = cache->statements_.find(sql); kept != cache->statements_.end()) {
-      const Kept found = kept->second;
-      cache->statements_.erase(kept);
-      return StatementLease(cache, sql, found.statement, found.reuses + 1);
+    if (const auto kept = cache->statements_.find(sql); kept != cache->statements_.end() && !kept->second.lent) {
+      kept->second.lent = true;
+      ++kept->second.reuses;
+      return StatementLease(cache, kept->second);
     }
   }
   sqlite3_stmt* statement = nullptr;
@@ -44,24 +46,28 @@ StatementLease StatementCache::lease(StatementCache* cache, sqlite3* db, const s
   return StatementLease(cache, sql, statement);
 }
 
-void StatementCache::keep(std::string sql, sqlite3_stmt* statement, int reuses) {
+void StatementCache::keep(std::string sql, sqlite3_stmt* statement) {
   if (statements_.size() >= kKeptStatements) makeRoom();
-  const auto [slot, added] = statements_.emplace(std::move(sql), Kept{statement, reuses});
+  const auto [slot, added] = statements_.try_emplace(std::move(sql), KeptStatement{statement});
   if (!added) finalize(statement);  // the same text was lent twice at once
 }
 
-void StatementCache::makeRoom() {
-  std::erase_if(statements_, [this](const auto& entry) {
-    if (entry.second.reuses > 0) return false;
+template <typename Drop>
+void StatementCache::dropKept(Drop drop) {
+  std::erase_if(statements_, [&](const auto& entry) {
+    if (entry.second.lent || !drop(entry.second)) return false;
     finalize(entry.second.statement);
     return true;
   });
+}
+
+void StatementCache::makeRoom() {
+  dropKept([](const KeptStatement& kept) { return kept.reuses == 0; });
   if (statements_.size() >= kKeptStatements / 2) clear();
 }
 
 void StatementCache::clear() {
-  for (const auto& [sql, kept] : statements_) finalize(kept.statement);
-  statements_.clear();
+  dropKept([](const KeptStatement&) { return true; });
 }
 
 void StatementCache::finalize(sqlite3_stmt* statement) {

@@ -19,12 +19,23 @@ namespace corvane::db {
 
 class StatementCache;
 
+// A statement the cache keeps: lent out while it runs, kept in place in between.
+struct KeptStatement {
+  sqlite3_stmt* statement = nullptr;
+  int reuses = 0;  // how often the cache lent it again
+  bool lent = false;
+};
+
 // A prepared statement lent by the cache (or prepared for this use alone, when the cache is
 // suspended or already lent the same text); reset and given back when the lease ends.
 class StatementLease {
  public:
-  StatementLease(StatementCache* cache, std::string sql, sqlite3_stmt* statement, int reuses = 0)
-      : cache_(cache), sql_(std::move(sql)), statement_(statement), reuses_(reuses) {}
+  // A statement of the cache's.
+  StatementLease(StatementCache* cache, KeptStatement& kept)
+      : cache_(cache), statement_(kept.statement), kept_(&kept) {}
+  // One prepared for this lease: the cache keeps it when the lease ends, unless null or suspended.
+  StatementLease(StatementCache* cache, std::string sql, sqlite3_stmt* statement)
+      : cache_(cache), statement_(statement), sql_(std::move(sql)) {}
   ~StatementLease();
   StatementLease(const StatementLease&) = delete;
   StatementLease& operator=(const StatementLease&) = delete;
@@ -36,9 +47,9 @@ class StatementLease {
 
  private:
   StatementCache* cache_;
-  std::string sql_;
   sqlite3_stmt* statement_;
-  int reuses_;  // how often the cache lent it before
+  KeptStatement* kept_ = nullptr;  // the cache's entry it came from
+  std::string sql_;                // a statement prepared for this lease: its text
 };
 
 class StatementCache {
@@ -52,7 +63,7 @@ class StatementCache {
   // A null cache prepares a statement of its own, finalized when the lease ends.
   static StatementLease lease(StatementCache* cache, sqlite3* db, const std::string& sql);
 
-  // Finalizes every kept statement (before the connection closes).
+  // Finalizes every kept statement that is not lent (all of them before the connection closes).
   void clear();
 
   // The result columns a record set described for `statement` under the schema `versions` (see
@@ -77,18 +88,16 @@ class StatementCache {
     Columns columns;
   };
 
-  struct Kept {
-    sqlite3_stmt* statement;
-    int reuses;
-  };
-
-  void keep(std::string sql, sqlite3_stmt* statement, int reuses);
+  void keep(std::string sql, sqlite3_stmt* statement);
   // Makes room when the cache is full: the statements never lent again go first (most texts
-  // that carry a value are run once), then every one.
+  // that carry a value are run once), then every one; never one that is lent.
   void makeRoom();
+  // Finalizes the kept statements that `drop` names and that are not lent.
+  template <typename Drop>
+  void dropKept(Drop drop);
   void finalize(sqlite3_stmt* statement);
 
-  std::unordered_map<std::string, Kept> statements_;
+  std::unordered_map<std::string, KeptStatement> statements_;
   std::unordered_map<sqlite3_stmt*, Described> described_;  // of kept and lent statements
   int suspended_ = 0;
 };

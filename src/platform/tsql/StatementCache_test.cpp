@@ -42,5 +42,20 @@ TEST_F(StatementCacheTest, ATextLentTwiceAtOnceRunsOnAStatementOfItsOwn) {
   EXPECT_EQ(sqlite3_step(second.get()), SQLITE_ROW);
 }
 
+// A lent statement stays the cache's while it runs: making room for others never finalizes it,
+// and the next lease of its text takes it again.
+TEST_F(StatementCacheTest, ALentStatementOutlastsTheRoomMadeWhileItRuns) {
+  sqlite3_stmt* lent = nullptr;
+  {
+    StatementLease lease = StatementCache::lease(&cache, db, "SELECT 1 UNION ALL SELECT 2");
+    lent = lease.get();
+    EXPECT_EQ(sqlite3_step(lease.get()), SQLITE_ROW);
+    for (int value = 0; value < 1000; ++value) run("SELECT " + std::to_string(value + 3));
+    EXPECT_EQ(sqlite3_step(lease.get()), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(lease.get(), 0), 2);
+  }
+  EXPECT_EQ(run("SELECT 1 UNION ALL SELECT 2"), lent);
+}
+
 }  // namespace
 }  // namespace corvane::db

@@ -28,4 +28,17 @@ struct TsqlToken {
 // T-SQL does not use. The last token is always End.
 std::vector<TsqlToken> tokenizeTsql(std::string_view text);
 
+// A token's kind and place without its text, for a reader that needs the texts of few tokens.
+struct TsqlSpan {
+  TsqlToken::Kind kind = TsqlToken::Kind::End;
+  std::size_t offset = 0;
+  std::size_t end = 0;
+};
+
+// The tokens of `text` as tokenizeTsql reads them, raising as it does.
+std::vector<TsqlSpan> tokenSpans(std::string_view text);
+
+// The text tokenizeTsql gives the token at `span` of `text`.
+std::string tokenText(std::string_view text, const TsqlSpan& span);
+
 }  // namespace corvane::db

@@ -357,8 +357,16 @@ std::string markupOf(const pugi::xml_node& node) {
   return markup.take();
 }
 
+// pugixml walks the attributes itself for a name that ends in a zero byte, as a short one does
+// once copied; a longer one, or one holding a zero byte, is compared here.
 pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view name) {
-  for (const pugi::xml_attribute& attribute : element.attributes()) {
+  constexpr std::size_t kShortName = 64;
+  if (name.size() < kShortName && name.find('\0') == std::string_view::npos) {
+    std::array<char, kShortName> terminated{};
+    std::copy(name.begin(), name.end(), terminated.begin());
+    return element.attribute(terminated.data());
+  }
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
     if (name == attribute.name()) return attribute;
   }
   return {};
