@@ -164,6 +164,23 @@ TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
   EXPECT_FALSE(none.containsId(connection_, "9"));
 }
 
+// The operation types the template rights allow are read once per request, never for longer: the
+// navigation of a later request sees a template changed in between.
+TEST_F(VoucherRightsTest, ALaterRequestSeesTheTemplatesAsTheyStandThen) {
+  const auto firstLoans = [this] {
+    CLoan loan;
+    const XmlDocument reply = account_.serve(
+        loan, "<req><func name='getVouchListID'><in><Director>0</Director><strAutoID/></in></func></req>", "clerk",
+        "zh-CN", DateTime::parse("2026-03-15"));
+    return reply.selectSingleNode("//func/out").xml();
+  };
+  const std::string before = firstLoans();
+  EXPECT_NE(before.find("AutoID=\"9\""), std::string::npos) << before;
+  account_.execute("Update KX_OperationType Set strShowModel = '31' Where strCode = '301'");
+  const std::string after = firstLoans();
+  EXPECT_EQ(after.find("AutoID=\"9\""), std::string::npos) << after;
+}
+
 TEST(VoucherRights, TemplateRightsOfOneCardMakeTheLoanCondition) {
   const std::string none[] = {"1=2"};
   const std::string all[] = {""};

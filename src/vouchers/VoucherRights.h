@@ -45,9 +45,9 @@ class VoucherRights {
 
   // The head table narrowed to the vouchers within the rights and aliased as the head table, or
   // the head table itself when nothing restricts the user. The operation types the template
-  // rights allow are read on `CN` at the first call and named in a list from then on: a statement
-  // narrowed by the list needs no temporary b-tree for an IN subquery. Database errors reach the
-  // caller.
+  // rights allow are named in a list, read on `CN` once per request (DerivedFromRights): a
+  // statement narrowed by the list needs no temporary b-tree for an IN subquery. Database errors
+  // reach the caller.
   const std::string& source(db::Connection& CN) const;
 
   // Whether the voucher with AutoID `autoId` (a whole number) or GUID `guid` lies within the
@@ -60,6 +60,7 @@ class VoucherRights {
  private:
   bool contains(db::Connection& CN, const std::string& condition) const;
 
+  const LoginContext* ologin_;
   std::string headTable_;
   std::string rows_;   // the head table narrowed by the row rights
   std::string types_;  // the condition on KX_OperationType from the template rights; empty for all
