@@ -79,8 +79,8 @@ TEST_F(VoucherRightsTest, ReadsAnswerAVoucherOutsideTheRightsAsAnUnknownOne) {
   }
 }
 
-// The check of a new voucher's values and the check of a stored voucher agree: a head row passes
-// exactly when the voucher stored with its values lies within the rights.
+// The check of a new voucher's values, the check of a stored voucher and the narrowed head table
+// agree: a head row passes exactly when the voucher stored with its values lies within the rights.
 TEST_F(VoucherRightsTest, ANewVoucherPassesExactlyWhenTheStoredOneIsWithinTheRights) {
   const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
   int within = 0;
@@ -109,6 +109,8 @@ TEST_F(VoucherRightsTest, ANewVoucherPassesExactlyWhenTheStoredOneIsWithinTheRig
         passes = false;
       }
       EXPECT_EQ(passes, rights.containsId(connection_, autoId));
+      EXPECT_EQ(passes,
+                scalar("Select Count(*) From " + rights.source(connection_) + " Where AutoID = " + autoId) == "1");
       ++(passes ? within : outside);
     }
   }

@@ -115,7 +115,11 @@ const std::string& VoucherRights::source(db::Connection& CN) const {
 }
 
 bool VoucherRights::contains(db::Connection& CN, const std::string& condition) const {
-  return sql::exists(CN, "Select AutoID From " + source(CN) + " Where " + condition);
+  const std::string typeAllowed =
+      types_.empty() ? std::string()
+                     : " And Exists (Select strCode From KX_OperationType Where strCode = " + headTable_ +
+                           ".strTypeCode And " + types_ + ")";
+  return sql::exists(CN, "Select AutoID From " + rows_ + " Where " + condition + typeAllowed);
 }
 
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {
