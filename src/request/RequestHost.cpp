@@ -14,14 +14,19 @@ std::unique_ptr<RowRight> initialisedRowRight(const LoginContext& ologin) {
   return service;
 }
 
+// A login object keeps its account: the one that asked last is not asked for its connection string
+// again, which it makes afresh at every call.
 bool madeFor(const RequestHostScope::RowRights& rights, const LoginContext& ologin) {
   return rights.host == &ologin.host() && rights.userId == ologin.UserId() &&
-         rights.connectString == ologin.ConnectString();
+         (rights.login == &ologin || rights.connectString == ologin.ConnectString());
 }
 
 // The rights of `ologin`'s user kept by the request, begun afresh for another user.
 RequestHostScope::RowRights& userRights(RequestHostScope::RowRights& rights, const LoginContext& ologin) {
-  if (!madeFor(rights, ologin)) rights = {nullptr, &ologin.host(), ologin.ConnectString(), ologin.UserId(), {}};
+  if (!madeFor(rights, ologin)) {
+    rights = {nullptr, &ologin, &ologin.host(), ologin.ConnectString(), ologin.UserId(), {}};
+  }
+  rights.login = &ologin;
   return rights;
 }
 

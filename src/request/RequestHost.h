@@ -31,6 +31,7 @@ class RequestHostScope {
   // first question, and the answers the request derived from his rights, by key.
   struct RowRights {
     std::unique_ptr<RowRight> service;
+    const LoginContext* login = nullptr;  // the login object that asked last
     const Host* host = nullptr;
     std::string connectString;
     std::string userId;
