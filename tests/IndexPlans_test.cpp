@@ -1,8 +1,9 @@
 // The plans SQLite makes for the statements that the account's expression and partial indexes are
-// there for. Requests are served on the demo account while every statement they run is recorded;
-// the statement a case is about is found by a piece of its text, and its plan must search the
-// table by the index named (an index SQLite cannot match to the statement, as its expression or
-// condition is written otherwise, is passed over silently and the statement scans the table). No
+// there for. Requests are served on the demo account, as the administrator and as the clerk whose
+// rights narrow them, while every statement they run is recorded; the statement a case is about is
+// found by a piece of its text, and its plan must search the table by the index named (an index
+// SQLite cannot match to the statement, as its expression or condition is written otherwise, is
+// passed over silently and the statement scans the table), some without visiting the table. No
 // statistics are gathered: the plans are those a new account gets.
 //
 // Every expression or partial index of the account is either named by a case or listed as one
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -87,8 +89,10 @@ struct Request {
 
 struct Case {
   const char* what;
-  const char* marker;  // a piece of the statement's text that tells it from the request's others
-  const char* index;   // the index its plan must search by
+  const char* marker;         // a piece of the statement's text that tells it from the request's others
+  const char* index;          // the index its plan must search by
+  const char* user = "demo";  // who served the requests it is one of
+  bool covering = false;      // whether the index must hold all the statement reads of the table
 };
 
 // Indexes that only keep their rows unique (a kind's numbers, a posting setting per operation
@@ -108,10 +112,10 @@ class IndexPlans : public ::testing::Test {
         "VALUES ('付款', '1', NULL, '人民币', '1001'), ('付款', '3', NULL, '人民币', '1002')");
   }
 
-  // The statements `requests` run, served in turn as the administrator.
-  std::vector<std::string> statementsOf(const std::vector<Request>& requests) {
+  // The statements `requests` run, served in turn as `user`.
+  std::vector<std::string> statementsOf(const std::string& user, const std::vector<Request>& requests) {
     const Recording recording;
-    const auto login = account_.logIn("demo", "zh-CN", DateTime{2026, 1, 31});
+    const auto login = account_.logIn(user, "zh-CN", DateTime{2026, 1, 31});
     for (const Request& request : requests) {
       XmlDocument document;
       EXPECT_TRUE(document.loadXML(request.text));
@@ -152,7 +156,7 @@ class IndexPlans : public ::testing::Test {
 TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   const std::string loan =
       "strtypecode='301' guid='" + std::string(kLoan1) + "' strvouchid='JK2026010001' ts='" + loanTs() + "'";
-  const std::vector<std::string> statements = statementsOf({
+  const std::vector<Request> demoRequests = {
       {"Corvane.CExpense",
        "<req><func name='savevouch'><in><xml><head><z:row GUID='' strTypeCode='202' strVouchID='BX2026019901'"
        " dtLoanDate='2026-01-31T00:00:00' strDepartID='02' strLoanID='0003' strBill='人民币' fltRate='1'"
@@ -171,14 +175,50 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
       {"Corvane.CMakePZ",
        "<req><func name='makepz'><in><pztype>记</pztype><pzdate>2026-01-31</pzdate><blnTemp>0</blnTemp><rows><row " +
            loan + "/></rows><daily><row " + loan + "/></daily></in></func></req>"},
-  });
+  };
+  std::map<std::string, std::vector<std::string>> statements;
+  statements["demo"] = statementsOf("demo", demoRequests);
+  // The clerk, whose data and template rights narrow every one of these, with a loan and a claim of
+  // his in entry and one of each awaiting approval, and the right to list claims.
+  account_.execute(
+      "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, blnAudi) "
+      "VALUES ('{L9}', 9, '301', 'JK9', '0301', '0005', '李晓燕', 0), "
+      "('{L10}', 10, '301', 'JK10', '0301', '0005', '李晓燕', 1)");
+  account_.execute(
+      "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, "
+      "blnAudi) VALUES ('{C9}', 9, '201', 'BX9', '02', '0003', '李晓燕', 0), "
+      "('{C10}', 10, '201', 'BX10', '02', '0003', '李晓燕', 1)");
+  account_.execute(
+      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
+      "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0302')");
+  const std::vector<Request> clerkRequests = {
+      {"Corvane.CLoan", "<req><func name='getVouchListID'><in><Director>0</Director><strAutoID/></in></func></req>"},
+      {"Corvane.CExpense", "<req><func name='getVouchListID'><in><Director>0</Director><strAutoID/></in></func></req>"},
+      {"Corvane.CQuery",
+       "<req><func name='listloandata'><in><page><current>0</current><rows>20</rows></page><cond/>"
+       "<auditcond auditcondition='0'/></in></func></req>"},
+      {"Corvane.CQuery",
+       "<req><func name='listrepaydata'><in><page><current>0</current><rows>20</rows></page><cond/>"
+       "<auditcond auditcondition='0'/></in></func></req>"},
+  };
+  statements["clerk"] = statementsOf("clerk", clerkRequests);
   const Case cases[] = {
       {"the claim number check", "FROM KX_ExpenVouch WHERE strVouchID = ", "IX_KX_ExpenVouch_strVouchID"},
-      {"the loan in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_LoanVouch", "IX_KX_LoanVouch_entry"},
-      // The index of the submitted vouchers holds all this one reads of them.
-      {"the claim in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_ExpenVouch", "IX_KX_ExpenVouch_audit"},
+      {"the loan in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_LoanVouch", "IX_KX_LoanVouch_entry_rights",
+       "demo", true},
+      {"the claim in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_ExpenVouch", "IX_KX_ExpenVouch_entry_rights",
+       "demo", true},
       {"the claims in entry", "FROM KX_ExpenVouch WHERE blnAudi = 0 AND ifnull(strAuditorID, '') = '' ORDER BY",
-       "IX_KX_ExpenVouch_entry"},
+       "IX_KX_ExpenVouch_entry_rights", "demo", true},
+      {"the loans in entry within the rights", "SELECT AutoID FROM (SELECT * FROM (SELECT * FROM KX_LoanVouch WHERE",
+       "IX_KX_LoanVouch_entry_rights", "clerk", true},
+      {"the claims in entry within the rights",
+       "SELECT AutoID, strTypeCode FROM (SELECT * FROM (SELECT * FROM KX_ExpenVouch WHERE",
+       "IX_KX_ExpenVouch_entry_rights", "clerk", true},
+      {"the count of the loans awaiting approval within the rights",
+       "AS \"keycount\" FROM (SELECT * FROM kx_loanvouch WHERE", "IX_KX_LoanVouch_awaiting_rights", "clerk", true},
+      {"the count of the claims awaiting approval within the rights",
+       "AS \"keycount\" FROM (SELECT * FROM kx_expenvouch WHERE", "IX_KX_ExpenVouch_awaiting_rights", "clerk", true},
       {"the count of the loans awaiting approval", "AS \"keycount\" FROM kx_loanvouch", "IX_KX_LoanVouch_awaiting"},
       {"the count of the claims awaiting approval", "AS \"keycount\" FROM kx_expenvouch", "IX_KX_ExpenVouch_awaiting"},
       {"the vouchers sent back by their flow", "AS \"keycount\" FROM kx_loanvouch", "IX_ApprovalFlowInstances_state"},
@@ -192,13 +232,13 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   std::set<std::string> named;
   for (const Case& c : cases) {
     named.insert(c.index);
-    const auto found = std::find_if(statements.begin(), statements.end(),
+    const std::vector<std::string>& served = statements[c.user];
+    const auto found = std::find_if(served.begin(), served.end(),
                                     [&c](const std::string& sql) { return sql.find(c.marker) != std::string::npos; });
-    ASSERT_NE(found, statements.end()) << c.what << ": no statement holds " << c.marker;
+    ASSERT_NE(found, served.end()) << c.what << ": no statement holds " << c.marker;
     const std::string plan = planOf(*found);
-    EXPECT_TRUE(plan.find("INDEX " + std::string(c.index) + " ") != std::string::npos) << c.what << "\n"
-                                                                                       << *found << "\n"
-                                                                                       << plan;
+    const std::string searched = (c.covering ? "COVERING INDEX " : "INDEX ") + std::string(c.index) + " ";
+    EXPECT_TRUE(plan.find(searched) != std::string::npos) << c.what << "\n" << *found << "\n" << plan;
   }
 
   db::Connection connection;
