@@ -18,12 +18,13 @@ CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_awaiting ON KX_LoanVouch (blnAudi, Au
 CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting ON KX_ExpenVouch (blnAudi, AutoID, strAuditorID, GUID)
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
 -- A user whose data rights narrow the vouchers counts those awaiting approval within them: these
--- partial indexes hold the same vouchers keyed by the columns the rights test (maker, department,
--- borrower or claimant, and the item as the rights compare it), so that SQLite looks up the
--- granted values instead of testing every voucher; they hold all the count reads.
-CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_awaiting_rights ON KX_LoanVouch (strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID, blnAudi)
+-- partial indexes hold the same vouchers keyed, after blnAudi, by the columns the rights test
+-- (maker, department, borrower or claimant, and the item as the rights compare it), so that SQLite
+-- looks up the granted values instead of testing every voucher, and they hold all the count reads,
+-- so that a user whose rights leave the leading ones open still tests his from the index alone.
+CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_awaiting_rights ON KX_LoanVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID)
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
-CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting_rights ON KX_ExpenVouch (strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID, blnAudi)
+CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting_rights ON KX_ExpenVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID)
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
 -- They leave out the vouchers their flow sent back, found by kind and state.
 CREATE INDEX IF NOT EXISTS IX_ApprovalFlowInstances_state ON ApprovalFlowInstances (cBillType, iState, cBillGUID);
