@@ -1,8 +1,9 @@
 #pragma once
 // The host of the request being served on this thread, for the code beneath the request frame
 // that is handed no login object (message lookup), and the row-rights service that answers the
-// request's questions, with what the request derived from the answers. The frame installs the login object's host for
-// the length of a request, as it sets the request's locale; outside a request it is the embedded host.
+// request's questions, with what the request derived from its answers. The frame installs the
+// login object's host for the length of a request, as it sets the request's locale; outside a
+// request it is the embedded host.
 
 #include <functional>
 #include <map>
