@@ -639,9 +639,10 @@ class RatioReporter : public RunTimesReporter {
       if (name.rfind("Served/", 0) == 0) {
         const std::string rest = name.substr(7);
         printRatio("served / floor    " + rest, time, "Floor/" + rest);
-        if (rest.size() > 6 && rest.compare(rest.size() - 6, 6, "/clerk") == 0) {
-          printRatio("clerk / demo      " + rest.substr(0, rest.size() - 6), time,
-                     "Served/" + rest.substr(0, rest.size() - 6) + "/demo");
+        const std::string clerk = " / clerk";
+        if (rest.size() > clerk.size() && rest.compare(rest.size() - clerk.size(), clerk.size(), clerk) == 0) {
+          const std::string request = rest.substr(0, rest.size() - clerk.size());
+          printRatio("clerk / demo      " + request, time, "Served/" + request + " / demo");
         }
       }
       const std::string million = "/vouchers:1000000";

@@ -1,8 +1,9 @@
 // The plans SQLite makes for the statements that the account's expression and partial indexes are
-// there for. Requests are served on the demo account while every statement they run is recorded;
-// the statement a case is about is found by a piece of its text, and its plan must search the
-// table by the index named (an index SQLite cannot match to the statement, as its expression or
-// condition is written otherwise, is passed over silently and the statement scans the table). No
+// there for. Requests are served on the demo account, as the administrator and as the clerk whose
+// rights narrow them, while every statement they run is recorded; the statement a case is about is
+// found by a piece of its text, and its plan must search the table by the index named (an index
+// SQLite cannot match to the statement, as its expression or condition is written otherwise, is
+// passed over silently and the statement scans the table), some without visiting the table. No
 // statistics are gathered: the plans are those a new account gets.
 //
 // Every expression or partial index of the account is either named by a case or listed as one
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -89,8 +91,10 @@ struct Request {
 
 struct Case {
   const char* what;
-  const char* marker;  // a piece of the statement's text that tells it from the request's others
-  const char* index;   // the index its plan must search by
+  const char* marker;         // a piece of the statement's text that tells it from the request's others
+  const char* index;          // the index its plan must search by
+  const char* user = "demo";  // who served the requests it is one of
+  bool covering = false;      // whether the index must hold all the statement reads of the table
 };
 
 // Indexes that only keep their rows unique (a kind's numbers, a posting setting per operation
@@ -110,10 +114,10 @@ class IndexPlans : public ::testing::Test {
         "VALUES ('付款', '1', NULL, '人民币', '1001'), ('付款', '3', NULL, '人民币', '1002')");
   }
 
-  // The statements `requests` run, served in turn as the administrator, then those served again.
-  std::vector<std::string> statementsOf(const std::vector<Request>& requests) {
+  // The statements `requests` run, served in turn as `user`, then those served again.
+  std::vector<std::string> statementsOf(const std::string& user, const std::vector<Request>& requests) {
     const Recording recording;
-    const auto login = account_.logIn("demo", "zh-CN", DateTime{2026, 1, 31});
+    const auto login = account_.logIn(user, "zh-CN", DateTime{2026, 1, 31});
     const auto serve = [&](const char* progId, const std::string& text) {
       XmlDocument document;
       EXPECT_TRUE(document.loadXML(text));
@@ -173,7 +177,7 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   const std::string awaitingClaims =
       "<req><func name='listrepaydata'><in><page><current>0</current><rows>20</rows></page><cond/>"
       "<auditcond auditcondition='0'/></in></func></req>";
-  const std::vector<std::string> statements = statementsOf({
+  const std::vector<Request> demoRequests = {
       {"Corvane.CExpense", claim("BX2026019901"), claim("BX2026019902")},
       {"Corvane.CLoan", loanNext, loanNext},
       {"Corvane.CExpense", loanNext, loanNext},
@@ -183,14 +187,48 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
        "<req><func name='makepz'><in><pztype>记</pztype><pzdate>2026-01-31</pzdate><blnTemp>0</blnTemp><rows><row " +
            loan + "/></rows><daily><row " + loan + "/></daily></in></func></req>",
        ""},
-  });
+  };
+  std::map<std::string, std::vector<std::string>> statements;
+  statements["demo"] = statementsOf("demo", demoRequests);
+  // The clerk, whose data and template rights narrow every one of these, with a loan and a claim of
+  // his in entry and one of each awaiting approval, and the right to list claims.
+  account_.execute(
+      "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, blnAudi) "
+      "VALUES ('{L9}', 9, '301', 'JK9', '0301', '0005', '李晓燕', 0), "
+      "('{L10}', 10, '301', 'JK10', '0301', '0005', '李晓燕', 1)");
+  account_.execute(
+      "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, "
+      "blnAudi) VALUES ('{C9}', 9, '201', 'BX9', '02', '0003', '李晓燕', 0), "
+      "('{C10}', 10, '201', 'BX10', '02', '0003', '李晓燕', 1)");
+  account_.execute(
+      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
+      "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0302')");
+  const std::string firstVoucher =
+      "<req><func name='getVouchListID'><in><Director>0</Director><strAutoID/></in></func></req>";
+  const std::vector<Request> clerkRequests = {
+      {"Corvane.CLoan", firstVoucher, firstVoucher},
+      {"Corvane.CExpense", firstVoucher, firstVoucher},
+      {"Corvane.CQuery", awaitingLoans, awaitingLoans},
+      {"Corvane.CQuery", awaitingClaims, awaitingClaims},
+  };
+  statements["clerk"] = statementsOf("clerk", clerkRequests);
   const Case cases[] = {
       {"the claim number check", "FROM KX_ExpenVouch WHERE strVouchID = ", "IX_KX_ExpenVouch_strVouchID"},
-      {"the loan in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_LoanVouch", "IX_KX_LoanVouch_entry"},
-      // The index of the submitted vouchers holds all this one reads of them.
-      {"the claim in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_ExpenVouch", "IX_KX_ExpenVouch_audit"},
+      {"the loan in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_LoanVouch", "IX_KX_LoanVouch_entry_rights",
+       "demo", true},
+      {"the claim in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_ExpenVouch", "IX_KX_ExpenVouch_entry_rights",
+       "demo", true},
       {"the claims in entry", "FROM KX_ExpenVouch WHERE blnAudi = 0 AND ifnull(strAuditorID, '') = '' ORDER BY",
-       "IX_KX_ExpenVouch_entry"},
+       "IX_KX_ExpenVouch_entry_rights", "demo", true},
+      {"the loans in entry within the rights", "SELECT AutoID FROM (SELECT * FROM (SELECT * FROM KX_LoanVouch WHERE",
+       "IX_KX_LoanVouch_entry_rights", "clerk", true},
+      {"the claims in entry within the rights",
+       "SELECT AutoID, strTypeCode FROM (SELECT * FROM (SELECT * FROM KX_ExpenVouch WHERE",
+       "IX_KX_ExpenVouch_entry_rights", "clerk", true},
+      {"the count of the loans awaiting approval within the rights",
+       "AS \"keycount\" FROM (SELECT * FROM kx_loanvouch WHERE", "IX_KX_LoanVouch_awaiting_rights", "clerk", true},
+      {"the count of the claims awaiting approval within the rights",
+       "AS \"keycount\" FROM (SELECT * FROM kx_expenvouch WHERE", "IX_KX_ExpenVouch_awaiting_rights", "clerk", true},
       {"the count of the loans awaiting approval", "AS \"keycount\" FROM kx_loanvouch", "IX_KX_LoanVouch_awaiting"},
       {"the count of the claims awaiting approval", "AS \"keycount\" FROM kx_expenvouch", "IX_KX_ExpenVouch_awaiting"},
       {"the vouchers sent back by their flow", "AS \"keycount\" FROM kx_loanvouch", "IX_ApprovalFlowInstances_state"},
@@ -204,14 +242,13 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   std::set<std::string> named;
   for (const Case& c : cases) {
     named.insert(c.index);
+    const std::string searched = (c.covering ? "COVERING INDEX " : "INDEX ") + std::string(c.index) + " ";
     bool found = false;
-    for (const std::string& sql : statements) {
+    for (const std::string& sql : statements[c.user]) {
       if (sql.find(c.marker) == std::string::npos) continue;
       found = true;
       const std::string plan = planOf(sql);
-      EXPECT_TRUE(plan.find("INDEX " + std::string(c.index) + " ") != std::string::npos) << c.what << "\n"
-                                                                                         << sql << "\n"
-                                                                                         << plan;
+      EXPECT_TRUE(plan.find(searched) != std::string::npos) << c.what << "\n" << sql << "\n" << plan;
     }
     EXPECT_TRUE(found) << c.what << ": no statement holds " << c.marker;
   }

@@ -79,8 +79,8 @@ TEST_F(VoucherRightsTest, ReadsAnswerAVoucherOutsideTheRightsAsAnUnknownOne) {
   }
 }
 
-// The check of a new voucher's values and the check of a stored voucher agree: a head row passes
-// exactly when the voucher stored with its values lies within the rights.
+// The check of a new voucher's values, the check of a stored voucher and the narrowed head table
+// agree: a head row passes exactly when the voucher stored with its values lies within the rights.
 TEST_F(VoucherRightsTest, ANewVoucherPassesExactlyWhenTheStoredOneIsWithinTheRights) {
   const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
   int within = 0;
@@ -109,6 +109,8 @@ TEST_F(VoucherRightsTest, ANewVoucherPassesExactlyWhenTheStoredOneIsWithinTheRig
         passes = false;
       }
       EXPECT_EQ(passes, rights.containsId(connection_, autoId));
+      EXPECT_EQ(passes,
+                scalar("Select Count(*) From " + rights.source(connection_) + " Where AutoID = " + autoId) == "1");
       ++(passes ? within : outside);
     }
   }
@@ -162,6 +164,23 @@ TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
   EXPECT_NE(none.source(connection_).find(" Where 1=2) As KX_LoanVouch"), std::string::npos)
       << none.source(connection_);
   EXPECT_FALSE(none.containsId(connection_, "9"));
+}
+
+// The operation types the template rights allow are read once per request, never for longer: the
+// navigation of a later request sees a template changed in between.
+TEST_F(VoucherRightsTest, ALaterRequestSeesTheTemplatesAsTheyStandThen) {
+  const auto firstLoans = [this] {
+    CLoan loan;
+    const XmlDocument reply = account_.serve(
+        loan, "<req><func name='getVouchListID'><in><Director>0</Director><strAutoID/></in></func></req>", "clerk",
+        "zh-CN", DateTime::parse("2026-03-15"));
+    return reply.selectSingleNode("//func/out").xml();
+  };
+  const std::string before = firstLoans();
+  EXPECT_NE(before.find("AutoID=\"9\""), std::string::npos) << before;
+  account_.execute("Update KX_OperationType Set strShowModel = '31' Where strCode = '301'");
+  const std::string after = firstLoans();
+  EXPECT_EQ(after.find("AutoID=\"9\""), std::string::npos) << after;
 }
 
 TEST(VoucherRights, TemplateRightsOfOneCardMakeTheLoanCondition) {

@@ -1,6 +1,7 @@
 -- Indexes that keep the requests on an account of a million vouchers about as cheap as on a small
 -- one. Each is made only where it is missing, so that this file also brings an account made
--- before it up to date.
+-- before it up to date; an index whose columns changed comes under a new name, and the old one is
+-- dropped where it is still there.
 
 -- The claim number check compares the kind as it stands ("strVouchID = ... And substr(strTypeCode,
 -- 1, 1) = ..."), which the unique index over the kind's NOCASE form cannot serve: this index finds
@@ -16,6 +17,15 @@ CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_awaiting ON KX_LoanVouch (blnAudi, Au
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
 CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting ON KX_ExpenVouch (blnAudi, AutoID, strAuditorID, GUID)
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
+-- A user whose data rights narrow the vouchers counts those awaiting approval within them: these
+-- partial indexes hold the same vouchers keyed, after blnAudi, by the columns the rights test
+-- (maker, department, borrower or claimant, and the item as the rights compare it), so that SQLite
+-- looks up the granted values instead of testing every voucher, and they hold all the count reads,
+-- so that a user whose rights leave the leading ones open still tests his from the index alone.
+CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_awaiting_rights ON KX_LoanVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID)
+  WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
+CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting_rights ON KX_ExpenVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID)
+  WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
 -- They leave out the vouchers their flow sent back, found by kind and state.
 CREATE INDEX IF NOT EXISTS IX_ApprovalFlowInstances_state ON ApprovalFlowInstances (cBillType, iState, cBillGUID);
 -- And those waiting at a step of which the user is no approver, found by kind and by the steps
@@ -26,3 +36,16 @@ CREATE INDEX IF NOT EXISTS IX_ApprovalFlowInstances_waiting ON ApprovalFlowInsta
 -- A conversion and a voiding find the vouchers of a ledger voucher by its batch id.
 CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_PZGUID ON KX_LoanVouch (PZGUID);
 CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_PZGUID ON KX_ExpenVouch (PZGUID);
+
+-- The in-entry lists and the card navigation walk, by AutoID, the vouchers that no approver has
+-- taken yet (in entry, or submitted and waiting): these partial indexes hold only those, so the
+-- walk does not pass over the approved vouchers, which are nearly all of them, and all the walk
+-- reads of them, the columns the data rights and the template rights test included. Their
+-- conditions are written as the translated navigation queries write them, so that SQLite can use
+-- them. They replace the indexes of the walk alone that accounts were made with before.
+CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_entry_rights ON KX_LoanVouch (blnAudi, AutoID, strDepartID, strLoanID, strItemID, strPersonID, strTypeCode, blnBegin, strAuditorID)
+  WHERE blnBegin = 0 AND ifnull(strAuditorID, '') = '';
+DROP INDEX IF EXISTS IX_KX_LoanVouch_entry;
+CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_entry_rights ON KX_ExpenVouch (blnAudi, AutoID, strDepartID, strLoanID, strItemID, strPersonID, strTypeCode, strAuditorID)
+  WHERE ifnull(strAuditorID, '') = '';
+DROP INDEX IF EXISTS IX_KX_ExpenVouch_entry;

@@ -57,26 +57,28 @@ struct UserGrants {
   std::vector<Grant> grants;
 };
 
+// One statement reads it all: the objects (kind 0), then the user's own grants and his groups' in
+// the groups' order (kind 1), as two index searches joined, with no temporary b-tree for an OR of
+// an IN list as "holder is the user or in his groups" would take.
 UserGrants readGrants(db::Connection& connection, const std::string& userId) {
-  UserGrants read;
-  db::Recordset objects;
-  objects.open("select cBusObject, bControl from RowRightObject", connection);
-  for (; !objects.eof(); objects.moveNext()) {
-    read.objects.push_back({CStr(objects.field(0).value()), CBool(objects.field(1).value())});
-  }
-  // The user's own grants, then his groups' in the groups' order: two index searches joined, with
-  // no temporary b-tree for an OR of an IN list as "holder is the user or in his groups" would take.
-  const std::string columns = "select g.cBusObject, g.cKey, g.cObjectID, u.cUser_Name from ";
+  const std::string grants = "select 1, g.cBusObject, null, g.cKey, g.cObjectID, u.cUser_Name from ";
   const std::string userName = " left join vqsystem..UA_User u on u.cUser_ID = g.cObjectID";
-  db::Recordset grants;
-  grants.open(columns + "RowRightGrant g" + userName +
-                  " where g.iIsUser = 1 and g.cHolder_ID = " + quoteLiteral(userId) + " union all " + columns +
-                  "vqsystem..UA_Role r inner join RowRightGrant g on g.cHolder_ID = r.cgroup_id and g.iIsUser = 0" +
-                  userName + " where r.cUser_id = " + quoteLiteral(userId),
-              connection);
-  for (; !grants.eof(); grants.moveNext()) {
-    const Variant& name = grants.field(3).value();
-    read.grants.push_back({CStr(grants.field(0).value()), CStr(grants.field(1).value()), CStr(grants.field(2).value()),
+  db::Recordset rs;
+  rs.open("select 0, cBusObject, bControl, null, null, null from RowRightObject union all " + grants +
+              "RowRightGrant g" + userName + " where g.iIsUser = 1 and g.cHolder_ID = " + quoteLiteral(userId) +
+              " union all " + grants +
+              "vqsystem..UA_Role r inner join RowRightGrant g on g.cHolder_ID = r.cgroup_id and g.iIsUser = 0" +
+              userName + " where r.cUser_id = " + quoteLiteral(userId),
+          connection);
+  UserGrants read;
+  for (; !rs.eof(); rs.moveNext()) {
+    const std::string object = CStr(rs.field(1).value());
+    if (CLng(rs.field(0).value()) == 0) {
+      read.objects.push_back({object, CBool(rs.field(2).value())});
+      continue;
+    }
+    const Variant& name = rs.field(5).value();
+    read.grants.push_back({object, CStr(rs.field(3).value()), CStr(rs.field(4).value()),
                            name.isNull() ? std::nullopt : std::optional<std::string>(CStr(name))});
   }
   return read;

@@ -106,6 +106,37 @@ TEST_F(QueryBuildersTest, RowAuthAsksOneServicePerRequest) {
   EXPECT_EQ(calls, expected);
 }
 
+// An answer derived from the user's rights is read once per request, user and key: again for
+// another user and in a later request, at every call outside a request, and again after a read
+// that raised.
+TEST_F(QueryBuildersTest, DerivedAnswersAreReadOncePerRequestAndUser) {
+  TestHost host;
+  TestLogin clerk = clerkLogin(account);
+  clerk.testHost = &host;
+  TestLogin other = clerkLogin(account);
+  other.userId = "clerk2";
+  other.testHost = &host;
+  int reads = 0;
+  const auto read = [&reads] { return "read " + std::to_string(++reads); };
+  const auto raising = []() -> std::string { throw RuntimeError(errnum::kDbTimeout, "the account is busy"); };
+  {
+    const RequestHostScope request(host);
+    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 1");
+    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 1");
+    EXPECT_EQ(DerivedFromRights(clerk, "other types", read), "read 2");
+    EXPECT_THROW(DerivedFromRights(clerk, "raising", raising), RuntimeError);
+    EXPECT_EQ(DerivedFromRights(clerk, "raising", read), "read 3");
+    EXPECT_EQ(DerivedFromRights(other, "types", read), "read 4");
+    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 5");
+  }
+  {
+    const RequestHostScope request(host);
+    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 6");
+  }
+  EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 7");
+  EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 8");
+}
+
 TEST_F(QueryBuildersTest, RowAuthAnswersByUserAndService) {
   struct Case {
     const char* what;

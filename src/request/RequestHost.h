@@ -1,9 +1,12 @@
 #pragma once
 // The host of the request being served on this thread, for the code beneath the request frame
 // that is handed no login object (message lookup), and the row-rights service that answers the
-// request's questions. The frame installs the login object's host for the length of a request,
-// as it sets the request's locale; outside a request it is the embedded host.
+// request's questions, with what the request derived from its answers. The frame installs the
+// login object's host for the length of a request, as it sets the request's locale; outside a
+// request it is the embedded host.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,7 +19,8 @@ class LoginContext;
 Host& requestHost();
 
 // Installs `host` as the thread's request host while it lives, then restores the one before.
-// The row-rights service made during the request lives as long.
+// The row-rights service made during the request, and what was derived from its answers, live as
+// long.
 class RequestHostScope {
  public:
   explicit RequestHostScope(Host& host);
@@ -24,12 +28,15 @@ class RequestHostScope {
   RequestHostScope(const RequestHostScope&) = delete;
   RequestHostScope& operator=(const RequestHostScope&) = delete;
 
-  // The row-rights service of one user, made through his login object's host.
+  // The rights of one user: his row-rights service, made through his login object's host at his
+  // first question, and the answers the request derived from his rights, by key.
   struct RowRights {
     std::unique_ptr<RowRight> service;
+    const LoginContext* login = nullptr;  // the login object that asked last
     const Host* host = nullptr;
     std::string connectString;
     std::string userId;
+    std::map<std::string, std::string> derived;
   };
 
  private:
@@ -39,6 +46,7 @@ class RequestHostScope {
 
   friend Host& requestHost();
   friend std::string AskRowRight(const LoginContext&, const std::string&, const std::string&, const std::string&);
+  friend std::string DerivedFromRights(const LoginContext&, const std::string&, const std::function<std::string()>&);
 };
 
 // The row-rights service's answer to one question of `ologin`'s user (see RowRight). Inside a
@@ -47,5 +55,12 @@ class RequestHostScope {
 // a service of its own. Raises what the service raises; a service that raised is not asked again.
 std::string AskRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
                         const std::string& a3);
+
+// An answer derived from the rights of `ologin`'s user (as the operation types his template rights
+// allow), which `read` reads from the account. Inside a request it is read at the first call with
+// `key` and given again for the rest of the request, as the grants are; outside a request it is
+// read at every call. What `read` raises reaches the caller, and nothing is kept.
+std::string DerivedFromRights(const LoginContext& ologin, const std::string& key,
+                              const std::function<std::string()>& read);
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/QueryBuilders.h"
+#include "request/RequestHost.h"
 #include "request/SqlGateway.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
@@ -97,20 +98,28 @@ std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::st
 }
 
 VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
-    : headTable_(firstKindOf(headTable).headTable),
+    : ologin_(&ologin),
+      headTable_(firstKindOf(headTable).headTable),
       rows_(GetAuthSource(ologin, headTable_, true)),
       types_(templateCondition(ologin, headTable_)) {}
 
 const std::string& VoucherRights::source(db::Connection& CN) const {
   if (!source_) {
     source_ = types_.empty() ? rows_
-                             : "(Select * From " + rows_ + " Where " + allowedTypes(CN, types_) + ") As " + headTable_;
+                             : "(Select * From " + rows_ + " Where " +
+                                   DerivedFromRights(*ologin_, "allowed types " + types_,
+                                                     [&] { return allowedTypes(CN, types_); }) +
+                                   ") As " + headTable_;
   }
   return *source_;
 }
 
 bool VoucherRights::contains(db::Connection& CN, const std::string& condition) const {
-  return sql::exists(CN, "Select AutoID From " + source(CN) + " Where " + condition);
+  const std::string typeAllowed =
+      types_.empty() ? std::string()
+                     : " And Exists (Select strCode From KX_OperationType Where strCode = " + headTable_ +
+                           ".strTypeCode And " + types_ + ")";
+  return sql::exists(CN, "Select AutoID From " + rows_ + " Where " + condition + typeAllowed);
 }
 
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {

@@ -45,13 +45,15 @@ class VoucherRights {
 
   // The head table narrowed to the vouchers within the rights and aliased as the head table, or
   // the head table itself when nothing restricts the user. The operation types the template
-  // rights allow are read on `CN` at the first call and named in a list from then on: a statement
-  // narrowed by the list needs no temporary b-tree for an IN subquery. Database errors reach the
-  // caller.
+  // rights allow are named in a list, read on `CN` once per request (DerivedFromRights): a
+  // statement narrowed by the list needs no temporary b-tree for an IN subquery. Database errors
+  // reach the caller.
   const std::string& source(db::Connection& CN) const;
 
   // Whether the voucher with AutoID `autoId` (a whole number) or GUID `guid` lies within the
-  // rights; false also when there is no such voucher. Database errors reach the caller.
+  // rights; false also when there is no such voucher. One statement each, which tests the
+  // voucher's own operation type against the template rights rather than reading the list of
+  // types. Database errors reach the caller.
   bool containsId(db::Connection& CN, const std::string& autoId) const;
   bool containsGuid(db::Connection& CN, const std::string& guid) const;
   // Whether the line `lineGuid` of the head table's line table belongs to a voucher within them.
@@ -60,6 +62,7 @@ class VoucherRights {
  private:
   bool contains(db::Connection& CN, const std::string& condition) const;
 
+  const LoginContext* ologin_;
   std::string headTable_;
   std::string rows_;   // the head table narrowed by the row rights
   std::string types_;  // the condition on KX_OperationType from the template rights; empty for all

@@ -41,13 +41,7 @@ std::vector<std::string> scaleIndexStatements() {
   return statements;
 }
 
-// Whether the index that `statement` makes ("CREATE INDEX IF NOT EXISTS name ON ...") exists.
-bool made(sqlite3* handle, const std::string& statement) {
-  constexpr std::string_view kBefore = "IF NOT EXISTS ";
-  const std::size_t start = statement.find(kBefore);
-  if (start == std::string::npos) return false;
-  const std::size_t from = start + kBefore.size();
-  const std::string name = statement.substr(from, statement.find(' ', from) - from);
+bool indexExists(sqlite3* handle, const std::string& name) {
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(handle, "SELECT 1 FROM main.sqlite_master WHERE type = 'index' AND name = ?1", -1, &query,
                      nullptr);
@@ -57,17 +51,34 @@ bool made(sqlite3* handle, const std::string& statement) {
   return found;
 }
 
-// Makes the missing indexes in one immediate transaction that waits for no other writer; one that
-// fails, as an index over a missing table does, is left out. True when none is missing, the file
-// is read-only or the transaction is committed.
+// The index name that follows `marker` in `statement`; empty when the marker is not there.
+std::string indexAfter(const std::string& statement, std::string_view marker) {
+  const std::size_t start = statement.find(marker);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + marker.size();
+  return statement.substr(from, statement.find_first_of(" ;\n", from) - from);
+}
+
+// Whether `statement` has work to do on the account: "CREATE INDEX IF NOT EXISTS name ..." while
+// the index is missing, "DROP INDEX IF EXISTS name" while it is there.
+bool needed(sqlite3* handle, const std::string& statement) {
+  const std::string made = indexAfter(statement, "CREATE INDEX IF NOT EXISTS ");
+  if (!made.empty()) return !indexExists(handle, made);
+  const std::string dropped = indexAfter(statement, "DROP INDEX IF EXISTS ");
+  return !dropped.empty() && indexExists(handle, dropped);
+}
+
+// Makes the missing indexes and drops the replaced ones in one immediate transaction that waits
+// for no other writer; an index that fails, as one over a missing table does, is left out. True
+// when nothing is to do, the file is read-only or the transaction is committed.
 bool addIndexes(sqlite3* handle) {
   if (sqlite3_db_readonly(handle, "main") == 1) return true;
-  std::vector<std::string> missing = scaleIndexStatements();
-  std::erase_if(missing, [handle](const std::string& statement) { return made(handle, statement); });
-  if (missing.empty()) return true;
+  std::vector<std::string> work = scaleIndexStatements();
+  std::erase_if(work, [handle](const std::string& statement) { return !needed(handle, statement); });
+  if (work.empty()) return true;
   sqlite3_busy_timeout(handle, 0);
   if (!run(handle, "BEGIN IMMEDIATE")) return false;
-  for (const std::string& statement : missing) run(handle, statement);
+  for (const std::string& statement : work) run(handle, statement);
   if (run(handle, "COMMIT")) return true;
   run(handle, "ROLLBACK");
   return false;

@@ -15,11 +15,19 @@ namespace {
 // Vouchers as an account made before the scale indexes holds them, without the approval flows'
 // table, so that the index over it cannot be made.
 const std::string kVoucherTables =
-    "CREATE TABLE KX_LoanVouch (AutoID INTEGER PRIMARY KEY, GUID text, strVouchID text, blnAudi int, "
-    "strAuditorID text, PZGUID text);"
-    "CREATE TABLE KX_ExpenVouch (AutoID INTEGER PRIMARY KEY, GUID text, strVouchID text, blnAudi int, "
-    "strAuditorID text, PZGUID text);"
+    "CREATE TABLE KX_LoanVouch (AutoID INTEGER PRIMARY KEY, GUID text, strTypeCode text, strVouchID text, "
+    "strDepartID text, strLoanID text, strItemID text, strPersonID text, blnAudi int, strAuditorID text, "
+    "blnBegin int, PZGUID text);"
+    "CREATE TABLE KX_ExpenVouch (AutoID INTEGER PRIMARY KEY, GUID text, strTypeCode text, strVouchID text, "
+    "strDepartID text, strLoanID text, strItemID text, strPersonID text, blnAudi int, strAuditorID text, "
+    "PZGUID text);"
     "INSERT INTO KX_LoanVouch (GUID, strVouchID) VALUES ('{L1}', 'JK01');";
+
+// The indexes of the in-entry walk alone, as accounts were made with before those that replace them.
+const std::string kReplacedIndexes =
+    "CREATE INDEX IX_KX_LoanVouch_entry ON KX_LoanVouch (blnAudi, AutoID) "
+    "WHERE blnBegin = 0 AND ifnull(strAuditorID, '') = '';"
+    "CREATE INDEX IX_KX_ExpenVouch_entry ON KX_ExpenVouch (blnAudi, AutoID) WHERE ifnull(strAuditorID, '') = '';";
 
 const std::string kOther = "CREATE TABLE Other (a int);";
 
@@ -30,8 +38,9 @@ std::string scaleIndexes(const ConnectionTestAccount& account) {
 }
 
 constexpr const char* kMade =
-    "IX_KX_ExpenVouch_PZGUID,IX_KX_ExpenVouch_awaiting,IX_KX_ExpenVouch_strVouchID,IX_KX_LoanVouch_PZGUID,"
-    "IX_KX_LoanVouch_awaiting";
+    "IX_KX_ExpenVouch_PZGUID,IX_KX_ExpenVouch_awaiting,IX_KX_ExpenVouch_awaiting_rights,"
+    "IX_KX_ExpenVouch_entry_rights,IX_KX_ExpenVouch_strVouchID,IX_KX_LoanVouch_PZGUID,IX_KX_LoanVouch_awaiting,"
+    "IX_KX_LoanVouch_awaiting_rights,IX_KX_LoanVouch_entry_rights";
 
 void expectReadable(Connection& connection) {
   Recordset loans;
@@ -41,6 +50,15 @@ void expectReadable(Connection& connection) {
 
 TEST(AccountIndexes, AnAccountWithoutThemGetsThemAtItsFirstOpen) {
   const ConnectionTestAccount account("PRAGMA journal_mode=WAL;" + kVoucherTables, kOther, kOther);
+  Connection connection;
+  connection.open(account.connectionString());
+  EXPECT_EQ(scaleIndexes(account), kMade);
+  expectReadable(connection);
+}
+
+// The indexes they replace go in the same transaction.
+TEST(AccountIndexes, TheIndexesTheyReplaceGoAtTheFirstOpen) {
+  const ConnectionTestAccount account("PRAGMA journal_mode=WAL;" + kVoucherTables + kReplacedIndexes, kOther, kOther);
   Connection connection;
   connection.open(account.connectionString());
   EXPECT_EQ(scaleIndexes(account), kMade);
