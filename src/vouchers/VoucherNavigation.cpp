@@ -111,7 +111,7 @@ bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& curren
     rows = listRows("Select " + std::string(kind.listColumns) + from + " Order By AutoID Desc", call.CN);
   }
   if (!current.AutoID.empty()) readShowModel(kind, call.CN, source, current);
-  call.oXml.loadWrittenXML("<Rows>" + rows + "</Rows>");
+  call.oXml.loadWrittenXML(rows.empty() ? "<Rows/>" : "<Rows>" + rows + "</Rows>");
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -108,18 +109,19 @@ std::optional<std::string> currencyDecimals(FuncCall& call, const std::string& c
   return CStr(rs.field("idec").value());
 }
 
-// Fills strItem and NumPoint of the answered row from the head's item and currency.
-void completeHeadRow(FuncCall& call, const db::Recordset& head) {
+// strItem and NumPoint of the answered row, from the head's item and currency.
+std::vector<db::ColumnText> completedHeadColumns(FuncCall& call, const db::Recordset& head) {
   const std::string itemClass = NullToStr(head.field("strItemClassID").value());
   const std::string item = NullToStr(head.field("strItemID").value());
   const std::string currency = NullToStr(head.field("strbill").value());
-  XmlNode row = call.oXml.documentElement().selectSingleNode("rs:data/z:row");
-  if (!itemClass.empty() && !item.empty()) row.setAttribute("strItem", itemName(call, itemClass, item));
+  std::vector<db::ColumnText> columns;
+  if (!itemClass.empty() && !item.empty()) columns.push_back({"strItem", itemName(call, itemClass, item)});
   if (!currency.empty()) {
-    if (const std::optional<std::string> decimals = currencyDecimals(call, currency)) {
-      row.setAttribute("NumPoint", *decimals);
+    if (std::optional<std::string> decimals = currencyDecimals(call, currency)) {
+      columns.push_back({"NumPoint", std::move(*decimals)});
     }
   }
+  return columns;
 }
 
 std::string operListSql(const VoucherReadKind& kind, const std::string& card, const std::string& rights) {
@@ -177,8 +179,7 @@ bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::str
     if (found && cardNumber != nullptr) {
       *cardNumber = CardNumber(NullToStr(head.field("strTypeCode").value()));
     }
-    db::saveAsXml(head, call.oXml);
-    if (found) completeHeadRow(call, head);
+    db::saveAsXml(head, call.oXml, found ? completedHeadColumns(call, head) : std::vector<db::ColumnText>());
   });
 }
 

@@ -365,22 +365,56 @@ void appendValue(XmlMarkup& markup, const std::string& name, DataType type, cons
   markup.appendAttribute(name, xmlText(type, value));
 }
 
-// The z:row elements, one per record the filter shows.
-void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names) {
-  for (const std::size_t visible : data.visible) {
-    const std::vector<Variant>& values = data.rows[visible].values;
-    markup.append("<z:row");
-    for (std::size_t index = 0; index < values.size(); ++index) {
-      if (!values[index].isNull()) appendValue(markup, names[index], data.fields[index].type(), values[index]);
+// A z:row element.
+void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
+                      const std::vector<std::string>& names) {
+  markup.append("<z:row");
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    if (!values[index].isNull()) appendValue(markup, names[index], data.fields[index].type(), values[index]);
+  }
+  markup.append("/>");
+}
+
+// A z:row element with `given` texts set over its values one after the other (see saveAsXml).
+void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
+                      const std::vector<std::string>& names, std::span<const ColumnText> given) {
+  std::vector<std::pair<std::string_view, std::string>> attributes;
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    if (!values[index].isNull())
+      attributes.emplace_back(names[index], xmlText(data.fields[index].type(), values[index]));
+  }
+  for (const ColumnText& each : given) {
+    const auto set = std::find_if(attributes.begin(), attributes.end(),
+                                  [&](const auto& attribute) { return attribute.first == each.name; });
+    if (set != attributes.end()) {
+      set->second = each.text;
+    } else {
+      attributes.emplace_back(each.name, each.text);
     }
-    markup.append("/>");
+  }
+  markup.append("<z:row");
+  for (const auto& [name, text] : attributes) markup.appendAttribute(name, text);
+  markup.append("/>");
+}
+
+// The z:row elements, one per record the filter shows.
+void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names,
+                       std::span<const ColumnText> firstRow = {}) {
+  for (const std::size_t visible : data.visible) {
+    if (firstRow.empty()) {
+      appendRowElement(markup, data, data.rows[visible].values, names);
+    } else {
+      appendRowElement(markup, data, data.rows[visible].values, names, firstRow);
+      firstRow = {};
+    }
   }
 }
 
-void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names) {
+void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names,
+                std::span<const ColumnText> firstRow) {
   if (data.visible.empty()) return markup.append("<rs:data/>");
   markup.append("<rs:data>");
-  appendRowElements(markup, data, names);
+  appendRowElements(markup, data, names, firstRow);
   markup.append("</rs:data>");
 }
 
@@ -435,11 +469,11 @@ FieldInfo fieldOfSchema(const XmlNode& attributeType) {
 
 }  // namespace
 
-std::string saveAsXmlText(const Recordset& recordset) {
+std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText> firstRow) {
   const RecordsetData& data = recordsetData(recordset);
   const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data.fields);
   XmlMarkup rows;
-  appendRows(rows, data, schema->attributeNames);
+  appendRows(rows, data, schema->attributeNames, firstRow);
   rows.append("</xml>");
   return schema->markup + rows.take();
 }
@@ -451,7 +485,9 @@ std::string saveRowsAsXmlText(const Recordset& recordset) {
   return markup.take();
 }
 
-void saveAsXml(const Recordset& recordset, XmlDocument& document) { document.loadWrittenXML(saveAsXmlText(recordset)); }
+void saveAsXml(const Recordset& recordset, XmlDocument& document, std::span<const ColumnText> firstRow) {
+  document.loadWrittenXML(saveAsXmlText(recordset, firstRow));
+}
 
 Recordset recordsetFromXml(const XmlNode& root) {
   if (!root) raiseIncomplete();

@@ -18,17 +18,29 @@
 //
 // One z:row per record with the columns as attributes; a Null column is left out.
 
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace corvane::db {
 
+// A text written for a column of a record in place of its value.
+struct ColumnText {
+  std::string_view name;  // the column's attribute name
+  std::string text;
+};
+
 // Replaces the content of `document` by the record set: every record its filter shows, whatever
 // the current one is (the position does not change). Raises 0x800A0E78 for a closed record set.
-void saveAsXml(const Recordset& recordset, XmlDocument& document);
+// `firstRow` sets attributes of the first z:row as XmlNode::setAttribute sets them, one after the
+// other (over the column's value, or added last for a column left out).
+void saveAsXml(const Recordset& recordset, XmlDocument& document, std::span<const ColumnText> firstRow = {});
 // The text of that document, as XmlDocument::xml writes it, without the document; and the text
 // of its z:row elements alone.
-std::string saveAsXmlText(const Recordset& recordset);
+std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText> firstRow = {});
 std::string saveRowsAsXmlText(const Recordset& recordset);
 
 // Reads a record set in that format from `root`, the element that holds s:Schema and rs:data

@@ -152,10 +152,31 @@ TEST_F(RecordsetXmlTest, TheSavedTextsAreTheTextsOfTheSavedDocument) {
     const Recordset recordset = openSet(sql);
     XmlDocument document;
     saveAsXml(recordset, document);
-    EXPECT_EQ(saveAsXmlText(recordset), document.xml()) << sql;
+    EXPECT_EQ(saveAsXmlText(recordset), document.documentElement().xml()) << sql;
     std::string rows;
     for (const XmlNode& row : document.selectNodes("xml/rs:data/z:row")) rows += row.xml();
     EXPECT_EQ(saveRowsAsXmlText(recordset), rows) << sql;
+  }
+}
+
+// Texts given for the first row are set on its element as setAttribute sets them: over a value
+// in its place, added last for a Null column, the last of a name winning.
+TEST_F(RecordsetXmlTest, TextsGivenForTheFirstRowAreSetOnItsElement) {
+  const std::vector<ColumnText> given{
+      {"strName", "新 <名> & \"x\""}, {"added", "1"}, {"id", "9"}, {"strName", "again"}};
+  for (const char* sql : {"SELECT * FROM Sample ORDER BY id", "SELECT * FROM Sample ORDER BY id DESC"}) {
+    const Recordset recordset = openSet(sql);
+    XmlDocument expected;
+    saveAsXml(recordset, expected);
+    XmlNode first = expected.selectSingleNode("xml/rs:data/z:row");
+    for (const ColumnText& each : given) {
+      const std::string name(each.name);
+      first.setAttribute(name, each.text);
+    }
+    XmlDocument saved;
+    saveAsXml(recordset, saved, given);
+    EXPECT_EQ(saved.documentElement().xml(), expected.xml()) << sql;
+    EXPECT_EQ(saveAsXmlText(recordset, given), expected.xml()) << sql;
   }
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/com/RuntimeError.h"
 
@@ -86,6 +89,7 @@ bool appendNodeStart(XmlMarkup& markup, const pugi::xml_node& node) {
       return false;
     case pugi::node_pcdata: markup.appendText(node.value()); return false;
     case pugi::node_cdata: appendCdata(markup, node.value()); return false;
+    case pugi::node_pi: markup.append(node.value()); return false;
     case pugi::node_declaration:
       markup.append("<?");
       markup.append(node.name());
@@ -93,8 +97,7 @@ bool appendNodeStart(XmlMarkup& markup, const pugi::xml_node& node) {
       markup.append("?>");
       return false;
     default: {
-      // Comments, processing instructions and document types, which neither loading nor the
-      // handles put into a document.
+      // Comments and document types, which neither loading nor the handles put into a document.
       MarkupWriter writer(markup);
       node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
       return false;
@@ -248,20 +251,81 @@ pugi::xml_node appendChecked(pugi::xml_node root, std::string_view text) {
   return elementFrom(nodeAfter(root, last));
 }
 
-// As appendChecked, for markup this layer wrote: read as it is, without the checking pass.
-pugi::xml_node appendWritten(pugi::xml_node root, std::string_view markup) {
-  const pugi::xml_node last = root.last_child();
-  if (!root.append_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8)) {
-    removeAfter(root, last);
-    return {};
-  }
-  return elementFrom(nodeAfter(root, last));
-}
-
 // The declaration a text loaded beside a host put in front of its element; null when none.
 pugi::xml_node declarationBefore(const pugi::xml_node& element) {
   const pugi::xml_node previous = element.previous_sibling();
   return previous.type() == pugi::node_declaration ? previous : pugi::xml_node();
+}
+
+// ---- Markup kept as text ----
+// Markup this layer wrote is kept as text, in a processing instruction node (which loading never
+// puts into a document), until its nodes are read: written out, it is copied as it is, so that a
+// reply written as text is not read and written again. A document node whose first child is such
+// a node (the mark) keeps markup below its elements as well; every operation that reads children
+// reads it first.
+
+bool isKept(const pugi::xml_node& node) { return node.type() == pugi::node_pi; }
+
+pugi::xml_node keep(pugi::xml_node parent, std::string_view markup) {
+  pugi::xml_node kept = parent.append_child(pugi::node_pi);
+  kept.set_value(markup.data(), markup.size());
+  return kept;
+}
+
+bool keepsMarkupBelow(const pugi::xml_node& root) { return isKept(root.first_child()); }
+
+void markKeptBelow(pugi::xml_node root) {
+  if (!keepsMarkupBelow(root)) root.prepend_child(pugi::node_pi);
+}
+
+// Replaces kept markup by the element read from it; answers it, or a null node (the kept markup
+// removed) when the markup does not read.
+pugi::xml_node readKept(const pugi::xml_node& kept) {
+  pugi::xml_node parent = kept.parent();
+  const pugi::xml_node last = parent.last_child();
+  const std::string_view markup = kept.value();
+  pugi::xml_node element;
+  if (parent.append_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8)) {
+    element = elementFrom(nodeAfter(parent, last));
+  }
+  if (element) parent.insert_move_before(element, kept);
+  removeAfter(parent, last);
+  parent.remove_child(kept);
+  return element;
+}
+
+void raiseUnreadMarkup() { throw RuntimeError(errnum::kInvalidArgument, "The markup does not read as XML"); }
+
+// Reads the markup kept among the children of `node` (and all below it when `deep`), once the
+// document keeps any below its elements. Markup kept by a document of its own, under the document
+// node, is left to that document. When `node` is the document node and `deep`, nothing is kept
+// below the elements afterwards.
+void readKeptBelow(const pugi::xml_node& node, bool deep) {
+  pugi::xml_node root = node.root();
+  if (!keepsMarkupBelow(root)) return;
+  std::vector<pugi::xml_node> kept;
+  // Document order without recursion; kept nodes have no children.
+  pugi::xml_node each = node.first_child();
+  while (each) {
+    if (isKept(each) && each.parent().type() == pugi::node_element) kept.push_back(each);
+    if (deep && each.first_child()) {
+      each = each.first_child();
+      continue;
+    }
+    while (each.parent() != node && !each.next_sibling()) each = each.parent();
+    each = each.next_sibling();
+  }
+  for (const pugi::xml_node& read : kept) {
+    if (!readKept(read)) raiseUnreadMarkup();
+  }
+  if (node == root && deep) root.remove_child(root.first_child());
+}
+
+// Places a copy of `node` last under `parent`; markup kept in it stays kept.
+pugi::xml_node appendCopy(pugi::xml_node parent, const pugi::xml_node& node) {
+  const pugi::xml_node copied = parent.append_copy(node);
+  if (isKept(node) || keepsMarkupBelow(node.root())) markKeptBelow(parent.root());
+  return copied;
 }
 
 }  // namespace
@@ -288,6 +352,13 @@ namespace {
 
 XmlNode wrap(const pugi::xml_node& node) { return XmlNodeAccess::wrap(node); }
 pugi::xml_node unwrap(const XmlNode& node) { return XmlNodeAccess::unwrap(node); }
+// As unwrap, for an operation that reads the element's children: markup kept there is read first;
+// `deep` when it reads descendants too.
+pugi::xml_node unwrapRead(const XmlNode& node, bool deep = false) {
+  const pugi::xml_node element = unwrap(node);
+  readKeptBelow(element, deep);
+  return element;
+}
 
 // The node under the document node that holds `node` (the document node for itself).
 pugi::xml_node treeOf(pugi::xml_node node) {
@@ -329,7 +400,7 @@ pugi::xml_node requireChildOf(const pugi::xml_node& parent, const XmlNode& child
 // Places `node` last under `parent`: a node of the same element tree moves, any other is copied.
 pugi::xml_node appendPlaced(pugi::xml_node parent, const pugi::xml_node& node) {
   if (sameTree(parent, node)) return checkedPlaced(parent.append_move(node));
-  return parent.append_copy(node);
+  return appendCopy(parent, node);
 }
 
 // The selected elements that lie in `tree` (all of them for a null `tree`).
@@ -417,7 +488,7 @@ std::vector<std::pair<std::string, std::string>> XmlNode::attributes() const {
 }
 
 std::string XmlNode::text() const {
-  const pugi::xml_node element = unwrap(*this);
+  const pugi::xml_node element = unwrapRead(*this, true);
   std::string text;
   // Walks the subtree in document order without recursion.
   pugi::xml_node node = element.first_child();
@@ -444,10 +515,10 @@ XmlNode XmlNode::parent() const {
   return up.type() == pugi::node_element ? wrap(up) : XmlNode();
 }
 
-XmlNode XmlNode::firstChild() const { return wrap(firstElementChild(unwrap(*this))); }
+XmlNode XmlNode::firstChild() const { return wrap(firstElementChild(unwrapRead(*this))); }
 
 XmlNode XmlNode::child(std::string_view name) const {
-  for (const pugi::xml_node& node : unwrap(*this).children()) {
+  for (const pugi::xml_node& node : unwrapRead(*this).children()) {
     if (node.type() == pugi::node_element && name == node.name()) return wrap(node);
   }
   return {};
@@ -455,7 +526,7 @@ XmlNode XmlNode::child(std::string_view name) const {
 
 std::vector<XmlNode> XmlNode::children() const {
   std::vector<XmlNode> elements;
-  for (const pugi::xml_node& node : unwrap(*this).children()) {
+  for (const pugi::xml_node& node : unwrapRead(*this).children()) {
     if (node.type() == pugi::node_element) elements.push_back(wrap(node));
   }
   return elements;
@@ -465,20 +536,20 @@ XmlNode XmlNode::appendElement(XmlName name) { return wrap(unwrap(*this).append_
 
 XmlNode XmlNode::appendChild(XmlNode node) { return wrap(appendPlaced(unwrap(*this), unwrap(node))); }
 
-XmlNode XmlNode::adoptElementOf(XmlDocument& document) {
+void XmlNode::adoptElementOf(XmlDocument& document) {
   pugi::xml_node parent = unwrap(*this);
   const pugi::xml_node element(document.element());
-  if (!element) return {};
+  if (!element) return;
   if (document.besideElement_ != nullptr && parent.root() == *document.storage_) {
     const pugi::xml_node declaration = declarationBefore(element);
     const pugi::xml_node moved = checkedPlaced(parent.append_move(element));
     if (declaration) document.storage_->remove_child(declaration);
     document.besideElement_ = nullptr;
-    return wrap(moved);
+    if (isKept(moved)) markKeptBelow(parent.root());
+    return;
   }
-  const pugi::xml_node copied = parent.append_copy(element);
+  appendCopy(parent, element);
   document.clear();
-  return wrap(copied);
 }
 
 void XmlNode::removeChild(XmlNode child) {
@@ -487,7 +558,7 @@ void XmlNode::removeChild(XmlNode child) {
 }
 
 std::vector<XmlNode> XmlNode::selectNodes(std::string_view xpath) const {
-  const pugi::xml_node context = unwrap(*this);
+  const pugi::xml_node context = unwrapRead(*this, true);
   return selectElements(context, xpath, selectionTree(context));
 }
 
@@ -528,7 +599,22 @@ void XmlDocument::release() {
 }
 
 pugi::xml_node_struct* XmlDocument::element() const {
-  return own_ ? storage_->document_element().internal_object() : besideElement_;
+  if (besideElement_ != nullptr) return besideElement_;
+  if (!own_) return nullptr;
+  // Kept markup is all an own document holds.
+  const pugi::xml_node element = own_->document_element();
+  return element ? element.internal_object() : own_->last_child().internal_object();
+}
+
+// The element, its markup read when it is kept; raises RuntimeError 5, leaving the document
+// empty, when that markup does not read.
+pugi::xml_node_struct* XmlDocument::readElement() const {
+  const pugi::xml_node element(this->element());
+  if (!isKept(element)) return element.internal_object();
+  const pugi::xml_node read = readKept(element);
+  if (!own_) besideElement_ = read.internal_object();
+  if (!read) raiseUnreadMarkup();
+  return read.internal_object();
 }
 
 bool XmlDocument::loadXML(std::string_view text) {
@@ -539,17 +625,23 @@ bool XmlDocument::loadXML(std::string_view text) {
 }
 
 void XmlDocument::loadWrittenXML(std::string_view markup) {
-  release();
-  if (own_) {
-    if (own_->load_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8) && !isEmpty()) {
-      return;
-    }
-  } else {
-    besideElement_ = appendWritten(*storage_, markup).internal_object();
-    if (besideElement_ != nullptr) return;
-  }
   clear();
-  raiseInvalidArgument("The markup does not read as XML");
+  checkWrittenAsXmlWrites(markup);
+  const pugi::xml_node kept = keep(*storage_, markup);
+  if (!own_) besideElement_ = kept.internal_object();
+}
+
+// Markup that does not read as it is written would be written differently once read: a build
+// with assertions reads it at once to refuse it where it is made.
+void XmlDocument::checkWrittenAsXmlWrites([[maybe_unused]] std::string_view markup) {
+#ifndef NDEBUG
+  pugi::xml_document read;
+  if (!read.load_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8)) return;
+  const pugi::xml_node element = read.document_element();
+  if (element && markupOf(element) != markup) {
+    throw std::logic_error("Markup kept as text is not written as xml() writes it: " + std::string(markup));
+  }
+#endif
 }
 
 // The element's markup, after the declaration in front of it when the document has one.
@@ -557,8 +649,7 @@ std::string XmlDocument::xml() const {
   const pugi::xml_node element(this->element());
   if (!element) return {};
   XmlMarkup markup;
-  const pugi::xml_node declaration = own_ ? storage_->first_child() : declarationBefore(element);
-  if (declaration && declaration != element) appendMarkup(markup, declaration);
+  if (const pugi::xml_node declaration = declarationBefore(element)) appendMarkup(markup, declaration);
   appendMarkup(markup, element);
   return markup.take();
 }
@@ -568,7 +659,7 @@ void XmlDocument::clear() {
   if (own_) own_->reset();
 }
 
-XmlNode XmlDocument::documentElement() const { return wrap(pugi::xml_node(element())); }
+XmlNode XmlDocument::documentElement() const { return wrap(pugi::xml_node(readElement())); }
 
 XmlNode XmlDocument::createDocumentElement(XmlName name) {
   if (!isEmpty()) raiseInvalidArgument("The document already has a document element");
@@ -582,6 +673,8 @@ XmlNode XmlDocument::createDocumentElement(XmlName name) {
 // node itself, under which no element lies (a malformed XPath still raises).
 std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
   const pugi::xml_node root = *storage_;
+  readElement();
+  readKeptBelow(root, true);
   if (own_)
     return selectElements(root, xpath, holdsSeveralTrees(root) ? storage_->document_element() : pugi::xml_node());
   return selectElements(root, xpath, besideElement_ != nullptr ? pugi::xml_node(besideElement_) : root);

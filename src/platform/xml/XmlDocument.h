@@ -122,8 +122,8 @@ class XmlNode {
   XmlNode appendChild(XmlNode node);
   // Appends `document`'s element as last child and leaves `document` empty; does nothing for an
   // empty document. The element moves when `document` was built beside this node's document
-  // (XmlDocument::besideOf), and is copied otherwise. Returns the appended node.
-  XmlNode adoptElementOf(XmlDocument& document);
+  // (XmlDocument::besideOf), and is copied otherwise; markup it keeps as text stays kept.
+  void adoptElementOf(XmlDocument& document);
   // Removes `child` and its subtree; handles into it become invalid.
   void removeChild(XmlNode child);
 
@@ -165,13 +165,15 @@ class XmlDocument {
   bool loadXML(std::string_view text);
   // Replaces the content by `markup` of an element that this program wrote as xml() writes it
   // (XmlMarkup), to read back the nodes it was written from: no line ends or blanks are
-  // normalized, and none of loadXML's checks are made. Raises RuntimeError 5, leaving the
-  // document empty, for markup that holds no element or does not read at all.
+  // normalized, and none of loadXML's checks are made. The markup is kept as text until its nodes
+  // are read (by an operation that reads the element or its children, here or where the element
+  // was adopted); written out before, it is copied as it is. Reading markup that holds no element
+  // or does not read at all raises RuntimeError 5, and leaves the document empty.
   void loadWrittenXML(std::string_view markup);
   // The document's text: empty for an empty document, else its markup without indentation (a
   // declaration only if the loaded text had one).
   std::string xml() const;
-  bool isEmpty() const { return documentElement().isNull(); }
+  bool isEmpty() const { return element() == nullptr; }
   void clear();
 
   XmlNode documentElement() const;
@@ -186,12 +188,16 @@ class XmlDocument {
   friend class XmlNode;
   explicit XmlDocument(pugi::xml_document* host);
   void release();
+  // The element, or the node that keeps its markup; readElement reads that markup.
   pugi::xml_node_struct* element() const;
+  pugi::xml_node_struct* readElement() const;
+  static void checkWrittenAsXmlWrites(std::string_view markup);
 
   std::unique_ptr<pugi::xml_document> own_;  // null while built beside a host
   pugi::xml_document* storage_;              // own_, or the host's document
   // The element kept in the host's storage; a declaration loaded with it is right in front of it.
-  pugi::xml_node_struct* besideElement_ = nullptr;
+  // Read for the document's const operations too.
+  mutable pugi::xml_node_struct* besideElement_ = nullptr;
 };
 
 // Markup as XmlDocument::xml writes it, appended piece by piece: a document's text, or text for

@@ -275,13 +275,15 @@ TEST(XmlDocumentTest, WrittenMarkupReadsBackAsItWasWritten) {
   }
 }
 
+// Kept as text, such markup is refused when its nodes are read.
 TEST(XmlDocumentTest, WrittenMarkupThatDoesNotReadIsRefused) {
   for (const char* markup : {"", "<a>", "<a b='1'", "text", "</a>"}) {
     for (const bool beside : {false, true}) {
       XmlDocument host = loaded(kHost);
       XmlDocument read = beside ? XmlDocument::besideOf(host) : XmlDocument();
       read.loadWrittenXML("<old/>");
-      EXPECT_EQ(errorNumberOf([&] { read.loadWrittenXML(markup); }), 5) << markup;
+      read.loadWrittenXML(markup);
+      EXPECT_EQ(errorNumberOf([&] { read.documentElement(); }), 5) << markup;
       EXPECT_TRUE(read.isEmpty()) << markup;
       EXPECT_EQ(host.xml(), loaded(kHost).xml()) << markup;
     }
@@ -691,8 +693,7 @@ TEST(XmlBesideTest, AdoptingAppendsTheElementAndEmptiesTheReply) {
     XmlDocument reply;
     c.make(host, reply);
     const bool hadElement = !reply.isEmpty();
-    const XmlNode placed = host.selectSingleNode("//out").adoptElementOf(reply);
-    EXPECT_EQ(placed.isNull(), !hadElement) << c.how;
+    host.selectSingleNode("//out").adoptElementOf(reply);
     EXPECT_TRUE(reply.isEmpty()) << c.how;
     EXPECT_EQ(host.xml(), c.hostText) << c.how;
     EXPECT_EQ(host.selectNodes("//x").size(), hadElement ? 2U : 1U) << c.how;
@@ -709,6 +710,37 @@ TEST(XmlBesideTest, AMovedDocumentStaysBesideItsHost) {
   host.selectSingleNode("//out").adoptElementOf(moved);
   EXPECT_TRUE(moved.isEmpty());
   EXPECT_EQ(host.selectNodes("//out/reply/x").size(), 1U);
+}
+
+// Written markup adopted into a host stays text until the host's nodes are read: written out as it
+// is, and read by whatever reads the children it is among, through handles taken before too.
+TEST(XmlBesideTest, AdoptedWrittenMarkupIsReadWhereItsNodesAreAskedFor) {
+  const std::string adopted =
+      "<req><func name=\"get\"><in><x id=\"in\"/></in><out><keep/>" + std::string(kReplyText) + "</out></func></req>";
+  const std::function<std::size_t(XmlNode out, XmlDocument & host)> kReads[] = {
+      [](XmlNode out, XmlDocument&) { return out.children().size() - 1; },
+      [](XmlNode out, XmlDocument&) { return out.child("reply").isNull() ? 0U : 1U; },
+      [](XmlNode out, XmlDocument&) { return out.selectNodes("reply/rs:data/z:row").size(); },
+      [](XmlNode out, XmlDocument&) { return out.text().empty() ? 1U : 0U; },
+      [](XmlNode, XmlDocument& host) { return host.selectNodes("//z:row[@P='1']").size(); },
+      [&adopted](XmlNode out, XmlDocument&) {
+        XmlDocument other = loaded("<other/>");
+        other.documentElement().appendChild(out);
+        EXPECT_EQ(other.xml(), "<other>" + loaded(adopted).selectSingleNode("//out").xml() + "</other>");
+        return other.selectNodes("//z:row").size();
+      },
+  };
+  for (std::size_t index = 0; index < std::size(kReads); ++index) {
+    XmlDocument host = loaded(kHost);
+    XmlNode out = host.selectSingleNode("//out");
+    XmlDocument reply = XmlDocument::besideOf(host);
+    reply.loadWrittenXML(kReplyText);
+    out.adoptElementOf(reply);
+    EXPECT_EQ(host.xml(), adopted) << index;
+    EXPECT_EQ(kReads[index](out, host), 1U) << index;
+    EXPECT_EQ(host.xml(), adopted) << index;
+    EXPECT_EQ(host.selectNodes("//out/reply/x").size(), 1U) << index;
+  }
 }
 
 }  // namespace
