@@ -192,7 +192,7 @@ bool getExpenInfo(FuncCall& call) {
     return true;
   }
   db::Recordset rs = sql::open(call.CN, listSql(claim));
-  loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+  ReplyRows(call.oXml, "Rows", rs);
   return true;
 }
 

@@ -127,7 +127,7 @@ bool COperation::recordGet(FuncCall& call) {
                                  "SELECT intType,strCode,strName,strShowID,strShowName,strPrintID ,strPrintName "
                                  ",strLink,ts From vwKXOperaType Where LocaleID=" +
                                      db::quoteLiteral(gLocaleID));
-    loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+    ReplyRows(call.oXml, "Rows", rs);
     return true;
   });
 }

@@ -333,7 +333,7 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
             GetItemTableSql("", call.CN) +
             " on fitem.citem_class=fitems.citem_class and GL_accvouch.citem_id=fitems.citemcode Where " +
             codeCondition + " Order By GL_accvouch.inid");
-    loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+    ReplyRows(call.oXml, "Rows", rs);
     return true;
   });
 }

@@ -1,7 +1,12 @@
 #include "request/RowXml.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/com/RuntimeError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Recordset.h"
+#include "platform/xml/XmlDocument.h"
 #include "request/Values.h"
 
 namespace corvane {
@@ -11,10 +16,43 @@ namespace {
 // A text column holding the empty date of the host is shown as empty.
 constexpr std::string_view kEmptyDateText = "1900-01-01";
 
-std::string attributeValue(const db::Field& field) {
-  std::string value = XmlEncode(NullToStr(field.value()));
+[[noreturn]] void raiseUnreadable() {
+  throw RuntimeError(errnum::kInvalidArgument, "The reply is not well-formed XML.");
+}
+
+std::string textValue(const db::Field& field) {
+  std::string value = NullToStr(field.value());
   if (field.type() == db::adVarChar && value == kEmptyDateText) value.clear();
   return value;
+}
+
+std::string attributeValue(const db::Field& field) { return XmlEncode(textValue(field)); }
+
+// The value as loadXML reads it back from an attribute: each line end (CR LF as one) and tab a
+// blank.
+std::string valueAsRead(const db::Field& field) {
+  std::string value = textValue(field);
+  if (value.find('\0') != std::string::npos) raiseUnreadable();
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    const char c = value[at];
+    const bool blank = c == '\t' || c == '\n' || c == '\r';
+    if (c == '\r' && at + 1 < value.size() && value[at + 1] == '\n') ++at;
+    value[kept++] = blank ? ' ' : c;
+  }
+  value.resize(kept);
+  return value;
+}
+
+// The attribute names of the rows, each checked as loadXML checks it.
+std::vector<std::string> rowAttributeNames(const db::Recordset& rs) {
+  std::vector<std::string> names;
+  for (int i = 0; i < rs.fieldCount(); ++i) {
+    const std::string& name = rs.field(i).name();
+    if (!xmlname::isXmlName(name) || std::find(names.begin(), names.end(), name) != names.end()) raiseUnreadable();
+    names.push_back(name);
+  }
+  return names;
 }
 
 bool hasRecords(db::Recordset& rs) {
@@ -41,6 +79,27 @@ std::string RsToRowXml(db::Recordset& rs) {
     lines += "/>\r\n";
   }
   return lines;
+}
+
+void ReplyRows(XmlDocument& reply, std::string_view element, db::Recordset& rs) {
+  XmlMarkup markup;
+  markup.append("<");
+  markup.append(element);
+  if (!hasRecords(rs)) {
+    markup.append("/>");
+    return reply.loadWrittenXML(markup.take());
+  }
+  const std::vector<std::string> names = rowAttributeNames(rs);
+  markup.append(">");
+  for (; !rs.eof(); rs.moveNext()) {
+    markup.append("<row");
+    for (int i = 0; i < rs.fieldCount(); ++i) markup.appendAttribute(names[i], valueAsRead(rs.field(i)));
+    markup.append("/>");
+  }
+  markup.append("</");
+  markup.append(element);
+  markup.append(">");
+  reply.loadWrittenXML(markup.take());
 }
 
 std::string RsToHeadXml(db::Recordset& rs) {

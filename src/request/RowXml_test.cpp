@@ -4,7 +4,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/xml/XmlDocument.h"
+#include "request/ErrorReply.h"
 #include "support/CaseAccount.h"
+#include "support/ErrorNumber.h"
 
 namespace corvane {
 namespace {
@@ -52,6 +55,36 @@ TEST_F(RowXmlTest, EmptyOrClosedSetsGiveEmptyText) {
   db::Recordset closed;
   EXPECT_EQ("", RsToRowXml(closed));
   EXPECT_EQ("", RsToHeadXml(closed));
+}
+
+// The rows' element reads as loadReply reads it from the rows' text (line ends and tabs of values
+// as blanks), or is refused as loadReply refuses it.
+TEST_F(RowXmlTest, TheRowsElementIsWhatLoadReplyReadsFromTheRows) {
+  connection.execute(
+      "INSERT INTO tempdb..rowxml (s,t,d,m) VALUES ('1900-01-01','a<b & ''c'' \"d\" >',NULL,1), "
+      "('x\r\ny','t\tu\nv\rw\x01','2005-8-2',2), ('\r\r\n\n', '单据', NULL, 3)");
+  struct Case {
+    const char* sql;
+    bool reads;
+  };
+  const Case kCases[] = {
+      {"SELECT s,t,d,m FROM tempdb..rowxml ORDER BY m", true}, {"SELECT s,t FROM tempdb..rowxml WHERE 1 = 2", true},
+      {"SELECT s AS [a b] FROM tempdb..rowxml", false},        {"SELECT s AS [1a] FROM tempdb..rowxml", false},
+      {"SELECT s, t AS s FROM tempdb..rowxml", false},
+  };
+  for (const Case& c : kCases) {
+    XmlDocument expected;
+    db::Recordset text = open(c.sql);
+    const int expectedError = errorNumberOf([&] { loadReply(expected, "<Rows>" + RsToRowXml(text) + "</Rows>"); });
+    XmlDocument reply;
+    db::Recordset rows = open(c.sql);
+    EXPECT_EQ(errorNumberOf([&] { ReplyRows(reply, "Rows", rows); }), expectedError) << c.sql;
+    EXPECT_EQ(expectedError == 0, c.reads) << c.sql;
+    if (c.reads) {
+      EXPECT_EQ(reply.xml(), expected.xml()) << c.sql;
+      EXPECT_TRUE(rows.eof()) << "the set is left at its end";
+    }
+  }
 }
 
 TEST_F(RowXmlTest, HeadHoldsOneAttributePerRecord) {

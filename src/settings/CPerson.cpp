@@ -150,7 +150,7 @@ bool CPerson::getPerList(FuncCall& call) {
                       (allowed.empty() ? std::string() : "Person.cPersonCode In (" + allowed + ") And ") +
                       "Left(Department.cDepCode," + std::to_string(characterCount(department)) +
                       ") = " + db::quoteLiteral(department) + " Order By Person.cPersonCode");
-    loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+    ReplyRows(call.oXml, "Rows", rs);
     return true;
   });
 }
@@ -195,7 +195,7 @@ bool CPerson::getPerAcc(FuncCall& call) {
                                  "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID "
                                  "From KX_PersonAcc Where strPersonCode = " +
                                      db::quoteLiteral(personCode) + " Order By strBank");
-    loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+    ReplyRows(call.oXml, "Rows", rs);
     return true;
   });
 }

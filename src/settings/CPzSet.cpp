@@ -110,7 +110,7 @@ RowStatement paymentStatement(FuncCall&, XmlNode row) {
 bool answerRows(FuncCall& call, const std::string& tsql) {
   return answerAsMember(call.oXml, "CPzSet", "recordGet", [&] {
     db::Recordset rs = sql::open(call.CN, tsql);
-    loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+    ReplyRows(call.oXml, "Rows", rs);
     return true;
   });
 }

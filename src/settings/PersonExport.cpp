@@ -65,7 +65,7 @@ std::string personExportStatement(const LoginContext& ologin) {
 bool CPerson::outputGet(FuncCall& call) {
   return answerAsMember(call.oXml, "CPerson", "outputGet", [&] {
     db::Recordset rs = sql::open(call.CN, personExportStatement(call.ologin));
-    loadReply(call.oXml, "<rows>" + RsToRowXml(rs) + "</rows>");
+    ReplyRows(call.oXml, "rows", rs);
     return true;
   });
 }

@@ -117,7 +117,7 @@ bool getEffect(FuncCall& call) {
   const std::string guid = firstInput(call).attribute("GUID");
   db::Recordset rs = sql::open(call.CN, chosenItemsSql(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-  loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+  ReplyRows(call.oXml, "Rows", rs);
   return true;
 }
 

@@ -109,7 +109,7 @@ bool getDepart(FuncCall& call) {
                              "And cDepCode Not In (Select cDepCode From vwKXExpenDepart Where GUID = " + guid +
                              ") Order By cDepCode");
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-  loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+  ReplyRows(call.oXml, "Rows", rs);
   return true;
 }
 

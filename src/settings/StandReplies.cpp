@@ -20,7 +20,7 @@ XmlNode firstInput(const FuncCall& call) { return call.oNode.child("in").firstCh
 
 void loadRows(FuncCall& call, const std::string& tsql) {
   db::Recordset rs = sql::open(call.CN, tsql);
-  loadReply(call.oXml, "<Rows>" + RsToRowXml(rs) + "</Rows>");
+  ReplyRows(call.oXml, "Rows", rs);
 }
 
 bool readMember(FuncCall& call, const std::function<bool(FuncCall&)>& body) {
