@@ -39,12 +39,13 @@ int databaseCount(sqlite3* db) {
 }
 
 template <typename Entry>
-void keepEntry(std::unordered_map<std::string, std::vector<Entry>>& entries, const std::string& key, Entry entry) {
+void keepEntry(std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>>& entries,
+               const std::string& key, Entry entry) {
   if (entries.size() >= kCacheLimit) entries.clear();
-  std::vector<Entry>& kept = entries[key];
-  std::erase_if(kept, [&](const Entry& old) { return old.stood == entry.stood; });
+  std::vector<std::shared_ptr<const Entry>>& kept = entries[key];
+  std::erase_if(kept, [&](const std::shared_ptr<const Entry>& old) { return old->stood == entry.stood; });
   if (kept.size() >= kVersionsPerText) kept.erase(kept.begin());
-  kept.push_back(std::move(entry));
+  kept.push_back(std::make_shared<const Entry>(std::move(entry)));
 }
 
 // The tables a translation read, as its key names them; null when not known: a program written
@@ -158,12 +159,12 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
                                                              StatementCache* statements, CatalogMemo* catalog) {
   SchemaVersions versions(db, statements, catalog);
   const ScratchText text = scratchTextOf(tsql);
-  const std::optional<Known> known = knownText(text, versions);
+  const std::shared_ptr<const Known> known = knownText(text, versions);
   std::shared_ptr<const Program> program = known ? programOf(db, tsql, *known, text.names) : nullptr;
   if (!program) {
     if (catalog) catalog->readsBegin();
     program = translateNew(db, tsql, versions, catalog);
-    keepProgram(text, versions, program, catalog ? std::optional(catalog->readsTaken()) : std::nullopt, known);
+    keepProgram(text, versions, program, catalog ? std::optional(catalog->readsTaken()) : std::nullopt, known.get());
   }
   if (catalog) {
     const std::optional<Stood> stood = versions.of(program->schemasRead());
@@ -187,7 +188,7 @@ std::shared_ptr<const Program> TsqlTranslator::translate(sqlite3* db, std::strin
 std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, std::string_view tsql,
                                                             SchemaVersions& versions, CatalogMemo* catalog) {
   const std::optional<LiteralShape> shape = shapeOf(tsql);
-  const std::optional<Shape> known = shape ? knownShape(shape->key, versions) : std::nullopt;
+  const std::shared_ptr<const Shape> known = shape ? knownShape(shape->key, versions) : nullptr;
   if (known && known->shared) {
 #ifndef NDEBUG
     // Debug builds check every shared translation against the text read afresh from the schema,
@@ -217,23 +218,24 @@ std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, std::st
   return std::make_shared<const Program>(now.shared ? now.shared->render(shape->values) : std::move(fresh));
 }
 
-// The latest entry kept under `key` that still stands; the entries are copied out of the lock, as
+// The latest entry kept under `key` that still stands; the entries are taken out of the lock, as
 // standing may read versions and columns from the database.
 template <typename Entry, typename Stands>
-std::optional<Entry> TsqlTranslator::standingEntry(const std::unordered_map<std::string, std::vector<Entry>>& entries,
-                                                   const std::string& key, const Stands& stands) {
-  std::vector<Entry> kept;
+std::shared_ptr<const Entry> TsqlTranslator::standingEntry(const Kept<Entry>& entries, const std::string& key,
+                                                           const Stands& stands) {
+  std::vector<std::shared_ptr<const Entry>> kept;
   {
     const std::lock_guard lock(mutex_);
     if (const auto found = entries.find(key); found != entries.end()) kept = found->second;
   }
   for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
-    if (stands(*entry)) return *entry;
+    if (stands(**entry)) return *entry;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-std::optional<TsqlTranslator::Known> TsqlTranslator::knownText(const ScratchText& text, SchemaVersions& versions) {
+std::shared_ptr<const TsqlTranslator::Known> TsqlTranslator::knownText(const ScratchText& text,
+                                                                       SchemaVersions& versions) {
   return standingEntry(cache_, text.key, [&](const Known& known) {
     return versions.stands(known.stood, known.tables.get(), text.names, known.names != text.names);
   });
@@ -254,14 +256,14 @@ std::shared_ptr<const Program> TsqlTranslator::programOf([[maybe_unused]] sqlite
   return std::make_shared<const Program>(std::move(*program));
 }
 
-std::optional<TsqlTranslator::Shape> TsqlTranslator::knownShape(const std::string& key, SchemaVersions& versions) {
+std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const std::string& key,
+                                                                        SchemaVersions& versions) {
   return standingEntry(shapes_, key, [&](const Shape& shape) { return versions.stands(shape.stood); });
 }
 
 void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versions,
                                  std::shared_ptr<const Program> program,
-                                 const std::optional<std::vector<TsqlTableRead>>& reads,
-                                 const std::optional<Known>& before) {
+                                 const std::optional<std::vector<TsqlTableRead>>& reads, const Known* before) {
   std::optional<Stood> stood = versions.of(program->schemasRead());
   if (!stood) return;
   Known known{std::move(*stood), tablesRead(reads, *program, text.names), text.names, false, program};

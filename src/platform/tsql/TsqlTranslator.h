@@ -75,26 +75,28 @@ class TsqlTranslator {
   static std::shared_ptr<const LiteralTemplate> templateOf(sqlite3* db, const LiteralShape& shape, const Program& fresh,
                                                            CatalogMemo* catalog);
 
-  std::optional<Known> knownText(const ScratchText& text, SchemaVersions& versions);
+  std::shared_ptr<const Known> knownText(const ScratchText& text, SchemaVersions& versions);
   // The program of a known translation for a text of these scratch names; null when it serves
   // only its own.
   static std::shared_ptr<const Program> programOf(sqlite3* db, std::string_view tsql, const Known& known,
                                                   const std::vector<std::string>& names);
-  std::optional<Shape> knownShape(const std::string& key, SchemaVersions& versions);
+  std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions);
+  template <typename Entry>
+  using Kept = std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>>;
   template <typename Entry, typename Stands>
-  std::optional<Entry> standingEntry(const std::unordered_map<std::string, std::vector<Entry>>& entries,
-                                     const std::string& key, const Stands& stands);
+  std::shared_ptr<const Entry> standingEntry(const Kept<Entry>& entries, const std::string& key, const Stands& stands);
   // Keeps the translation of `text`, which read `reads` (nullopt: not known); `before`: the
   // translation that stood for its key, read from a text of other scratch names (else it served).
   void keepProgram(const ScratchText& text, SchemaVersions& versions, std::shared_ptr<const Program> program,
-                   const std::optional<std::vector<TsqlTableRead>>& reads, const std::optional<Known>& before);
+                   const std::optional<std::vector<TsqlTableRead>>& reads, const Known* before);
   void keepShape(const std::string& key, Shape shape);
 
   std::mutex mutex_;
   // By text and by shape key, one entry for each set of versions met (another account's, or
   // before and after a change of schema), the latest last.
-  std::unordered_map<std::string, std::vector<Known>> cache_;
-  std::unordered_map<std::string, std::vector<Shape>> shapes_;
+  // The entries are shared with the look-ups that read them out of the lock.
+  Kept<Known> cache_;
+  Kept<Shape> shapes_;
 };
 
 }  // namespace corvane::db
