@@ -145,7 +145,7 @@ TEST_F(VoucherRightsTest, DeletionMovesToTheNextClaimWithinTheRights) {
 TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
   const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
   const std::string source = VoucherRights(*clerk, kLoanKind.headTable).source(connection_);
-  EXPECT_NE(source.find(" Where strTypeCode IN ('301','302')) As KX_LoanVouch"), std::string::npos) << source;
+  EXPECT_NE(source.find(" And strTypeCode IN ('301','302')) As KX_LoanVouch"), std::string::npos) << source;
   const std::string byTheTypes = GetAuthSource(*clerk, "KX_LoanVouch", false) +
                                  " v Where strTypeCode IN (Select strCode From KX_OperationType Where "
                                  "strShowModel In ('11','12'))";
@@ -161,8 +161,7 @@ TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
       "Insert Into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) Values "
       "('clerk', 1, 'djmb', 'KX01', 'Z9')");
   const VoucherRights none(*clerk, kLoanKind.headTable);
-  EXPECT_NE(none.source(connection_).find(" Where 1=2) As KX_LoanVouch"), std::string::npos)
-      << none.source(connection_);
+  EXPECT_NE(none.source(connection_).find(" And 1=2) As KX_LoanVouch"), std::string::npos) << none.source(connection_);
   EXPECT_FALSE(none.containsId(connection_, "9"));
 }
 

@@ -100,26 +100,29 @@ std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::st
 VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
     : ologin_(&ologin),
       headTable_(firstKindOf(headTable).headTable),
-      rows_(GetAuthSource(ologin, headTable_, true)),
-      types_(templateCondition(ologin, headTable_)) {}
+      rows_(DerivedFromRights(ologin, "row rights", [&] { return GetAuthCondition(ologin); })),
+      types_(DerivedFromRights(ologin, "template rights " + headTable_,
+                               [&] { return templateCondition(ologin, headTable_); })) {}
 
 const std::string& VoucherRights::source(db::Connection& CN) const {
   if (!source_) {
-    source_ = types_.empty() ? rows_
-                             : "(Select * From " + rows_ + " Where " +
-                                   DerivedFromRights(*ologin_, "allowed types " + types_,
-                                                     [&] { return allowedTypes(CN, types_); }) +
-                                   ") As " + headTable_;
+    const std::string types = types_.empty() ? std::string()
+                                             : DerivedFromRights(*ologin_, "allowed types " + types_,
+                                                                 [&] { return allowedTypes(CN, types_); });
+    const std::string condition = rows_.empty() || types.empty() ? rows_ + types : rows_ + " And " + types;
+    source_ =
+        condition.empty() ? headTable_ : "(Select * From " + headTable_ + " Where " + condition + ") As " + headTable_;
   }
   return *source_;
 }
 
 bool VoucherRights::contains(db::Connection& CN, const std::string& condition) const {
+  const std::string rows = rows_.empty() ? std::string() : " And " + rows_;
   const std::string typeAllowed =
       types_.empty() ? std::string()
                      : " And Exists (Select strCode From KX_OperationType Where strCode = " + headTable_ +
                            ".strTypeCode And " + types_ + ")";
-  return sql::exists(CN, "Select AutoID From " + rows_ + " Where " + condition + typeAllowed);
+  return sql::exists(CN, "Select AutoID From " + headTable_ + " Where " + condition + rows + typeAllowed);
 }
 
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {
