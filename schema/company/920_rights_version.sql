@@ -1,11 +1,11 @@
 -- The rights version of the company database: a stamp that every insert, update and delete of what
--- the row rights are read from sets anew (the controlled objects, the grants, and the operation
--- types, whose showing templates the template rights name), so that a host component may keep
--- what it read for a user until the stamp moves (see db::rightsVersion). The stamp is a random
--- number rather than a count, so that neither a change rolled back nor a copy of the account
--- changed otherwise brings back a stamp that stood for other grants. The system database keeps
--- its own (Corvane_UsersVersion). Each object is made only where it is missing, so that this file
--- also brings an account made before it up to date (see db::upgradeAccount), all of it or none.
+-- the row rights are read from sets anew (the controlled objects and the grants), so that a host
+-- component may keep what it read for a user until the stamp moves (see db::rightsVersion). The
+-- stamp is a random number rather than a count, so that neither a change rolled back nor a copy of
+-- the account changed otherwise brings back a stamp that stood for other grants. The system
+-- database keeps its own (Corvane_UsersVersion). Each object is made only where it is missing, so
+-- that this file also brings an account made before it up to date (see db::upgradeAccount), all
+-- of it or none.
 CREATE TABLE IF NOT EXISTS Corvane_RightsVersion (
   value bigint NOT NULL
 );
@@ -31,18 +31,6 @@ BEGIN
   UPDATE Corvane_RightsVersion SET value = random();
 END;
 CREATE TRIGGER IF NOT EXISTS RowRightGrant_rights_delete AFTER DELETE ON RowRightGrant
-BEGIN
-  UPDATE Corvane_RightsVersion SET value = random();
-END;
-CREATE TRIGGER IF NOT EXISTS KX_OperationType_rights_insert AFTER INSERT ON KX_OperationType
-BEGIN
-  UPDATE Corvane_RightsVersion SET value = random();
-END;
-CREATE TRIGGER IF NOT EXISTS KX_OperationType_rights_update AFTER UPDATE ON KX_OperationType
-BEGIN
-  UPDATE Corvane_RightsVersion SET value = random();
-END;
-CREATE TRIGGER IF NOT EXISTS KX_OperationType_rights_delete AFTER DELETE ON KX_OperationType
 BEGIN
   UPDATE Corvane_RightsVersion SET value = random();
 END;

@@ -105,8 +105,7 @@ TEST(AccountIndexes, AReadOnlyFileOpensWithoutThem) {
 // What the row rights are read from, as an account made before the rights versions holds it.
 const std::string kRightsTables =
     "CREATE TABLE RowRightObject (cBusObject text, bControl int);"
-    "CREATE TABLE RowRightGrant (cHolder_ID text, cObjectID text);"
-    "CREATE TABLE KX_OperationType (strCode text, strShowModel text);";
+    "CREATE TABLE RowRightGrant (cHolder_ID text, cObjectID text);";
 const std::string kUserTable = "CREATE TABLE UA_User (cUser_ID text, cUser_Name text);";
 const std::string kGroupTable = "CREATE TABLE UA_Role (cUser_id text, cgroup_id text);";
 
@@ -117,7 +116,6 @@ std::string objectsOf(const std::filesystem::path& file, const std::string& type
 }
 
 constexpr const char* kCompanyTriggers =
-    "KX_OperationType_rights_delete,KX_OperationType_rights_insert,KX_OperationType_rights_update,"
     "RowRightGrant_rights_delete,RowRightGrant_rights_insert,RowRightGrant_rights_update,"
     "RowRightObject_rights_delete,RowRightObject_rights_insert,RowRightObject_rights_update";
 constexpr const char* kSystemTriggers =
@@ -129,8 +127,7 @@ TEST(AccountRightsVersions, AnAccountWithoutThemGetsThemAtItsFirstOpen) {
                                       "PRAGMA journal_mode=WAL;" + kUserTable + kGroupTable, kOther);
   Connection connection;
   connection.open(account.connectionString());
-  EXPECT_EQ(objectsOf(account.files().company(), "table"),
-            "Corvane_RightsVersion,KX_OperationType,RowRightGrant,RowRightObject");
+  EXPECT_EQ(objectsOf(account.files().company(), "table"), "Corvane_RightsVersion,RowRightGrant,RowRightObject");
   EXPECT_EQ(objectsOf(account.files().company(), "trigger"), kCompanyTriggers);
   EXPECT_EQ(objectsOf(account.files().system(), "table"), "Corvane_UsersVersion,UA_Role,UA_User");
   EXPECT_EQ(objectsOf(account.files().system(), "trigger"), kSystemTriggers);

@@ -11,8 +11,8 @@ class Connection;
 
 // The rights version of the account `connection` is open on: the stamps of the company and the
 // system database (Corvane_RightsVersion, Corvane_UsersVersion), which every insert, update and
-// delete of the controlled objects, the grants, the operation types, the users and their groups
-// sets anew (schema/company/920_rights_version.sql), and the schema versions of both files, which
+// delete of the controlled objects, the grants, the users and their groups sets anew
+// (schema/company/920_rights_version.sql), and the schema versions of both files, which
 // move when a table is dropped or made again. The connection sees its own transaction's writes.
 // nullopt when it cannot be read: a stamp missing (an account made before them that could not be
 // brought up to date, a read-only file) or any failure. What was read under one version is what

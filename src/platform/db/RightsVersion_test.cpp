@@ -11,8 +11,8 @@ namespace corvane::db {
 namespace {
 
 // What the row rights are read from, as an account made before the rights versions holds it (its
-// first open brings them), beside tables the rights do not read: the taken rights are written by
-// every request.
+// first open brings them), beside tables the rights do not read: the vouchers, the operation types
+// (which a request reads anew), and the taken rights, which every request writes.
 class RightsVersionTest : public ::testing::Test {
  protected:
   RightsVersionTest() { connection.open(account.connectionString()); }
@@ -45,9 +45,6 @@ TEST_F(RightsVersionTest, EveryWriteOfWhatTheRightsReadMovesItAndNoOtherWriteDoe
       {false, "INSERT INTO RowRightGrant VALUES ('clerk', '02')", true},
       {false, "UPDATE RowRightGrant SET cObjectID = '03'", true},
       {false, "DELETE FROM RowRightGrant", true},
-      {false, "INSERT INTO KX_OperationType VALUES ('301', '11')", true},
-      {false, "UPDATE KX_OperationType SET strShowModel = '12'", true},
-      {false, "DELETE FROM KX_OperationType", true},
       {true, "INSERT INTO UA_User VALUES ('clerk', 'Li')", true},
       {true, "UPDATE UA_User SET cUser_Name = 'Lee'", true},
       {true, "DELETE FROM UA_User", true},
@@ -57,6 +54,7 @@ TEST_F(RightsVersionTest, EveryWriteOfWhatTheRightsReadMovesItAndNoOtherWriteDoe
       {false, "CREATE TABLE Made (a int)", true},
       {true, "DROP TABLE UA_Task", true},
       {false, "INSERT INTO KX_LoanVouch VALUES ('JK01')", false},
+      {false, "INSERT INTO KX_OperationType VALUES ('301', '11')", false},
       {false, "UPDATE RowRightGrant SET cObjectID = '04'", false},  // no row
       {true, "CREATE TABLE UA_Task (cAuth_ID text); INSERT INTO UA_Task VALUES ('KX0301')", true},
       {true, "INSERT INTO UA_Task VALUES ('KX0302')", false},
