@@ -165,6 +165,47 @@ TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
   EXPECT_FALSE(none.containsId(connection_, "9"));
 }
 
+// The clerk's grants are kept from one request to the next while they stand: the very next request
+// of his login lists the loans in entry as each change of them leaves his rights (his own grant
+// removed and given back, his group left and joined, controlled objects switched off and on, a
+// template right removed and given back, his name changed). Loan 2 lies outside his department,
+// borrower and item rights, loan 9 within all of them.
+TEST_F(VoucherRightsTest, TheNextRequestOfALoginListsAsEachChangeOfItsGrantsLeavesThem) {
+  const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
+  const auto listed = [&clerk] {
+    CLoan loan;
+    XmlDocument request;
+    EXPECT_TRUE(
+        request.loadXML("<req><func name='getVouchListID'><in><Director>-1</Director><strAutoID/></in>"
+                        "</func></req>"));
+    loan.myHandle(clerk.get(), request);
+    std::string ids;
+    for (const XmlNode& row : request.selectNodes("//func/out/Rows/row")) {
+      ids += (ids.empty() ? "" : ",") + row.attribute("AutoID");
+    }
+    return ids;
+  };
+  const std::string grant = "Insert Into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) Values ";
+  struct Case {
+    std::string change, listed;
+  } const cases[] = {
+      {"Delete From RowRightGrant Where cHolder_ID = 'clerk' And cObjectID = '0005'", ""},
+      {grant + "('clerk', 1, 'person', '', '0005')", "9"},
+      {"Delete From vqsystem..UA_Role Where cUser_id = 'clerk'", ""},
+      {"Insert Into vqsystem..UA_Role (cUser_id, cgroup_id) Values ('clerk', 'KXCLERK')", "9"},
+      {"Update RowRightObject Set bControl = 0 Where cBusObject In ('department', 'person', 'fitem')", "9,2"},
+      {"Update RowRightObject Set bControl = 1", "9"},
+      {"Delete From RowRightGrant Where cBusObject = 'djmb' And cKey = 'KX01'", ""},
+      {grant + "('KXCLERK', 0, 'djmb', 'KX01', '11')", "9"},
+      {"Update vqsystem..UA_User Set cUser_Name = 'Li' Where cUser_ID = 'clerk'", ""},
+  };
+  EXPECT_EQ(listed(), "9");
+  for (const Case& c : cases) {
+    account_.execute(c.change);
+    EXPECT_EQ(listed(), c.listed) << c.change;
+  }
+}
+
 // The operation types the template rights allow are read once per request, never for longer: the
 // navigation of a later request sees a template changed in between.
 TEST_F(VoucherRightsTest, ALaterRequestSeesTheTemplatesAsTheyStandThen) {
