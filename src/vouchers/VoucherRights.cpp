@@ -1,8 +1,10 @@
 #include "vouchers/VoucherRights.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
+#include "host/LoginContext.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -65,6 +67,13 @@ std::string allowedTypes(db::Connection& CN, const std::string& types) {
   return codes.empty() ? std::string(kNothingAllowed) : "strTypeCode IN (" + db::quoteLiterals(codes) + ")";
 }
 
+// A condition `make` makes from the rights of `ologin`'s user, made once per request
+// (DerivedFromRights); none for an administrator, whom no right restricts, without a look-up.
+std::string onceForRestricted(const LoginContext& ologin, const std::string& key,
+                              const std::function<std::string()>& make) {
+  return ologin.IsAdmin() ? std::string() : DerivedFromRights(ologin, key, make);
+}
+
 bool valueAllowed(db::Connection& CN, const HeadRight& right, const std::string& allowed, const std::string& value) {
   if (allowed.empty()) return true;
   if (right.optional && value.empty()) return true;
@@ -100,8 +109,8 @@ std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::st
 VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
     : ologin_(&ologin),
       headTable_(firstKindOf(headTable).headTable),
-      rows_(DerivedFromRights(ologin, "row rights", [&] { return GetAuthCondition(ologin); })),
-      types_(DerivedFromRights(ologin, "template rights " + headTable_,
+      rows_(onceForRestricted(ologin, "row rights", [&] { return GetAuthCondition(ologin); })),
+      types_(onceForRestricted(ologin, "template rights " + headTable_,
                                [&] { return templateCondition(ologin, headTable_); })) {}
 
 const std::string& VoucherRights::source(db::Connection& CN) const {
