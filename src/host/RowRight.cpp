@@ -166,7 +166,7 @@ class KeptGrants {
   }
 
  private:
-  static constexpr std::size_t kMostKept = 1000;
+  static constexpr std::size_t kMostKept = 1000;  // users of all accounts; then all are read again
   struct Kept {
     std::string version;
     std::shared_ptr<AnsweredGrants> grants;
