@@ -67,6 +67,15 @@ struct Effect {
   bool makes;
 };
 
+// Where the statement's first word starts, past the blank and comment lines before it.
+std::size_t firstWord(const std::string& statement) {
+  std::size_t at = statement.find_first_not_of(" \n");
+  while (at != std::string::npos && statement.compare(at, 2, "--") == 0) {
+    at = statement.find_first_not_of(" \n", statement.find('\n', at));
+  }
+  return at;
+}
+
 std::optional<Effect> effectOf(const std::string& statement) {
   struct Opening {
     std::string_view words;
@@ -82,9 +91,10 @@ std::optional<Effect> effectOf(const std::string& statement) {
       Opening{"CREATE TRIGGER IF NOT EXISTS ", "trigger", true},
   };
   // clang-format on
+  const std::size_t start = firstWord(statement);
+  if (start == std::string::npos) return std::nullopt;
   for (const Opening& opening : kOpenings) {
-    const std::size_t start = statement.find(opening.words);
-    if (start == std::string::npos) continue;
+    if (statement.compare(start, opening.words.size(), opening.words) != 0) continue;
     const std::size_t name = start + opening.words.size();
     const std::size_t end = statement.find_first_of(" (;\n", name);
     return Effect{opening.type, name, end - name, opening.makes};
