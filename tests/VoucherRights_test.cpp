@@ -145,7 +145,7 @@ TEST_F(VoucherRightsTest, DeletionMovesToTheNextClaimWithinTheRights) {
 TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
   const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
   const std::string source = VoucherRights(*clerk, kLoanKind.headTable).source(connection_);
-  EXPECT_NE(source.find(" Where strTypeCode IN ('301','302')) As KX_LoanVouch"), std::string::npos) << source;
+  EXPECT_NE(source.find(" And strTypeCode IN ('301','302')) As KX_LoanVouch"), std::string::npos) << source;
   const std::string byTheTypes = GetAuthSource(*clerk, "KX_LoanVouch", false) +
                                  " v Where strTypeCode IN (Select strCode From KX_OperationType Where "
                                  "strShowModel In ('11','12'))";
@@ -161,9 +161,49 @@ TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
       "Insert Into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) Values "
       "('clerk', 1, 'djmb', 'KX01', 'Z9')");
   const VoucherRights none(*clerk, kLoanKind.headTable);
-  EXPECT_NE(none.source(connection_).find(" Where 1=2) As KX_LoanVouch"), std::string::npos)
-      << none.source(connection_);
+  EXPECT_NE(none.source(connection_).find(" And 1=2) As KX_LoanVouch"), std::string::npos) << none.source(connection_);
   EXPECT_FALSE(none.containsId(connection_, "9"));
+}
+
+// The clerk's grants are kept from one request to the next while they stand: the very next request
+// of his login lists the loans in entry as each change of them leaves his rights (his own grant
+// removed and given back, his group left and joined, controlled objects switched off and on, a
+// template right removed and given back, his name changed). Loan 2 lies outside his department,
+// borrower and item rights, loan 9 within all of them.
+TEST_F(VoucherRightsTest, TheNextRequestOfALoginListsAsEachChangeOfItsGrantsLeavesThem) {
+  const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
+  const auto listed = [&clerk] {
+    CLoan loan;
+    XmlDocument request;
+    EXPECT_TRUE(
+        request.loadXML("<req><func name='getVouchListID'><in><Director>-1</Director><strAutoID/></in>"
+                        "</func></req>"));
+    loan.myHandle(clerk.get(), request);
+    std::string ids;
+    for (const XmlNode& row : request.selectNodes("//func/out/Rows/row")) {
+      ids += (ids.empty() ? "" : ",") + row.attribute("AutoID");
+    }
+    return ids;
+  };
+  const std::string grant = "Insert Into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) Values ";
+  struct Case {
+    std::string change, listed;
+  } const cases[] = {
+      {"Delete From RowRightGrant Where cHolder_ID = 'clerk' And cObjectID = '0005'", ""},
+      {grant + "('clerk', 1, 'person', '', '0005')", "9"},
+      {"Delete From vqsystem..UA_Role Where cUser_id = 'clerk'", ""},
+      {"Insert Into vqsystem..UA_Role (cUser_id, cgroup_id) Values ('clerk', 'KXCLERK')", "9"},
+      {"Update RowRightObject Set bControl = 0 Where cBusObject In ('department', 'person', 'fitem')", "9,2"},
+      {"Update RowRightObject Set bControl = 1", "9"},
+      {"Delete From RowRightGrant Where cBusObject = 'djmb' And cKey = 'KX01'", ""},
+      {grant + "('KXCLERK', 0, 'djmb', 'KX01', '11')", "9"},
+      {"Update vqsystem..UA_User Set cUser_Name = 'Li' Where cUser_ID = 'clerk'", ""},
+  };
+  EXPECT_EQ(listed(), "9");
+  for (const Case& c : cases) {
+    account_.execute(c.change);
+    EXPECT_EQ(listed(), c.listed) << c.change;
+  }
 }
 
 // The operation types the template rights allow are read once per request, never for longer: the

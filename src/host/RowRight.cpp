@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RightsVersion.h"
 #include "platform/tsql/SqlLiteral.h"
 
 namespace corvane {
@@ -84,67 +87,131 @@ UserGrants readGrants(db::Connection& connection, const std::string& userId) {
   return read;
 }
 
-class EmbeddedRowRight final : public RowRight {
- public:
-  // The grants are read here, on the connection the thread serves a request of the account on,
-  // else on a pooled connection that goes back at once: every question of this service is then
-  // answered without the database.
-  void init(const std::string& connectString, const std::string& userId) override {
-    answers_.clear();
-    if (db::Connection* request = db::requestConnection(connectString)) {
-      grants_ = readGrants(*request, userId);
-      return;
-    }
-    const db::PooledConnection connection = db::ConnectionPool::shared().acquire(connectString);
-    grants_ = readGrants(*connection, userId);
-  }
+bool isControlled(const UserGrants& read, const std::string& object) {
+  return std::ranges::any_of(read.objects, [&object](const UserGrants::Object& listed) {
+    return listed.controlled && compareNoCase(listed.name, object) == 0;
+  });
+}
 
-  // Each answer is made once: a request asks the same questions for every table it narrows.
-  std::string GetAuthString(const std::string& businessObject, const std::string& a2,
-                            const std::string& /*a3*/) override {
-    if (!grants_) throw RuntimeError(db::kErrObjectClosed, "Operation is not allowed when the object is closed.");
-    const auto [known, asked] = answers_.try_emplace(toLowerAscii(businessObject) + '\0' + toLowerAscii(a2));
-    if (asked) known->second = answer(businessObject, a2);
+// The distinct ids granted for `object` (under `key` when one is given), in NOCASE order; a
+// "user" grant as the granted user's name, and none for a user who does not exist.
+std::vector<std::string> grantedIds(const UserGrants& read, const std::string& object, const std::string& key) {
+  const bool users = equalsIgnoringCase(object, "user");
+  std::vector<std::string> ids;
+  for (const UserGrants::Grant& grant : read.grants) {
+    if (compareNoCase(grant.object, object) != 0) continue;
+    if (!key.empty() && compareNoCase(grant.key, key) != 0) continue;
+    if (!users) {
+      ids.push_back(grant.id);
+    } else if (grant.userName) {
+      ids.push_back(*grant.userName);
+    }
+  }
+  const auto before = [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; };
+  const auto same = [](const std::string& a, const std::string& b) { return compareNoCase(a, b) == 0; };
+  std::stable_sort(ids.begin(), ids.end(), before);
+  ids.erase(std::unique(ids.begin(), ids.end(), same), ids.end());
+  return ids;
+}
+
+std::string answerOf(const UserGrants& read, const std::string& businessObject, const std::string& a2) {
+  if (!isControlled(read, businessObject)) return "";
+  const std::vector<std::string> ids = grantedIds(read, businessObject, a2);
+  if (ids.empty()) return "1=2";
+  return equalsIgnoringCase(businessObject, "fitem") ? selectList(ids) : db::quoteLiterals(ids);
+}
+
+// A user's grants and the answers made from them, shared by every service that takes them. Each
+// answer is made once: every request asks the same questions. Thread-safe.
+class AnsweredGrants {
+ public:
+  explicit AnsweredGrants(UserGrants read) : read_(std::move(read)) {}
+
+  std::string answer(const std::string& businessObject, const std::string& a2) {
+    const std::string question = toLowerAscii(businessObject) + '\0' + toLowerAscii(a2);
+    const std::lock_guard lock(mutex_);
+    const auto [known, asked] = answers_.try_emplace(question);
+    if (asked) known->second = answerOf(read_, businessObject, a2);
     return known->second;
   }
 
  private:
-  std::string answer(const std::string& businessObject, const std::string& a2) const {
-    if (!isControlled(businessObject)) return "";
-    const std::vector<std::string> ids = grantedIds(businessObject, a2);
-    if (ids.empty()) return "1=2";
-    return equalsIgnoringCase(businessObject, "fitem") ? selectList(ids) : db::quoteLiterals(ids);
-  }
-
-  bool isControlled(const std::string& object) const {
-    return std::ranges::any_of(grants_->objects, [&object](const UserGrants::Object& listed) {
-      return listed.controlled && compareNoCase(listed.name, object) == 0;
-    });
-  }
-
-  // The distinct ids granted for `object` (under `key` when one is given), in NOCASE order; a
-  // "user" grant as the granted user's name, and none for a user who does not exist.
-  std::vector<std::string> grantedIds(const std::string& object, const std::string& key) const {
-    const bool users = equalsIgnoringCase(object, "user");
-    std::vector<std::string> ids;
-    for (const UserGrants::Grant& grant : grants_->grants) {
-      if (compareNoCase(grant.object, object) != 0) continue;
-      if (!key.empty() && compareNoCase(grant.key, key) != 0) continue;
-      if (!users) {
-        ids.push_back(grant.id);
-      } else if (grant.userName) {
-        ids.push_back(*grant.userName);
-      }
-    }
-    const auto before = [](const std::string& a, const std::string& b) { return compareNoCase(a, b) < 0; };
-    const auto same = [](const std::string& a, const std::string& b) { return compareNoCase(a, b) == 0; };
-    std::stable_sort(ids.begin(), ids.end(), before);
-    ids.erase(std::unique(ids.begin(), ids.end(), same), ids.end());
-    return ids;
-  }
-
-  std::optional<UserGrants> grants_;
+  const UserGrants read_;
+  std::mutex mutex_;
   std::map<std::string, std::string> answers_;  // by object and key, in lower case
+};
+
+// The grants read for a user, kept across requests while the account's rights version stays
+// what it was when they were read (db::rightsVersion), by the account's connection string and the
+// user. Thread-safe.
+class KeptGrants {
+ public:
+  static KeptGrants& shared() {
+    static KeptGrants kept;
+    return kept;
+  }
+
+  std::shared_ptr<AnsweredGrants> find(const std::string& account, const std::string& userId,
+                                       const std::string& version) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = byUser_.find({account, userId});
+    return found != byUser_.end() && found->second.version == version ? found->second.grants : nullptr;
+  }
+
+  void keep(const std::string& account, const std::string& userId, const std::string& version,
+            std::shared_ptr<AnsweredGrants> grants) {
+    const std::lock_guard lock(mutex_);
+    if (byUser_.size() >= kMostKept) byUser_.clear();
+    byUser_[{account, userId}] = {version, std::move(grants)};
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 1000;  // users of all accounts; then all are read again
+  struct Kept {
+    std::string version;
+    std::shared_ptr<AnsweredGrants> grants;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, Kept> byUser_;
+};
+
+// The user's grants on `connection`: those kept under the account's present rights version, else
+// read afresh, and kept when the account keeps its rights version whole. The version is read
+// before the grants, so that grants read after a change are never kept under the version before
+// it; a version that cannot be read keeps nothing.
+std::shared_ptr<AnsweredGrants> grantsOf(db::Connection& connection, const std::string& account,
+                                         const std::string& userId) {
+  const std::optional<std::string> version = db::rightsVersion(connection);
+  if (version) {
+    if (std::shared_ptr<AnsweredGrants> kept = KeptGrants::shared().find(account, userId, *version)) return kept;
+  }
+  auto grants = std::make_shared<AnsweredGrants>(readGrants(connection, userId));
+  if (version && db::rightsVersionKept(connection)) KeptGrants::shared().keep(account, userId, *version, grants);
+  return grants;
+}
+
+class EmbeddedRowRight final : public RowRight {
+ public:
+  // The grants are taken on the connection the thread serves a request of the account on, else on
+  // a pooled connection that goes back at once: every question of this service is then answered
+  // without the database.
+  void init(const std::string& connectString, const std::string& userId) override {
+    if (db::Connection* request = db::requestConnection(connectString)) {
+      grants_ = grantsOf(*request, connectString, userId);
+      return;
+    }
+    const db::PooledConnection connection = db::ConnectionPool::shared().acquire(connectString);
+    grants_ = grantsOf(*connection, connectString, userId);
+  }
+
+  std::string GetAuthString(const std::string& businessObject, const std::string& a2,
+                            const std::string& /*a3*/) override {
+    if (!grants_) throw RuntimeError(db::kErrObjectClosed, "Operation is not allowed when the object is closed.");
+    return grants_->answer(businessObject, a2);
+  }
+
+ private:
+  std::shared_ptr<AnsweredGrants> grants_;
 };
 
 }  // namespace

@@ -37,11 +37,15 @@ class RowRight {
 using RowRightFactory = std::function<std::unique_ptr<RowRight>()>;
 
 // The embedded service, over the account's tables RowRightObject and RowRightGrant and the
-// groups of vqsystem..UA_Role. init reads the user's grants at once, on the connection of the
+// groups of vqsystem..UA_Role. init takes the user's grants at once, on the connection of the
 // request the thread serves on the account (see db::RequestConnectionScope), else on a pooled
 // connection (never a connection of its own) that it gives back; every question is then answered
-// from them. It
-// answers a "user" grant with the user's name, which is what the vouchers record; it ignores `a3`.
+// from them. The grants read for a user are kept in the process for the next init while the
+// account's rights version stays as it was (db::rightsVersion): a change of a grant, a controlled
+// object, a user or a group, committed by any connection or made in the transaction the
+// connection is in, is read by the next init. Where the version cannot be read the grants are
+// read afresh at every init. It answers a "user" grant with the user's name, which is what the
+// vouchers record; it ignores `a3`.
 std::unique_ptr<RowRight> CreateRowRight();
 
 }  // namespace corvane

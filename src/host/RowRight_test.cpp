@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
+#include "support/ConnectionTestAccount.h"
 #include "support/TestLogin.h"
 
 namespace corvane {
@@ -146,6 +147,73 @@ TEST_F(RowRightTest, InsideARequestTheGrantsAreReadOnTheRequestsConnection) {
   EXPECT_THROW(ask("clerk", "department"), RuntimeError);
   request.rollbackTrans();
   EXPECT_EQ(ask("clerk", "department"), "'02','0301'");
+}
+
+// The grants a service read are kept for the next service of the user, which answers each change
+// of what they are read from, committed on another connection: a grant added, changed or removed,
+// a controlled object switched off or on, removed or added, a group membership, a template right,
+// a user's name.
+TEST_F(RowRightTest, TheNextServiceAnswersEachChangeOfWhatTheGrantsAreReadFrom) {
+  struct Case {
+    std::string change, object, a2, expected;
+  } const cases[] = {
+      {"insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) "
+       "values ('clerk', 1, 'department', '', '09')",
+       "department", "", "'02','0301','09'"},
+      {"update RowRightGrant set cObjectID = '0302' where cObjectID = '0301'", "department", "", "'02','0302','09'"},
+      {"delete from RowRightGrant where cObjectID = '09'", "department", "", "'02','0302'"},
+      {"update RowRightObject set bControl = 0 where cBusObject = 'department'", "department", "", ""},
+      {"update RowRightObject set bControl = 1 where cBusObject = 'department'", "department", "", "'02','0302'"},
+      {"delete from RowRightObject where cBusObject = 'person'", "person", "", ""},
+      {"insert into RowRightObject (cBusObject, cName, bControl) values ('person', 'p', 1)", "person", "",
+       "'0003','0004','0005'"},
+      {"delete from vqsystem..UA_Role where cUser_id = 'clerk'", "person", "", "'0005'"},
+      {"insert into vqsystem..UA_Role (cUser_id, cgroup_id) values ('clerk', 'KXCLERK')", "person", "",
+       "'0003','0004','0005'"},
+      {"update vqsystem..UA_Role set cgroup_id = 'KXADMIN' where cUser_id = 'clerk'", "person", "", "'0005'"},
+      {"update vqsystem..UA_Role set cgroup_id = 'KXCLERK' where cUser_id = 'clerk'", "djmb", "KX01", "'11','12'"},
+      {"insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) "
+       "values ('KXCLERK', 0, 'djmb', 'KX02', '21')",
+       "djmb", "KX02", "'21'"},
+      {"update vqsystem..UA_User set cUser_Name = 'Li' where cUser_ID = 'clerk'", "user", "", "'Li'"},
+      {"delete from vqsystem..UA_User where cUser_ID = 'clerk'", "user", "", "1=2"},
+  };
+  db::Connection connection;
+  connection.open(account.connectString());
+  for (const Case& c : cases) {
+    EXPECT_NE(ask("clerk", c.object, c.a2), c.expected) << "before: " << c.change;
+    connection.execute(c.change);
+    EXPECT_EQ(ask("clerk", c.object, c.a2), c.expected) << c.change;
+  }
+}
+
+// Where the account no longer keeps its rights version whole (a stamp's row deleted, or a trigger
+// that sets it dropped after the account was opened), every service reads the grants afresh.
+TEST_F(RowRightTest, WithoutAWholeRightsVersionEveryServiceReadsTheGrants) {
+  struct Case {
+    std::string file, breaking;
+  } const cases[] = {
+      {"company.db", "DELETE FROM Corvane_RightsVersion"},
+      {"company.db", "DROP TRIGGER RowRightGrant_rights_insert"},
+      {"system.db", "DROP TRIGGER UA_Role_rights_delete"},
+  };
+  for (const Case& c : cases) {
+    const CaseAccount broken;
+    const auto askClerk = [&broken](const std::string& object) {
+      const std::unique_ptr<RowRight> service = CreateRowRight();
+      service->init(broken.connectString(), "clerk");
+      return service->GetAuthString(object);
+    };
+    EXPECT_EQ(askClerk("department"), "'02','0301'");  // opened: a later open mends nothing
+    db::ConnectionTestAccount::run(broken.folder() / c.file, c.breaking);
+    EXPECT_EQ(askClerk("department"), "'02','0301'") << c.breaking;
+    broken.execute(
+        "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) "
+        "values ('clerk', 1, 'department', '', '09')");
+    EXPECT_EQ(askClerk("department"), "'02','0301','09'") << c.breaking;
+    broken.execute("delete from vqsystem..UA_Role where cUser_id = 'clerk'");
+    EXPECT_EQ(askClerk("department"), "'09'") << c.breaking;
+  }
 }
 
 TEST_F(RowRightTest, FailuresRaise) {

@@ -140,7 +140,7 @@ std::string GetRowAuth(const LoginContext& ologin, const std::string& businessOb
   }
 }
 
-std::string GetAuthSource(const LoginContext& ologin, const std::string& tableName, bool withAlias) {
+std::string GetAuthCondition(const LoginContext& ologin) {
   std::string condition;
   for (const AuthClause& clause : kAuthClauses) {
     const std::string list = GetRowAuth(ologin, clause.object);
@@ -149,8 +149,13 @@ std::string GetAuthSource(const LoginContext& ologin, const std::string& tableNa
     condition += list == kNothingAllowed ? clause.nothingList : list;
     condition += ") And ";
   }
+  if (!condition.empty()) condition.resize(condition.size() - 4);  // the trailing "And "
+  return condition;
+}
+
+std::string GetAuthSource(const LoginContext& ologin, const std::string& tableName, bool withAlias) {
+  const std::string condition = GetAuthCondition(ologin);
   if (condition.empty()) return tableName;
-  condition.resize(condition.size() - 4);  // the trailing "And "
   return "(Select * From " + tableName + " Where " + condition + (withAlias ? ") As " + tableName : ") ");
 }
 

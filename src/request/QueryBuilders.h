@@ -23,10 +23,14 @@ class Connection;
 std::string GetRowAuth(const LoginContext& ologin, const std::string& businessObject, const std::string& a2 = "",
                        const std::string& a3 = "");
 
-// `tableName` narrowed to the user's rows by department (strDepartID), borrower or claimant
-// (strLoanID), item (strItemID; a row without item always passes) and maker (strPersonID):
-// `tableName` itself when no right restricts, else "(Select * From <table> Where ...) As <table>"
-// with `withAlias`, or the same ending in ") " without it. Never raises.
+// The condition that narrows a table to the user's rows by department (strDepartID), borrower or
+// claimant (strLoanID), item (strItemID; a row without item always passes) and maker
+// (strPersonID), clauses joined by And: empty when no right restricts. Never raises.
+std::string GetAuthCondition(const LoginContext& ologin);
+
+// `tableName` narrowed to the user's rows (GetAuthCondition): `tableName` itself when no right
+// restricts, else "(Select * From <table> Where ...) As <table>" with `withAlias`, or the same
+// ending in ") " without it. Never raises.
 std::string GetAuthSource(const LoginContext& ologin, const std::string& tableName, bool withAlias);
 // Callers hold the flag as the text "True" or "False": convert it, a text never reads as a flag.
 std::string GetAuthSource(const LoginContext&, const std::string&, const char*) = delete;

@@ -56,10 +56,11 @@ class RequestHostScope {
 std::string AskRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
                         const std::string& a3);
 
-// An answer derived from the rights of `ologin`'s user (as the operation types his template rights
-// allow), which `read` reads from the account. Inside a request it is read at the first call with
-// `key` and given again for the rest of the request, as the grants are; outside a request it is
-// read at every call. What `read` raises reaches the caller, and nothing is kept.
+// An answer derived from the rights of `ologin`'s user (as the condition his row rights make, or
+// the operation types his template rights allow), which `read` makes from the service's answers or
+// reads from the account. Inside a request it is read at the first call with `key` and given again
+// for the rest of the request, as the answers are; outside a request it is read at every call.
+// What `read` raises reaches the caller, and nothing is kept.
 std::string DerivedFromRights(const LoginContext& ologin, const std::string& key,
                               const std::function<std::string()>& read);
 

@@ -1,8 +1,10 @@
 #include "vouchers/VoucherRights.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
+#include "host/LoginContext.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -65,6 +67,13 @@ std::string allowedTypes(db::Connection& CN, const std::string& types) {
   return codes.empty() ? std::string(kNothingAllowed) : "strTypeCode IN (" + db::quoteLiterals(codes) + ")";
 }
 
+// A condition `make` makes from the rights of `ologin`'s user, made once per request
+// (DerivedFromRights); none for an administrator, whom no right restricts, without a look-up.
+std::string onceForRestricted(const LoginContext& ologin, const std::string& key,
+                              const std::function<std::string()>& make) {
+  return ologin.IsAdmin() ? std::string() : DerivedFromRights(ologin, key, make);
+}
+
 bool valueAllowed(db::Connection& CN, const HeadRight& right, const std::string& allowed, const std::string& value) {
   if (allowed.empty()) return true;
   if (right.optional && value.empty()) return true;
@@ -100,26 +109,29 @@ std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::st
 VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
     : ologin_(&ologin),
       headTable_(firstKindOf(headTable).headTable),
-      rows_(GetAuthSource(ologin, headTable_, true)),
-      types_(templateCondition(ologin, headTable_)) {}
+      rows_(onceForRestricted(ologin, "row rights", [&] { return GetAuthCondition(ologin); })),
+      types_(onceForRestricted(ologin, "template rights " + headTable_,
+                               [&] { return templateCondition(ologin, headTable_); })) {}
 
 const std::string& VoucherRights::source(db::Connection& CN) const {
   if (!source_) {
-    source_ = types_.empty() ? rows_
-                             : "(Select * From " + rows_ + " Where " +
-                                   DerivedFromRights(*ologin_, "allowed types " + types_,
-                                                     [&] { return allowedTypes(CN, types_); }) +
-                                   ") As " + headTable_;
+    const std::string types = types_.empty() ? std::string()
+                                             : DerivedFromRights(*ologin_, "allowed types " + types_,
+                                                                 [&] { return allowedTypes(CN, types_); });
+    const std::string condition = rows_.empty() || types.empty() ? rows_ + types : rows_ + " And " + types;
+    source_ =
+        condition.empty() ? headTable_ : "(Select * From " + headTable_ + " Where " + condition + ") As " + headTable_;
   }
   return *source_;
 }
 
 bool VoucherRights::contains(db::Connection& CN, const std::string& condition) const {
+  const std::string rows = rows_.empty() ? std::string() : " And " + rows_;
   const std::string typeAllowed =
       types_.empty() ? std::string()
                      : " And Exists (Select strCode From KX_OperationType Where strCode = " + headTable_ +
                            ".strTypeCode And " + types_ + ")";
-  return sql::exists(CN, "Select AutoID From " + rows_ + " Where " + condition + typeAllowed);
+  return sql::exists(CN, "Select AutoID From " + headTable_ + " Where " + condition + rows + typeAllowed);
 }
 
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {

@@ -1,4 +1,4 @@
-#include "platform/db/AccountIndexes.h"
+#include "platform/db/AccountUpgrade.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RightsVersion.h"
 #include "support/ConnectionTestAccount.h"
 
 namespace corvane::db {
@@ -99,6 +100,53 @@ TEST(AccountIndexes, AReadOnlyFileOpensWithoutThem) {
   connection.open(account.connectionString());
   expectReadable(connection);
   EXPECT_EQ(scaleIndexes(account), "");
+}
+
+// What the row rights are read from, as an account made before the rights versions holds it.
+const std::string kRightsTables =
+    "CREATE TABLE RowRightObject (cBusObject text, bControl int);"
+    "CREATE TABLE RowRightGrant (cHolder_ID text, cObjectID text);";
+const std::string kUserTable = "CREATE TABLE UA_User (cUser_ID text, cUser_Name text);";
+const std::string kGroupTable = "CREATE TABLE UA_Role (cUser_id text, cgroup_id text);";
+
+std::string objectsOf(const std::filesystem::path& file, const std::string& type) {
+  return ConnectionTestAccount::scalar(
+      file,
+      "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = '" + type + "' ORDER BY name)");
+}
+
+constexpr const char* kCompanyTriggers =
+    "RowRightGrant_rights_delete,RowRightGrant_rights_insert,RowRightGrant_rights_update,"
+    "RowRightObject_rights_delete,RowRightObject_rights_insert,RowRightObject_rights_update";
+constexpr const char* kSystemTriggers =
+    "UA_Role_rights_delete,UA_Role_rights_insert,UA_Role_rights_update,UA_User_rights_delete,"
+    "UA_User_rights_insert,UA_User_rights_update";
+
+TEST(AccountRightsVersions, AnAccountWithoutThemGetsThemAtItsFirstOpen) {
+  const ConnectionTestAccount account("PRAGMA journal_mode=WAL;" + kRightsTables,
+                                      "PRAGMA journal_mode=WAL;" + kUserTable + kGroupTable, kOther);
+  Connection connection;
+  connection.open(account.connectionString());
+  EXPECT_EQ(objectsOf(account.files().company(), "table"), "Corvane_RightsVersion,RowRightGrant,RowRightObject");
+  EXPECT_EQ(objectsOf(account.files().company(), "trigger"), kCompanyTriggers);
+  EXPECT_EQ(objectsOf(account.files().system(), "table"), "Corvane_UsersVersion,UA_Role,UA_User");
+  EXPECT_EQ(objectsOf(account.files().system(), "trigger"), kSystemTriggers);
+  EXPECT_TRUE(rightsVersionKept(connection));
+  EXPECT_TRUE(rightsVersion(connection));
+}
+
+// A version that cannot be made whole (a table it watches is missing) is left out, none of its
+// triggers made; the other file's is made, and no version is read.
+TEST(AccountRightsVersions, OneThatCannotBeMadeWholeIsLeftOut) {
+  const ConnectionTestAccount account("PRAGMA journal_mode=WAL;" + kRightsTables,
+                                      "PRAGMA journal_mode=WAL;" + kUserTable, kOther);
+  Connection connection;
+  connection.open(account.connectionString());
+  EXPECT_EQ(objectsOf(account.files().company(), "trigger"), kCompanyTriggers);
+  EXPECT_EQ(objectsOf(account.files().system(), "table"), "UA_User");
+  EXPECT_EQ(objectsOf(account.files().system(), "trigger"), "");
+  EXPECT_FALSE(rightsVersionKept(connection));
+  EXPECT_FALSE(rightsVersion(connection));
 }
 
 }  // namespace
