@@ -10,6 +10,7 @@
 #include "loans/CLoan.h"
 #include "platform/com/RuntimeError.h"
 #include "request/QueryBuilders.h"
+#include "request/RequestHost.h"
 #include "support/VoucherTestAccount.h"
 #include "vouchers/VoucherKinds.h"
 
@@ -116,6 +117,19 @@ TEST_F(VoucherRightsTest, ANewVoucherPassesExactlyWhenTheStoredOneIsWithinTheRig
   }
   EXPECT_GE(within, 2);
   EXPECT_GE(outside, 3);
+}
+
+// Inside a request a voucher asked for again is answered as the connection left it: a write in
+// between that moves the voucher out of the rights is seen.
+TEST_F(VoucherRightsTest, AVoucherAskedAgainInARequestIsSeenAsTheConnectionLeftIt) {
+  const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"), &host_);
+  const RequestHostScope request(host_);
+  const VoucherRights rights(*clerk, kLoanKind.headTable);
+  EXPECT_TRUE(rights.containsId(connection_, "9"));
+  EXPECT_TRUE(rights.containsId(connection_, "9"));
+  connection_.execute("Update KX_LoanVouch Set strDepartID = '04' Where AutoID = 9");
+  EXPECT_FALSE(rights.containsId(connection_, "9"));
+  EXPECT_FALSE(VoucherRights(*clerk, kLoanKind.headTable).containsId(connection_, "9"));
 }
 
 // After a deletion the next claim within the rights becomes current, not the next one stored.

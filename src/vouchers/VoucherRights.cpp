@@ -134,8 +134,12 @@ bool VoucherRights::contains(db::Connection& CN, const std::string& condition) c
   return sql::exists(CN, "Select AutoID From " + headTable_ + " Where " + condition + rows + typeAllowed);
 }
 
+// A voucher's form reads its head and then its lines, each asking for the voucher: asked again in
+// the request while `CN` wrote nothing, the answer stands (DerivedFromRights).
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {
-  return contains(CN, "AutoID = " + autoId);
+  const std::string key = "holds " + headTable_ + " " + autoId + " after " + std::to_string(CN.changesMade());
+  return DerivedFromRights(*ologin_, key, [&] { return std::string(contains(CN, "AutoID = " + autoId) ? "1" : ""); }) ==
+         "1";
 }
 
 bool VoucherRights::containsGuid(db::Connection& CN, const std::string& guid) const {

@@ -54,7 +54,8 @@ class VoucherRights {
   // Whether the voucher with AutoID `autoId` (a whole number) or GUID `guid` lies within the
   // rights; false also when there is no such voucher. One statement each, which tests the
   // voucher's own operation type against the template rights rather than reading the list of
-  // types. Database errors reach the caller.
+  // types. Database errors reach the caller. An AutoID asked again in a request is answered as
+  // before while `CN` wrote nothing since.
   bool containsId(db::Connection& CN, const std::string& autoId) const;
   bool containsGuid(db::Connection& CN, const std::string& guid) const;
   // Whether the line `lineGuid` of the head table's line table belongs to a voucher within them.

@@ -345,4 +345,6 @@ long Connection::execute(const std::string& tsql) {
   return program->run(handle, RowsHandler(), statements_.get());  // rows of a SELECT in the text are dropped
 }
 
+long long Connection::changesMade() const { return sqlite3_total_changes64(openHandle()); }
+
 }  // namespace corvane::db

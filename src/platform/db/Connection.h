@@ -78,6 +78,11 @@ class Connection {
   // and delete statements affected themselves (rows written by triggers do not count).
   long execute(const std::string& tsql);
 
+  // The rows the connection's statements have inserted, updated and deleted since it opened,
+  // triggers' included: what was read on it stands, as far as its own writes go, while the count
+  // stays.
+  long long changesMade() const;
+
  private:
   friend sqlite3* sqliteHandle(Connection& connection);
   friend StatementCache& statementCache(Connection& connection);
