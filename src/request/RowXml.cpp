@@ -20,9 +20,13 @@ constexpr std::string_view kEmptyDateText = "1900-01-01";
   throw RuntimeError(errnum::kInvalidArgument, "The reply is not well-formed XML.");
 }
 
+bool shownEmpty(const db::Field& field, std::string_view value) {
+  return field.type() == db::adVarChar && value == kEmptyDateText;
+}
+
 std::string textValue(const db::Field& field) {
   std::string value = NullToStr(field.value());
-  if (field.type() == db::adVarChar && value == kEmptyDateText) value.clear();
+  if (shownEmpty(field, value)) value.clear();
   return value;
 }
 
@@ -44,9 +48,27 @@ std::string valueAsRead(const db::Field& field) {
   return value;
 }
 
+// True for the characters loadXML reads otherwise than they are written in an attribute: the line
+// ends and tabs it reads as blanks, and NUL, which it does not read.
+bool readOtherwise(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
+
+// Appends the field's value as loadXML reads it back. A text that it reads as written, the
+// common case, goes in as it is held, without a copy.
+void appendValueAsRead(XmlMarkup& markup, std::string_view name, const db::Field& field) {
+  const Variant& value = field.value();
+  if (value.isNull()) return markup.appendAttribute(name, {});
+  if (value.type() == VarType::String) {
+    const std::string& text = value.asString();
+    if (std::none_of(text.begin(), text.end(), readOtherwise)) {
+      return markup.appendAttribute(name, shownEmpty(field, text) ? std::string_view() : std::string_view(text));
+    }
+  }
+  markup.appendAttribute(name, valueAsRead(field));
+}
+
 // The attribute names of the rows, each checked as loadXML checks it.
-std::vector<std::string> rowAttributeNames(const db::Recordset& rs) {
-  std::vector<std::string> names;
+std::vector<std::string_view> rowAttributeNames(const db::Recordset& rs) {
+  std::vector<std::string_view> names;
   for (int i = 0; i < rs.fieldCount(); ++i) {
     const std::string& name = rs.field(i).name();
     if (!xmlname::isXmlName(name) || std::find(names.begin(), names.end(), name) != names.end()) raiseUnreadable();
@@ -89,11 +111,11 @@ void ReplyRows(XmlDocument& reply, std::string_view element, db::Recordset& rs) 
     markup.append("/>");
     return reply.loadWrittenXML(markup.take());
   }
-  const std::vector<std::string> names = rowAttributeNames(rs);
+  const std::vector<std::string_view> names = rowAttributeNames(rs);
   markup.append(">");
   for (; !rs.eof(); rs.moveNext()) {
     markup.append("<row");
-    for (int i = 0; i < rs.fieldCount(); ++i) markup.appendAttribute(names[i], valueAsRead(rs.field(i)));
+    for (int i = 0; i < rs.fieldCount(); ++i) appendValueAsRead(markup, names[i], rs.field(i));
     markup.append("/>");
   }
   markup.append("</");
