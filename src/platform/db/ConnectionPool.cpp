@@ -54,7 +54,9 @@ bool resetForReuse(Connection& connection) {
 // Looked at once per request: each file's path is written in turn into one buffer, joined to the
 // folder as AccountFiles joins it.
 std::optional<AccountIdentity> AccountIdentity::of(const std::string& folder) {
-  std::string path = folder;
+  std::string path;
+  path.reserve(folder.size() + 1 + std::ranges::max(AccountFiles::kNames, {}, &std::string_view::size).size());
+  path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
   const std::size_t folderLength = path.size();
   AccountIdentity identity;
