@@ -1,6 +1,7 @@
 #include "request/RowXml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/com/RuntimeError.h"
@@ -48,9 +49,10 @@ std::string valueAsRead(const db::Field& field) {
   return value;
 }
 
-// True for the characters loadXML reads otherwise than they are written in an attribute: the line
-// ends and tabs it reads as blanks, and NUL, which it does not read.
-bool readOtherwise(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
+// True when loadXML reads `text` back from an attribute as it is written: it holds none of the line
+// ends and tabs read as blanks, nor a NUL, which is not read (strcspn stops at the first of them,
+// or at the NUL that ends the text).
+bool readsAsWritten(const std::string& text) { return std::strcspn(text.c_str(), "\t\n\r") == text.size(); }
 
 // Appends the field's value as loadXML reads it back. A text that it reads as written, the
 // common case, goes in as it is held, without a copy.
@@ -59,7 +61,7 @@ void appendValueAsRead(XmlMarkup& markup, std::string_view name, const db::Field
   if (value.isNull()) return markup.appendAttribute(name, {});
   if (value.type() == VarType::String) {
     const std::string& text = value.asString();
-    if (std::none_of(text.begin(), text.end(), readOtherwise)) {
+    if (readsAsWritten(text)) {
       return markup.appendAttribute(name, shownEmpty(field, text) ? std::string_view() : std::string_view(text));
     }
   }
