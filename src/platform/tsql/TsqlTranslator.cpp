@@ -144,9 +144,9 @@ class TsqlTranslator::SchemaVersions {
   // scratch table it read answers as the text's own does.
   bool stands(const Stood& stood, const TablesRead* tables = nullptr, const std::vector<std::string>& names = {},
               bool renamed = false) {
-    const std::optional<SchemaSet> changedOrNot = changedSince(stood);
-    if (!changedOrNot) return false;
-    const SchemaSet changed = *changedOrNot;
+    const std::optional<SchemaSet> changes = changedSince(stood);
+    if (!changes) return false;
+    const SchemaSet changed = *changes;
     if (changed == 0 && !renamed) return true;
     // Once all() is read, the columns the connection keeps are those of the present versions.
     if (tables == nullptr || !readable(all())) return false;

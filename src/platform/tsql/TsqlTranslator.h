@@ -54,7 +54,7 @@ class TsqlTranslator {
   using TablesRead = std::vector<TsqlTableRead>;
   struct Known {
     Stood stood;
-    std::string stands;                        // `stood` as the catalog is told it (see translateText)
+    std::string stands;                        // `stood` as the catalog is told it (see tellStanding)
     std::shared_ptr<const TablesRead> tables;  // null: not known (its shape's template wrote it)
     std::vector<std::string> names;            // the scratch names of the text it was read from
     bool sharedByName = false;                 // serves the texts of other scratch names, renamed
