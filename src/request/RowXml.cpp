@@ -1,6 +1,7 @@
 #include "request/RowXml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/com/RuntimeError.h"
@@ -20,9 +21,13 @@ constexpr std::string_view kEmptyDateText = "1900-01-01";
   throw RuntimeError(errnum::kInvalidArgument, "The reply is not well-formed XML.");
 }
 
+bool shownEmpty(const db::Field& field, std::string_view value) {
+  return field.type() == db::adVarChar && value == kEmptyDateText;
+}
+
 std::string textValue(const db::Field& field) {
   std::string value = NullToStr(field.value());
-  if (field.type() == db::adVarChar && value == kEmptyDateText) value.clear();
+  if (shownEmpty(field, value)) value.clear();
   return value;
 }
 
@@ -44,9 +49,28 @@ std::string valueAsRead(const db::Field& field) {
   return value;
 }
 
+// True when loadXML reads `text` back from an attribute as it is written: it holds none of the line
+// ends and tabs read as blanks, nor a NUL, which is not read (strcspn stops at the first of them,
+// or at the NUL that ends the text).
+bool readsAsWritten(const std::string& text) { return std::strcspn(text.c_str(), "\t\n\r") == text.size(); }
+
+// Appends the field's value as loadXML reads it back. A text that it reads as written, the
+// common case, goes in as it is held, without a copy.
+void appendValueAsRead(XmlMarkup& markup, std::string_view name, const db::Field& field) {
+  const Variant& value = field.value();
+  if (value.isNull()) return markup.appendAttribute(name, {});
+  if (value.type() == VarType::String) {
+    const std::string& text = value.asString();
+    if (readsAsWritten(text)) {
+      return markup.appendAttribute(name, shownEmpty(field, text) ? std::string_view() : std::string_view(text));
+    }
+  }
+  markup.appendAttribute(name, valueAsRead(field));
+}
+
 // The attribute names of the rows, each checked as loadXML checks it.
-std::vector<std::string> rowAttributeNames(const db::Recordset& rs) {
-  std::vector<std::string> names;
+std::vector<std::string_view> rowAttributeNames(const db::Recordset& rs) {
+  std::vector<std::string_view> names;
   for (int i = 0; i < rs.fieldCount(); ++i) {
     const std::string& name = rs.field(i).name();
     if (!xmlname::isXmlName(name) || std::find(names.begin(), names.end(), name) != names.end()) raiseUnreadable();
@@ -89,11 +113,11 @@ void ReplyRows(XmlDocument& reply, std::string_view element, db::Recordset& rs) 
     markup.append("/>");
     return reply.loadWrittenXML(markup.take());
   }
-  const std::vector<std::string> names = rowAttributeNames(rs);
+  const std::vector<std::string_view> names = rowAttributeNames(rs);
   markup.append(">");
   for (; !rs.eof(); rs.moveNext()) {
     markup.append("<row");
-    for (int i = 0; i < rs.fieldCount(); ++i) markup.appendAttribute(names[i], valueAsRead(rs.field(i)));
+    for (int i = 0; i < rs.fieldCount(); ++i) appendValueAsRead(markup, names[i], rs.field(i));
     markup.append("/>");
   }
   markup.append("</");

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/AccountFiles.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/ErrorReply.h"
 #include "support/CaseAccount.h"
+#include "support/ConnectionTestAccount.h"
 #include "support/ErrorNumber.h"
 
 namespace corvane {
@@ -62,7 +64,7 @@ TEST_F(RowXmlTest, EmptyOrClosedSetsGiveEmptyText) {
 TEST_F(RowXmlTest, TheRowsElementIsWhatLoadReplyReadsFromTheRows) {
   connection.execute(
       "INSERT INTO tempdb..rowxml (s,t,d,m) VALUES ('1900-01-01','a<b & ''c'' \"d\" >',NULL,1), "
-      "('x\r\ny','t\tu\nv\rw\x01','2005-8-2',2), ('\r\r\n\n', '单据', NULL, 3)");
+      "('x\r\ny','t\tu\nv\rw\x01','2005-8-2',2), ('\r\r\n\n', '单据', NULL, 3), ('', '1900-01-01', NULL, 4)");
   struct Case {
     const char* sql;
     bool reads;
@@ -85,6 +87,20 @@ TEST_F(RowXmlTest, TheRowsElementIsWhatLoadReplyReadsFromTheRows) {
       EXPECT_TRUE(rows.eof()) << "the set is left at its end";
     }
   }
+}
+
+// A value holding a NUL byte is refused as loadReply refuses it, not cut short at the NUL.
+TEST_F(RowXmlTest, TheRowsElementRefusesAValueHoldingANulByte) {
+  connection.execute("INSERT INTO tempdb..rowxml (t) VALUES ('x')");
+  db::ConnectionTestAccount::run(db::AccountFiles{account.folder()}.tempdb(),
+                                 "UPDATE rowxml SET t = 'a' || char(0) || 'b'");
+  XmlDocument expected;
+  db::Recordset text = open("SELECT t FROM tempdb..rowxml");
+  const int expectedError = errorNumberOf([&] { loadReply(expected, "<Rows>" + RsToRowXml(text) + "</Rows>"); });
+  XmlDocument reply;
+  db::Recordset rows = open("SELECT t FROM tempdb..rowxml");
+  EXPECT_NE(expectedError, 0);
+  EXPECT_EQ(errorNumberOf([&] { ReplyRows(reply, "Rows", rows); }), expectedError);
 }
 
 TEST_F(RowXmlTest, HeadHoldsOneAttributePerRecord) {

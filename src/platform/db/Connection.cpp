@@ -44,21 +44,20 @@ std::string_view trimmed(std::string_view text) {
 
 bool isQuote(char c) { return c == '\'' || c == '"'; }
 
-// Reads a quoted value starting at its opening quote; a doubled quote stands for one.
+// Reads a quoted value starting at its opening quote, a run of text at a time; a doubled quote
+// stands for one, and a quote left open runs to the end.
 std::string readQuoted(std::string_view text, std::size_t& pos) {
   const char quote = text[pos++];
   std::string value;
   while (pos < text.size()) {
-    if (text[pos] != quote) {
-      value += text[pos++];
-    } else if (pos + 1 < text.size() && text[pos + 1] == quote) {
-      value += quote;
-      pos += 2;
-    } else {
-      ++pos;
-      break;
-    }
+    const std::size_t close = std::min(text.find(quote, pos), text.size());
+    value.append(text.substr(pos, close - pos));
+    pos = close + 1;
+    if (pos >= text.size() || text[pos] != quote) break;  // closed, or left open
+    value += quote;
+    ++pos;
   }
+  pos = std::min(pos, text.size());
   return value;
 }
 

@@ -22,7 +22,7 @@ std::atomic<std::uint64_t> gRequestsServed{0};
 constexpr std::size_t kIdlePerAccount = 8;
 constexpr std::size_t kIdleInAll = 32;
 
-std::optional<AccountIdentity::File> fileIdentity(const std::filesystem::path& file) {
+std::optional<AccountIdentity::File> fileIdentity(const std::string& file) {
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) return std::nullopt;
   return AccountIdentity::File{status.st_dev, status.st_ino, status.st_mode};
@@ -51,16 +51,23 @@ bool resetForReuse(Connection& connection) {
 
 }  // namespace
 
+// Looked at once per request: each file's path is written in turn into one buffer, joined to the
+// folder as AccountFiles joins it.
 std::optional<AccountIdentity> AccountIdentity::of(const std::string& folder) {
-  const AccountFiles files{folder};
+  std::string path;
+  path.reserve(folder.size() + 1 + std::ranges::max(AccountFiles::kNames, {}, &std::string_view::size).size());
+  path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  const std::size_t folderLength = path.size();
   AccountIdentity identity;
-  identity.folder = folder;
-  const std::array<std::filesystem::path, 3> paths{files.company(), files.system(), files.tempdb()};
-  for (std::size_t index = 0; index < paths.size(); ++index) {
-    const auto file = fileIdentity(paths[index]);
+  for (std::size_t index = 0; index < AccountFiles::kNames.size(); ++index) {
+    path.resize(folderLength);
+    path += AccountFiles::kNames[index];
+    const auto file = fileIdentity(path);
     if (!file) return std::nullopt;
     identity.files[index] = *file;
   }
+  identity.folder = folder;
   return identity;
 }
 
@@ -93,9 +100,9 @@ ConnectionPool& ConnectionPool::shared() {
 PooledConnection ConnectionPool::acquire(std::string_view connectionString, int connectionTimeout) {
   const std::optional<std::string> folder = connectionStringValue(connectionString, "Data Source");
   if (folder && !folder->empty()) {
-    if (const auto identity = currentIdentity(*folder)) {
+    if (auto identity = currentIdentity(*folder)) {
       if (auto idle = takeIdle(*identity)) {
-        PooledConnection lease(*this, std::move(idle), *identity);
+        PooledConnection lease(*this, std::move(idle), std::move(*identity));
         faultPoint(DbCall::Open);
         lease->setConnectionTimeout(connectionTimeout);
         return lease;

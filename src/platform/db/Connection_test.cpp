@@ -34,6 +34,9 @@ TEST(ConnectionStringTest, ReadsValuesInEveryQuotingStyle) {
       {"Provider=x;Data Source=N'/a;b';User ID=sa", "Data Source", "/a;b"},
       {"Provider=x;Data Source=N'/a;b';User ID=sa", "User ID", "sa"},
       {"Data Source='it''s';", "Data Source", "it's"},
+      {"Data Source='''';", "Data Source", "'"},
+      {"Data Source='/a;b", "Data Source", "/a;b"},  // a quote left open runs to the end
+      {"Data Source='x''", "Data Source", "x'"},
       {"Data Source=n'x'", "Data Source", "x"},
       {"Data Source=\"q;r\";Mode=1", "Mode", "1"},
       {";;Data Source=x;;", "Data Source", "x"},

@@ -228,34 +228,36 @@ void readSnapshot(sqlite3* handle, sqlite3_stmt* statement, const std::vector<Re
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqliteError(handle, rc, sqlite3_sql(statement));
   data.described = describeColumns(handle, statement, statements, versions);
   const std::vector<FieldInfo>& described = *data.described;
-  const int columns = static_cast<int>(described.size());
   const bool written = queryColumns.size() == described.size();
-  std::vector<const FieldInfo*> infos;
-  infos.reserve(described.size());
+  // Each column's description, and the kinds of value read when it is typed by its values.
+  struct ReadColumn {
+    const FieldInfo* info;
+    ValueKinds kinds;
+  };
+  std::vector<ReadColumn> columns;
+  columns.reserve(described.size());
   for (std::size_t column = 0; column < described.size(); ++column) {
-    infos.push_back(&asWritten(described[column], written ? &queryColumns[column] : nullptr, data));
+    columns.push_back({&asWritten(described[column], written ? &queryColumns[column] : nullptr, data), {}});
   }
-  std::vector<ValueKinds> kinds(static_cast<std::size_t>(columns));
 
-  data.fields.reserve(infos.size());
   for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
     std::vector<Variant> values;
-    values.reserve(static_cast<std::size_t>(columns));
-    for (int column = 0; column < columns; ++column) {
-      const DataType type = infos[static_cast<std::size_t>(column)]->declared.type;
-      values.push_back(type == adEmpty ? kinds[static_cast<std::size_t>(column)].take(statement, column)
-                                       : typedValue(type, statement, column));
+    values.reserve(columns.size());
+    for (ReadColumn& column : columns) {
+      const int index = static_cast<int>(values.size());
+      const DataType type = column.info->declared.type;
+      values.push_back(type == adEmpty ? column.kinds.take(statement, index) : typedValue(type, statement, index));
     }
     data.addRow(std::move(values));
   }
   if (rc != SQLITE_DONE) raiseSqliteError(handle, rc, sqlite3_sql(statement));
 
-  data.fields.reserve(infos.size());
-  for (std::size_t column = 0; column < infos.size(); ++column) {
-    const FieldInfo* info = infos[column];
+  data.fields.reserve(columns.size());
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    const FieldInfo* info = columns[column].info;
     if (info->declared.type == adEmpty) {
       FieldInfo& typed = data.ownCopy(*info);
-      typed.declared = kinds[column].type();
+      typed.declared = columns[column].kinds.type();
       unifyValues(data.rows, column, typed.declared.type);
       info = &typed;
     }

@@ -2,6 +2,8 @@
 // For the database layer only: the snapshot behind an open record set. A record set reads its
 // whole result when it opens; navigation, filters and the XML persistence work on this copy.
 
+#include <algorithm>
+#include <cstddef>
 #include <forward_list>
 #include <memory>
 #include <optional>
@@ -36,6 +38,8 @@ struct RecordsetData {
   CursorType cursorType = adOpenForwardOnly;
   std::string filter;
 
+  static constexpr std::size_t kFirstRows = 8;
+
   long count() const { return static_cast<long>(visible.size()); }
   bool hasCurrentRecord() const { return position >= 0 && position < count(); }
   const RecordRow& currentRow() const { return rows[visible[static_cast<std::size_t>(position)]]; }
@@ -43,7 +47,14 @@ struct RecordsetData {
   void addField(const FieldInfo& info) { fields.emplace_back(*this, fields.size(), info); }
   // A copy of `info` that the snapshot keeps, to be changed.
   FieldInfo& ownCopy(const FieldInfo& info) { return ownInfos.emplace_front(info); }
+  // Room is made for a few rows at once: most sets hold one or a few, and a set that grows
+  // doubles from there.
   void addRow(std::vector<Variant> values) {
+    if (rows.size() == rows.capacity()) {
+      const std::size_t room = std::max(kFirstRows, 2 * rows.size());
+      rows.reserve(room);
+      visible.reserve(room);
+    }
     rows.push_back(RecordRow{std::move(values)});
     visible.push_back(rows.size() - 1);
   }

@@ -50,6 +50,15 @@ bool isTrue(sqlite3_stmt* statement) {
   return (type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_column_double(statement, 0) != 0.0;
 }
 
+bool makesDropsOrAlters(const ProgramStep& step) {
+  const std::string verb = leadingWord(step.sql);
+  return verb == "create" || verb == "drop" || verb == "alter";
+}
+
+bool isSelect(const ProgramStep& step) {
+  return step.kind == ProgramStep::Kind::Execute && leadingWord(step.sql) == "select";
+}
+
 }  // namespace
 
 Program::Program(std::vector<ProgramStep> steps, std::vector<ProgramVariable> variables,
@@ -57,7 +66,9 @@ Program::Program(std::vector<ProgramStep> steps, std::vector<ProgramVariable> va
     : steps_(std::move(steps)),
       variables_(std::move(variables)),
       literals_(std::move(literals)),
-      schemasRead_(schemasRead) {}
+      schemasRead_(schemasRead),
+      changesSchema_(std::any_of(steps_.begin(), steps_.end(), makesDropsOrAlters)),
+      singleSelect_(steps_.size() == 1 && isSelect(steps_.front())) {}
 
 long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements) const {
   std::vector<ValuePtr> values(variables_.size());
@@ -103,18 +114,6 @@ long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statem
     }
   }
   return changes;
-}
-
-bool Program::changesSchema() const {
-  return std::any_of(steps_.begin(), steps_.end(), [](const ProgramStep& step) {
-    const std::string verb = leadingWord(step.sql);
-    return verb == "create" || verb == "drop" || verb == "alter";
-  });
-}
-
-bool Program::isSingleSelect() const {
-  return steps_.size() == 1 && steps_.front().kind == ProgramStep::Kind::Execute &&
-         leadingWord(steps_.front().sql) == "select";
 }
 
 bool Program::isSingleReadingStatement(sqlite3* db, StatementCache* statements) const {

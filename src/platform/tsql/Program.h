@@ -74,7 +74,7 @@ class Program {
   long run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements = nullptr) const;
 
   // True when a statement of the program makes, drops or alters a table, view, index or trigger.
-  bool changesSchema() const;
+  bool changesSchema() const { return changesSchema_; }
 
   // True when the program is one statement that returns rows and that SQLite, having prepared
   // it, says writes nothing. The statement is taken from and kept in `statements` unless null.
@@ -82,7 +82,7 @@ class Program {
 
   // True when the program is one SELECT statement, which cannot write (told from its text, so
   // that nothing is prepared for it).
-  bool isSingleSelect() const;
+  bool isSingleSelect() const { return singleSelect_; }
 
   const std::vector<ProgramStep>& steps() const { return steps_; }
   const std::vector<ProgramVariable>& variables() const { return variables_; }
@@ -97,6 +97,9 @@ class Program {
   std::vector<ProgramVariable> variables_;
   std::vector<ProgramLiteral> literals_;
   std::uint64_t schemasRead_ = 0;
+  // Told from the steps once, as a kept program is asked at every run.
+  bool changesSchema_ = false;
+  bool singleSelect_ = false;
 };
 
 }  // namespace corvane::db

@@ -84,16 +84,16 @@ std::vector<std::string> markers(std::size_t count) {
 }  // namespace
 
 ScratchText scratchTextOf(std::string_view tsql) {
-  if (tsql.find(kMarker) != std::string_view::npos) return {std::string(tsql), {}};
+  if (tsql.find(kMarker) != std::string_view::npos) return {tsql, {}, {}};
   std::vector<std::string> names;
   for (std::size_t dot = tsql.find('.'); dot != std::string_view::npos; dot = tsql.find('.', dot + 1)) {
     if (!isTempdbDot(tsql, dot)) continue;
     const std::string_view name = scratchNameAt(tsql, tableNameAfter(tsql, dot));
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
   }
-  std::optional<std::string> key = names.empty() ? std::nullopt : replacedWhole(tsql, names, markers(names.size()));
-  if (!key) return {std::string(tsql), {}};
-  return {std::move(*key), std::move(names)};
+  std::optional<std::string> marked = names.empty() ? std::nullopt : replacedWhole(tsql, names, markers(names.size()));
+  if (!marked) return {tsql, {}, {}};
+  return {tsql, std::move(*marked), std::move(names)};
 }
 
 std::optional<Program> renamed(const Program& program, const std::vector<std::string>& from,

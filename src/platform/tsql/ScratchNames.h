@@ -18,13 +18,17 @@
 namespace corvane::db {
 
 struct ScratchText {
-  std::string key;                 // the text, each scratch name replaced by its marker
+  std::string_view text;           // the text read
+  std::string marked;              // the text, each scratch name replaced by its marker; empty when none
   std::vector<std::string> names;  // the scratch names, in the order they first stand in it
+
+  // The text's key: the marked text, or the text itself when it has no scratch name.
+  std::string_view key() const { return names.empty() ? text : std::string_view(marked); }
 };
 
-// The key and scratch names of a T-SQL text: the text itself and no name when it names no
-// scratch table, or when a scratch name also stands in it otherwise (in another case, or within a
-// longer name), where a marker would not stand for every use of the table.
+// The key and scratch names of a T-SQL text, which must outlive them: the text itself and no name
+// when it names no scratch table, or when a scratch name also stands in it otherwise (in another
+// case, or within a longer name), where a marker would not stand for every use of the table.
 ScratchText scratchTextOf(std::string_view tsql);
 
 // `program`, translated from a text with the scratch names `from`, as the translation of the text

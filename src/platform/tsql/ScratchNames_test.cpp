@@ -31,7 +31,7 @@ TEST(ScratchNames, TakesTheNamesOfTempdbTablesThatHoldADigit) {
   for (const auto& c : cases) {
     const ScratchText text = scratchTextOf(c.tsql);
     EXPECT_EQ(text.names, c.names) << c.tsql;
-    EXPECT_EQ(text.key == c.tsql, c.names.empty()) << c.tsql;
+    EXPECT_EQ(text.key() == c.tsql, c.names.empty()) << c.tsql;
   }
 }
 
@@ -40,12 +40,13 @@ TEST(ScratchNames, TextsThatDifferOnlyInTheirScratchNamesShareTheirKey) {
       scratchTextOf("insert into tempdb..vqtmpA1 select * from tempdb..vqtmpB1 where c = 'vqtmpA1'");
   const ScratchText second =
       scratchTextOf("insert into tempdb..vqtmpA2 select * from tempdb..vqtmpB2 where c = 'vqtmpA2'");
-  EXPECT_EQ(first.key, second.key);
+  EXPECT_EQ(first.key(), second.key());
   EXPECT_EQ(second.names, (Names{"vqtmpA2", "vqtmpB2"}));
   // The same names in other places, or another text around them, make another key.
-  EXPECT_NE(first.key,
-            scratchTextOf("insert into tempdb..vqtmpA2 select * from tempdb..vqtmpB2 where c = 'vqtmpB2'").key);
-  EXPECT_NE(first.key, scratchTextOf("insert into tempdb..vqtmpA2 select * from tempdb..vqtmpB2 where c = 'x'").key);
+  EXPECT_NE(first.key(),
+            scratchTextOf("insert into tempdb..vqtmpA2 select * from tempdb..vqtmpB2 where c = 'vqtmpB2'").key());
+  EXPECT_NE(first.key(),
+            scratchTextOf("insert into tempdb..vqtmpA2 select * from tempdb..vqtmpB2 where c = 'x'").key());
 }
 
 Program programOf(std::vector<std::string> statements, std::vector<ProgramLiteral> literals = {}) {

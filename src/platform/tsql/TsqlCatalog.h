@@ -68,7 +68,7 @@ class CatalogMemo {
 
   // The versions the latest translated program stands on (those of the schemas it read).
   const std::string& programVersions() const { return programVersions_; }
-  void programStands(std::string versions) { programVersions_ = std::move(versions); }
+  void programStands(std::string_view versions) { programVersions_.assign(versions); }
 
   // Inside a transaction of the connection, each database stays as the transaction first read
   // it, so a version read in it stands until the transaction ends or the connection changes a

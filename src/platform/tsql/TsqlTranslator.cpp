@@ -1,5 +1,7 @@
 #include "platform/tsql/TsqlTranslator.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -38,11 +40,11 @@ int databaseCount(sqlite3* db) {
   return count;
 }
 
-template <typename Entry>
-void keepEntry(std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>>& entries,
-               const std::string& key, Entry entry) {
+// Keeps at most kVersionsPerText entries under a key.
+template <typename Kept, typename Entry>
+void keepEntry(Kept& entries, std::string_view key, Entry entry) {
   if (entries.size() >= kCacheLimit) entries.clear();
-  std::vector<std::shared_ptr<const Entry>>& kept = entries[key];
+  std::vector<std::shared_ptr<const Entry>>& kept = entries.try_emplace(std::string(key)).first->second;
   std::erase_if(kept, [&](const std::shared_ptr<const Entry>& old) { return old->stood == entry.stood; });
   if (kept.size() >= kVersionsPerText) kept.erase(kept.begin());
   kept.push_back(std::make_shared<const Entry>(std::move(entry)));
@@ -113,6 +115,28 @@ class TsqlTranslator::SchemaVersions {
     return stood;
   }
 
+  // The versions of the schemas in `schemas` as the catalog is told a program stands on them
+  // ("0:12,3:40,"); "?" when one cannot be read.
+  std::string standsText(SchemaSet schemas) {
+    const std::optional<Stood> stood = of(schemas);
+    return stood ? textOf(*stood) : "?";
+  }
+  static std::string textOf(const Stood& stood) {
+    std::string text;
+    for (const auto& [index, version] : stood) text.append(std::to_string(index)).append(1, ':').append(version) += ',';
+    return text;
+  }
+
+  // The schemas of `stood` whose versions changed since; nullopt when the databases are others.
+  std::optional<SchemaSet> changedSince(const Stood& stood) {
+    SchemaSet changed = 0;
+    for (const auto& [index, version] : stood) {
+      if (index < 0 && version != std::to_string(read_.size())) return std::nullopt;
+      if (index >= 0 && of(index) != version) changed |= index < 64 ? SchemaSet{1} << index : kEverySchema;
+    }
+    return changed;
+  }
+
   // True when a translation that stands on `stood` and read `tables` (null: not known) stands for
   // a text of the scratch names `names`: when every version of `stood` is the present one, or,
   // for a database whose version changed, every table it read there answers the columns it did.
@@ -120,11 +144,9 @@ class TsqlTranslator::SchemaVersions {
   // scratch table it read answers as the text's own does.
   bool stands(const Stood& stood, const TablesRead* tables = nullptr, const std::vector<std::string>& names = {},
               bool renamed = false) {
-    SchemaSet changed = 0;
-    for (const auto& [index, version] : stood) {
-      if (index < 0 && version != std::to_string(read_.size())) return false;
-      if (index >= 0 && of(index) != version) changed |= index < 64 ? SchemaSet{1} << index : kEverySchema;
-    }
+    const std::optional<SchemaSet> changes = changedSince(stood);
+    if (!changes) return false;
+    const SchemaSet changed = *changes;
     if (changed == 0 && !renamed) return true;
     // Once all() is read, the columns the connection keeps are those of the present versions.
     if (tables == nullptr || !readable(all())) return false;
@@ -166,15 +188,19 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
     program = translateNew(db, tsql, versions, catalog);
     keepProgram(text, versions, program, catalog ? std::optional(catalog->readsTaken()) : std::nullopt, known.get());
   }
-  if (catalog) {
-    const std::optional<Stood> stood = versions.of(program->schemasRead());
-    std::string stands;
-    for (const auto& [index, version] : stood.value_or(Stood{})) {
-      stands += std::to_string(index) + ':' + version + ',';
-    }
-    catalog->programStands(stood ? std::move(stands) : std::string("?"));
-  }
+  if (catalog) tellStanding(*catalog, versions, program, known.get());
   return program;
+}
+
+// A kept translation found under the versions it was kept under tells them as it keeps them,
+// without writing them again.
+void TsqlTranslator::tellStanding(CatalogMemo& catalog, SchemaVersions& versions,
+                                  const std::shared_ptr<const Program>& program, const Known* known) {
+  if (known && known->program == program && versions.changedSince(known->stood) == SchemaSet{0}) {
+    catalog.programStands(known->stands);
+  } else {
+    catalog.programStands(versions.standsText(program->schemasRead()));
+  }
 }
 
 std::shared_ptr<const Program> TsqlTranslator::translate(sqlite3* db, std::string_view tsql, StatementCache* statements,
@@ -219,24 +245,28 @@ std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, std::st
 }
 
 // The latest entry kept under `key` that still stands; the entries are taken out of the lock, as
-// standing may read versions and columns from the database.
+// standing may read versions and columns from the database, into room for as many as are kept.
 template <typename Entry, typename Stands>
-std::shared_ptr<const Entry> TsqlTranslator::standingEntry(const Kept<Entry>& entries, const std::string& key,
+std::shared_ptr<const Entry> TsqlTranslator::standingEntry(const Kept<Entry>& entries, std::string_view key,
                                                            const Stands& stands) {
-  std::vector<std::shared_ptr<const Entry>> kept;
+  std::array<std::shared_ptr<const Entry>, kVersionsPerText> kept;
+  std::size_t count = 0;
   {
     const std::lock_guard lock(mutex_);
-    if (const auto found = entries.find(key); found != entries.end()) kept = found->second;
+    if (const auto found = entries.find(key); found != entries.end()) {
+      count = std::min(found->second.size(), kept.size());
+      std::copy_n(found->second.begin(), count, kept.begin());
+    }
   }
-  for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
-    if (stands(**entry)) return *entry;
+  for (std::size_t at = count; at-- > 0;) {
+    if (stands(*kept[at])) return kept[at];
   }
   return nullptr;
 }
 
 std::shared_ptr<const TsqlTranslator::Known> TsqlTranslator::knownText(const ScratchText& text,
                                                                        SchemaVersions& versions) {
-  return standingEntry(cache_, text.key, [&](const Known& known) {
+  return standingEntry(cache_, text.key(), [&](const Known& known) {
     return versions.stands(known.stood, known.tables.get(), text.names, known.names != text.names);
   });
 }
@@ -266,12 +296,14 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
                                  const std::optional<std::vector<TsqlTableRead>>& reads, const Known* before) {
   std::optional<Stood> stood = versions.of(program->schemasRead());
   if (!stood) return;
-  Known known{std::move(*stood), tablesRead(reads, *program, text.names), text.names, false, program};
+  std::string stands = SchemaVersions::textOf(*stood);
+  Known known{
+      std::move(*stood), std::move(stands), tablesRead(reads, *program, text.names), text.names, false, program};
   // Shared by name from the second text of the key, when the first renamed is what it reads as.
   known.sharedByName =
       before && before->names != text.names && renamed(*before->program, before->names, text.names) == *program;
   const std::lock_guard lock(mutex_);
-  keepEntry(cache_, text.key, std::move(known));
+  keepEntry(cache_, text.key(), std::move(known));
 }
 
 void TsqlTranslator::keepShape(const std::string& key, Shape shape) {

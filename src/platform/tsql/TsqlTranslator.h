@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +54,7 @@ class TsqlTranslator {
   using TablesRead = std::vector<TsqlTableRead>;
   struct Known {
     Stood stood;
+    std::string stands;                        // `stood` as the catalog is told it (see tellStanding)
     std::shared_ptr<const TablesRead> tables;  // null: not known (its shape's template wrote it)
     std::vector<std::string> names;            // the scratch names of the text it was read from
     bool sharedByName = false;                 // serves the texts of other scratch names, renamed
@@ -76,15 +79,23 @@ class TsqlTranslator {
                                                            CatalogMemo* catalog);
 
   std::shared_ptr<const Known> knownText(const ScratchText& text, SchemaVersions& versions);
+  // Tells the catalog the versions `program` stands on; `known`: the translation kept for its text.
+  static void tellStanding(CatalogMemo& catalog, SchemaVersions& versions,
+                           const std::shared_ptr<const Program>& program, const Known* known);
   // The program of a known translation for a text of these scratch names; null when it serves
   // only its own.
   static std::shared_ptr<const Program> programOf(sqlite3* db, std::string_view tsql, const Known& known,
                                                   const std::vector<std::string>& names);
   std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions);
+  // Hashes a text and a view of it alike, so that a text is looked up without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   template <typename Entry>
-  using Kept = std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>>;
+  using Kept = std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>, TextHash, std::equal_to<>>;
   template <typename Entry, typename Stands>
-  std::shared_ptr<const Entry> standingEntry(const Kept<Entry>& entries, const std::string& key, const Stands& stands);
+  std::shared_ptr<const Entry> standingEntry(const Kept<Entry>& entries, std::string_view key, const Stands& stands);
   // Keeps the translation of `text`, which read `reads` (nullopt: not known); `before`: the
   // translation that stood for its key, read from a text of other scratch names (else it served).
   void keepProgram(const ScratchText& text, SchemaVersions& versions, std::shared_ptr<const Program> program,
