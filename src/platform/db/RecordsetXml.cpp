@@ -315,19 +315,34 @@ void appendKeyNumber(std::string& key, long long number) {
   key.append(bytes, sizeof bytes);
 }
 
-// The fields as far as the schema tells them apart.
-std::string schemaKeyOf(const std::vector<Field>& fields) {
-  constexpr std::size_t kNumbersOfAField = 6;
+void appendKeyField(std::string& key, const Field& field) {
+  appendKeyNumber(key, static_cast<long long>(field.name().size()));
+  key += field.name();
+  appendKeyNumber(key, field.type());
+  appendKeyNumber(key, field.definedSize());
+  appendKeyNumber(key, field.precision());
+  appendKeyNumber(key, field.numericScale());
+  appendKeyNumber(key, (field.isNullable() ? 1 : 0) + (field.info().baseTable.empty() ? 0 : 2));
+}
+
+// The description of the columns that the statement cache shares with the snapshot (held by
+// another owner besides it), or null: one read back from XML, or one of a statement the cache
+// does not keep, is the snapshot's alone and would be met once.
+std::shared_ptr<const std::vector<FieldInfo>> sharedDescription(const RecordsetData& data) {
+  return data.described.use_count() > 1 ? data.described : nullptr;
+}
+
+// The fields as far as the schema tells them apart. A field that is its column's shared
+// description is told by the address of that description, which the memo holds on to so that it
+// stays the description's; the others by what the schema says of them, with their position.
+std::string schemaKeyOf(const std::vector<Field>& fields, const std::vector<FieldInfo>* shared) {
   std::string key;
-  key.reserve(fields.size() * (kNumbersOfAField * sizeof(long long) + 16));
-  for (const Field& field : fields) {
-    appendKeyNumber(key, static_cast<long long>(field.name().size()));
-    key += field.name();
-    appendKeyNumber(key, field.type());
-    appendKeyNumber(key, field.definedSize());
-    appendKeyNumber(key, field.precision());
-    appendKeyNumber(key, field.numericScale());
-    appendKeyNumber(key, (field.isNullable() ? 1 : 0) + (field.info().baseTable.empty() ? 0 : 2));
+  appendKeyNumber(key, static_cast<long long>(reinterpret_cast<std::uintptr_t>(shared)));
+  appendKeyNumber(key, static_cast<long long>(fields.size()));
+  for (std::size_t index = 0; index < fields.size(); ++index) {
+    if (shared != nullptr && index < shared->size() && &fields[index].info() == &(*shared)[index]) continue;
+    appendKeyNumber(key, static_cast<long long>(index));
+    appendKeyField(key, fields[index]);
   }
   return key;
 }
@@ -337,22 +352,27 @@ std::string schemaKeyOf(const std::vector<Field>& fields) {
 // requests; when it holds kMostKept, it starts afresh.
 class SchemaMemo {
  public:
-  std::shared_ptr<const SchemaXml> of(const std::vector<Field>& fields) {
-    std::string key = schemaKeyOf(fields);
+  std::shared_ptr<const SchemaXml> of(const RecordsetData& data) {
+    std::shared_ptr<const std::vector<FieldInfo>> shared = sharedDescription(data);
+    std::string key = schemaKeyOf(data.fields, shared.get());
     {
       const std::lock_guard lock(mutex_);
-      if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
+      if (const auto found = kept_.find(key); found != kept_.end()) return found->second.schema;
     }
-    auto written = std::make_shared<const SchemaXml>(schemaXmlOf(fields));
+    auto written = std::make_shared<const SchemaXml>(schemaXmlOf(data.fields));
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= kMostKept) kept_.clear();
-    return kept_.try_emplace(std::move(key), std::move(written)).first->second;
+    return kept_.try_emplace(std::move(key), Kept{std::move(shared), std::move(written)}).first->second.schema;
   }
 
  private:
+  struct Kept {
+    std::shared_ptr<const std::vector<FieldInfo>> description;  // whose address the key holds
+    std::shared_ptr<const SchemaXml> schema;
+  };
   static constexpr std::size_t kMostKept = 256;
   std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<const SchemaXml>> kept_;
+  std::unordered_map<std::string, Kept> kept_;
 };
 
 SchemaMemo& schemaMemo() {
@@ -471,7 +491,7 @@ FieldInfo fieldOfSchema(const XmlNode& attributeType) {
 
 std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText> firstRow) {
   const RecordsetData& data = recordsetData(recordset);
-  const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data.fields);
+  const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data);
   XmlMarkup rows;
   appendRows(rows, data, schema->attributeNames, firstRow);
   rows.append("</xml>");
@@ -481,7 +501,7 @@ std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText
 std::string saveRowsAsXmlText(const Recordset& recordset) {
   const RecordsetData& data = recordsetData(recordset);
   XmlMarkup markup;
-  appendRowElements(markup, data, schemaMemo().of(data.fields)->attributeNames);
+  appendRowElements(markup, data, schemaMemo().of(data)->attributeNames);
   return markup.take();
 }
 
