@@ -326,6 +326,35 @@ TEST(XmlDocumentTest, NamesMadeAtRunTimeAreCheckedWhole) {
   }
 }
 
+// Markup given in two parts is kept as the one text they make, its start shared, not copied.
+TEST(XmlDocumentTest, WrittenMarkupInTwoPartsIsKeptAsOneText) {
+  struct Case {
+    const char* start;
+    const char* rest;
+  };
+  static const Case kCases[] = {
+      {"<a><s n=\"1\"/>", "<r>&amp;</r></a>"},
+      {"", "<a><s n=\"1\"/><r>&amp;</r></a>"},
+      {"<a><s n=\"1\"/><r>&amp;</r></a>", ""},
+  };
+  for (const Case& c : kCases) {
+    const std::string whole = std::string(c.start) + c.rest;
+    const auto start = std::make_shared<const std::string>(c.start);
+    XmlDocument host = loaded(kHost);
+    XmlDocument beside = XmlDocument::besideOf(host);
+    XmlDocument alone;
+    beside.loadWrittenXML(start, c.rest);
+    alone.loadWrittenXML(start, c.rest);
+    for (const XmlDocument* document : {&beside, &alone}) {
+      EXPECT_EQ(document->xml(), whole);
+      EXPECT_EQ(document->selectSingleNode("a/r").text(), "&") << whole;
+      EXPECT_EQ(document->xml(), whole);
+    }
+    EXPECT_EQ(*start, c.start);
+    EXPECT_EQ(host.xml(), loaded(kHost).xml());
+  }
+}
+
 // ---- element handles ----
 
 TEST(XmlNodeTest, AttributesKeepTheirOrderAndCanBeChanged) {
@@ -741,6 +770,28 @@ TEST(XmlBesideTest, AdoptedWrittenMarkupIsReadWhereItsNodesAreAskedFor) {
     EXPECT_EQ(host.xml(), adopted) << index;
     EXPECT_EQ(host.selectNodes("//out/reply/x").size(), 1U) << index;
   }
+}
+
+// Written markup copied into another document is that document's own: it is written and read
+// there once the document it came from is gone, whatever became of the other copies.
+TEST(XmlBesideTest, CopiedWrittenMarkupOutlivesItsSource) {
+  XmlDocument other = loaded("<other/>");
+  {
+    XmlDocument host = loaded(kHost);
+    XmlDocument reply = XmlDocument::besideOf(host);
+    reply.loadWrittenXML(kReplyText);
+    XmlNode out = host.selectSingleNode("//out");
+    out.adoptElementOf(reply);
+    XmlNode root = other.documentElement();
+    root.appendChild(out);
+    root.removeChild(root.appendChild(out));
+    out.setText("replaced");
+    EXPECT_EQ(host.xml(), "<req><func name=\"get\"><in><x id=\"in\"/></in><out>replaced</out></func></req>");
+  }
+  const std::string copied = "<other><out><keep/>" + std::string(kReplyText) + "</out></other>";
+  EXPECT_EQ(other.xml(), copied);
+  EXPECT_EQ(other.selectNodes("//z:row").size(), 1U);
+  EXPECT_EQ(other.xml(), copied);
 }
 
 }  // namespace
