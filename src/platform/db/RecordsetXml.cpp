@@ -438,6 +438,14 @@ void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<
   markup.append("</rs:data>");
 }
 
+// The text of a record set after its schema: its rows and the end.
+std::string rowsXmlText(const RecordsetData& data, const SchemaXml& schema, std::span<const ColumnText> firstRow) {
+  XmlMarkup rows;
+  appendRows(rows, data, schema.attributeNames, firstRow);
+  rows.append("</xml>");
+  return rows.take();
+}
+
 // ---- Reading -------------------------------------------------------------------------------
 
 [[noreturn]] void raiseIncomplete() {
@@ -492,10 +500,10 @@ FieldInfo fieldOfSchema(const XmlNode& attributeType) {
 std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText> firstRow) {
   const RecordsetData& data = recordsetData(recordset);
   const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data);
-  XmlMarkup rows;
-  appendRows(rows, data, schema->attributeNames, firstRow);
-  rows.append("</xml>");
-  return schema->markup + rows.take();
+  const std::string rows = rowsXmlText(data, *schema, firstRow);
+  std::string text;
+  text.reserve(schema->markup.size() + rows.size());
+  return text.append(schema->markup).append(rows);
 }
 
 std::string saveRowsAsXmlText(const Recordset& recordset) {
@@ -505,8 +513,13 @@ std::string saveRowsAsXmlText(const Recordset& recordset) {
   return markup.take();
 }
 
+// The schema is kept as the memo keeps it, shared by the documents, and the rows after it.
 void saveAsXml(const Recordset& recordset, XmlDocument& document, std::span<const ColumnText> firstRow) {
-  document.loadWrittenXML(saveAsXmlText(recordset, firstRow));
+  const RecordsetData& data = recordsetData(recordset);
+  std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data);
+  std::string rows = rowsXmlText(data, *schema, firstRow);
+  const std::string* const markup = &schema->markup;
+  document.loadWrittenXML(std::shared_ptr<const std::string>(std::move(schema), markup), std::move(rows));
 }
 
 Recordset recordsetFromXml(const XmlNode& root) {
