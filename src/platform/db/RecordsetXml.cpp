@@ -336,7 +336,9 @@ std::shared_ptr<const std::vector<FieldInfo>> sharedDescription(const RecordsetD
 // description is told by the address of that description, which the memo holds on to so that it
 // stays the description's; the others by what the schema says of them, with their position.
 std::string schemaKeyOf(const std::vector<Field>& fields, const std::vector<FieldInfo>* shared) {
+  constexpr std::size_t kRoomForAFewOwnFields = 256;
   std::string key;
+  key.reserve(kRoomForAFewOwnFields);
   appendKeyNumber(key, static_cast<long long>(reinterpret_cast<std::uintptr_t>(shared)));
   appendKeyNumber(key, static_cast<long long>(fields.size()));
   for (std::size_t index = 0; index < fields.size(); ++index) {
@@ -399,6 +401,7 @@ void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::v
 void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
                       const std::vector<std::string>& names, std::span<const ColumnText> given) {
   std::vector<std::pair<std::string_view, std::string>> attributes;
+  attributes.reserve(values.size() + given.size());
   for (std::size_t index = 0; index < values.size(); ++index) {
     if (!values[index].isNull())
       attributes.emplace_back(names[index], xmlText(data.fields[index].type(), values[index]));
