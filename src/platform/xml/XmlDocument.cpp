@@ -97,8 +97,8 @@ class MarkupWriter : public pugi::xml_writer {
 
 void appendKept(XmlMarkup& markup, const XmlStorage& storage, const pugi::xml_node& node) {
   const XmlStorage::Kept& kept = storage.kept.at(node.internal_object());
-  if (kept.start) markup.append(*kept.start);
-  markup.append(kept.rest);
+  if (kept.start) markup.appendHeld(*kept.start);
+  markup.appendHeld(kept.rest);
 }
 
 // Writes the node itself; answers whether it is an element whose children follow (its start tag
@@ -842,24 +842,43 @@ void XmlMarkup::appendText(std::string_view text) {
   used_ += static_cast<std::size_t>(putEscaped(start, text, kEscapedInText) - start);
 }
 
+void XmlMarkup::appendHeld(std::string_view markup) {
+  // Shorter markup costs less to copy than to hold.
+  constexpr std::size_t kHeldFrom = 256;
+  if (markup.size() < kHeldFrom) return append(markup);
+  endPiece();
+  pieces_.push_back(markup);
+}
+
 std::string XmlMarkup::take() {
-  std::size_t size = used_;
-  for (const Block& block : full_) size += block.used;
   std::string markup;
-  markup.reserve(size);
-  for (const Block& block : full_) markup.append(block.bytes.get(), block.used);
-  markup.append(last_.get(), used_);
+  if (pieces_.empty()) {
+    markup.assign(last_.get() + start_, used_ - start_);
+  } else {
+    endPiece();
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces_) size += piece.size();
+    markup.reserve(size);
+    for (const std::string_view piece : pieces_) markup.append(piece);
+  }
+  pieces_.clear();
   full_.clear();
-  used_ = 0;
+  start_ = used_ = 0;
   return markup;
+}
+
+void XmlMarkup::endPiece() {
+  if (used_ > start_) pieces_.emplace_back(last_.get() + start_, used_ - start_);
+  start_ = used_;
 }
 
 char* XmlMarkup::addBlock(std::size_t size) {
   constexpr std::size_t kFirstBlock = 1024;
-  if (last_) full_.push_back({std::move(last_), used_});
+  endPiece();
+  if (last_) full_.push_back(std::move(last_));
   capacity_ = std::max(2 * capacity_, size + kFirstBlock);
   last_ = std::make_unique_for_overwrite<char[]>(capacity_);
-  used_ = 0;
+  start_ = used_ = 0;
   return last_.get();
 }
 

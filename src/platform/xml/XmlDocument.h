@@ -206,7 +206,8 @@ class XmlDocument {
 
 // Markup as XmlDocument::xml writes it, appended piece by piece: a document's text, or text for
 // XmlDocument::loadWrittenXML. Pieces are copied into blocks that stay where they are, each block
-// larger than the one before, and the blocks into the text at the end.
+// larger than the one before, and the blocks (and the texts held, see appendHeld) into the text at
+// the end.
 class XmlMarkup {
  public:
   // Appends `markup` as it is.
@@ -214,6 +215,9 @@ class XmlMarkup {
     std::char_traits<char>::copy(room(markup.size()), markup.data(), markup.size());
     used_ += markup.size();
   }
+  // As append, for markup that stays where it is, unchanged, until take(): a long one is copied
+  // only into the text that take() makes.
+  void appendHeld(std::string_view markup);
   // Appends ` name="value"` with the value escaped, and text between tags escaped, as xml()
   // writes them; like a value in a document, either ends at its first NUL.
   void appendAttribute(std::string_view name, std::string_view value);
@@ -222,17 +226,17 @@ class XmlMarkup {
   std::string take();
 
  private:
-  struct Block {
-    std::unique_ptr<char[]> bytes;
-    std::size_t used;
-  };
   // Where `size` more bytes go, in the last block.
   char* room(std::size_t size) { return capacity_ - used_ >= size ? last_.get() + used_ : addBlock(size); }
   char* addBlock(std::size_t size);
+  // Ends the piece that the last block holds since `start_`.
+  void endPiece();
 
-  std::vector<Block> full_;
+  std::vector<std::string_view> pieces_;       // the markup before the last piece, in order
+  std::vector<std::unique_ptr<char[]>> full_;  // the blocks before the last one
   std::unique_ptr<char[]> last_;
-  std::size_t used_ = 0;  // of the last block
+  std::size_t start_ = 0;  // of the last piece, in the last block
+  std::size_t used_ = 0;   // of the last block
   std::size_t capacity_ = 0;
 };
 

@@ -235,11 +235,18 @@ TEST(XmlMarkupTest, EscapesValuesAndTextAsDocumentsWriteThem) {
 TEST(XmlMarkupTest, KeepsLongMarkupWholeAndInOrder) {
   XmlMarkup markup;
   std::string expected;
+  std::vector<std::string> held;
+  held.reserve(3000);
   for (int piece = 0; piece < 3000; ++piece) {
     const std::string text(static_cast<std::size_t>(piece % 97), static_cast<char>('a' + piece % 26));
     markup.append(text);
     markup.appendAttribute("n", std::to_string(piece));
     expected += text + " n=\"" + std::to_string(piece) + "\"";
+    if (piece % 7 == 0) {
+      held.emplace_back(static_cast<std::size_t>(piece % 600), static_cast<char>('A' + piece % 26));
+      markup.appendHeld(held.back());
+      expected += held.back();
+    }
   }
   const std::string large(100000, 'x');
   markup.appendText(large);
