@@ -506,7 +506,8 @@ std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText
   const std::string rows = rowsXmlText(data, *schema, firstRow);
   std::string text;
   text.reserve(schema->markup.size() + rows.size());
-  return text.append(schema->markup).append(rows);
+  text.append(schema->markup).append(rows);
+  return text;
 }
 
 std::string saveRowsAsXmlText(const Recordset& recordset) {
