@@ -333,12 +333,15 @@ std::shared_ptr<const std::vector<FieldInfo>> sharedDescription(const RecordsetD
 }
 
 // The fields as far as the schema tells them apart. A field that is its column's shared
-// description is told by the address of that description, which the memo holds on to so that it
-// stays the description's; the others by what the schema says of them, with their position.
+// description is told by the address of that description (whoever keeps the key holds on to it,
+// so that the address stays the description's); the others by what the schema says of them,
+// with their position. Without a shared description, every field is told by what the schema
+// says of it.
 std::string schemaKeyOf(const std::vector<Field>& fields, const std::vector<FieldInfo>* shared) {
-  constexpr std::size_t kRoomForAFewOwnFields = 256;
+  constexpr std::size_t kRoomForAFewFields = 256;
+  constexpr std::size_t kRoomForAField = 64;
   std::string key;
-  key.reserve(kRoomForAFewOwnFields);
+  key.reserve(shared != nullptr ? kRoomForAFewFields : kRoomForAField * fields.size() + kRoomForAFewFields);
   appendKeyNumber(key, static_cast<long long>(reinterpret_cast<std::uintptr_t>(shared)));
   appendKeyNumber(key, static_cast<long long>(fields.size()));
   for (std::size_t index = 0; index < fields.size(); ++index) {
@@ -350,31 +353,50 @@ std::string schemaKeyOf(const std::vector<Field>& fields, const std::vector<Fiel
 }
 
 // The schemas written so far, by their fields: the record sets a server writes come from a few
-// queries, and a schema is most of a short set's text. Shared by the threads that serve
-// requests; when it holds kMostKept, it starts afresh.
+// queries, and a schema is most of a short set's text. A set whose columns the statement cache
+// describes is looked up by that description first, which costs little; a description met for
+// the first time (another connection's, or one made again) then finds by the fields the schema
+// written before. Shared by the threads that serve requests; each way of looking up starts
+// afresh when it holds kMostKept.
 class SchemaMemo {
  public:
   std::shared_ptr<const SchemaXml> of(const RecordsetData& data) {
     std::shared_ptr<const std::vector<FieldInfo>> shared = sharedDescription(data);
+    if (!shared) return ofFields(data.fields);
     std::string key = schemaKeyOf(data.fields, shared.get());
-    {
-      const std::lock_guard lock(mutex_);
-      if (const auto found = kept_.find(key); found != kept_.end()) return found->second.schema;
-    }
-    auto written = std::make_shared<const SchemaXml>(schemaXmlOf(data.fields));
-    const std::lock_guard lock(mutex_);
-    if (kept_.size() >= kMostKept) kept_.clear();
-    return kept_.try_emplace(std::move(key), Kept{std::move(shared), std::move(written)}).first->second.schema;
+    if (std::shared_ptr<const SchemaXml> found = find(byDescription_, key)) return found;
+    return keep(byDescription_, std::move(key), {std::move(shared), ofFields(data.fields)});
   }
 
  private:
   struct Kept {
-    std::shared_ptr<const std::vector<FieldInfo>> description;  // whose address the key holds
+    std::shared_ptr<const std::vector<FieldInfo>> description;  // whose address the key holds, if any
     std::shared_ptr<const SchemaXml> schema;
   };
+  using Schemas = std::unordered_map<std::string, Kept>;
+
+  std::shared_ptr<const SchemaXml> ofFields(const std::vector<Field>& fields) {
+    std::string key = schemaKeyOf(fields, nullptr);
+    if (std::shared_ptr<const SchemaXml> found = find(byFields_, key)) return found;
+    return keep(byFields_, std::move(key), {nullptr, std::make_shared<const SchemaXml>(schemaXmlOf(fields))});
+  }
+
+  std::shared_ptr<const SchemaXml> find(const Schemas& schemas, const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = schemas.find(key);
+    return found == schemas.end() ? nullptr : found->second.schema;
+  }
+
+  std::shared_ptr<const SchemaXml> keep(Schemas& schemas, std::string key, Kept kept) {
+    const std::lock_guard lock(mutex_);
+    if (schemas.size() >= kMostKept) schemas.clear();
+    return schemas.try_emplace(std::move(key), std::move(kept)).first->second.schema;
+  }
+
   static constexpr std::size_t kMostKept = 256;
   std::mutex mutex_;
-  std::unordered_map<std::string, Kept> kept_;
+  Schemas byDescription_;
+  Schemas byFields_;
 };
 
 SchemaMemo& schemaMemo() {
