@@ -847,7 +847,7 @@ void XmlMarkup::appendHeld(std::string_view markup) {
   constexpr std::size_t kHeldFrom = 256;
   if (markup.size() < kHeldFrom) return append(markup);
   endPiece();
-  pieces_.push_back(markup);
+  addPiece(markup);
 }
 
 std::string XmlMarkup::take() {
@@ -868,8 +868,15 @@ std::string XmlMarkup::take() {
 }
 
 void XmlMarkup::endPiece() {
-  if (used_ > start_) pieces_.emplace_back(last_.get() + start_, used_ - start_);
+  if (used_ > start_) addPiece(std::string_view(last_.get() + start_, used_ - start_));
   start_ = used_;
+}
+
+void XmlMarkup::addPiece(std::string_view piece) {
+  // A document's text holds a few texts held, each between two pieces of its own.
+  constexpr std::size_t kFewPieces = 16;
+  if (pieces_.empty()) pieces_.reserve(kFewPieces);
+  pieces_.push_back(piece);
 }
 
 char* XmlMarkup::addBlock(std::size_t size) {

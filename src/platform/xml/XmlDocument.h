@@ -231,6 +231,7 @@ class XmlMarkup {
   char* addBlock(std::size_t size);
   // Ends the piece that the last block holds since `start_`.
   void endPiece();
+  void addPiece(std::string_view piece);
 
   std::vector<std::string_view> pieces_;       // the markup before the last piece, in order
   std::vector<std::unique_ptr<char[]>> full_;  // the blocks before the last one
