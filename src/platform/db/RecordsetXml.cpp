@@ -315,44 +315,88 @@ void appendKeyNumber(std::string& key, long long number) {
   key.append(bytes, sizeof bytes);
 }
 
-// The fields as far as the schema tells them apart.
-std::string schemaKeyOf(const std::vector<Field>& fields) {
-  constexpr std::size_t kNumbersOfAField = 6;
+void appendKeyField(std::string& key, const Field& field) {
+  appendKeyNumber(key, static_cast<long long>(field.name().size()));
+  key += field.name();
+  appendKeyNumber(key, field.type());
+  appendKeyNumber(key, field.definedSize());
+  appendKeyNumber(key, field.precision());
+  appendKeyNumber(key, field.numericScale());
+  appendKeyNumber(key, (field.isNullable() ? 1 : 0) + (field.info().baseTable.empty() ? 0 : 2));
+}
+
+// The description of the columns that the statement cache shares with the snapshot (held by
+// another owner besides it), or null: one read back from XML, or one of a statement the cache
+// does not keep, is the snapshot's alone and would be met once.
+std::shared_ptr<const std::vector<FieldInfo>> sharedDescription(const RecordsetData& data) {
+  return data.described.use_count() > 1 ? data.described : nullptr;
+}
+
+// The fields as far as the schema tells them apart. A field that is its column's shared
+// description is told by the address of that description (whoever keeps the key holds on to it,
+// so that the address stays the description's); the others by what the schema says of them,
+// with their position. Without a shared description, every field is told by what the schema
+// says of it.
+std::string schemaKeyOf(const std::vector<Field>& fields, const std::vector<FieldInfo>* shared) {
+  constexpr std::size_t kRoomForAFewFields = 256;
+  constexpr std::size_t kRoomForAField = 64;
   std::string key;
-  key.reserve(fields.size() * (kNumbersOfAField * sizeof(long long) + 16));
-  for (const Field& field : fields) {
-    appendKeyNumber(key, static_cast<long long>(field.name().size()));
-    key += field.name();
-    appendKeyNumber(key, field.type());
-    appendKeyNumber(key, field.definedSize());
-    appendKeyNumber(key, field.precision());
-    appendKeyNumber(key, field.numericScale());
-    appendKeyNumber(key, (field.isNullable() ? 1 : 0) + (field.info().baseTable.empty() ? 0 : 2));
+  key.reserve(shared != nullptr ? kRoomForAFewFields : kRoomForAField * fields.size() + kRoomForAFewFields);
+  appendKeyNumber(key, static_cast<long long>(reinterpret_cast<std::uintptr_t>(shared)));
+  appendKeyNumber(key, static_cast<long long>(fields.size()));
+  for (std::size_t index = 0; index < fields.size(); ++index) {
+    if (shared != nullptr && index < shared->size() && &fields[index].info() == &(*shared)[index]) continue;
+    appendKeyNumber(key, static_cast<long long>(index));
+    appendKeyField(key, fields[index]);
   }
   return key;
 }
 
 // The schemas written so far, by their fields: the record sets a server writes come from a few
-// queries, and a schema is most of a short set's text. Shared by the threads that serve
-// requests; when it holds kMostKept, it starts afresh.
+// queries, and a schema is most of a short set's text. A set whose columns the statement cache
+// describes is looked up by that description first, which costs little; a description met for
+// the first time (another connection's, or one made again) then finds by the fields the schema
+// written before. Shared by the threads that serve requests; each way of looking up starts
+// afresh when it holds kMostKept.
 class SchemaMemo {
  public:
-  std::shared_ptr<const SchemaXml> of(const std::vector<Field>& fields) {
-    std::string key = schemaKeyOf(fields);
-    {
-      const std::lock_guard lock(mutex_);
-      if (const auto found = kept_.find(key); found != kept_.end()) return found->second;
-    }
-    auto written = std::make_shared<const SchemaXml>(schemaXmlOf(fields));
-    const std::lock_guard lock(mutex_);
-    if (kept_.size() >= kMostKept) kept_.clear();
-    return kept_.try_emplace(std::move(key), std::move(written)).first->second;
+  std::shared_ptr<const SchemaXml> of(const RecordsetData& data) {
+    std::shared_ptr<const std::vector<FieldInfo>> shared = sharedDescription(data);
+    if (!shared) return ofFields(data.fields);
+    std::string key = schemaKeyOf(data.fields, shared.get());
+    if (std::shared_ptr<const SchemaXml> found = find(byDescription_, key)) return found;
+    return keep(byDescription_, std::move(key), {std::move(shared), ofFields(data.fields)});
   }
 
  private:
+  struct Kept {
+    std::shared_ptr<const std::vector<FieldInfo>> description;  // whose address the key holds, if any
+    std::shared_ptr<const SchemaXml> schema;
+  };
+  using Schemas = std::unordered_map<std::string, Kept>;
+
+  std::shared_ptr<const SchemaXml> ofFields(const std::vector<Field>& fields) {
+    std::string key = schemaKeyOf(fields, nullptr);
+    if (std::shared_ptr<const SchemaXml> found = find(byFields_, key)) return found;
+    return keep(byFields_, std::move(key), {nullptr, std::make_shared<const SchemaXml>(schemaXmlOf(fields))});
+  }
+
+  std::shared_ptr<const SchemaXml> find(const Schemas& schemas, const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = schemas.find(key);
+    return found == schemas.end() ? nullptr : found->second.schema;
+  }
+
+  std::shared_ptr<const SchemaXml> keep(Schemas& schemas, std::string key, Kept kept) {
+    const std::lock_guard lock(mutex_);
+    if (schemas.size() >= kMostKept) schemas.clear();
+    return schemas.try_emplace(std::move(key), std::move(kept)).first->second.schema;
+  }
+
   static constexpr std::size_t kMostKept = 256;
   std::mutex mutex_;
-  std::unordered_map<std::string, std::shared_ptr<const SchemaXml>> kept_;
+  Schemas byDescription_;
+  Schemas byFields_;
 };
 
 SchemaMemo& schemaMemo() {
@@ -379,6 +423,7 @@ void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::v
 void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
                       const std::vector<std::string>& names, std::span<const ColumnText> given) {
   std::vector<std::pair<std::string_view, std::string>> attributes;
+  attributes.reserve(values.size() + given.size());
   for (std::size_t index = 0; index < values.size(); ++index) {
     if (!values[index].isNull())
       attributes.emplace_back(names[index], xmlText(data.fields[index].type(), values[index]));
@@ -416,6 +461,14 @@ void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<
   markup.append("<rs:data>");
   appendRowElements(markup, data, names, firstRow);
   markup.append("</rs:data>");
+}
+
+// The text of a record set after its schema: its rows and the end.
+std::string rowsXmlText(const RecordsetData& data, const SchemaXml& schema, std::span<const ColumnText> firstRow) {
+  XmlMarkup rows;
+  appendRows(rows, data, schema.attributeNames, firstRow);
+  rows.append("</xml>");
+  return rows.take();
 }
 
 // ---- Reading -------------------------------------------------------------------------------
@@ -471,22 +524,28 @@ FieldInfo fieldOfSchema(const XmlNode& attributeType) {
 
 std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText> firstRow) {
   const RecordsetData& data = recordsetData(recordset);
-  const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data.fields);
-  XmlMarkup rows;
-  appendRows(rows, data, schema->attributeNames, firstRow);
-  rows.append("</xml>");
-  return schema->markup + rows.take();
+  const std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data);
+  const std::string rows = rowsXmlText(data, *schema, firstRow);
+  std::string text;
+  text.reserve(schema->markup.size() + rows.size());
+  text.append(schema->markup).append(rows);
+  return text;
 }
 
 std::string saveRowsAsXmlText(const Recordset& recordset) {
   const RecordsetData& data = recordsetData(recordset);
   XmlMarkup markup;
-  appendRowElements(markup, data, schemaMemo().of(data.fields)->attributeNames);
+  appendRowElements(markup, data, schemaMemo().of(data)->attributeNames);
   return markup.take();
 }
 
+// The schema is kept as the memo keeps it, shared by the documents, and the rows after it.
 void saveAsXml(const Recordset& recordset, XmlDocument& document, std::span<const ColumnText> firstRow) {
-  document.loadWrittenXML(saveAsXmlText(recordset, firstRow));
+  const RecordsetData& data = recordsetData(recordset);
+  std::shared_ptr<const SchemaXml> schema = schemaMemo().of(data);
+  std::string rows = rowsXmlText(data, *schema, firstRow);
+  const std::string* const markup = &schema->markup;
+  document.loadWrittenXML(std::shared_ptr<const std::string>(std::move(schema), markup), std::move(rows));
 }
 
 Recordset recordsetFromXml(const XmlNode& root) {

@@ -218,6 +218,23 @@ TEST_F(RecordsetXmlTest, EachListOfFieldsGetsItsOwnSchema) {
   }
 }
 
+// A kept statement's columns are described again once its table is made again; the schema of a
+// set read after that follows the new columns, though the query and the connection are the same.
+TEST_F(RecordsetXmlTest, SchemaFollowsATableMadeAgain) {
+  static const char* const kDatatypes[][2] = {
+      {"varchar(10)", "<s:datatype dt:type=\"string\" rs:dbtype=\"str\" dt:maxLength=\"10\"/>"},
+      {"int", "<s:datatype dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\" rs:fixedlength=\"true\"/>"},
+      {"nvarchar(30)", "<s:datatype dt:type=\"string\" dt:maxLength=\"30\"/>"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [declaration, datatype] : kDatatypes) {
+      connection.execute(std::string("DROP TABLE IF EXISTS Remade; CREATE TABLE Remade (x ") + declaration + ")");
+      const std::string text = saveAsXmlText(openSet("SELECT x FROM Remade"));
+      EXPECT_NE(text.find(datatype), std::string::npos) << declaration << ": " << text;
+    }
+  }
+}
+
 // Threads that save at once, among them more lists of fields than the schemas kept, each get
 // their own set's text.
 TEST_F(RecordsetXmlTest, SetsSavedFromSeveralThreadsAtOnceKeepTheirOwnText) {

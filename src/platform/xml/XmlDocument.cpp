@@ -2,15 +2,37 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/com/RuntimeError.h"
 
 namespace corvane {
+
+// A document's nodes, and the markup that its kept nodes stand for (see "Markup kept as text").
+struct XmlStorage {
+  // Markup kept as text: `start`, which other documents may keep too (none when null), then `rest`.
+  struct Kept {
+    std::shared_ptr<const std::string> start;
+    std::string rest;
+
+    // The markup in one piece; `scratch` holds it when it is in two.
+    std::string_view text(std::string& scratch) const {
+      if (!start) return rest;
+      scratch.reserve(start->size() + rest.size());
+      scratch.append(*start).append(rest);
+      return scratch;
+    }
+  };
+
+  pugi::xml_document document;
+  std::unordered_map<const pugi::xml_node_struct*, Kept> kept;
+};
 
 namespace {
 
@@ -73,9 +95,15 @@ class MarkupWriter : public pugi::xml_writer {
   XmlMarkup& markup_;
 };
 
+void appendKept(XmlMarkup& markup, const XmlStorage& storage, const pugi::xml_node& node) {
+  const XmlStorage::Kept& kept = storage.kept.at(node.internal_object());
+  if (kept.start) markup.appendHeld(*kept.start);
+  markup.appendHeld(kept.rest);
+}
+
 // Writes the node itself; answers whether it is an element whose children follow (its start tag
 // written, the end tag left to appendMarkup).
-bool appendNodeStart(XmlMarkup& markup, const pugi::xml_node& node) {
+bool appendNodeStart(XmlMarkup& markup, const XmlStorage& storage, const pugi::xml_node& node) {
   switch (node.type()) {
     case pugi::node_element:
       markup.append("<");
@@ -89,7 +117,7 @@ bool appendNodeStart(XmlMarkup& markup, const pugi::xml_node& node) {
       return false;
     case pugi::node_pcdata: markup.appendText(node.value()); return false;
     case pugi::node_cdata: appendCdata(markup, node.value()); return false;
-    case pugi::node_pi: markup.append(node.value()); return false;
+    case pugi::node_pi: appendKept(markup, storage, node); return false;
     case pugi::node_declaration:
       markup.append("<?");
       markup.append(node.name());
@@ -105,11 +133,12 @@ bool appendNodeStart(XmlMarkup& markup, const pugi::xml_node& node) {
   }
 }
 
-// Appends the markup of `top` and its subtree, in document order without recursion.
-void appendMarkup(XmlMarkup& markup, const pugi::xml_node& top) {
+// Appends the markup of `top` and its subtree, in document order without recursion; `storage` is
+// their document's.
+void appendMarkup(XmlMarkup& markup, const XmlStorage& storage, const pugi::xml_node& top) {
   pugi::xml_node node = top;
   do {
-    if (appendNodeStart(markup, node)) {
+    if (appendNodeStart(markup, storage, node)) {
       node = node.first_child();
       continue;
     }
@@ -258,18 +287,39 @@ pugi::xml_node declarationBefore(const pugi::xml_node& element) {
 }
 
 // ---- Markup kept as text ----
-// Markup this layer wrote is kept as text, in a processing instruction node (which loading never
-// puts into a document), until its nodes are read: written out, it is copied as it is, so that a
-// reply written as text is not read and written again. A document node whose first child is such
-// a node (the mark) keeps markup below its elements as well; every operation that reads children
-// reads it first.
+// Markup this layer wrote is kept as text until its nodes are read: written out, it is copied as
+// it is, so that a reply written as text is not read and written again. A processing instruction
+// node (which loading never puts into a document) stands for it in the tree, and the storage keeps
+// the text by that node, as it was given. A document node whose first child is such a node (the
+// mark, which stands for no text) keeps markup below its elements as well; every operation that
+// reads children reads it first.
 
 bool isKept(const pugi::xml_node& node) { return node.type() == pugi::node_pi; }
 
-pugi::xml_node keep(pugi::xml_node parent, std::string_view markup) {
-  pugi::xml_node kept = parent.append_child(pugi::node_pi);
-  kept.set_value(markup.data(), markup.size());
+pugi::xml_node keep(XmlStorage& storage, pugi::xml_node parent, XmlStorage::Kept markup) {
+  const pugi::xml_node kept = parent.append_child(pugi::node_pi);
+  storage.kept.insert_or_assign(kept.internal_object(), std::move(markup));
   return kept;
+}
+
+// The node after `node` in document order within the subtree of `top`; null past its end.
+pugi::xml_node nextInSubtree(pugi::xml_node node, const pugi::xml_node& top) {
+  if (node.first_child()) return node.first_child();
+  while (node != top && !node.next_sibling()) node = node.parent();
+  return node == top ? pugi::xml_node() : node.next_sibling();
+}
+
+// Lets go of the text of the kept nodes in the subtree of `top`, which is being removed.
+void forgetKept(XmlStorage& storage, const pugi::xml_node& top) {
+  if (storage.kept.empty()) return;
+  for (pugi::xml_node node = top; node; node = nextInSubtree(node, top)) {
+    if (isKept(node)) storage.kept.erase(node.internal_object());
+  }
+}
+
+void removeNode(XmlStorage& storage, pugi::xml_node parent, const pugi::xml_node& node) {
+  forgetKept(storage, node);
+  parent.remove_child(node);
 }
 
 bool keepsMarkupBelow(const pugi::xml_node& root) { return isKept(root.first_child()); }
@@ -280,17 +330,18 @@ void markKeptBelow(pugi::xml_node root) {
 
 // Replaces kept markup by the element read from it; answers it, or a null node (the kept markup
 // removed) when the markup does not read.
-pugi::xml_node readKept(const pugi::xml_node& kept) {
+pugi::xml_node readKept(XmlStorage& storage, const pugi::xml_node& kept) {
   pugi::xml_node parent = kept.parent();
   const pugi::xml_node last = parent.last_child();
-  const std::string_view markup = kept.value();
+  std::string scratch;
+  const std::string_view markup = storage.kept.at(kept.internal_object()).text(scratch);
   pugi::xml_node element;
   if (parent.append_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8)) {
     element = elementFrom(nodeAfter(parent, last));
   }
   if (element) parent.insert_move_before(element, kept);
   removeAfter(parent, last);
-  parent.remove_child(kept);
+  removeNode(storage, parent, kept);
   return element;
 }
 
@@ -300,7 +351,7 @@ void raiseUnreadMarkup() { throw RuntimeError(errnum::kInvalidArgument, "The mar
 // document keeps any below its elements. Markup kept by a document of its own, under the document
 // node, is left to that document. When `node` is the document node and `deep`, nothing is kept
 // below the elements afterwards.
-void readKeptBelow(const pugi::xml_node& node, bool deep) {
+void readKeptBelow(XmlStorage& storage, const pugi::xml_node& node, bool deep) {
   pugi::xml_node root = node.root();
   if (!keepsMarkupBelow(root)) return;
   std::vector<pugi::xml_node> kept;
@@ -316,15 +367,30 @@ void readKeptBelow(const pugi::xml_node& node, bool deep) {
     each = each.next_sibling();
   }
   for (const pugi::xml_node& read : kept) {
-    if (!readKept(read)) raiseUnreadMarkup();
+    if (!readKept(storage, read)) raiseUnreadMarkup();
   }
   if (node == root && deep) root.remove_child(root.first_child());
 }
 
-// Places a copy of `node` last under `parent`; markup kept in it stays kept.
-pugi::xml_node appendCopy(pugi::xml_node parent, const pugi::xml_node& node) {
+// Gives the kept nodes of `copy`, a copy of `original`, the text of theirs.
+void copyKept(XmlStorage& storage, const pugi::xml_node& copy, const XmlStorage& from, const pugi::xml_node& original) {
+  for (pugi::xml_node node = original, copied = copy; node;
+       node = nextInSubtree(node, original), copied = nextInSubtree(copied, copy)) {
+    if (!isKept(node)) continue;
+    XmlStorage::Kept markup = from.kept.at(node.internal_object());  // `from` may be `storage`
+    storage.kept.insert_or_assign(copied.internal_object(), std::move(markup));
+  }
+}
+
+// Places a copy of `node` (of the document `from`) last under `parent` (of `storage`'s); markup
+// kept in it stays kept.
+pugi::xml_node appendCopy(XmlStorage& storage, pugi::xml_node parent, const XmlStorage& from,
+                          const pugi::xml_node& node) {
   const pugi::xml_node copied = parent.append_copy(node);
-  if (isKept(node) || keepsMarkupBelow(node.root())) markKeptBelow(parent.root());
+  if (isKept(node) || keepsMarkupBelow(node.root())) {
+    copyKept(storage, copied, from, node);
+    markKeptBelow(parent.root());
+  }
   return copied;
 }
 
@@ -337,7 +403,9 @@ const char* xmlname::checkedName(std::string_view name) {
 
 // Converts between handles and pugixml nodes; the only code that sees both sides.
 struct XmlNodeAccess {
-  static XmlNode wrap(const pugi::xml_node& node) { return XmlNode(node.internal_object()); }
+  static XmlNode wrap(const pugi::xml_node& node, XmlStorage& storage) {
+    return XmlNode(node.internal_object(), &storage);
+  }
   // The pugixml node of a handle the operation needs; a null handle is the run time's
   // "object missing".
   static pugi::xml_node unwrap(const XmlNode& node) {
@@ -346,17 +414,23 @@ struct XmlNodeAccess {
     }
     return pugi::xml_node(node.node_);
   }
+  // The storage of a handle's document; for a handle that unwrap has taken (not a null one).
+  static XmlStorage& storageOf(const XmlNode& node) { return *node.storage_; }
 };
 
 namespace {
 
-XmlNode wrap(const pugi::xml_node& node) { return XmlNodeAccess::wrap(node); }
+// A handle to `node` (null for a null node) of the document of `storage`.
+XmlNode wrap(const pugi::xml_node& node, XmlStorage& storage) {
+  return node ? XmlNodeAccess::wrap(node, storage) : XmlNode();
+}
 pugi::xml_node unwrap(const XmlNode& node) { return XmlNodeAccess::unwrap(node); }
+XmlStorage& storageOf(const XmlNode& node) { return XmlNodeAccess::storageOf(node); }
 // As unwrap, for an operation that reads the element's children: markup kept there is read first;
 // `deep` when it reads descendants too.
 pugi::xml_node unwrapRead(const XmlNode& node, bool deep = false) {
   const pugi::xml_node element = unwrap(node);
-  readKeptBelow(element, deep);
+  readKeptBelow(storageOf(node), element, deep);
   return element;
 }
 
@@ -398,13 +472,15 @@ pugi::xml_node requireChildOf(const pugi::xml_node& parent, const XmlNode& child
 }
 
 // Places `node` last under `parent`: a node of the same element tree moves, any other is copied.
-pugi::xml_node appendPlaced(pugi::xml_node parent, const pugi::xml_node& node) {
+pugi::xml_node appendPlaced(XmlStorage& storage, pugi::xml_node parent, const XmlStorage& from,
+                            const pugi::xml_node& node) {
   if (sameTree(parent, node)) return checkedPlaced(parent.append_move(node));
-  return appendCopy(parent, node);
+  return appendCopy(storage, parent, from, node);
 }
 
 // The selected elements that lie in `tree` (all of them for a null `tree`).
-std::vector<XmlNode> selectElements(const pugi::xml_node& context, std::string_view xpath, const pugi::xml_node& tree) {
+std::vector<XmlNode> selectElements(XmlStorage& storage, const pugi::xml_node& context, std::string_view xpath,
+                                    const pugi::xml_node& tree) {
   pugi::xpath_node_set selected;
   try {
     selected = context.select_nodes(std::string(xpath).c_str());
@@ -415,17 +491,32 @@ std::vector<XmlNode> selectElements(const pugi::xml_node& context, std::string_v
   std::vector<XmlNode> elements;
   for (const pugi::xpath_node& found : selected) {
     if (found.node().type() != pugi::node_element) continue;
-    if (!tree || treeOf(found.node()) == tree) elements.push_back(wrap(found.node()));
+    if (!tree || treeOf(found.node()) == tree) elements.push_back(wrap(found.node(), storage));
   }
   return elements;
 }
 
 XmlNode firstOf(const std::vector<XmlNode>& elements) { return elements.empty() ? XmlNode() : elements.front(); }
 
-std::string markupOf(const pugi::xml_node& node) {
+std::string markupOf(const XmlStorage& storage, const pugi::xml_node& node) {
   XmlMarkup markup;
-  appendMarkup(markup, node);
+  appendMarkup(markup, storage, node);
   return markup.take();
+}
+
+// Markup that does not read as it is written would be written differently once read: a build
+// with assertions reads it at once to refuse it where it is made.
+void checkWrittenAsXmlWrites([[maybe_unused]] const XmlStorage::Kept& kept) {
+#ifndef NDEBUG
+  std::string scratch;
+  const std::string_view markup = kept.text(scratch);
+  XmlStorage read;
+  if (!read.document.load_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8)) return;
+  const pugi::xml_node element = read.document.document_element();
+  if (element && markupOf(read, element) != markup) {
+    throw std::logic_error("Markup kept as text is not written as xml() writes it: " + std::string(markup));
+  }
+#endif
 }
 
 // pugixml walks the attributes itself for a name that ends in a zero byte, as a short one does
@@ -506,20 +597,24 @@ std::string XmlNode::text() const {
 
 void XmlNode::setText(std::string_view value) {
   pugi::xml_node element = unwrap(*this);
+  for (const pugi::xml_node& child : element.children()) forgetKept(storageOf(*this), child);
   element.remove_children();
   if (!value.empty()) element.append_child(pugi::node_pcdata).set_value(value.data(), value.size());
 }
 
 XmlNode XmlNode::parent() const {
   const pugi::xml_node up = unwrap(*this).parent();
-  return up.type() == pugi::node_element ? wrap(up) : XmlNode();
+  return up.type() == pugi::node_element ? wrap(up, storageOf(*this)) : XmlNode();
 }
 
-XmlNode XmlNode::firstChild() const { return wrap(firstElementChild(unwrapRead(*this))); }
+XmlNode XmlNode::firstChild() const {
+  const pugi::xml_node element = unwrapRead(*this);
+  return wrap(firstElementChild(element), storageOf(*this));
+}
 
 XmlNode XmlNode::child(std::string_view name) const {
   for (const pugi::xml_node& node : unwrapRead(*this).children()) {
-    if (node.type() == pugi::node_element && name == node.name()) return wrap(node);
+    if (node.type() == pugi::node_element && name == node.name()) return wrap(node, storageOf(*this));
   }
   return {};
 }
@@ -527,49 +622,59 @@ XmlNode XmlNode::child(std::string_view name) const {
 std::vector<XmlNode> XmlNode::children() const {
   std::vector<XmlNode> elements;
   for (const pugi::xml_node& node : unwrapRead(*this).children()) {
-    if (node.type() == pugi::node_element) elements.push_back(wrap(node));
+    if (node.type() == pugi::node_element) elements.push_back(wrap(node, storageOf(*this)));
   }
   return elements;
 }
 
-XmlNode XmlNode::appendElement(XmlName name) { return wrap(unwrap(*this).append_child(name.c_str())); }
+XmlNode XmlNode::appendElement(XmlName name) {
+  const pugi::xml_node appended = unwrap(*this).append_child(name.c_str());
+  return wrap(appended, storageOf(*this));
+}
 
-XmlNode XmlNode::appendChild(XmlNode node) { return wrap(appendPlaced(unwrap(*this), unwrap(node))); }
+XmlNode XmlNode::appendChild(XmlNode node) {
+  const pugi::xml_node parent = unwrap(*this);
+  const pugi::xml_node appended = unwrap(node);
+  return wrap(appendPlaced(storageOf(*this), parent, storageOf(node), appended), storageOf(*this));
+}
 
 void XmlNode::adoptElementOf(XmlDocument& document) {
   pugi::xml_node parent = unwrap(*this);
   const pugi::xml_node element(document.element());
   if (!element) return;
-  if (document.besideElement_ != nullptr && parent.root() == *document.storage_) {
+  if (document.besideElement_ != nullptr && parent.root() == document.storage_->document) {
     const pugi::xml_node declaration = declarationBefore(element);
     const pugi::xml_node moved = checkedPlaced(parent.append_move(element));
-    if (declaration) document.storage_->remove_child(declaration);
+    if (declaration) document.storage_->document.remove_child(declaration);
     document.besideElement_ = nullptr;
     if (isKept(moved)) markKeptBelow(parent.root());
     return;
   }
-  appendCopy(parent, element);
+  appendCopy(storageOf(*this), parent, *document.storage_, element);
   document.clear();
 }
 
 void XmlNode::removeChild(XmlNode child) {
   pugi::xml_node element = unwrap(*this);
-  element.remove_child(requireChildOf(element, child));
+  removeNode(storageOf(*this), element, requireChildOf(element, child));
 }
 
 std::vector<XmlNode> XmlNode::selectNodes(std::string_view xpath) const {
   const pugi::xml_node context = unwrapRead(*this, true);
-  return selectElements(context, xpath, selectionTree(context));
+  return selectElements(storageOf(*this), context, xpath, selectionTree(context));
 }
 
 XmlNode XmlNode::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
 
-std::string XmlNode::xml() const { return markupOf(unwrap(*this)); }
+std::string XmlNode::xml() const {
+  const pugi::xml_node node = unwrap(*this);
+  return markupOf(storageOf(*this), node);
+}
 
 // ---- XmlDocument ----
 
-XmlDocument::XmlDocument() : own_(std::make_unique<pugi::xml_document>()), storage_(own_.get()) {}
-XmlDocument::XmlDocument(pugi::xml_document* host) : storage_(host) {}
+XmlDocument::XmlDocument() : own_(std::make_unique<XmlStorage>()), storage_(own_.get()) {}
+XmlDocument::XmlDocument(XmlStorage* host) : storage_(host) {}
 XmlDocument::~XmlDocument() { release(); }
 
 XmlDocument::XmlDocument(XmlDocument&& other) noexcept
@@ -593,8 +698,8 @@ XmlDocument XmlDocument::besideOf(XmlDocument& host) { return XmlDocument(host.s
 void XmlDocument::release() {
   if (besideElement_ == nullptr) return;
   const pugi::xml_node element(besideElement_);
-  if (const pugi::xml_node declaration = declarationBefore(element)) storage_->remove_child(declaration);
-  storage_->remove_child(element);
+  if (const pugi::xml_node declaration = declarationBefore(element)) storage_->document.remove_child(declaration);
+  removeNode(*storage_, storage_->document, element);
   besideElement_ = nullptr;
 }
 
@@ -602,8 +707,8 @@ pugi::xml_node_struct* XmlDocument::element() const {
   if (besideElement_ != nullptr) return besideElement_;
   if (!own_) return nullptr;
   // Kept markup is all an own document holds.
-  const pugi::xml_node element = own_->document_element();
-  return element ? element.internal_object() : own_->last_child().internal_object();
+  const pugi::xml_node element = own_->document.document_element();
+  return element ? element.internal_object() : own_->document.last_child().internal_object();
 }
 
 // The element, its markup read when it is kept; raises RuntimeError 5, leaving the document
@@ -611,7 +716,7 @@ pugi::xml_node_struct* XmlDocument::element() const {
 pugi::xml_node_struct* XmlDocument::readElement() const {
   const pugi::xml_node element(this->element());
   if (!isKept(element)) return element.internal_object();
-  const pugi::xml_node read = readKept(element);
+  const pugi::xml_node read = readKept(*storage_, element);
   if (!own_) besideElement_ = read.internal_object();
   if (!read) raiseUnreadMarkup();
   return read.internal_object();
@@ -619,29 +724,22 @@ pugi::xml_node_struct* XmlDocument::readElement() const {
 
 bool XmlDocument::loadXML(std::string_view text) {
   release();
-  if (own_) return loadChecked(*own_, text);
-  besideElement_ = appendChecked(*storage_, text).internal_object();
+  if (own_) {
+    own_->kept.clear();
+    return loadChecked(own_->document, text);
+  }
+  besideElement_ = appendChecked(storage_->document, text).internal_object();
   return besideElement_ != nullptr;
 }
 
-void XmlDocument::loadWrittenXML(std::string_view markup) {
-  clear();
-  checkWrittenAsXmlWrites(markup);
-  const pugi::xml_node kept = keep(*storage_, markup);
-  if (!own_) besideElement_ = kept.internal_object();
-}
+void XmlDocument::loadWrittenXML(std::string markup) { loadWrittenXML(nullptr, std::move(markup)); }
 
-// Markup that does not read as it is written would be written differently once read: a build
-// with assertions reads it at once to refuse it where it is made.
-void XmlDocument::checkWrittenAsXmlWrites([[maybe_unused]] std::string_view markup) {
-#ifndef NDEBUG
-  pugi::xml_document read;
-  if (!read.load_buffer(markup.data(), markup.size(), writtenOptions(markup), pugi::encoding_utf8)) return;
-  const pugi::xml_node element = read.document_element();
-  if (element && markupOf(element) != markup) {
-    throw std::logic_error("Markup kept as text is not written as xml() writes it: " + std::string(markup));
-  }
-#endif
+void XmlDocument::loadWrittenXML(std::shared_ptr<const std::string> start, std::string rest) {
+  clear();
+  XmlStorage::Kept markup{std::move(start), std::move(rest)};
+  checkWrittenAsXmlWrites(markup);
+  const pugi::xml_node kept = keep(*storage_, storage_->document, std::move(markup));
+  if (!own_) besideElement_ = kept.internal_object();
 }
 
 // The element's markup, after the declaration in front of it when the document has one.
@@ -649,35 +747,39 @@ std::string XmlDocument::xml() const {
   const pugi::xml_node element(this->element());
   if (!element) return {};
   XmlMarkup markup;
-  if (const pugi::xml_node declaration = declarationBefore(element)) appendMarkup(markup, declaration);
-  appendMarkup(markup, element);
+  if (const pugi::xml_node declaration = declarationBefore(element)) appendMarkup(markup, *storage_, declaration);
+  appendMarkup(markup, *storage_, element);
   return markup.take();
 }
 
 void XmlDocument::clear() {
   release();
-  if (own_) own_->reset();
+  if (!own_) return;
+  own_->document.reset();
+  own_->kept.clear();
 }
 
-XmlNode XmlDocument::documentElement() const { return wrap(pugi::xml_node(readElement())); }
+XmlNode XmlDocument::documentElement() const { return wrap(pugi::xml_node(readElement()), *storage_); }
 
 XmlNode XmlDocument::createDocumentElement(XmlName name) {
   if (!isEmpty()) raiseInvalidArgument("The document already has a document element");
-  const pugi::xml_node created = storage_->append_child(name.c_str());
+  const pugi::xml_node created = storage_->document.append_child(name.c_str());
   if (!own_) besideElement_ = created.internal_object();
-  return wrap(created);
+  return wrap(created, *storage_);
 }
 
 // From the document node, keeping to this document's element tree. A document built beside
 // another one shares that one's document node; while it has no element, it keeps to the document
 // node itself, under which no element lies (a malformed XPath still raises).
 std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
-  const pugi::xml_node root = *storage_;
+  const pugi::xml_node root = storage_->document;
   readElement();
-  readKeptBelow(root, true);
-  if (own_)
-    return selectElements(root, xpath, holdsSeveralTrees(root) ? storage_->document_element() : pugi::xml_node());
-  return selectElements(root, xpath, besideElement_ != nullptr ? pugi::xml_node(besideElement_) : root);
+  readKeptBelow(*storage_, root, true);
+  if (own_) {
+    return selectElements(*storage_, root, xpath,
+                          holdsSeveralTrees(root) ? storage_->document.document_element() : pugi::xml_node());
+  }
+  return selectElements(*storage_, root, xpath, besideElement_ != nullptr ? pugi::xml_node(besideElement_) : root);
 }
 
 XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
@@ -740,24 +842,50 @@ void XmlMarkup::appendText(std::string_view text) {
   used_ += static_cast<std::size_t>(putEscaped(start, text, kEscapedInText) - start);
 }
 
+void XmlMarkup::appendHeld(std::string_view markup) {
+  // Shorter markup costs less to copy than to hold.
+  constexpr std::size_t kHeldFrom = 256;
+  if (markup.size() < kHeldFrom) return append(markup);
+  endPiece();
+  addPiece(markup);
+}
+
 std::string XmlMarkup::take() {
-  std::size_t size = used_;
-  for (const Block& block : full_) size += block.used;
   std::string markup;
-  markup.reserve(size);
-  for (const Block& block : full_) markup.append(block.bytes.get(), block.used);
-  markup.append(last_.get(), used_);
+  if (pieces_.empty()) {
+    markup.assign(last_.get() + start_, used_ - start_);
+  } else {
+    endPiece();
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces_) size += piece.size();
+    markup.reserve(size);
+    for (const std::string_view piece : pieces_) markup.append(piece);
+  }
+  pieces_.clear();
   full_.clear();
-  used_ = 0;
+  start_ = used_ = 0;
   return markup;
+}
+
+void XmlMarkup::endPiece() {
+  if (used_ > start_) addPiece(std::string_view(last_.get() + start_, used_ - start_));
+  start_ = used_;
+}
+
+void XmlMarkup::addPiece(std::string_view piece) {
+  // A document's text holds a few texts held, each between two pieces of its own.
+  constexpr std::size_t kFewPieces = 16;
+  if (pieces_.empty()) pieces_.reserve(kFewPieces);
+  pieces_.push_back(piece);
 }
 
 char* XmlMarkup::addBlock(std::size_t size) {
   constexpr std::size_t kFirstBlock = 1024;
-  if (last_) full_.push_back({std::move(last_), used_});
+  endPiece();
+  if (last_) full_.push_back(std::move(last_));
   capacity_ = std::max(2 * capacity_, size + kFirstBlock);
   last_ = std::make_unique_for_overwrite<char[]>(capacity_);
-  used_ = 0;
+  start_ = used_ = 0;
   return last_.get();
 }
 

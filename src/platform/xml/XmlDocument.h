@@ -23,13 +23,13 @@
 
 namespace pugi {
 struct xml_node_struct;
-class xml_document;
 }  // namespace pugi
 
 namespace corvane {
 
 class XmlDocument;
 struct XmlNodeAccess;
+struct XmlStorage;
 
 namespace xmlname {
 
@@ -138,8 +138,9 @@ class XmlNode {
 
  private:
   friend struct XmlNodeAccess;
-  explicit XmlNode(pugi::xml_node_struct* node) : node_(node) {}
+  XmlNode(pugi::xml_node_struct* node, XmlStorage* storage) : node_(node), storage_(storage) {}
   pugi::xml_node_struct* node_ = nullptr;
+  XmlStorage* storage_ = nullptr;  // of the document the element is in
 };
 
 // A moved-from document may only be assigned to or destroyed.
@@ -168,8 +169,12 @@ class XmlDocument {
   // normalized, and none of loadXML's checks are made. The markup is kept as text until its nodes
   // are read (by an operation that reads the element or its children, here or where the element
   // was adopted); written out before, it is copied as it is. Reading markup that holds no element
-  // or does not read at all raises RuntimeError 5, and leaves the document empty.
-  void loadWrittenXML(std::string_view markup);
+  // or does not read at all raises RuntimeError 5, and leaves the document empty. The document
+  // keeps the text it is given, not a copy.
+  void loadWrittenXML(std::string markup);
+  // As loadWrittenXML(*start + rest), keeping `start` shared rather than copied: the start of
+  // many texts (a record set's schema) is kept once for every document that keeps it.
+  void loadWrittenXML(std::shared_ptr<const std::string> start, std::string rest);
   // The document's text: empty for an empty document, else its markup without indentation (a
   // declaration only if the loaded text had one).
   std::string xml() const;
@@ -186,15 +191,14 @@ class XmlDocument {
 
  private:
   friend class XmlNode;
-  explicit XmlDocument(pugi::xml_document* host);
+  explicit XmlDocument(XmlStorage* host);
   void release();
   // The element, or the node that keeps its markup; readElement reads that markup.
   pugi::xml_node_struct* element() const;
   pugi::xml_node_struct* readElement() const;
-  static void checkWrittenAsXmlWrites(std::string_view markup);
 
-  std::unique_ptr<pugi::xml_document> own_;  // null while built beside a host
-  pugi::xml_document* storage_;              // own_, or the host's document
+  std::unique_ptr<XmlStorage> own_;  // null while built beside a host
+  XmlStorage* storage_;              // own_, or the host's storage
   // The element kept in the host's storage; a declaration loaded with it is right in front of it.
   // Read for the document's const operations too.
   mutable pugi::xml_node_struct* besideElement_ = nullptr;
@@ -202,7 +206,8 @@ class XmlDocument {
 
 // Markup as XmlDocument::xml writes it, appended piece by piece: a document's text, or text for
 // XmlDocument::loadWrittenXML. Pieces are copied into blocks that stay where they are, each block
-// larger than the one before, and the blocks into the text at the end.
+// larger than the one before, and the blocks (and the texts held, see appendHeld) into the text at
+// the end.
 class XmlMarkup {
  public:
   // Appends `markup` as it is.
@@ -210,6 +215,9 @@ class XmlMarkup {
     std::char_traits<char>::copy(room(markup.size()), markup.data(), markup.size());
     used_ += markup.size();
   }
+  // As append, for markup that stays where it is, unchanged, until take(): a long one is copied
+  // only into the text that take() makes.
+  void appendHeld(std::string_view markup);
   // Appends ` name="value"` with the value escaped, and text between tags escaped, as xml()
   // writes them; like a value in a document, either ends at its first NUL.
   void appendAttribute(std::string_view name, std::string_view value);
@@ -218,17 +226,18 @@ class XmlMarkup {
   std::string take();
 
  private:
-  struct Block {
-    std::unique_ptr<char[]> bytes;
-    std::size_t used;
-  };
   // Where `size` more bytes go, in the last block.
   char* room(std::size_t size) { return capacity_ - used_ >= size ? last_.get() + used_ : addBlock(size); }
   char* addBlock(std::size_t size);
+  // Ends the piece that the last block holds since `start_`.
+  void endPiece();
+  void addPiece(std::string_view piece);
 
-  std::vector<Block> full_;
+  std::vector<std::string_view> pieces_;       // the markup before the last piece, in order
+  std::vector<std::unique_ptr<char[]>> full_;  // the blocks before the last one
   std::unique_ptr<char[]> last_;
-  std::size_t used_ = 0;  // of the last block
+  std::size_t start_ = 0;  // of the last piece, in the last block
+  std::size_t used_ = 0;   // of the last block
   std::size_t capacity_ = 0;
 };
 

@@ -235,11 +235,18 @@ TEST(XmlMarkupTest, EscapesValuesAndTextAsDocumentsWriteThem) {
 TEST(XmlMarkupTest, KeepsLongMarkupWholeAndInOrder) {
   XmlMarkup markup;
   std::string expected;
+  std::vector<std::string> held;
+  held.reserve(3000);
   for (int piece = 0; piece < 3000; ++piece) {
     const std::string text(static_cast<std::size_t>(piece % 97), static_cast<char>('a' + piece % 26));
     markup.append(text);
     markup.appendAttribute("n", std::to_string(piece));
     expected += text + " n=\"" + std::to_string(piece) + "\"";
+    if (piece % 7 == 0) {
+      held.emplace_back(static_cast<std::size_t>(piece % 600), static_cast<char>('A' + piece % 26));
+      markup.appendHeld(held.back());
+      expected += held.back();
+    }
   }
   const std::string large(100000, 'x');
   markup.appendText(large);
@@ -323,6 +330,35 @@ TEST(XmlDocumentTest, NamesMadeAtRunTimeAreCheckedWhole) {
     EXPECT_EQ(errorNumberOf([&] { root.appendAttribute(c.name, "1"); }), c.valid ? 0 : 5) << c.name;
     EXPECT_EQ(errorNumberOf([&] { root.appendElement(c.name); }), c.valid ? 0 : 5) << c.name;
     EXPECT_EQ(document.xml(), c.valid ? "<root " + c.name + "=\"1\"><" + c.name + "/></root>" : "<root/>") << c.name;
+  }
+}
+
+// Markup given in two parts is kept as the one text they make, its start shared, not copied.
+TEST(XmlDocumentTest, WrittenMarkupInTwoPartsIsKeptAsOneText) {
+  struct Case {
+    const char* start;
+    const char* rest;
+  };
+  static const Case kCases[] = {
+      {"<a><s n=\"1\"/>", "<r>&amp;</r></a>"},
+      {"", "<a><s n=\"1\"/><r>&amp;</r></a>"},
+      {"<a><s n=\"1\"/><r>&amp;</r></a>", ""},
+  };
+  for (const Case& c : kCases) {
+    const std::string whole = std::string(c.start) + c.rest;
+    const auto start = std::make_shared<const std::string>(c.start);
+    XmlDocument host = loaded(kHost);
+    XmlDocument beside = XmlDocument::besideOf(host);
+    XmlDocument alone;
+    beside.loadWrittenXML(start, c.rest);
+    alone.loadWrittenXML(start, c.rest);
+    for (const XmlDocument* document : {&beside, &alone}) {
+      EXPECT_EQ(document->xml(), whole);
+      EXPECT_EQ(document->selectSingleNode("a/r").text(), "&") << whole;
+      EXPECT_EQ(document->xml(), whole);
+    }
+    EXPECT_EQ(*start, c.start);
+    EXPECT_EQ(host.xml(), loaded(kHost).xml());
   }
 }
 
@@ -741,6 +777,28 @@ TEST(XmlBesideTest, AdoptedWrittenMarkupIsReadWhereItsNodesAreAskedFor) {
     EXPECT_EQ(host.xml(), adopted) << index;
     EXPECT_EQ(host.selectNodes("//out/reply/x").size(), 1U) << index;
   }
+}
+
+// Written markup copied into another document is that document's own: it is written and read
+// there once the document it came from is gone, whatever became of the other copies.
+TEST(XmlBesideTest, CopiedWrittenMarkupOutlivesItsSource) {
+  XmlDocument other = loaded("<other/>");
+  {
+    XmlDocument host = loaded(kHost);
+    XmlDocument reply = XmlDocument::besideOf(host);
+    reply.loadWrittenXML(kReplyText);
+    XmlNode out = host.selectSingleNode("//out");
+    out.adoptElementOf(reply);
+    XmlNode root = other.documentElement();
+    root.appendChild(out);
+    root.removeChild(root.appendChild(out));
+    out.setText("replaced");
+    EXPECT_EQ(host.xml(), "<req><func name=\"get\"><in><x id=\"in\"/></in><out>replaced</out></func></req>");
+  }
+  const std::string copied = "<other><out><keep/>" + std::string(kReplyText) + "</out></other>";
+  EXPECT_EQ(other.xml(), copied);
+  EXPECT_EQ(other.selectNodes("//z:row").size(), 1U);
+  EXPECT_EQ(other.xml(), copied);
 }
 
 }  // namespace
