@@ -139,30 +139,30 @@ inline Assignments defineColumns(const XmlNode& row, int first, int last) {
   return columns;
 }
 
-// "a,b,c" of the column names; the values; "a = 1,b = 2" for an update.
-inline std::string names(const Assignments& columns) {
+// The columns joined by commas, each as `write` appends it.
+template <typename Write>
+std::string joinedColumns(const Assignments& columns, Write write) {
   std::string text;
   for (const auto& [name, value] : columns) {
     if (!text.empty()) text += ',';
-    text += name;
+    write(text, name, value);
   }
   return text;
+}
+
+// "a,b,c" of the column names; the values; "a = 1,b = 2" for an update.
+inline std::string names(const Assignments& columns) {
+  return joinedColumns(columns, [](std::string& text, const std::string& name, const std::string&) { text += name; });
 }
 
 inline std::string values(const Assignments& columns) {
-  std::string text;
-  for (const auto& [name, value] : columns) {
-    if (!text.empty()) text += ',';
-    text += value;
-  }
-  return text;
+  return joinedColumns(columns, [](std::string& text, const std::string&, const std::string& value) { text += value; });
 }
 
 inline std::string assignments(const Assignments& columns) {
-  std::string text;
-  for (const auto& [name, value] : columns)
-    (text.empty() ? text : text += ',').append(name).append(" = ").append(value);
-  return text;
+  return joinedColumns(columns, [](std::string& text, const std::string& name, const std::string& value) {
+    text.append(name).append(" = ").append(value);
+  });
 }
 
 // The first record of `sql`, or the message `id` when there is none.
