@@ -73,8 +73,10 @@ void makeCurrent(const NavigationKind& kind, CurrentVoucher& current, const std:
 // The ids of the list as the record set's XML persistence writes them, rows named `row`.
 std::string listRows(const std::string& sql, db::Connection& CN) {
   std::string rows = db::saveRowsAsXmlText(sql::open(CN, sql));
-  for (std::size_t at = rows.find("z:row"); at != std::string::npos; at = rows.find("z:row", at)) {
-    rows.replace(at, 5, "row");
+  // Only the element names: a value that reads "z:row" is written within an attribute, never
+  // after a "<", which the text escapes.
+  for (std::size_t at = rows.find("<z:row"); at != std::string::npos; at = rows.find("<z:row", at)) {
+    rows.replace(at + 1, 5, "row");
   }
   return rows;
 }
