@@ -63,8 +63,7 @@ class ShapedToken {
     return kind() == TsqlToken::Kind::Symbol && span_.end == span_.offset + 1 && text_[span_.offset] == symbol;
   }
   bool isWord(std::string_view word) const {
-    return kind() == TsqlToken::Kind::Name && span_.end - span_.offset == word.size() &&
-           equalsIgnoringCase(raw(), word);
+    return kind() == TsqlToken::Kind::Name && equalsIgnoringCase(raw(), word);
   }
 
  private:

@@ -24,10 +24,9 @@ bool isWholeAt(std::string_view text, std::size_t at, std::size_t length) {
 
 // True when the dot at `dot` ends the word tempdb.
 bool isTempdbDot(std::string_view text, std::size_t dot) {
-  if (dot < kTempdb.size() || !equalsIgnoringCase(text.substr(dot - kTempdb.size(), kTempdb.size()), kTempdb)) {
-    return false;
-  }
-  return dot == kTempdb.size() || !isNameChar(text[dot - kTempdb.size() - 1]);
+  if (dot < kTempdb.size()) return false;
+  const std::size_t at = dot - kTempdb.size();
+  return equalsIgnoringCase(text.substr(at, kTempdb.size()), kTempdb) && isWholeAt(text, at, kTempdb.size());
 }
 
 // Where the table name after `tempdb.` starts: past a second dot, or past `dbo.`.

@@ -44,11 +44,7 @@ void CatalogMemo::tableRead(const std::string& schema, const std::string& table,
 }
 
 const std::vector<TsqlColumn>& TsqlCatalog::columns(const std::string& schema, const std::string& table) {
-  return this->table(schema, table)->columns;
-}
-
-TsqlTablePtr TsqlCatalog::table(const std::string& schema, const std::string& table) {
-  return lookUp(schema, table, nullptr);
+  return lookUp(schema, table, nullptr)->columns;
 }
 
 TsqlTablePtr TsqlCatalog::lookUp(const std::string& schema, const std::string& table, const TsqlTablePtr& madeAlike) {

@@ -115,8 +115,6 @@ class TsqlCatalog {
   // The columns of schema.table in declaration order (schema empty: SQLite's search order over
   // main and the attached databases); empty when there is no such table or view.
   const std::vector<TsqlColumn>& columns(const std::string& schema, const std::string& table);
-  // The same with the schemas finding them read, as the connection's memo holds them.
-  TsqlTablePtr table(const std::string& schema, const std::string& table);
   // True when schema.table answers what `found` holds (its columns, found in the same schemas);
   // the memo then holds `found` for it, so that the next asking compares addresses alone. A
   // table made by the same statement as `found`'s is taken as it without reading its columns.

@@ -300,8 +300,7 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
   Known known{
       std::move(*stood), std::move(stands), tablesRead(reads, *program, text.names), text.names, false, program};
   // Shared by name from the second text of the key, when the first renamed is what it reads as.
-  known.sharedByName =
-      before && before->names != text.names && renamed(*before->program, before->names, text.names) == *program;
+  known.sharedByName = before && renamed(*before->program, before->names, text.names) == *program;
   const std::lock_guard lock(mutex_);
   keepEntry(cache_, text.key(), std::move(known));
 }
