@@ -41,12 +41,15 @@ namespace {
 constexpr unsigned kCheckOptions =
     (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_declaration | pugi::parse_fragment;
 constexpr unsigned kLoadOptions = pugi::parse_default | pugi::parse_declaration;
+
+bool holdsReferences(std::string_view text) { return text.find('&') != std::string_view::npos; }
+
 // Markup this layer wrote reads back as the nodes it was written from: no line ends or blanks
 // are normalized, and text of blanks alone is kept. Markup without a reference in it is read
 // without looking for one.
 unsigned writtenOptions(std::string_view markup) {
   constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_ws_pcdata;
-  return markup.find('&') == std::string_view::npos ? kOptions : kOptions | pugi::parse_escapes;
+  return holdsReferences(markup) ? kOptions | pugi::parse_escapes : kOptions;
 }
 
 // ---- Writing markup ----
@@ -238,8 +241,6 @@ bool isWellFormed(const pugi::xml_node& first) {
   }
   return true;
 }
-
-bool holdsReferences(std::string_view text) { return text.find('&') != std::string_view::npos; }
 
 // Replaces the content of `document` by the parsed `text`; false, leaving it empty, on malformed
 // text. pugixml accepts some text that XML does not: a first pass keeps references undecoded so
