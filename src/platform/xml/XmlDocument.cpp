@@ -41,12 +41,15 @@ namespace {
 constexpr unsigned kCheckOptions =
     (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_declaration | pugi::parse_fragment;
 constexpr unsigned kLoadOptions = pugi::parse_default | pugi::parse_declaration;
+
+bool holdsReferences(std::string_view text) { return text.find('&') != std::string_view::npos; }
+
 // Markup this layer wrote reads back as the nodes it was written from: no line ends or blanks
 // are normalized, and text of blanks alone is kept. Markup without a reference in it is read
 // without looking for one.
 unsigned writtenOptions(std::string_view markup) {
   constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_ws_pcdata;
-  return markup.find('&') == std::string_view::npos ? kOptions : kOptions | pugi::parse_escapes;
+  return holdsReferences(markup) ? kOptions | pugi::parse_escapes : kOptions;
 }
 
 // ---- Writing markup ----
@@ -216,30 +219,28 @@ pugi::xml_node elementFrom(pugi::xml_node node) {
   return node;
 }
 
+// The node after `node` in document order within the subtree of `top`; null past its end. The
+// walks go without recursion, since documents may nest deeply.
+pugi::xml_node nextInSubtree(pugi::xml_node node, const pugi::xml_node& top) {
+  if (node.first_child()) return node.first_child();
+  while (node != top && !node.next_sibling()) node = node.parent();
+  return node == top ? pugi::xml_node() : node.next_sibling();
+}
+
 // The nodes of a checking pass, `first` and those after it: what the parser lets through but XML
 // does not allow.
 bool isWellFormed(const pugi::xml_node& first) {
   if (!hasWellFormedTop(first)) return false;
   const pugi::xml_node element = elementFrom(first);
   std::vector<std::string_view> names;
-  pugi::xml_node node = element;
-  while (node) {
+  for (pugi::xml_node node = element; node; node = nextInSubtree(node, element)) {
     if (node.type() == pugi::node_element && !hasWellFormedAttributes(node, names)) return false;
     if (node.type() == pugi::node_pcdata && !hasOnlyWellFormedReferences(node.value())) {
       return false;
     }
-    // Next node in document order, without recursion (documents may nest deeply).
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node != element && !node.next_sibling()) node = node.parent();
-    node = node == element ? pugi::xml_node() : node.next_sibling();
   }
   return true;
 }
-
-bool holdsReferences(std::string_view text) { return text.find('&') != std::string_view::npos; }
 
 // Replaces the content of `document` by the parsed `text`; false, leaving it empty, on malformed
 // text. pugixml accepts some text that XML does not: a first pass keeps references undecoded so
@@ -302,13 +303,6 @@ pugi::xml_node keep(XmlStorage& storage, pugi::xml_node parent, XmlStorage::Kept
   return kept;
 }
 
-// The node after `node` in document order within the subtree of `top`; null past its end.
-pugi::xml_node nextInSubtree(pugi::xml_node node, const pugi::xml_node& top) {
-  if (node.first_child()) return node.first_child();
-  while (node != top && !node.next_sibling()) node = node.parent();
-  return node == top ? pugi::xml_node() : node.next_sibling();
-}
-
 // Lets go of the text of the kept nodes in the subtree of `top`, which is being removed.
 void forgetKept(XmlStorage& storage, const pugi::xml_node& top) {
   if (storage.kept.empty()) return;
@@ -355,16 +349,8 @@ void readKeptBelow(XmlStorage& storage, const pugi::xml_node& node, bool deep) {
   pugi::xml_node root = node.root();
   if (!keepsMarkupBelow(root)) return;
   std::vector<pugi::xml_node> kept;
-  // Document order without recursion; kept nodes have no children.
-  pugi::xml_node each = node.first_child();
-  while (each) {
+  for (pugi::xml_node each = node.first_child(); each; each = deep ? nextInSubtree(each, node) : each.next_sibling()) {
     if (isKept(each) && each.parent().type() == pugi::node_element) kept.push_back(each);
-    if (deep && each.first_child()) {
-      each = each.first_child();
-      continue;
-    }
-    while (each.parent() != node && !each.next_sibling()) each = each.parent();
-    each = each.next_sibling();
   }
   for (const pugi::xml_node& read : kept) {
     if (!readKept(storage, read)) raiseUnreadMarkup();
@@ -581,16 +567,8 @@ std::vector<std::pair<std::string, std::string>> XmlNode::attributes() const {
 std::string XmlNode::text() const {
   const pugi::xml_node element = unwrapRead(*this, true);
   std::string text;
-  // Walks the subtree in document order without recursion.
-  pugi::xml_node node = element.first_child();
-  while (node) {
+  for (pugi::xml_node node = element.first_child(); node; node = nextInSubtree(node, element)) {
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) text += node.value();
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node != element && !node.next_sibling()) node = node.parent();
-    node = node == element ? pugi::xml_node() : node.next_sibling();
   }
   return text;
 }
