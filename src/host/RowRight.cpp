@@ -24,18 +24,6 @@ namespace {
 
 using db::quoteLiteral;
 
-// SQLite's NOCASE order, which the grant tables' columns are declared with: ASCII letters fold,
-// other bytes compare unsigned, and a text that is the start of another comes first.
-int compareNoCase(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t at = 0; at < common; ++at) {
-    const auto x = static_cast<unsigned char>(toLowerAscii(a[at]));
-    const auto y = static_cast<unsigned char>(toLowerAscii(b[at]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // Select 'a' Union Select 'b': fits after "Select N'' Union" inside IN (...).
 std::string selectList(const std::vector<std::string>& ids) {
   std::string list;

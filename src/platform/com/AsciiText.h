@@ -25,6 +25,19 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return toLowerAscii(x) == toLowerAscii(y); });
 }
 
+// SQLite's NOCASE order, negative, zero or positive as SQLite's own comparison answers: ASCII
+// letters fold, other bytes compare unsigned, a NUL in `a` ends the comparison, and where the
+// common length agrees the shorter text comes first.
+inline int compareNoCase(std::string_view a, std::string_view b) {
+  const auto folded = [](char c) { return static_cast<int>(static_cast<unsigned char>(toLowerAscii(c))); };
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t at = 0; at < common; ++at) {
+    if (a[at] == '\0') return -folded(b[at]);
+    if (const int difference = folded(a[at]) - folded(b[at]); difference != 0) return difference;
+  }
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
 // A space, tab or line end.
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

@@ -630,15 +630,8 @@ void sumValue(sqlite3_context* context) {
 
 // Chinese_PRC_CI_AS, as the temp-table DDL names it: compares as SQLite's NOCASE does.
 int compareIgnoringCase(void*, int leftLength, const void* left, int rightLength, const void* right) {
-  const auto* a = static_cast<const unsigned char*>(left);
-  const auto* b = static_cast<const unsigned char*>(right);
-  const int common = std::min(leftLength, rightLength);
-  for (int i = 0; i < common; ++i) {
-    const int ca = std::tolower(a[i]) & 0xFF;
-    const int cb = std::tolower(b[i]) & 0xFF;
-    if (ca != cb) return ca - cb;
-  }
-  return leftLength - rightLength;
+  return compareNoCase(std::string_view(static_cast<const char*>(left), static_cast<std::size_t>(leftLength)),
+                       std::string_view(static_cast<const char*>(right), static_cast<std::size_t>(rightLength)));
 }
 
 struct ScalarFunction {

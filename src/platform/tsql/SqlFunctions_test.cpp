@@ -4,7 +4,11 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "platform/com/AsciiText.h"
 #include "platform/tsql/TsqlTestDatabase.h"
 
 namespace corvane::db {
@@ -39,6 +43,43 @@ TEST(SqlFunctions, ComparesChinesePrcCiAsWithoutCase) {
       database.plainRows("select 'abc' = 'ABC' collate Chinese_PRC_CI_AS, 'abc' < 'ABD' collate Chinese_PRC_CI_AS, "
                          "'ab' = 'abc' collate Chinese_PRC_CI_AS"),
       "1|1|0");
+}
+
+// How SQLite orders `a` and `b` under `collation`: -1, 0 or 1.
+int orderUnder(sqlite3* db, const char* collation, std::string_view a, std::string_view b) {
+  const std::string sql =
+      std::string("select (?1 collate ") + collation + ") < ?2, (?1 collate " + collation + ") = ?2";
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  sqlite3_bind_text(statement, 1, a.data(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 2, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+  sqlite3_step(statement);
+  const int order = sqlite3_column_int(statement, 0) != 0 ? -1 : (sqlite3_column_int(statement, 1) != 0 ? 0 : 1);
+  sqlite3_finalize(statement);
+  return order;
+}
+
+int sign(int value) { return (value > 0) - (value < 0); }
+
+// The case-blind order written here (Chinese_PRC_CI_AS, and the row rights' sorting) is SQLite's
+// NOCASE, to the letters next to A and Z, bytes above ASCII, prefixes and NULs inside a text.
+TEST(SqlFunctions, OrdersCaseBlindTextsAsSqliteNoCaseDoes) {
+  const TsqlTestDatabase database;
+  using namespace std::string_view_literals;
+  // clang-format off
+  const std::vector<std::pair<std::string_view, std::string_view>> pairs = {
+      {"abc", "ABC"}, {"abc", "ABD"}, {"ab", "abc"}, {"", "a"}, {"@", "`"}, {"[", "a"}, {"Z", "_"}, {"z", "{"},
+      {"李晓燕", "李晓"}, {"\xe6", "\xc6"}, {"0301", "02"}, {"P2601", "p2601 "},
+      {"a\0x"sv, "A\0y"sv}, {"a\0"sv, "a"}, {"\0b"sv, "\0a"sv}, {"a\0b"sv, "a\x01" "b"sv},
+  };
+  // clang-format on
+  for (const auto& [a, b] : pairs) {
+    for (const auto& [left, right] : {std::pair(a, b), std::pair(b, a)}) {
+      const int expected = orderUnder(database.db(), "NOCASE", left, right);
+      EXPECT_EQ(orderUnder(database.db(), "Chinese_PRC_CI_AS", left, right), expected) << left << " / " << right;
+      EXPECT_EQ(sign(compareNoCase(left, right)), expected) << left << " / " << right;
+    }
+  }
 }
 
 }  // namespace
