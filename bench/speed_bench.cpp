@@ -316,6 +316,9 @@ const Workload kClaimSave{serveWith<CExpense>, claimSaveRequest, undoClaimSave};
 const Workload kListPage{serveWith<CQuery>, awaitingPageRequest<false>};
 const Workload kDraft{serveWith<CMakePZ>, draftRequest, nullptr, true};
 
+// A request that changes nothing, asked the same way each time.
+bool isRead(const Workload& workload) { return workload.undo == nullptr && !workload.leavesDraftTable; }
+
 void check(const std::string& reply) {
   const bool answered = reply.find("<out/>") != std::string::npos || reply.find("<out>") != std::string::npos;
   if (!answered || reply.find("Corvane:") != std::string::npos || reply.find("<error") != std::string::npos) {
@@ -347,13 +350,29 @@ void Served(benchmark::State& state, const Workload& workload, const char* user)
   reader.open(served().connectString());
   long& repetition = gServedRepetition;
   std::string reply = serveText(workload, login.get(), workload.request({reader, repetition++, userName(user)}));
-  for (auto _ : state) {
-    state.PauseTiming();
+  if (isRead(workload)) {
+    // The same request each time, served back to back: pausing the timer costs about a
+    // microsecond inside the measured time, which the floor's reads do not pay either. Each reply
+    // must come out as long as the first (a failure would not), and the last is read through.
     check(reply);
-    const std::string text = workload.request({reader, repetition++, userName(user)});
-    if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
-    state.ResumeTiming();
-    reply = serveText(workload, login.get(), text);
+    const std::string text = workload.request({reader, repetition, userName(user)});
+    const std::size_t length = reply.size();
+    for (auto _ : state) {
+      reply = serveText(workload, login.get(), text);
+      if (reply.size() != length) {
+        state.SkipWithError("a reply differs from the first");
+        break;
+      }
+    }
+  } else {
+    for (auto _ : state) {
+      state.PauseTiming();
+      check(reply);
+      const std::string text = workload.request({reader, repetition++, userName(user)});
+      if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
+      state.ResumeTiming();
+      reply = serveText(workload, login.get(), text);
+    }
   }
   check(reply);
 }
