@@ -20,7 +20,8 @@
 // and with a number drawn again), the first and the last page of the loans awaiting approval (and
 // the count of their keys alone, by the best index, on bare SQLite), a step of approval in the
 // flow, a draft ledger voucher and a conversion into a ledger voucher. Approval and conversion
-// take a voucher of their own each time.
+// take a voucher of their own each time. The reads, navigation, a save and the list pages again as
+// the clerk, on both accounts.
 //
 // Then the list served by 1 to 8 threads at once, each with its own login, as one user or as a
 // user each (requests per second), and what a login costs at each password hash cost. The run
@@ -343,22 +344,20 @@ long gServedRepetition = 2;
 
 // ---- against the floor
 
-void Served(benchmark::State& state, const Workload& workload, const char* user) {
-  gLocaleID = "zh-CN";
-  auto login = served().logIn(user);
-  db::Connection reader;
-  reader.open(served().connectString());
-  long& repetition = gServedRepetition;
-  std::string reply = serveText(workload, login.get(), workload.request({reader, repetition++, userName(user)}));
+// Serves `workload` once an iteration as `user` does, the first time before the timed loop. A read
+// asks the same each time and is served back to back: pausing the timer costs about a
+// microsecond inside the measured time, which the floor's reads do not pay either; each reply
+// must come out as long as the first (a failure would not), and the last is read through. Any
+// other request is made anew for each repetition, its reply checked, outside the timed part.
+void serveEachIteration(benchmark::State& state, const Workload& workload, LoginContext* login, db::Connection& reader,
+                        long& repetition, const char* user) {
+  std::string reply = serveText(workload, login, workload.request({reader, repetition++, userName(user)}));
   if (isRead(workload)) {
-    // The same request each time, served back to back: pausing the timer costs about a
-    // microsecond inside the measured time, which the floor's reads do not pay either. Each reply
-    // must come out as long as the first (a failure would not), and the last is read through.
     check(reply);
     const std::string text = workload.request({reader, repetition, userName(user)});
     const std::size_t length = reply.size();
     for (auto _ : state) {
-      reply = serveText(workload, login.get(), text);
+      reply = serveText(workload, login, text);
       if (reply.size() != length) {
         state.SkipWithError("a reply differs from the first");
         break;
@@ -371,10 +370,18 @@ void Served(benchmark::State& state, const Workload& workload, const char* user)
       const std::string text = workload.request({reader, repetition++, userName(user)});
       if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
       state.ResumeTiming();
-      reply = serveText(workload, login.get(), text);
+      reply = serveText(workload, login, text);
     }
   }
   check(reply);
+}
+
+void Served(benchmark::State& state, const Workload& workload, const char* user) {
+  gLocaleID = "zh-CN";
+  auto login = served().logIn(user);
+  db::Connection reader;
+  reader.open(served().connectString());
+  serveEachIteration(state, workload, login.get(), reader, gServedRepetition, user);
 }
 
 // The statements one request runs as every request after a login's first runs them (its
@@ -531,29 +538,19 @@ Account& accountAtScale(long vouchers) {
   return vouchers == 0 ? demo : million;
 }
 
-// Each request at scale counts its repetitions per account, so that approval and conversion take
-// the same vouchers on both.
-std::map<std::pair<const Workload*, long>, long> gScaleRepetitions;
+// Each request at scale counts its repetitions per account and user, so that approval and
+// conversion take the same vouchers on both accounts.
+std::map<std::tuple<const Workload*, long, std::string>, long> gScaleRepetitions;
 
-void AtScale(benchmark::State& state, const Workload& workload) {
+void AtScale(benchmark::State& state, const Workload& workload, const char* user = "demo") {
   gLocaleID = "zh-CN";
   Account& account = accountAtScale(state.range(0));
-  auto login = account.logIn();
+  auto login = account.logIn(user);
   db::Connection reader;
   reader.open(account.connectString());
-  long& repetition = gScaleRepetitions[{&workload, state.range(0)}];
-  std::string reply = serveText(workload, login.get(), workload.request({reader, repetition++, userName("demo")}));
   state.SetLabel(scalar(reader, "SELECT count(*) FROM KX_LoanVouch") + " loans, " +
                  scalar(reader, "SELECT count(*) FROM KX_ExpenVouch") + " claims in all");
-  for (auto _ : state) {
-    state.PauseTiming();
-    check(reply);
-    const std::string text = workload.request({reader, repetition++, userName("demo")});
-    if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
-    state.ResumeTiming();
-    reply = serveText(workload, login.get(), text);
-  }
-  check(reply);
+  serveEachIteration(state, workload, login.get(), reader, gScaleRepetitions[{&workload, state.range(0), user}], user);
 }
 void AtScaleBoth(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgName("vouchers")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked);
@@ -588,6 +585,26 @@ BENCHMARK_CAPTURE(AtScale, ListPageLast, (Workload{serveWith<CQuery>, awaitingPa
 BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(AtScaleOnTargets);
 BENCHMARK_CAPTURE(AtScale, Draft, kDraft)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(AtScaleOnTargets);
+
+// As the clerk, whose data rights narrow every one of these, on both accounts: two thirds of the
+// million loans and claims lie within his rights.
+const Workload kLoanFirst{serveWith<CLoan>, navigationStep<0, 0>};
+const Workload kLoanPrevious{serveWith<CLoan>, navigationStep<2, 4>};
+const Workload kLoanNext{serveWith<CLoan>, navigationStep<1, 4>};
+const Workload kLoanLast{serveWith<CLoan>, navigationStep<-1, 0>};
+const Workload kClaimFirst{serveWith<CExpense>, navigationStep<0, 0>};
+const Workload kClaimLast{serveWith<CExpense>, navigationStep<-1, 0>};
+const Workload kListPageLast{serveWith<CQuery>, awaitingPageRequest<true>};
+BENCHMARK_CAPTURE(AtScale, LoanRead / clerk, kLoanRead, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanFirst / clerk, kLoanFirst, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanPrevious / clerk, kLoanPrevious, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanNext / clerk, kLoanNext, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanLast / clerk, kLoanLast, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimFirst / clerk, kClaimFirst, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimLast / clerk, kClaimLast, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanSave / clerk, kSave, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ListPageFirst / clerk, kListPage, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ListPageLast / clerk, kListPageLast, "clerk")->Apply(AtScaleBoth);
 
 // The count of the keys of the loans awaiting approval (but those their flow sent back), as a
 // program would count them on bare SQLite by the best index it could make for them: one that holds
