@@ -7,6 +7,7 @@
 #include <forward_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,6 @@
 #include "platform/db/Recordset.h"
 
 namespace corvane::db {
-
-struct RecordRow {
-  std::vector<Variant> values;  // one per field
-};
 
 struct RecordsetData {
   RecordsetData() = default;
@@ -32,7 +29,12 @@ struct RecordsetData {
   // set's own copies of those its query tells otherwise.
   std::shared_ptr<const std::vector<FieldInfo>> described;
   std::forward_list<FieldInfo> ownInfos;
-  std::vector<RecordRow> rows;
+  // The values of the rows, one row after the other and `width` values to a row, one per field
+  // (a snapshot has at least one): row r holds values[r * width] to values[r * width + width - 1].
+  // One vector holds them all, so that reading and freeing a snapshot costs a few allocations
+  // however many rows it has.
+  std::size_t width = 0;
+  std::vector<Variant> values;
   std::vector<std::size_t> visible;  // the rows that navigation sees, in order (filter applied)
   long position = 0;                 // index into `visible`; -1 is BOF, visible.size() is EOF
   CursorType cursorType = adOpenForwardOnly;
@@ -42,21 +44,26 @@ struct RecordsetData {
 
   long count() const { return static_cast<long>(visible.size()); }
   bool hasCurrentRecord() const { return position >= 0 && position < count(); }
-  const RecordRow& currentRow() const { return rows[visible[static_cast<std::size_t>(position)]]; }
+  std::size_t rowCount() const { return values.size() / width; }
+  std::span<const Variant> row(std::size_t index) const { return {values.data() + index * width, width}; }
+  std::span<const Variant> currentRow() const { return row(visible[static_cast<std::size_t>(position)]); }
   // Adds a field described by `info`, one of the descriptions above.
   void addField(const FieldInfo& info) { fields.emplace_back(*this, fields.size(), info); }
   // A copy of `info` that the snapshot keeps, to be changed.
   FieldInfo& ownCopy(const FieldInfo& info) { return ownInfos.emplace_front(info); }
-  // Room is made for a few rows at once: most sets hold one or a few, and a set that grows
-  // doubles from there.
-  void addRow(std::vector<Variant> values) {
-    if (rows.size() == rows.capacity()) {
-      const std::size_t room = std::max(kFirstRows, 2 * rows.size());
-      rows.reserve(room);
+  // Adds a row, its values given by `valueOf(column)` for each column in turn. While the snapshot
+  // is built every row is visible. Room is made for a few rows at once: most sets hold one or a
+  // few, and a set that grows doubles from there.
+  template <typename ValueOf>
+  void addRow(ValueOf valueOf) {
+    const std::size_t row = visible.size();
+    if (row == visible.capacity()) {
+      const std::size_t room = std::max(kFirstRows, 2 * row);
+      values.reserve(room * width);
       visible.reserve(room);
     }
-    rows.push_back(RecordRow{std::move(values)});
-    visible.push_back(rows.size() - 1);
+    for (std::size_t column = 0; column < width; ++column) values.push_back(valueOf(column));
+    visible.push_back(row);
   }
 };
 
@@ -83,8 +90,8 @@ struct FilterCriterion {
 // joined by "and"; an empty text gives no criteria. Raises 0x800A0BB9 for text it cannot read
 // and 0x800A0CC1 for an unknown field name.
 std::vector<FilterCriterion> parseFilter(std::string_view text, const std::vector<Field>& fields);
-// Whether `row` meets every criterion. Texts compare without regard to case or trailing blanks,
-// numbers, dates and Booleans by value; null equals only a Null field.
-bool passesFilter(const std::vector<FilterCriterion>& criteria, const RecordRow& row);
+// Whether `row` (its values, one per field) meets every criterion. Texts compare without regard
+// to case or trailing blanks, numbers, dates and Booleans by value; null equals only a Null field.
+bool passesFilter(const std::vector<FilterCriterion>& criteria, std::span<const Variant> row);
 
 }  // namespace corvane::db

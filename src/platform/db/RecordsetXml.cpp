@@ -410,7 +410,7 @@ void appendValue(XmlMarkup& markup, const std::string& name, DataType type, cons
 }
 
 // A z:row element.
-void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
+void appendRowElement(XmlMarkup& markup, const RecordsetData& data, std::span<const Variant> values,
                       const std::vector<std::string>& names) {
   markup.append("<z:row");
   for (std::size_t index = 0; index < values.size(); ++index) {
@@ -420,7 +420,7 @@ void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::v
 }
 
 // A z:row element with `given` texts set over its values one after the other (see saveAsXml).
-void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
+void appendRowElement(XmlMarkup& markup, const RecordsetData& data, std::span<const Variant> values,
                       const std::vector<std::string>& names, std::span<const ColumnText> given) {
   std::vector<std::pair<std::string_view, std::string>> attributes;
   attributes.reserve(values.size() + given.size());
@@ -447,9 +447,9 @@ void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::
                        std::span<const ColumnText> firstRow = {}) {
   for (const std::size_t visible : data.visible) {
     if (firstRow.empty()) {
-      appendRowElement(markup, data, data.rows[visible].values, names);
+      appendRowElement(markup, data, data.row(visible), names);
     } else {
-      appendRowElement(markup, data, data.rows[visible].values, names, firstRow);
+      appendRowElement(markup, data, data.row(visible), names, firstRow);
       firstRow = {};
     }
   }
@@ -565,14 +565,18 @@ Recordset recordsetFromXml(const XmlNode& root) {
   data->fields.reserve(data->described->size());
   for (const FieldInfo& info : *data->described) data->addField(info);
 
+  data->width = data->fields.size();
+  std::vector<const std::string*> texts;  // of a row's columns, null for one left out
   for (const XmlNode& row : root.selectNodes("rs:data/z:row")) {
-    std::vector<Variant> values(data->fields.size(), Variant::null());
-    for (const auto& [name, text] : row.attributes()) {
+    texts.assign(data->width, nullptr);
+    const auto attributes = row.attributes();
+    for (const auto& [name, text] : attributes) {
       const auto found = indexOfName.find(name);
-      if (found == indexOfName.end()) continue;
-      values[found->second] = valueOfText(data->fields[found->second].type(), text);
+      if (found != indexOfName.end()) texts[found->second] = &text;
     }
-    data->addRow(std::move(values));
+    data->addRow([&](std::size_t column) {
+      return texts[column] ? valueOfText(data->fields[column].type(), *texts[column]) : Variant::null();
+    });
   }
   data->cursorType = adOpenStatic;
   Recordset recordset;
