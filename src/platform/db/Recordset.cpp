@@ -421,10 +421,11 @@ bool Recordset::hasField(std::string_view name) const { return findField(name) >
 void Recordset::setFilter(std::string_view criteria) {
   RecordsetData& d = data();
   const std::vector<FilterCriterion> parsed = parseFilter(criteria, d.fields);
-  d.visible.clear();
+  std::vector<std::size_t> shown;
   for (std::size_t index = 0; index < d.rowCount(); ++index) {
-    if (passesFilter(parsed, d.row(index))) d.visible.push_back(index);
+    if (passesFilter(parsed, d.row(index))) shown.push_back(index);
   }
+  d.filtered = std::move(shown);
   d.filter = criteria;
   d.position = 0;
 }

@@ -35,35 +35,31 @@ struct RecordsetData {
   // however many rows it has.
   std::size_t width = 0;
   std::vector<Variant> values;
-  std::vector<std::size_t> visible;  // the rows that navigation sees, in order (filter applied)
-  long position = 0;                 // index into `visible`; -1 is BOF, visible.size() is EOF
+  // The rows that the filter shows, in order; without a filter every row shows.
+  std::optional<std::vector<std::size_t>> filtered;
+  long position = 0;  // index into the rows shown; -1 is BOF, count() is EOF
   CursorType cursorType = adOpenForwardOnly;
   std::string filter;
 
   static constexpr std::size_t kFirstRows = 8;
 
-  long count() const { return static_cast<long>(visible.size()); }
-  bool hasCurrentRecord() const { return position >= 0 && position < count(); }
   std::size_t rowCount() const { return values.size() / width; }
   std::span<const Variant> row(std::size_t index) const { return {values.data() + index * width, width}; }
-  std::span<const Variant> currentRow() const { return row(visible[static_cast<std::size_t>(position)]); }
+  // The rows shown, and which row the one at `shown` is.
+  long count() const { return static_cast<long>(filtered ? filtered->size() : rowCount()); }
+  std::size_t shownRow(std::size_t shown) const { return filtered ? (*filtered)[shown] : shown; }
+  bool hasCurrentRecord() const { return position >= 0 && position < count(); }
+  std::span<const Variant> currentRow() const { return row(shownRow(static_cast<std::size_t>(position))); }
   // Adds a field described by `info`, one of the descriptions above.
   void addField(const FieldInfo& info) { fields.emplace_back(*this, fields.size(), info); }
   // A copy of `info` that the snapshot keeps, to be changed.
   FieldInfo& ownCopy(const FieldInfo& info) { return ownInfos.emplace_front(info); }
-  // Adds a row, its values given by `valueOf(column)` for each column in turn. While the snapshot
-  // is built every row is visible. Room is made for a few rows at once: most sets hold one or a
-  // few, and a set that grows doubles from there.
+  // Adds a row, its values given by `valueOf(column)` for each column in turn. Room is made for a
+  // few rows at once: most sets hold one or a few, and a set that grows doubles from there.
   template <typename ValueOf>
   void addRow(ValueOf valueOf) {
-    const std::size_t row = visible.size();
-    if (row == visible.capacity()) {
-      const std::size_t room = std::max(kFirstRows, 2 * row);
-      values.reserve(room * width);
-      visible.reserve(room);
-    }
+    if (values.size() == values.capacity()) values.reserve(std::max(kFirstRows * width, 2 * values.size()));
     for (std::size_t column = 0; column < width; ++column) values.push_back(valueOf(column));
-    visible.push_back(row);
   }
 };
 

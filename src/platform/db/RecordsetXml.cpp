@@ -445,11 +445,12 @@ void appendRowElement(XmlMarkup& markup, const RecordsetData& data, std::span<co
 // The z:row elements, one per record the filter shows.
 void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names,
                        std::span<const ColumnText> firstRow = {}) {
-  for (const std::size_t visible : data.visible) {
+  for (std::size_t shown = 0; shown < static_cast<std::size_t>(data.count()); ++shown) {
+    const std::span<const Variant> row = data.row(data.shownRow(shown));
     if (firstRow.empty()) {
-      appendRowElement(markup, data, data.row(visible), names);
+      appendRowElement(markup, data, row, names);
     } else {
-      appendRowElement(markup, data, data.row(visible), names, firstRow);
+      appendRowElement(markup, data, row, names, firstRow);
       firstRow = {};
     }
   }
@@ -457,7 +458,7 @@ void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::
 
 void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names,
                 std::span<const ColumnText> firstRow) {
-  if (data.visible.empty()) return markup.append("<rs:data/>");
+  if (data.count() == 0) return markup.append("<rs:data/>");
   markup.append("<rs:data>");
   appendRowElements(markup, data, names, firstRow);
   markup.append("</rs:data>");
