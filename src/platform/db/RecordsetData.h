@@ -42,6 +42,7 @@ struct RecordsetData {
   std::string filter;
 
   static constexpr std::size_t kFirstRows = 8;
+  static constexpr std::size_t kFirstValues = 24;
 
   std::size_t rowCount() const { return values.size() / width; }
   std::span<const Variant> row(std::size_t index) const { return {values.data() + index * width, width}; }
@@ -55,10 +56,14 @@ struct RecordsetData {
   // A copy of `info` that the snapshot keeps, to be changed.
   FieldInfo& ownCopy(const FieldInfo& info) { return ownInfos.emplace_front(info); }
   // Adds a row, its values given by `valueOf(column)` for each column in turn. Room is made for a
-  // few rows at once: most sets hold one or a few, and a set that grows doubles from there.
+  // few rows at once: most sets hold one or a few, and a set that grows doubles from there. A
+  // narrow set (a list of ids) starts with room for kFirstValues values, a block that the
+  // allocator still serves from its small sizes.
   template <typename ValueOf>
   void addRow(ValueOf valueOf) {
-    if (values.size() == values.capacity()) values.reserve(std::max(kFirstRows * width, 2 * values.size()));
+    if (values.size() == values.capacity()) {
+      values.reserve(std::max({kFirstRows * width, kFirstValues, 2 * values.size()}));
+    }
     for (std::size_t column = 0; column < width; ++column) values.push_back(valueOf(column));
   }
 };
