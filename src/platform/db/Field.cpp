@@ -172,7 +172,7 @@ bool isLong(DataType type) { return type == adLongVarChar || type == adLongVarWC
 const Variant& Field::value() const {
   const RecordsetData& data = *recordset_;
   if (!data.hasCurrentRecord()) raiseNoCurrentRecord();
-  return data.currentRow().values[index_];
+  return data.currentRow()[index_];
 }
 
 }  // namespace corvane::db

@@ -161,9 +161,9 @@ struct ValueKinds {
 };
 
 // Brings an expression column's values to the type that all of them fit.
-void unifyValues(std::vector<RecordRow>& rows, std::size_t column, DataType type) {
-  for (auto& row : rows) {
-    Variant& value = row.values[column];
+void unifyValues(RecordsetData& data, std::size_t column, DataType type) {
+  for (std::size_t index = column; index < data.values.size(); index += data.width) {
+    Variant& value = data.values[index];
     if (value.isNull()) continue;
     if (type == adVarWChar && value.type() != VarType::String) value = Variant(CStr(value));
     if (type == adDouble && value.type() == VarType::Long) value = Variant::dbl(value.asLong());
@@ -240,15 +240,13 @@ void readSnapshot(sqlite3* handle, sqlite3_stmt* statement, const std::vector<Re
     columns.push_back({&asWritten(described[column], written ? &queryColumns[column] : nullptr, data), {}});
   }
 
+  data.width = columns.size();
   for (; rc == SQLITE_ROW; rc = sqlite3_step(statement)) {
-    std::vector<Variant> values;
-    values.reserve(columns.size());
-    for (ReadColumn& column : columns) {
-      const int index = static_cast<int>(values.size());
-      const DataType type = column.info->declared.type;
-      values.push_back(type == adEmpty ? column.kinds.take(statement, index) : typedValue(type, statement, index));
-    }
-    data.addRow(std::move(values));
+    data.addRow([&](std::size_t column) {
+      const int index = static_cast<int>(column);
+      const DataType type = columns[column].info->declared.type;
+      return type == adEmpty ? columns[column].kinds.take(statement, index) : typedValue(type, statement, index);
+    });
   }
   if (rc != SQLITE_DONE) raiseSqliteError(handle, rc, sqlite3_sql(statement));
 
@@ -258,7 +256,7 @@ void readSnapshot(sqlite3* handle, sqlite3_stmt* statement, const std::vector<Re
     if (info->declared.type == adEmpty) {
       FieldInfo& typed = data.ownCopy(*info);
       typed.declared = columns[column].kinds.type();
-      unifyValues(data.rows, column, typed.declared.type);
+      unifyValues(data, column, typed.declared.type);
       info = &typed;
     }
     data.addField(*info);
@@ -423,10 +421,11 @@ bool Recordset::hasField(std::string_view name) const { return findField(name) >
 void Recordset::setFilter(std::string_view criteria) {
   RecordsetData& d = data();
   const std::vector<FilterCriterion> parsed = parseFilter(criteria, d.fields);
-  d.visible.clear();
-  for (std::size_t index = 0; index < d.rows.size(); ++index) {
-    if (passesFilter(parsed, d.rows[index])) d.visible.push_back(index);
+  std::vector<std::size_t> shown;
+  for (std::size_t index = 0; index < d.rowCount(); ++index) {
+    if (passesFilter(parsed, d.row(index))) shown.push_back(index);
   }
+  d.filtered = std::move(shown);
   d.filter = criteria;
   d.position = 0;
 }

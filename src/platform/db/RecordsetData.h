@@ -7,6 +7,7 @@
 #include <forward_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,6 @@
 #include "platform/db/Recordset.h"
 
 namespace corvane::db {
-
-struct RecordRow {
-  std::vector<Variant> values;  // one per field
-};
 
 struct RecordsetData {
   RecordsetData() = default;
@@ -32,31 +29,42 @@ struct RecordsetData {
   // set's own copies of those its query tells otherwise.
   std::shared_ptr<const std::vector<FieldInfo>> described;
   std::forward_list<FieldInfo> ownInfos;
-  std::vector<RecordRow> rows;
-  std::vector<std::size_t> visible;  // the rows that navigation sees, in order (filter applied)
-  long position = 0;                 // index into `visible`; -1 is BOF, visible.size() is EOF
+  // The values of the rows, one row after the other and `width` values to a row, one per field
+  // (a snapshot has at least one): row r holds values[r * width] to values[r * width + width - 1].
+  // One vector holds them all, so that reading and freeing a snapshot costs a few allocations
+  // however many rows it has.
+  std::size_t width = 0;
+  std::vector<Variant> values;
+  // The rows that the filter shows, in order; without a filter every row shows.
+  std::optional<std::vector<std::size_t>> filtered;
+  long position = 0;  // index into the rows shown; -1 is BOF, count() is EOF
   CursorType cursorType = adOpenForwardOnly;
   std::string filter;
 
   static constexpr std::size_t kFirstRows = 8;
+  static constexpr std::size_t kFirstValues = 24;
 
-  long count() const { return static_cast<long>(visible.size()); }
+  std::size_t rowCount() const { return values.size() / width; }
+  std::span<const Variant> row(std::size_t index) const { return {values.data() + index * width, width}; }
+  // The rows shown, and which row the one at `shown` is.
+  long count() const { return static_cast<long>(filtered ? filtered->size() : rowCount()); }
+  std::size_t shownRow(std::size_t shown) const { return filtered ? (*filtered)[shown] : shown; }
   bool hasCurrentRecord() const { return position >= 0 && position < count(); }
-  const RecordRow& currentRow() const { return rows[visible[static_cast<std::size_t>(position)]]; }
+  std::span<const Variant> currentRow() const { return row(shownRow(static_cast<std::size_t>(position))); }
   // Adds a field described by `info`, one of the descriptions above.
   void addField(const FieldInfo& info) { fields.emplace_back(*this, fields.size(), info); }
   // A copy of `info` that the snapshot keeps, to be changed.
   FieldInfo& ownCopy(const FieldInfo& info) { return ownInfos.emplace_front(info); }
-  // Room is made for a few rows at once: most sets hold one or a few, and a set that grows
-  // doubles from there.
-  void addRow(std::vector<Variant> values) {
-    if (rows.size() == rows.capacity()) {
-      const std::size_t room = std::max(kFirstRows, 2 * rows.size());
-      rows.reserve(room);
-      visible.reserve(room);
+  // Adds a row, its values given by `valueOf(column)` for each column in turn. Room is made for a
+  // few rows at once: most sets hold one or a few, and a set that grows doubles from there. A
+  // narrow set (a list of ids) starts with room for kFirstValues values, a block that the
+  // allocator still serves from its small sizes.
+  template <typename ValueOf>
+  void addRow(ValueOf valueOf) {
+    if (values.size() == values.capacity()) {
+      values.reserve(std::max({kFirstRows * width, kFirstValues, 2 * values.size()}));
     }
-    rows.push_back(RecordRow{std::move(values)});
-    visible.push_back(rows.size() - 1);
+    for (std::size_t column = 0; column < width; ++column) values.push_back(valueOf(column));
   }
 };
 
@@ -83,8 +91,8 @@ struct FilterCriterion {
 // joined by "and"; an empty text gives no criteria. Raises 0x800A0BB9 for text it cannot read
 // and 0x800A0CC1 for an unknown field name.
 std::vector<FilterCriterion> parseFilter(std::string_view text, const std::vector<Field>& fields);
-// Whether `row` meets every criterion. Texts compare without regard to case or trailing blanks,
-// numbers, dates and Booleans by value; null equals only a Null field.
-bool passesFilter(const std::vector<FilterCriterion>& criteria, const RecordRow& row);
+// Whether `row` (its values, one per field) meets every criterion. Texts compare without regard
+// to case or trailing blanks, numbers, dates and Booleans by value; null equals only a Null field.
+bool passesFilter(const std::vector<FilterCriterion>& criteria, std::span<const Variant> row);
 
 }  // namespace corvane::db

@@ -208,10 +208,9 @@ std::vector<FilterCriterion> parseFilter(std::string_view text, const std::vecto
   return criteria;
 }
 
-bool passesFilter(const std::vector<FilterCriterion>& criteria, const RecordRow& row) {
-  return std::all_of(criteria.begin(), criteria.end(), [&row](const FilterCriterion& criterion) {
-    return meets(criterion, row.values[criterion.field]);
-  });
+bool passesFilter(const std::vector<FilterCriterion>& criteria, std::span<const Variant> row) {
+  return std::all_of(criteria.begin(), criteria.end(),
+                     [row](const FilterCriterion& criterion) { return meets(criterion, row[criterion.field]); });
 }
 
 }  // namespace corvane::db

@@ -174,15 +174,6 @@ std::optional<std::string> bytesOfHex(std::string_view text) {
   return bytes;
 }
 
-std::string xmlText(DataType type, const Variant& value) {
-  switch (value.type()) {
-    case VarType::Date: return value.asDate().toIsoString();
-    case VarType::Currency: return value.asCurrency().toString();
-    case VarType::String: return isBinary(type) ? hexOf(value.asString()) : value.asString();
-    default: return CStr(value);
-  }
-}
-
 std::optional<std::int64_t> wholeNumberOf(std::string_view text) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -404,60 +395,67 @@ SchemaMemo& schemaMemo() {
   return memo;
 }
 
-void appendValue(XmlMarkup& markup, const std::string& name, DataType type, const Variant& value) {
-  if (value.type() == VarType::String && !isBinary(type)) return markup.appendAttribute(name, value.asString());
-  markup.appendAttribute(name, xmlText(type, value));
+// A value as its attribute: a text as it is (a binary's bytes in hex), a date in its ISO form; a
+// text or whole number is written without a copy.
+void appendValue(XmlMarkup& markup, std::string_view name, DataType type, const Variant& value) {
+  switch (value.type()) {
+    case VarType::String:
+      if (isBinary(type)) return markup.appendAttribute(name, hexOf(value.asString()));
+      return markup.appendAttribute(name, value.asString());
+    case VarType::Integer:
+    case VarType::Long: return appendNumber(markup, name, value.asLong());
+    case VarType::Date: return markup.appendAttribute(name, value.asDate().toIsoString());
+    case VarType::Currency: return markup.appendAttribute(name, value.asCurrency().toString());
+    default: return markup.appendAttribute(name, CStr(value));
+  }
 }
 
-// A z:row element.
-void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
-                      const std::vector<std::string>& names) {
+// The last of the `given` texts for the attribute `name`, or null.
+const ColumnText* lastGiven(std::string_view name, std::span<const ColumnText> given) {
+  for (auto each = given.rbegin(); each != given.rend(); ++each) {
+    if (each->name == name) return &*each;
+  }
+  return nullptr;
+}
+
+// A z:row element, with `given` texts set over its values one after the other (see saveAsXml): a
+// column's last given text stands in the place of its value, and the texts for columns left out
+// follow, each name once.
+void appendRowElement(XmlMarkup& markup, const RecordsetData& data, std::span<const Variant> values,
+                      const std::vector<std::string>& names, std::span<const ColumnText> given) {
   markup.append("<z:row");
   for (std::size_t index = 0; index < values.size(); ++index) {
-    if (!values[index].isNull()) appendValue(markup, names[index], data.fields[index].type(), values[index]);
-  }
-  markup.append("/>");
-}
-
-// A z:row element with `given` texts set over its values one after the other (see saveAsXml).
-void appendRowElement(XmlMarkup& markup, const RecordsetData& data, const std::vector<Variant>& values,
-                      const std::vector<std::string>& names, std::span<const ColumnText> given) {
-  std::vector<std::pair<std::string_view, std::string>> attributes;
-  attributes.reserve(values.size() + given.size());
-  for (std::size_t index = 0; index < values.size(); ++index) {
-    if (!values[index].isNull())
-      attributes.emplace_back(names[index], xmlText(data.fields[index].type(), values[index]));
-  }
-  for (const ColumnText& each : given) {
-    const auto set = std::find_if(attributes.begin(), attributes.end(),
-                                  [&](const auto& attribute) { return attribute.first == each.name; });
-    if (set != attributes.end()) {
-      set->second = each.text;
+    if (values[index].isNull()) continue;
+    if (const ColumnText* text = lastGiven(names[index], given)) {
+      markup.appendAttribute(names[index], text->text);
     } else {
-      attributes.emplace_back(each.name, each.text);
+      appendValue(markup, names[index], data.fields[index].type(), values[index]);
     }
   }
-  markup.append("<z:row");
-  for (const auto& [name, text] : attributes) markup.appendAttribute(name, text);
+  const auto written = [&](std::string_view name) {
+    const auto column = std::find(names.begin(), names.end(), name);
+    return column != names.end() && !values[static_cast<std::size_t>(column - names.begin())].isNull();
+  };
+  for (std::size_t index = 0; index < given.size(); ++index) {
+    const std::string_view name = given[index].name;
+    if (written(name) || lastGiven(name, given.first(index)) != nullptr) continue;
+    markup.appendAttribute(name, lastGiven(name, given)->text);
+  }
   markup.append("/>");
 }
 
-// The z:row elements, one per record the filter shows.
+// The z:row elements, one per record the filter shows; `firstRow` texts are set on the first.
 void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names,
                        std::span<const ColumnText> firstRow = {}) {
-  for (const std::size_t visible : data.visible) {
-    if (firstRow.empty()) {
-      appendRowElement(markup, data, data.rows[visible].values, names);
-    } else {
-      appendRowElement(markup, data, data.rows[visible].values, names, firstRow);
-      firstRow = {};
-    }
+  for (std::size_t shown = 0; shown < static_cast<std::size_t>(data.count()); ++shown) {
+    appendRowElement(markup, data, data.row(data.shownRow(shown)), names, firstRow);
+    firstRow = {};
   }
 }
 
 void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names,
                 std::span<const ColumnText> firstRow) {
-  if (data.visible.empty()) return markup.append("<rs:data/>");
+  if (data.count() == 0) return markup.append("<rs:data/>");
   markup.append("<rs:data>");
   appendRowElements(markup, data, names, firstRow);
   markup.append("</rs:data>");
@@ -565,14 +563,18 @@ Recordset recordsetFromXml(const XmlNode& root) {
   data->fields.reserve(data->described->size());
   for (const FieldInfo& info : *data->described) data->addField(info);
 
+  data->width = data->fields.size();
+  std::vector<const std::string*> texts;  // of a row's columns, null for one left out
   for (const XmlNode& row : root.selectNodes("rs:data/z:row")) {
-    std::vector<Variant> values(data->fields.size(), Variant::null());
-    for (const auto& [name, text] : row.attributes()) {
+    texts.assign(data->width, nullptr);
+    const auto attributes = row.attributes();
+    for (const auto& [name, text] : attributes) {
       const auto found = indexOfName.find(name);
-      if (found == indexOfName.end()) continue;
-      values[found->second] = valueOfText(data->fields[found->second].type(), text);
+      if (found != indexOfName.end()) texts[found->second] = &text;
     }
-    data->addRow(std::move(values));
+    data->addRow([&](std::size_t column) {
+      return texts[column] ? valueOfText(data->fields[column].type(), *texts[column]) : Variant::null();
+    });
   }
   data->cursorType = adOpenStatic;
   Recordset recordset;

@@ -18,7 +18,9 @@ const char* const kCompanySql =
     " decAmount decimal(18, 2), fltRate float, dtDate datetime, GUID uniqueidentifier);"
     "INSERT INTO Sample VALUES (1, 'A&01', '名称 <b>', 'X', '备注', 7, 1, 1234.5678, 99.99, 0.125,"
     " '2005-08-02 14:30:05', '{6F9619FF-8B86-D011-B42D-00C04FC964FF}');"
-    "INSERT INTO Sample (id, strCode, blnDone, dtDate) VALUES (2, 'it''s', 0, '2005-08-02');";
+    "INSERT INTO Sample (id, strCode, blnDone, dtDate) VALUES (2, 'it''s', 0, '2005-08-02');"
+    "CREATE TABLE Bytes (id int NOT NULL PRIMARY KEY, data varbinary(10));"
+    "INSERT INTO Bytes VALUES (1, X'0041FF'), (2, NULL);";
 
 class RecordsetXmlTest : public ::testing::Test {
  protected:
@@ -269,6 +271,16 @@ TEST_F(RecordsetXmlTest, ReadsBackWhatItWrote) {
   loaded.moveFirst();
   loaded.moveNext();
   EXPECT_TRUE(loaded.field("strName").value().isNull());
+}
+
+TEST_F(RecordsetXmlTest, WritesBytesInHexAndReadsThemBack) {
+  Recordset saved = openSet("SELECT * FROM Bytes ORDER BY id");
+  ASSERT_EQ(saved.field("data").type(), adVarBinary);
+  XmlDocument document;
+  saveAsXml(saved, document);
+  EXPECT_EQ(saveRowsAsXmlText(saved), "<z:row id=\"1\" data=\"0041ff\"/><z:row id=\"2\"/>");
+  Recordset loaded = roundTrip(saved);
+  expectSameRecordsets(saved, loaded);
 }
 
 TEST_F(RecordsetXmlTest, KeepsAnEmptyResultsColumns) {

@@ -217,6 +217,28 @@ TEST_F(RecordsetTest, MovesBothWaysAndRaisesPastTheEnds) {
   EXPECT_FALSE(recordset.eof());
 }
 
+// 49 rows of three columns, the last typed from its values: more rows than the snapshot first
+// makes room for, each keeping its own values, filtered or not.
+TEST_F(RecordsetTest, EveryRowKeepsItsOwnValuesHoweverManyThereAre) {
+  Recordset recordset = openSet(
+      "SELECT a.n AS a, b.n AS b, CASE WHEN b.n = 7 THEN 0.5 ELSE a.n * 10 + b.n END AS both"
+      " FROM tempdb..Seven a, tempdb..Seven b ORDER BY a.n, b.n");
+  ASSERT_EQ(recordset.recordCount(), 49);
+  EXPECT_EQ(recordset.field("both").type(), adDouble);
+  for (int row = 0; !recordset.eof(); recordset.moveNext(), ++row) {
+    const int a = row / 7 + 1;
+    const int b = row % 7 + 1;
+    EXPECT_EQ(recordset.field("a").value(), Variant::longValue(a)) << row;
+    EXPECT_EQ(recordset.field("b").value(), Variant::longValue(b)) << row;
+    EXPECT_EQ(recordset.field("both").value(), Variant::dbl(b == 7 ? 0.5 : a * 10 + b)) << row;
+  }
+
+  recordset.setFilter("b = 3");
+  std::string shown;
+  for (; !recordset.eof(); recordset.moveNext()) shown += CStr(recordset.field("both").value()) + ";";
+  EXPECT_EQ(shown, "13;23;33;43;53;63;73;");
+}
+
 TEST_F(RecordsetTest, FieldNamesIgnoreCaseAndTheFirstOfTwoNamesWins) {
   Recordset recordset = openSet(
       "SELECT a.n, b.n AS N, a.strName AS 单据编号 FROM tempdb..Seven a"
