@@ -70,17 +70,6 @@ void makeCurrent(const NavigationKind& kind, CurrentVoucher& current, const std:
   current.AutoID = autoId;
 }
 
-// The ids of the list as the record set's XML persistence writes them, rows named `row`.
-std::string listRows(const std::string& sql, db::Connection& CN) {
-  std::string rows = db::saveRowsAsXmlText(sql::open(CN, sql));
-  // Only the element names: a value that reads "z:row" is written within an attribute, never
-  // after a "<", which the text escapes.
-  for (std::size_t at = rows.find("<z:row"); at != std::string::npos; at = rows.find("<z:row", at)) {
-    rows.replace(at + 1, 5, "row");
-  }
-  return rows;
-}
-
 void readShowModel(const NavigationKind& kind, db::Connection& CN, const std::string& source, CurrentVoucher& current) {
   const std::string table(kind.headTable);
   const db::Recordset rs =
@@ -110,7 +99,9 @@ bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& curren
   std::string rows;
   if (target) {
     makeCurrent(kind, current, *target);
-    rows = listRows("Select " + std::string(kind.listColumns) + from + " Order By AutoID Desc", call.CN);
+    // The ids of the list as the record set's XML persistence writes them, rows named `row`.
+    const std::string list = "Select " + std::string(kind.listColumns) + from + " Order By AutoID Desc";
+    rows = db::saveRowsAsXmlText(sql::open(call.CN, list), "row");
   }
   if (!current.AutoID.empty()) readShowModel(kind, call.CN, source, current);
   call.oXml.loadWrittenXML(rows.empty() ? "<Rows/>" : "<Rows>" + rows + "</Rows>");

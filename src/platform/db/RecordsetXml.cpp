@@ -18,6 +18,8 @@ namespace corvane::db {
 
 namespace {
 
+constexpr std::string_view kRowElement = "z:row";
+
 struct Namespace {
   std::string_view name;
   std::string_view uri;
@@ -418,12 +420,14 @@ const ColumnText* lastGiven(std::string_view name, std::span<const ColumnText> g
   return nullptr;
 }
 
-// A z:row element, with `given` texts set over its values one after the other (see saveAsXml): a
-// column's last given text stands in the place of its value, and the texts for columns left out
-// follow, each name once.
-void appendRowElement(XmlMarkup& markup, const RecordsetData& data, std::span<const Variant> values,
-                      const std::vector<std::string>& names, std::span<const ColumnText> given) {
-  markup.append("<z:row");
+// A row element named `element`, with `given` texts set over its values one after the other (see
+// saveAsXml): a column's last given text stands in the place of its value, and the texts for
+// columns left out follow, each name once.
+void appendRowElement(XmlMarkup& markup, std::string_view element, const RecordsetData& data,
+                      std::span<const Variant> values, const std::vector<std::string>& names,
+                      std::span<const ColumnText> given) {
+  markup.append("<");
+  markup.append(element);
   for (std::size_t index = 0; index < values.size(); ++index) {
     if (values[index].isNull()) continue;
     if (const ColumnText* text = lastGiven(names[index], given)) {
@@ -444,11 +448,12 @@ void appendRowElement(XmlMarkup& markup, const RecordsetData& data, std::span<co
   markup.append("/>");
 }
 
-// The z:row elements, one per record the filter shows; `firstRow` texts are set on the first.
-void appendRowElements(XmlMarkup& markup, const RecordsetData& data, const std::vector<std::string>& names,
-                       std::span<const ColumnText> firstRow = {}) {
+// The row elements named `element`, one per record the filter shows; `firstRow` texts are set on
+// the first.
+void appendRowElements(XmlMarkup& markup, std::string_view element, const RecordsetData& data,
+                       const std::vector<std::string>& names, std::span<const ColumnText> firstRow = {}) {
   for (std::size_t shown = 0; shown < static_cast<std::size_t>(data.count()); ++shown) {
-    appendRowElement(markup, data, data.row(data.shownRow(shown)), names, firstRow);
+    appendRowElement(markup, element, data, data.row(data.shownRow(shown)), names, firstRow);
     firstRow = {};
   }
 }
@@ -457,7 +462,7 @@ void appendRows(XmlMarkup& markup, const RecordsetData& data, const std::vector<
                 std::span<const ColumnText> firstRow) {
   if (data.count() == 0) return markup.append("<rs:data/>");
   markup.append("<rs:data>");
-  appendRowElements(markup, data, names, firstRow);
+  appendRowElements(markup, kRowElement, data, names, firstRow);
   markup.append("</rs:data>");
 }
 
@@ -530,10 +535,10 @@ std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText
   return text;
 }
 
-std::string saveRowsAsXmlText(const Recordset& recordset) {
+std::string saveRowsAsXmlText(const Recordset& recordset, std::string_view rowElement) {
   const RecordsetData& data = recordsetData(recordset);
   XmlMarkup markup;
-  appendRowElements(markup, data, schemaMemo().of(data)->attributeNames);
+  appendRowElements(markup, rowElement, data, schemaMemo().of(data)->attributeNames);
   return markup.take();
 }
 

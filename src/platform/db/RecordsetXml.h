@@ -39,9 +39,9 @@ struct ColumnText {
 // other (over the column's value, or added last for a column left out).
 void saveAsXml(const Recordset& recordset, XmlDocument& document, std::span<const ColumnText> firstRow = {});
 // The text of that document, as XmlDocument::xml writes it, without the document; and the text
-// of its z:row elements alone.
+// of its row elements alone, named `rowElement` rather than z:row.
 std::string saveAsXmlText(const Recordset& recordset, std::span<const ColumnText> firstRow = {});
-std::string saveRowsAsXmlText(const Recordset& recordset);
+std::string saveRowsAsXmlText(const Recordset& recordset, std::string_view rowElement = "z:row");
 
 // Reads a record set in that format from `root`, the element that holds s:Schema and rs:data
 // (for a document: its document element). The record set is at its first record. A schema that

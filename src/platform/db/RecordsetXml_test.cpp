@@ -279,6 +279,7 @@ TEST_F(RecordsetXmlTest, WritesBytesInHexAndReadsThemBack) {
   XmlDocument document;
   saveAsXml(saved, document);
   EXPECT_EQ(saveRowsAsXmlText(saved), "<z:row id=\"1\" data=\"0041ff\"/><z:row id=\"2\"/>");
+  EXPECT_EQ(saveRowsAsXmlText(saved, "row"), "<row id=\"1\" data=\"0041ff\"/><row id=\"2\"/>");
   Recordset loaded = roundTrip(saved);
   expectSameRecordsets(saved, loaded);
 }
