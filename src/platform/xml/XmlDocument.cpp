@@ -464,6 +464,50 @@ pugi::xml_node appendPlaced(XmlStorage& storage, pugi::xml_node parent, const Xm
   return appendCopy(storage, parent, from, node);
 }
 
+// An XPath of child steps that each name an element as written ("in/id", "rs:data/z:row"), with no
+// axis, predicate, wildcard or function: its elements are found by walking the children, without
+// compiling it, in document order as XPath gives them.
+bool isChildStep(std::string_view step) {
+  const std::size_t colon = step.find(':');
+  return xmlname::isXmlName(step) && colon != 0 && colon != step.size() - 1 &&
+         (colon == std::string_view::npos || step.find(':', colon + 1) == std::string_view::npos);
+}
+
+bool isChildPath(std::string_view xpath) {
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = xpath.find('/', start);
+    if (!isChildStep(xpath.substr(start, slash - start))) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+void appendChildPathBelow(std::vector<XmlNode>& selected, XmlStorage& storage, const pugi::xml_node& parent,
+                          std::string_view path);
+
+// Appends `node` when the child path `path` ends at it, or what the rest of the path selects below
+// it when its first step names it.
+void appendChildPath(std::vector<XmlNode>& selected, XmlStorage& storage, const pugi::xml_node& node,
+                     std::string_view path) {
+  const std::size_t slash = path.find('/');
+  if (node.type() != pugi::node_element || path.substr(0, slash) != node.name()) return;
+  if (slash == std::string_view::npos) {
+    selected.push_back(wrap(node, storage));
+  } else {
+    appendChildPathBelow(selected, storage, node, path.substr(slash + 1));
+  }
+}
+
+// Appends what the child path `path` selects among the children of `parent`, whose kept markup is
+// read first.
+void appendChildPathBelow(std::vector<XmlNode>& selected, XmlStorage& storage, const pugi::xml_node& parent,
+                          std::string_view path) {
+  readKeptBelow(storage, parent, false);
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    appendChildPath(selected, storage, child, path);
+  }
+}
+
 // The selected elements that lie in `tree` (all of them for a null `tree`).
 std::vector<XmlNode> selectElements(XmlStorage& storage, const pugi::xml_node& context, std::string_view xpath,
                                     const pugi::xml_node& tree) {
@@ -638,6 +682,11 @@ void XmlNode::removeChild(XmlNode child) {
 }
 
 std::vector<XmlNode> XmlNode::selectNodes(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    std::vector<XmlNode> selected;
+    appendChildPathBelow(selected, storageOf(*this), unwrap(*this), xpath);
+    return selected;
+  }
   const pugi::xml_node context = unwrapRead(*this, true);
   return selectElements(storageOf(*this), context, xpath, selectionTree(context));
 }
@@ -750,6 +799,11 @@ XmlNode XmlDocument::createDocumentElement(XmlName name) {
 // another one shares that one's document node; while it has no element, it keeps to the document
 // node itself, under which no element lies (a malformed XPath still raises).
 std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    std::vector<XmlNode> selected;
+    if (const pugi::xml_node element(readElement()); element) appendChildPath(selected, *storage_, element, xpath);
+    return selected;
+  }
   const pugi::xml_node root = storage_->document;
   readElement();
   readKeptBelow(*storage_, root, true);

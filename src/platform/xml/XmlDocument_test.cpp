@@ -558,8 +558,9 @@ TEST(XmlXPathTest, SelectedNodesCanBeEditedInPlace) {
 }
 
 TEST(XmlXPathTest, MalformedXPathRaisesTypeMismatch) {
-  static const char* const kMalformed[] = {"",         "//[", "z:row[", "//z:row[@cID='1'", "///", "count(//z:row)",
-                                           "//z:row]", "@"};
+  static const char* const kMalformed[] = {
+      "",    "//[", "z:row[", "//z:row[@cID='1'", "///", "count(//z:row)", "//z:row]", "@",
+      "in/", ":in", "in:",    "z:row:x"};
   const XmlDocument document = loaded(kRequest);
   for (const char* xpath : kMalformed) {
     try {
@@ -776,6 +777,53 @@ TEST(XmlBesideTest, AdoptedWrittenMarkupIsReadWhereItsNodesAreAskedFor) {
     EXPECT_EQ(kReads[index](out, host), 1U) << index;
     EXPECT_EQ(host.xml(), adopted) << index;
     EXPECT_EQ(host.selectNodes("//out/reply/x").size(), 1U) << index;
+  }
+}
+
+// A request served so far: a reply adopted as written markup, and a second one being built beside.
+struct ServedRequest {
+  XmlDocument host = loaded(
+      "<req><func name='get'><in><a><a><a n='1'/></a><a n='2'/></a><a><a n='3'/></a></in><out/></func>"
+      "<func name='save'><in><a n='4'/></in></func><单据><明细 行='1'/><明细 行='2'/></单据></req>");
+  XmlDocument beside = XmlDocument::besideOf(host);
+
+  ServedRequest() {
+    XmlDocument reply = XmlDocument::besideOf(host);
+    reply.loadWrittenXML(kReplyText);
+    host.documentElement().child("func").child("out").adoptElementOf(reply);
+    buildReply(beside);
+  }
+};
+
+// A path of child names alone is walked rather than compiled: it selects what the XPath engine
+// selects for the same path after "./", where nested elements share a name, among markup kept as
+// text (read only where the walk goes), and in a document built beside another.
+TEST(XmlBesideTest, ChildPathsSelectWhatTheXPathEngineSelects) {
+  using Select = std::function<std::vector<XmlNode>(ServedRequest & served, const std::string& xpath)>;
+  const Select kContexts[] = {
+      [](ServedRequest& served, const std::string& xpath) { return served.host.selectNodes(xpath); },
+      [](ServedRequest& served, const std::string& xpath) { return served.beside.selectNodes(xpath); },
+      [](ServedRequest& served, const std::string& xpath) { return served.host.documentElement().selectNodes(xpath); },
+      [](ServedRequest& served, const std::string& xpath) {
+        return served.host.documentElement().child("func").selectNodes(xpath);
+      },
+      [](ServedRequest& served, const std::string& xpath) {
+        return served.beside.documentElement().selectNodes(xpath);
+      },
+  };
+  static const char* const kPaths[] = {
+      "req",   "req/func",    "req/func/in/a/a", "func/in/a",     "in/a/a",    "a/a/a", "func/out/reply/x",
+      "reply", "out/reply/x", "reply/rs:data",   "rs:data/z:row", "单据/明细", "x",     "req/missing/x",
+  };
+  for (const char* path : kPaths) {
+    for (std::size_t index = 0; index < std::size(kContexts); ++index) {
+      ServedRequest walked;
+      ServedRequest compiled;
+      EXPECT_EQ(markupOf(kContexts[index](walked, path)),
+                markupOf(kContexts[index](compiled, std::string("./") + path)))
+          << path << " " << index;
+      EXPECT_EQ(walked.host.xml(), compiled.host.xml()) << path << " " << index;
+    }
   }
 }
 
