@@ -81,8 +81,17 @@ std::optional<DecimalText> parseWholeDecimal(std::string_view text) {
 
 bool hasNonZeroDigit(std::string_view digits) { return digits.find_first_not_of('0') != std::string_view::npos; }
 
+// A whole number of at most this many digits is a double exactly, and so is every step of
+// reading it digit by digit.
+constexpr std::size_t kExactWholeDigits = 15;
+
 // The double nearest to the number; overflow (6) beyond the Double range, zero below it.
 double toDouble(const DecimalText& number) {
+  if (number.fractionDigits.empty() && number.exponent == 0 && number.integerDigits.size() <= kExactWholeDigits) {
+    double value = 0;
+    for (const char digit : number.integerDigits) value = value * 10 + (digit - '0');
+    return number.negative ? -value : value;
+  }
   std::string text;
   text.reserve(number.integerDigits.size() + number.fractionDigits.size() + 16);
   text.append(number.integerDigits.empty() ? "0" : number.integerDigits);
