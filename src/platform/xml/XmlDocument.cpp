@@ -482,30 +482,59 @@ bool isChildPath(std::string_view xpath) {
   }
 }
 
-void appendChildPathBelow(std::vector<XmlNode>& selected, XmlStorage& storage, const pugi::xml_node& parent,
-                          std::string_view path);
+template <class Visit>
+bool visitChildPath(XmlStorage& storage, const pugi::xml_node& node, std::string_view path, const Visit& visit);
 
-// Appends `node` when the child path `path` ends at it, or what the rest of the path selects below
-// it when its first step names it.
-void appendChildPath(std::vector<XmlNode>& selected, XmlStorage& storage, const pugi::xml_node& node,
-                     std::string_view path) {
-  const std::size_t slash = path.find('/');
-  if (node.type() != pugi::node_element || path.substr(0, slash) != node.name()) return;
-  if (slash == std::string_view::npos) {
-    selected.push_back(wrap(node, storage));
-  } else {
-    appendChildPathBelow(selected, storage, node, path.substr(slash + 1));
-  }
-}
-
-// Appends what the child path `path` selects among the children of `parent`, whose kept markup is
-// read first.
-void appendChildPathBelow(std::vector<XmlNode>& selected, XmlStorage& storage, const pugi::xml_node& parent,
-                          std::string_view path) {
+// Calls `visit` with each element that the child path `path` selects below `parent`, in document
+// order, reading the markup kept among the children it walks; stops at the first call that answers
+// false, and answers false then.
+template <class Visit>
+bool visitChildPathBelow(XmlStorage& storage, const pugi::xml_node& parent, std::string_view path, const Visit& visit) {
   readKeptBelow(storage, parent, false);
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    appendChildPath(selected, storage, child, path);
+    if (!visitChildPath(storage, child, path, visit)) return false;
   }
+  return true;
+}
+
+// As visitChildPathBelow, for a path whose first step names `node` itself.
+template <class Visit>
+bool visitChildPath(XmlStorage& storage, const pugi::xml_node& node, std::string_view path, const Visit& visit) {
+  const std::size_t slash = path.find('/');
+  if (node.type() != pugi::node_element || path.substr(0, slash) != node.name()) return true;
+  if (slash == std::string_view::npos) return visit(node);
+  return visitChildPathBelow(storage, node, path.substr(slash + 1), visit);
+}
+
+// The walks of a child path for everySelected and firstSelected: below the element `parent`, or
+// from `element` itself (none for a null one).
+auto childPathBelow(XmlStorage& storage, const pugi::xml_node& parent, std::string_view path) {
+  return [&storage, parent, path](const auto& visit) { return visitChildPathBelow(storage, parent, path, visit); };
+}
+auto childPathFrom(XmlStorage& storage, const pugi::xml_node& element, std::string_view path) {
+  return [&storage, element, path](const auto& visit) {
+    return !element || visitChildPath(storage, element, path, visit);
+  };
+}
+
+// The elements that `walk` visits, or only the first of them.
+template <class Walk>
+std::vector<XmlNode> everySelected(XmlStorage& storage, const Walk& walk) {
+  std::vector<XmlNode> selected;
+  walk([&](const pugi::xml_node& node) {
+    selected.push_back(wrap(node, storage));
+    return true;
+  });
+  return selected;
+}
+template <class Walk>
+XmlNode firstSelected(XmlStorage& storage, const Walk& walk) {
+  XmlNode first;
+  walk([&](const pugi::xml_node& node) {
+    first = wrap(node, storage);
+    return false;
+  });
+  return first;
 }
 
 // The selected elements that lie in `tree` (all of them for a null `tree`).
@@ -683,15 +712,18 @@ void XmlNode::removeChild(XmlNode child) {
 
 std::vector<XmlNode> XmlNode::selectNodes(std::string_view xpath) const {
   if (isChildPath(xpath)) {
-    std::vector<XmlNode> selected;
-    appendChildPathBelow(selected, storageOf(*this), unwrap(*this), xpath);
-    return selected;
+    return everySelected(storageOf(*this), childPathBelow(storageOf(*this), unwrap(*this), xpath));
   }
   const pugi::xml_node context = unwrapRead(*this, true);
   return selectElements(storageOf(*this), context, xpath, selectionTree(context));
 }
 
-XmlNode XmlNode::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
+XmlNode XmlNode::selectSingleNode(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    return firstSelected(storageOf(*this), childPathBelow(storageOf(*this), unwrap(*this), xpath));
+  }
+  return firstOf(selectNodes(xpath));
+}
 
 std::string XmlNode::xml() const {
   const pugi::xml_node node = unwrap(*this);
@@ -800,9 +832,7 @@ XmlNode XmlDocument::createDocumentElement(XmlName name) {
 // node itself, under which no element lies (a malformed XPath still raises).
 std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
   if (isChildPath(xpath)) {
-    std::vector<XmlNode> selected;
-    if (const pugi::xml_node element(readElement()); element) appendChildPath(selected, *storage_, element, xpath);
-    return selected;
+    return everySelected(*storage_, childPathFrom(*storage_, pugi::xml_node(readElement()), xpath));
   }
   const pugi::xml_node root = storage_->document;
   readElement();
@@ -814,7 +844,12 @@ std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
   return selectElements(*storage_, root, xpath, besideElement_ != nullptr ? pugi::xml_node(besideElement_) : root);
 }
 
-XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
+XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    return firstSelected(*storage_, childPathFrom(*storage_, pugi::xml_node(readElement()), xpath));
+  }
+  return firstOf(selectNodes(xpath));
+}
 
 // ---- XmlMarkup ----
 

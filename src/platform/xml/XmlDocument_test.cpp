@@ -795,21 +795,30 @@ struct ServedRequest {
   }
 };
 
+// The selections of a document or an element.
+struct Selector {
+  std::function<std::vector<XmlNode>(const std::string&)> every;
+  std::function<XmlNode(const std::string&)> first;
+};
+Selector selectorOf(const XmlDocument& document) {
+  return {[&document](const std::string& xpath) { return document.selectNodes(xpath); },
+          [&document](const std::string& xpath) { return document.selectSingleNode(xpath); }};
+}
+Selector selectorOf(XmlNode element) {
+  return {[element](const std::string& xpath) { return element.selectNodes(xpath); },
+          [element](const std::string& xpath) { return element.selectSingleNode(xpath); }};
+}
+
 // A path of child names alone is walked rather than compiled: it selects what the XPath engine
 // selects for the same path after "./", where nested elements share a name, among markup kept as
 // text (read only where the walk goes), and in a document built beside another.
 TEST(XmlBesideTest, ChildPathsSelectWhatTheXPathEngineSelects) {
-  using Select = std::function<std::vector<XmlNode>(ServedRequest & served, const std::string& xpath)>;
-  const Select kContexts[] = {
-      [](ServedRequest& served, const std::string& xpath) { return served.host.selectNodes(xpath); },
-      [](ServedRequest& served, const std::string& xpath) { return served.beside.selectNodes(xpath); },
-      [](ServedRequest& served, const std::string& xpath) { return served.host.documentElement().selectNodes(xpath); },
-      [](ServedRequest& served, const std::string& xpath) {
-        return served.host.documentElement().child("func").selectNodes(xpath);
-      },
-      [](ServedRequest& served, const std::string& xpath) {
-        return served.beside.documentElement().selectNodes(xpath);
-      },
+  const std::function<Selector(ServedRequest&)> kContexts[] = {
+      [](ServedRequest& served) { return selectorOf(served.host); },
+      [](ServedRequest& served) { return selectorOf(served.beside); },
+      [](ServedRequest& served) { return selectorOf(served.host.documentElement()); },
+      [](ServedRequest& served) { return selectorOf(served.host.documentElement().child("func")); },
+      [](ServedRequest& served) { return selectorOf(served.beside.documentElement()); },
   };
   static const char* const kPaths[] = {
       "req",   "req/func",    "req/func/in/a/a", "func/in/a",     "in/a/a",    "a/a/a", "func/out/reply/x",
@@ -817,12 +826,18 @@ TEST(XmlBesideTest, ChildPathsSelectWhatTheXPathEngineSelects) {
   };
   for (const char* path : kPaths) {
     for (std::size_t index = 0; index < std::size(kContexts); ++index) {
+      const std::string compiled = std::string("./") + path;
       ServedRequest walked;
-      ServedRequest compiled;
-      EXPECT_EQ(markupOf(kContexts[index](walked, path)),
-                markupOf(kContexts[index](compiled, std::string("./") + path)))
+      ServedRequest engine;
+      EXPECT_EQ(markupOf(kContexts[index](walked).every(path)), markupOf(kContexts[index](engine).every(compiled)))
           << path << " " << index;
-      EXPECT_EQ(walked.host.xml(), compiled.host.xml()) << path << " " << index;
+      EXPECT_EQ(walked.host.xml(), engine.host.xml()) << path << " " << index;
+      ServedRequest walkedFirst;
+      ServedRequest engineFirst;
+      const XmlNode first = kContexts[index](walkedFirst).first(path);
+      const XmlNode engineFirstNode = kContexts[index](engineFirst).first(compiled);
+      EXPECT_EQ(first.isNull() ? "" : first.xml(), engineFirstNode.isNull() ? "" : engineFirstNode.xml())
+          << path << " " << index;
     }
   }
 }
