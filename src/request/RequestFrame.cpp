@@ -49,13 +49,12 @@ class RequestWalk {
       : settings_(settings), ologin_(ologin), oXml_(oXml), route_(route) {}
 
   void run() {
-    CheckRequestShape(oXml_);
+    const std::vector<XmlNode> funcs = FuncsWithinLimits(oXml_);
     openConnection();
     if (settings_.rightScope == RightScope::PerRequest) {
       requestRight_.emplace(ologin_, settings_.rightCode);  // released at the end, also after a refusal
       if (!ApplyTask(&ologin_, settings_.rightCode, oXml_)) return;
     }
-    const std::vector<XmlNode> funcs = oXml_.selectNodes("//func");
     if (settings_.transaction == TransactionScope::PerRequest) {
       // A request whose funcs only read takes no write lock: it runs beside a writer and on a
       // read-only account.

@@ -342,10 +342,11 @@ pugi::xml_node readKept(XmlStorage& storage, const pugi::xml_node& kept) {
 void raiseUnreadMarkup() { throw RuntimeError(errnum::kInvalidArgument, "The markup does not read as XML"); }
 
 // Reads the markup kept among the children of `node` (and all below it when `deep`), once the
-// document keeps any below its elements. Markup kept by a document of its own, under the document
-// node, is left to that document. When `node` is the document node and `deep`, nothing is kept
-// below the elements afterwards.
+// document keeps any below its elements (none while its storage keeps no markup at all). Markup
+// kept by a document of its own, under the document node, is left to that document. When `node`
+// is the document node and `deep`, nothing is kept below the elements afterwards.
 void readKeptBelow(XmlStorage& storage, const pugi::xml_node& node, bool deep) {
+  if (storage.kept.empty()) return;
   pugi::xml_node root = node.root();
   if (!keepsMarkupBelow(root)) return;
   std::vector<pugi::xml_node> kept;
@@ -600,6 +601,12 @@ pugi::xml_node firstElementChild(const pugi::xml_node& node) {
   return {};
 }
 
+// `node` when it is an element, else the nearest element before it; null when there is none.
+pugi::xml_node elementFromBack(pugi::xml_node node) {
+  while (node && node.type() != pugi::node_element) node = node.previous_sibling();
+  return node;
+}
+
 }  // namespace
 
 // ---- XmlNode ----
@@ -661,6 +668,19 @@ XmlNode XmlNode::parent() const {
 XmlNode XmlNode::firstChild() const {
   const pugi::xml_node element = unwrapRead(*this);
   return wrap(firstElementChild(element), storageOf(*this));
+}
+
+XmlNode XmlNode::lastChild() const {
+  const pugi::xml_node element = unwrapRead(*this);
+  return wrap(elementFromBack(element.last_child()), storageOf(*this));
+}
+
+XmlNode XmlNode::previousSibling() const {
+  const pugi::xml_node element = unwrap(*this);
+  const pugi::xml_node parent = element.parent();
+  if (parent.type() != pugi::node_element) return {};
+  readKeptBelow(storageOf(*this), parent, false);
+  return wrap(elementFromBack(element.previous_sibling()), storageOf(*this));
 }
 
 XmlNode XmlNode::child(std::string_view name) const {

@@ -410,6 +410,11 @@ TEST(XmlNodeTest, NavigationSeesElementsOnly) {
   EXPECT_EQ(root.child("c").parent(), root);
   EXPECT_TRUE(root.child("c").firstChild().isNull());
   EXPECT_TRUE(root.child("c").children().empty());
+  EXPECT_EQ(root.lastChild().attribute("n"), "2");
+  EXPECT_EQ(root.lastChild().previousSibling(), root.child("c"));
+  EXPECT_TRUE(root.firstChild().previousSibling().isNull());
+  EXPECT_TRUE(root.previousSibling().isNull());
+  EXPECT_TRUE(root.child("c").lastChild().isNull());
 }
 
 TEST(XmlNodeTest, EveryOperationOnANullNodeRaisesObjectMissing) {
@@ -424,6 +429,8 @@ TEST(XmlNodeTest, EveryOperationOnANullNodeRaisesObjectMissing) {
       [](XmlNode n) { n.setText("x"); },
       [](XmlNode n) { n.parent(); },
       [](XmlNode n) { n.children(); },
+      [](XmlNode n) { n.lastChild(); },
+      [](XmlNode n) { n.previousSibling(); },
       [](XmlNode n) { n.appendElement("x"); },
       [&](XmlNode n) { n.appendChild(other); },
       [](XmlNode n) { n.selectNodes("x"); },
@@ -757,6 +764,7 @@ TEST(XmlBesideTest, AdoptedWrittenMarkupIsReadWhereItsNodesAreAskedFor) {
   const std::function<std::size_t(XmlNode out, XmlDocument & host)> kReads[] = {
       [](XmlNode out, XmlDocument&) { return out.children().size() - 1; },
       [](XmlNode out, XmlDocument&) { return out.child("reply").isNull() ? 0U : 1U; },
+      [](XmlNode out, XmlDocument&) { return out.lastChild().name() == "reply" ? 1U : 0U; },
       [](XmlNode out, XmlDocument&) { return out.selectNodes("reply/rs:data/z:row").size(); },
       [](XmlNode out, XmlDocument&) { return out.text().empty() ? 1U : 0U; },
       [](XmlNode, XmlDocument& host) { return host.selectNodes("//z:row[@P='1']").size(); },
@@ -840,6 +848,20 @@ TEST(XmlBesideTest, ChildPathsSelectWhatTheXPathEngineSelects) {
           << path << " " << index;
     }
   }
+}
+
+// The element before one is read from the markup kept among them, and the document elements of
+// a host and of a document built beside it are not siblings.
+TEST(XmlBesideTest, PreviousSiblingsAreReadFromKeptMarkup) {
+  XmlDocument host = loaded(kHost);
+  XmlDocument reply = XmlDocument::besideOf(host);
+  reply.loadWrittenXML(kReplyText);
+  XmlNode out = host.selectSingleNode("//out");
+  out.adoptElementOf(reply);
+  EXPECT_EQ(out.appendElement("after").previousSibling().xml(), kReplyText);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  buildReply(beside);
+  EXPECT_TRUE(beside.documentElement().previousSibling().isNull());
 }
 
 // Written markup copied into another document is that document's own: it is written and read
