@@ -7,6 +7,7 @@
 
 #include "host/Host.h"
 #include "host/TakenRights.h"
+#include "platform/com/JoinedText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/AccountFiles.h"
 #include "platform/db/Connection.h"
@@ -112,24 +113,25 @@ void EmbeddedLoginContext::readAccount(std::optional<std::int16_t> year) {
 
 // A right is held by the user itself, by one of its groups, or through the right ADMIN.
 bool EmbeddedLoginContext::holdsRight(const std::string& code, std::int16_t year) {
+  const std::string user = quoteLiteral(userId_);
   db::Recordset held;
-  held.open("SELECT Count(*) AS n FROM vqsystem..UA_HoldAuth WHERE cAcc_ID=" + quoteLiteral(accountId_) +
-                " AND iYear=" + std::to_string(year) + " AND cAuth_ID IN (" + quoteLiteral(code) +
-                ",'ADMIN') AND ((cUser_ID=" + quoteLiteral(userId_) +
-                " AND iIsUser=1) OR (iIsUser=0 AND EXISTS (SELECT * FROM vqsystem..UA_Role r "
-                "WHERE r.cUser_id=" +
-                quoteLiteral(userId_) + " AND r.cgroup_id=UA_HoldAuth.cUser_ID)))",
-            systemConnection());
+  held.open(
+      joined({"SELECT Count(*) AS n FROM vqsystem..UA_HoldAuth WHERE cAcc_ID=", quoteLiteral(accountId_), " AND iYear=",
+              std::to_string(year), " AND cAuth_ID IN (", quoteLiteral(code), ",'ADMIN') AND ((cUser_ID=", user,
+              " AND iIsUser=1) OR (iIsUser=0 AND EXISTS (SELECT * FROM vqsystem..UA_Role r WHERE r.cUser_id=", user,
+              " AND r.cgroup_id=UA_HoldAuth.cUser_ID)))"}),
+      systemConnection());
   return CLng(held.field("n").value()) > 0;
 }
 
 bool EmbeddedLoginContext::takeRight(const std::string& code, std::int16_t year) {
   if (!holdsRight(code, year)) return false;
   const TakenRights::Key key = TakenRights::keyOf(systemFiles_, code, year, userId_);
-  TakenRights::shared().take(key, systemConnection(),
-                             "INSERT INTO vqsystem..UA_Task (cAuth_ID,cAcc_ID,iYear,cUser_ID,dTakenAt) VALUES (" +
-                                 quoteLiteral(code) + "," + quoteLiteral(accountId_) + "," + std::to_string(year) +
-                                 "," + quoteLiteral(userId_) + "," + quoteLiteral(today().toSqlString()) + ")");
+  TakenRights::shared().take(
+      key, systemConnection(),
+      joined({"INSERT INTO vqsystem..UA_Task (cAuth_ID,cAcc_ID,iYear,cUser_ID,dTakenAt) VALUES (", quoteLiteral(code),
+              ",", quoteLiteral(accountId_), ",", std::to_string(year), ",", quoteLiteral(userId_), ",",
+              quoteLiteral(today().toSqlString()), ")"}));
   held_.push_back(key);
   return true;
 }
@@ -141,11 +143,11 @@ bool EmbeddedLoginContext::releaseRight(const std::string& code, std::int16_t ye
     held_.erase(held);
     holding = TakenRights::Holding::Counted;
   }
-  return TakenRights::shared().release(key, systemConnection(),
-                                       "DELETE FROM vqsystem..UA_Task WHERE cAuth_ID=" + quoteLiteral(code) +
-                                           " AND cAcc_ID=" + quoteLiteral(accountId_) + " AND iYear=" +
-                                           std::to_string(year) + " AND cUser_ID=" + quoteLiteral(userId_),
-                                       holding);
+  return TakenRights::shared().release(
+      key, systemConnection(),
+      joined({"DELETE FROM vqsystem..UA_Task WHERE cAuth_ID=", quoteLiteral(code), " AND cAcc_ID=",
+              quoteLiteral(accountId_), " AND iYear=", std::to_string(year), " AND cUser_ID=", quoteLiteral(userId_)}),
+      holding);
 }
 
 std::string EmbeddedLoginContext::refusalText(const std::string& code) const {

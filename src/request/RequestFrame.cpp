@@ -1,6 +1,7 @@
 #include "request/RequestFrame.h"
 
 #include <memory>
+#include <vector>
 
 #include "host/LoginContext.h"
 #include "platform/com/RuntimeError.h"
@@ -48,7 +49,7 @@ class RequestWalk {
       : settings_(settings), ologin_(ologin), oXml_(oXml), route_(route) {}
 
   void run() {
-    CheckRequestShape(oXml_);
+    const std::vector<XmlNode> funcs = FuncsWithinLimits(oXml_);
     openConnection();
     if (settings_.rightScope == RightScope::PerRequest) {
       requestRight_.emplace(ologin_, settings_.rightCode);  // released at the end, also after a refusal
@@ -58,9 +59,9 @@ class RequestWalk {
       // A request whose funcs only read takes no write lock: it runs beside a writer and on a
       // read-only account.
       transaction_.emplace(*connection_, BeginWait::CommandTimeout,
-                           anyFuncWrites() ? db::TransactionMode::Write : db::TransactionMode::Read);
+                           anyFuncWrites(funcs) ? db::TransactionMode::Write : db::TransactionMode::Read);
     }
-    const bool completed = walkFuncs();
+    const bool completed = walkFuncs(funcs);
     if (transaction_ && completed) transaction_->commit();
     transaction_.reset();  // rolls back what a stopped walk left
   }
@@ -78,8 +79,8 @@ class RequestWalk {
     servedOn_.emplace(connection_, connectString);
   }
 
-  bool anyFuncWrites() const {
-    for (XmlNode func : oXml_.selectNodes("//func")) {
+  bool anyFuncWrites(const std::vector<XmlNode>& funcs) const {
+    for (const XmlNode& func : funcs) {
       const std::optional<FuncRoute> target = route_(func.attribute("name"));
       if (target && target->writes) return true;
     }
@@ -87,8 +88,8 @@ class RequestWalk {
   }
 
   // Serves every func in document order; false when a failure stopped the walk.
-  bool walkFuncs() {
-    for (XmlNode func : oXml_.selectNodes("//func")) {
+  bool walkFuncs(const std::vector<XmlNode>& funcs) {
+    for (const XmlNode& func : funcs) {
       if (!serveFunc(func) && !goesOnAfterFailure(func)) return false;
     }
     return true;

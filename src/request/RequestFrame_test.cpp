@@ -107,6 +107,13 @@ const FrameCase kCases[] = {
      "<req><func name=\"reply\" code=\"P1\"><in><func name=\"reply\" code=\"P2\"><out><ok code=\"P2\"/></out>"
      "</func></in><out><ok code=\"P1\"/></out></func></req>",
      "P1,P2"},
+    {"a nested func that fails stops the walk after the func that holds it",
+     "<req><func name='reply' code='P1'><in><func name='fail' code='P2'/></in></func>"
+     "<func name='reply' code='P3'/></req>",
+     "<req><func name=\"reply\" code=\"P1\"><in><func name=\"fail\" code=\"P2\"><out>"
+     "<err><id>tobrin:vendor:fail</id><msg>操作失败。</msg></err></out></func></in><out><ok code=\"P1\"/></out></func>"
+     "<func name=\"reply\" code=\"P3\"/></req>",
+     ""},
     {"a run-time error replaces the document and rolls back",
      "<req><func name='reply' code='P1'/><func name='raise' code='P2'/></req>",
      "<?xml version='1.0' encoding='utf-8'?><error><id>Corvane:FrameProbe:myHandle:9000</id><text>broken &lt;here&gt; "
@@ -316,6 +323,13 @@ TEST(RequestFrame, ARequestOverItsLimitsIsRefusedBeforeAnyFuncIsServed) {
        "en-us", "The request holds too many funcs: it may hold at most 1000."},
       {"elements at the deepest", nested(kMaxRequestDepth), "zh-CN", ""},
       {"elements one level too deep", nested(kMaxRequestDepth + 1), "en-us",
+       "The elements of the request document are nested too deeply: at most 64 levels are allowed."},
+      // Over both limits: the one met first from the end of the document is named.
+      {"too many funcs after too deep a nest",
+       "<req>" + nested(kMaxRequestDepth) + funcs + "<func name='none'/><func name='none'/></req>", "en-us",
+       "The request holds too many funcs: it may hold at most 1000."},
+      {"too deep a nest after too many funcs",
+       "<req>" + funcs + "<func name='none'/><func name='none'/>" + nested(kMaxRequestDepth) + "</req>", "en-us",
        "The elements of the request document are nested too deeply: at most 64 levels are allowed."},
   };
   for (const LimitCase& c : cases) {

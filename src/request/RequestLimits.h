@@ -5,10 +5,11 @@
 // refused with an error 9000 whose text names the limit, in the request's locale.
 
 #include <cstddef>
+#include <vector>
+
+#include "platform/xml/XmlDocument.h"
 
 namespace corvane {
-
-class XmlDocument;
 
 inline constexpr std::size_t kMaxRequestBytes = 8 * 1024 * 1024;
 inline constexpr std::size_t kMaxRequestFuncs = 1000;
@@ -17,8 +18,10 @@ inline constexpr std::size_t kMaxRequestDepth = 64;  // the document element is 
 // Raises RuntimeError 9000 ("Z7.Corvane.0404") when a request text of `bytes` is over the limit.
 void CheckRequestSize(std::size_t bytes);
 
-// Raises RuntimeError 9000 when the document holds more `func` elements than the limit
-// ("Z7.Corvane.0405") or elements nested deeper than the limit ("Z7.Corvane.0406").
-void CheckRequestShape(const XmlDocument& document);
+// The `func` elements of the document in document order, in one walk that checks its shape:
+// raises RuntimeError 9000 when it holds more of them than the limit ("Z7.Corvane.0405") or
+// elements nested deeper than the limit ("Z7.Corvane.0406"), whichever the walk meets first (it
+// goes from the end of the document to its start).
+std::vector<XmlNode> FuncsWithinLimits(const XmlDocument& document);
 
 }  // namespace corvane

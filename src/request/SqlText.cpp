@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <vector>
 
+#include "platform/com/AsciiText.h"
 #include "request/Locale.h"
 
 namespace corvane {
@@ -23,19 +23,13 @@ std::vector<std::string> splitOn(const std::string& text, std::string_view separ
   return segments;
 }
 
-char lowered(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return lowered(x) == lowered(y); });
-}
-
 // Replaces every occurrence, left to right, without looking at replaced text again.
 std::string replaceAll(const std::string& text, std::string_view from, std::string_view to, bool ignoreCase = false) {
   std::string result;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::string_view rest = std::string_view(text).substr(at, from.size());
-    const bool matches = ignoreCase ? equalsIgnoreCase(rest, from) : rest == from;
+    const bool matches = ignoreCase ? equalsIgnoringCase(rest, from) : rest == from;
     if (matches) {
       result += to;
       at += from.size();
@@ -164,7 +158,7 @@ std::string bracketAliasesOutsideLiterals(const std::string& s) {
   return result;
 }
 
-bool isEnglishLocale(const std::string& locale) { return equalsIgnoreCase(locale, "en-us"); }
+bool isEnglishLocale(const std::string& locale) { return equalsIgnoringCase(locale, "en-us"); }
 
 }  // namespace
 
@@ -183,7 +177,8 @@ std::string FixSqlText(const std::string& s) {
     start = at + 1;
   }
   result.append(s, start);
-  return isEnglishLocale(gLocaleID) ? BracketAliases(result) : result;
+  if (isEnglishLocale(gLocaleID)) return BracketAliases(result);
+  return result;
 }
 
 std::string BracketAliases(const std::string& s) {

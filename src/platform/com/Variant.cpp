@@ -81,8 +81,17 @@ std::optional<DecimalText> parseWholeDecimal(std::string_view text) {
 
 bool hasNonZeroDigit(std::string_view digits) { return digits.find_first_not_of('0') != std::string_view::npos; }
 
+// A whole number of at most this many digits is a double exactly, and so is every step of
+// reading it digit by digit.
+constexpr std::size_t kExactWholeDigits = 15;
+
 // The double nearest to the number; overflow (6) beyond the Double range, zero below it.
 double toDouble(const DecimalText& number) {
+  if (number.fractionDigits.empty() && number.exponent == 0 && number.integerDigits.size() <= kExactWholeDigits) {
+    double value = 0;
+    for (const char digit : number.integerDigits) value = value * 10 + (digit - '0');
+    return number.negative ? -value : value;
+  }
   std::string text;
   text.reserve(number.integerDigits.size() + number.fractionDigits.size() + 16);
   text.append(number.integerDigits.empty() ? "0" : number.integerDigits);
@@ -294,16 +303,42 @@ bool readTime(std::string_view text, std::size_t pos, DateTime& date) {
   return true;
 }
 
-std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-
-std::string paddedDate(const DateTime& date) {
-  std::array<char, 16> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
-  return buffer.data();
+// `value` as "%0*d" writes it: zeros after the sign, up to `width` characters in all.
+void appendZeroPadded(std::string& text, int value, std::size_t width) {
+  std::array<char, 16> digits{};
+  std::string_view number(digits.data(),
+                          std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr - digits.data());
+  if (value < 0) {
+    text += '-';
+    number.remove_prefix(1);
+    width -= width > 0 ? 1 : 0;
+  }
+  if (number.size() < width) text.append(width - number.size(), '0');
+  text += number;
 }
 
-std::string paddedTime(const DateTime& date) {
-  return twoDigits(date.hour) + ":" + twoDigits(date.minute) + ":" + twoDigits(date.second);
+// `value` after a zero when it is under 10 (05, 14).
+void appendTwoDigits(std::string& text, int value) {
+  if (value < 10) text += '0';
+  appendZeroPadded(text, value, 0);
+}
+
+// 2005-08-02, then `between`, then 14:30:05.
+std::string paddedDateTime(const DateTime& date, char between) {
+  std::string text;
+  text.reserve(sizeof "2005-08-02T14:30:05");
+  appendZeroPadded(text, date.year, 4);
+  text += '-';
+  appendZeroPadded(text, date.month, 2);
+  text += '-';
+  appendZeroPadded(text, date.day, 2);
+  text += between;
+  appendTwoDigits(text, date.hour);
+  text += ':';
+  appendTwoDigits(text, date.minute);
+  text += ':';
+  appendTwoDigits(text, date.second);
+  return text;
 }
 
 }  // namespace
@@ -422,12 +457,18 @@ DateTime DateTime::fromSerial(double serial) {
 std::string DateTime::toString() const {
   std::string text = std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day);
   if (!hasTime()) return text;
-  return text + " " + std::to_string(hour) + ":" + twoDigits(minute) + ":" + twoDigits(second);
+  text += ' ';
+  appendZeroPadded(text, hour, 0);
+  text += ':';
+  appendTwoDigits(text, minute);
+  text += ':';
+  appendTwoDigits(text, second);
+  return text;
 }
 
-std::string DateTime::toIsoString() const { return paddedDate(*this) + "T" + paddedTime(*this); }
+std::string DateTime::toIsoString() const { return paddedDateTime(*this, 'T'); }
 
-std::string DateTime::toSqlString() const { return paddedDate(*this) + " " + paddedTime(*this); }
+std::string DateTime::toSqlString() const { return paddedDateTime(*this, ' '); }
 
 // ---- Variant ----
 

@@ -138,6 +138,8 @@ TEST(VariantTest, CDbl) {
       {Variant("1.5e3"), 1500},        {Variant(".25"), 0.25},
       {Variant("0.1"), 0.1},           {Variant("1e-400"), 0},
       {Variant("123456789012345678901234567890"), 1.2345678901234568e29},
+      {Variant("999999999999999"), 999999999999999.0}, {Variant("5."), 5},
+      {Variant("9007199254740993"), 9007199254740992.0},  // rounded to the nearest double
       {Variant(), 0},                  {Variant::boolean(true), -1},
       {Variant::boolean(false), 0},    {Variant::integer(-7), -7},
       {Variant::longValue(100000), 100000}, {money(123456), 12.3456},

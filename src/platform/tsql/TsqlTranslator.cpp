@@ -75,18 +75,19 @@ std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::optional
 class TsqlTranslator::SchemaVersions {
  public:
   SchemaVersions(sqlite3* db, StatementCache* statements, CatalogMemo* catalog)
-      : db_(db), statements_(statements), catalog_(catalog), read_(static_cast<std::size_t>(databaseCount(db))) {}
+      : db_(db), statements_(statements), catalog_(catalog) {}
 
-  // The version of database `index`; "?" when it cannot be read. Inside a transaction a version
-  // read once stands for the rest of it.
+  // The version of database `index`; "?" when it cannot be read. Inside a transaction or a
+  // request a version read once stands for the rest of it: the catalog's, which holds it, is
+  // answered (valid until the next version is asked for), and nothing is counted or copied.
   const std::string& of(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= read_.size()) return unreadable();
+    if (index < 0) return unreadable();
     const auto at = static_cast<std::size_t>(index);
+    if (const std::string* standing = catalog_ ? catalog_->standingVersion(db_, at) : nullptr) return *standing;
+    if (at >= count()) return unreadable();
+    read_.resize(count());
     std::string& version = read_[at];
-    if (!version.empty()) return version;
-    if (const std::string* standing = catalog_ ? catalog_->standingVersion(db_, at) : nullptr) {
-      version = *standing;
-    } else {
+    if (version.empty()) {
       version = read(at);
       if (catalog_ != nullptr && readable(version)) catalog_->versionRead(db_, at, version);
     }
@@ -96,7 +97,7 @@ class TsqlTranslator::SchemaVersions {
   // Every database's version ("12,3,0,40,"), as the connection's column memo is kept under.
   const std::string& all() {
     if (!all_.empty()) return all_;
-    for (std::size_t index = 0; index < read_.size(); ++index) all_ += of(static_cast<int>(index)) + ',';
+    for (std::size_t index = 0; index < count(); ++index) all_ += of(static_cast<int>(index)) + ',';
     if (catalog_ != nullptr) catalog_->useVersions(all_);
     return all_;
   }
@@ -105,13 +106,13 @@ class TsqlTranslator::SchemaVersions {
   // nullopt when one cannot be read.
   std::optional<Stood> of(SchemaSet schemas) {
     Stood stood;
-    for (std::size_t index = 0; index < read_.size(); ++index) {
+    for (std::size_t index = 0; index < count(); ++index) {
       if (index < 64 && (schemas & (SchemaSet{1} << index)) == 0) continue;
       const std::string& version = of(static_cast<int>(index));
       if (!readable(version)) return std::nullopt;
       stood.emplace_back(static_cast<int>(index), version);
     }
-    if (schemas == kEverySchema) stood.emplace_back(-1, std::to_string(read_.size()));
+    if (schemas == kEverySchema) stood.emplace_back(-1, std::to_string(count()));
     return stood;
   }
 
@@ -131,7 +132,7 @@ class TsqlTranslator::SchemaVersions {
   std::optional<SchemaSet> changedSince(const Stood& stood) {
     SchemaSet changed = 0;
     for (const auto& [index, version] : stood) {
-      if (index < 0 && version != std::to_string(read_.size())) return std::nullopt;
+      if (index < 0 && version != std::to_string(count())) return std::nullopt;
       if (index >= 0 && of(index) != version) changed |= index < 64 ? SchemaSet{1} << index : kEverySchema;
     }
     return changed;
@@ -162,6 +163,11 @@ class TsqlTranslator::SchemaVersions {
   static bool readable(const std::string& versions) { return versions.find('?') == std::string::npos; }
 
  private:
+  // The databases of the connection, counted when first asked for.
+  std::size_t count() {
+    if (count_ == 0) count_ = static_cast<std::size_t>(databaseCount(db_));
+    return count_;
+  }
   std::string read(std::size_t index) const {
     return schemaVersion(db_, sqlite3_db_name(db_, static_cast<int>(index)), statements_);
   }
@@ -173,7 +179,8 @@ class TsqlTranslator::SchemaVersions {
   sqlite3* db_;
   StatementCache* statements_;
   CatalogMemo* catalog_;
-  std::vector<std::string> read_;  // by index; empty: not read yet
+  std::size_t count_ = 0;          // not counted yet while 0
+  std::vector<std::string> read_;  // by index, outside a transaction and a request; empty: not read yet
   std::string all_;
 };
 

@@ -342,10 +342,11 @@ pugi::xml_node readKept(XmlStorage& storage, const pugi::xml_node& kept) {
 void raiseUnreadMarkup() { throw RuntimeError(errnum::kInvalidArgument, "The markup does not read as XML"); }
 
 // Reads the markup kept among the children of `node` (and all below it when `deep`), once the
-// document keeps any below its elements. Markup kept by a document of its own, under the document
-// node, is left to that document. When `node` is the document node and `deep`, nothing is kept
-// below the elements afterwards.
+// document keeps any below its elements (none while its storage keeps no markup at all). Markup
+// kept by a document of its own, under the document node, is left to that document. When `node`
+// is the document node and `deep`, nothing is kept below the elements afterwards.
 void readKeptBelow(XmlStorage& storage, const pugi::xml_node& node, bool deep) {
+  if (storage.kept.empty()) return;
   pugi::xml_node root = node.root();
   if (!keepsMarkupBelow(root)) return;
   std::vector<pugi::xml_node> kept;
@@ -464,6 +465,79 @@ pugi::xml_node appendPlaced(XmlStorage& storage, pugi::xml_node parent, const Xm
   return appendCopy(storage, parent, from, node);
 }
 
+// An XPath of child steps that each name an element as written ("in/id", "rs:data/z:row"), with no
+// axis, predicate, wildcard or function: its elements are found by walking the children, without
+// compiling it, in document order as XPath gives them.
+bool isChildStep(std::string_view step) {
+  const std::size_t colon = step.find(':');
+  return xmlname::isXmlName(step) && colon != 0 && colon != step.size() - 1 &&
+         (colon == std::string_view::npos || step.find(':', colon + 1) == std::string_view::npos);
+}
+
+bool isChildPath(std::string_view xpath) {
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = xpath.find('/', start);
+    if (!isChildStep(xpath.substr(start, slash - start))) return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+template <class Visit>
+bool visitChildPath(XmlStorage& storage, const pugi::xml_node& node, std::string_view path, const Visit& visit);
+
+// Calls `visit` with each element that the child path `path` selects below `parent`, in document
+// order, reading the markup kept among the children it walks; stops at the first call that answers
+// false, and answers false then.
+template <class Visit>
+bool visitChildPathBelow(XmlStorage& storage, const pugi::xml_node& parent, std::string_view path, const Visit& visit) {
+  readKeptBelow(storage, parent, false);
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (!visitChildPath(storage, child, path, visit)) return false;
+  }
+  return true;
+}
+
+// As visitChildPathBelow, for a path whose first step names `node` itself.
+template <class Visit>
+bool visitChildPath(XmlStorage& storage, const pugi::xml_node& node, std::string_view path, const Visit& visit) {
+  const std::size_t slash = path.find('/');
+  if (node.type() != pugi::node_element || path.substr(0, slash) != node.name()) return true;
+  if (slash == std::string_view::npos) return visit(node);
+  return visitChildPathBelow(storage, node, path.substr(slash + 1), visit);
+}
+
+// The walks of a child path for everySelected and firstSelected: below the element `parent`, or
+// from `element` itself (none for a null one).
+auto childPathBelow(XmlStorage& storage, const pugi::xml_node& parent, std::string_view path) {
+  return [&storage, parent, path](const auto& visit) { return visitChildPathBelow(storage, parent, path, visit); };
+}
+auto childPathFrom(XmlStorage& storage, const pugi::xml_node& element, std::string_view path) {
+  return [&storage, element, path](const auto& visit) {
+    return !element || visitChildPath(storage, element, path, visit);
+  };
+}
+
+// The elements that `walk` visits, or only the first of them.
+template <class Walk>
+std::vector<XmlNode> everySelected(XmlStorage& storage, const Walk& walk) {
+  std::vector<XmlNode> selected;
+  walk([&](const pugi::xml_node& node) {
+    selected.push_back(wrap(node, storage));
+    return true;
+  });
+  return selected;
+}
+template <class Walk>
+XmlNode firstSelected(XmlStorage& storage, const Walk& walk) {
+  XmlNode first;
+  walk([&](const pugi::xml_node& node) {
+    first = wrap(node, storage);
+    return false;
+  });
+  return first;
+}
+
 // The selected elements that lie in `tree` (all of them for a null `tree`).
 std::vector<XmlNode> selectElements(XmlStorage& storage, const pugi::xml_node& context, std::string_view xpath,
                                     const pugi::xml_node& tree) {
@@ -525,6 +599,12 @@ pugi::xml_node firstElementChild(const pugi::xml_node& node) {
     if (child.type() == pugi::node_element) return child;
   }
   return {};
+}
+
+// `node` when it is an element, else the nearest element before it; null when there is none.
+pugi::xml_node elementFromBack(pugi::xml_node node) {
+  while (node && node.type() != pugi::node_element) node = node.previous_sibling();
+  return node;
 }
 
 }  // namespace
@@ -590,6 +670,19 @@ XmlNode XmlNode::firstChild() const {
   return wrap(firstElementChild(element), storageOf(*this));
 }
 
+XmlNode XmlNode::lastChild() const {
+  const pugi::xml_node element = unwrapRead(*this);
+  return wrap(elementFromBack(element.last_child()), storageOf(*this));
+}
+
+XmlNode XmlNode::previousSibling() const {
+  const pugi::xml_node element = unwrap(*this);
+  const pugi::xml_node parent = element.parent();
+  if (parent.type() != pugi::node_element) return {};
+  readKeptBelow(storageOf(*this), parent, false);
+  return wrap(elementFromBack(element.previous_sibling()), storageOf(*this));
+}
+
 XmlNode XmlNode::child(std::string_view name) const {
   for (const pugi::xml_node& node : unwrapRead(*this).children()) {
     if (node.type() == pugi::node_element && name == node.name()) return wrap(node, storageOf(*this));
@@ -638,11 +731,19 @@ void XmlNode::removeChild(XmlNode child) {
 }
 
 std::vector<XmlNode> XmlNode::selectNodes(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    return everySelected(storageOf(*this), childPathBelow(storageOf(*this), unwrap(*this), xpath));
+  }
   const pugi::xml_node context = unwrapRead(*this, true);
   return selectElements(storageOf(*this), context, xpath, selectionTree(context));
 }
 
-XmlNode XmlNode::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
+XmlNode XmlNode::selectSingleNode(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    return firstSelected(storageOf(*this), childPathBelow(storageOf(*this), unwrap(*this), xpath));
+  }
+  return firstOf(selectNodes(xpath));
+}
 
 std::string XmlNode::xml() const {
   const pugi::xml_node node = unwrap(*this);
@@ -750,6 +851,9 @@ XmlNode XmlDocument::createDocumentElement(XmlName name) {
 // another one shares that one's document node; while it has no element, it keeps to the document
 // node itself, under which no element lies (a malformed XPath still raises).
 std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    return everySelected(*storage_, childPathFrom(*storage_, pugi::xml_node(readElement()), xpath));
+  }
   const pugi::xml_node root = storage_->document;
   readElement();
   readKeptBelow(*storage_, root, true);
@@ -760,7 +864,12 @@ std::vector<XmlNode> XmlDocument::selectNodes(std::string_view xpath) const {
   return selectElements(*storage_, root, xpath, besideElement_ != nullptr ? pugi::xml_node(besideElement_) : root);
 }
 
-XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const { return firstOf(selectNodes(xpath)); }
+XmlNode XmlDocument::selectSingleNode(std::string_view xpath) const {
+  if (isChildPath(xpath)) {
+    return firstSelected(*storage_, childPathFrom(*storage_, pugi::xml_node(readElement()), xpath));
+  }
+  return firstOf(selectNodes(xpath));
+}
 
 // ---- XmlMarkup ----
 

@@ -113,6 +113,8 @@ class XmlNode {
 
   XmlNode parent() const;                      // null for the document element
   XmlNode firstChild() const;                  // first child element
+  XmlNode lastChild() const;                   // last child element
+  XmlNode previousSibling() const;             // the element before this one; null for the first
   XmlNode child(std::string_view name) const;  // first child element with that name
   std::vector<XmlNode> children() const;       // child elements in order
 

@@ -410,6 +410,11 @@ TEST(XmlNodeTest, NavigationSeesElementsOnly) {
   EXPECT_EQ(root.child("c").parent(), root);
   EXPECT_TRUE(root.child("c").firstChild().isNull());
   EXPECT_TRUE(root.child("c").children().empty());
+  EXPECT_EQ(root.lastChild().attribute("n"), "2");
+  EXPECT_EQ(root.lastChild().previousSibling(), root.child("c"));
+  EXPECT_TRUE(root.firstChild().previousSibling().isNull());
+  EXPECT_TRUE(root.previousSibling().isNull());
+  EXPECT_TRUE(root.child("c").lastChild().isNull());
 }
 
 TEST(XmlNodeTest, EveryOperationOnANullNodeRaisesObjectMissing) {
@@ -424,6 +429,8 @@ TEST(XmlNodeTest, EveryOperationOnANullNodeRaisesObjectMissing) {
       [](XmlNode n) { n.setText("x"); },
       [](XmlNode n) { n.parent(); },
       [](XmlNode n) { n.children(); },
+      [](XmlNode n) { n.lastChild(); },
+      [](XmlNode n) { n.previousSibling(); },
       [](XmlNode n) { n.appendElement("x"); },
       [&](XmlNode n) { n.appendChild(other); },
       [](XmlNode n) { n.selectNodes("x"); },
@@ -558,8 +565,9 @@ TEST(XmlXPathTest, SelectedNodesCanBeEditedInPlace) {
 }
 
 TEST(XmlXPathTest, MalformedXPathRaisesTypeMismatch) {
-  static const char* const kMalformed[] = {"",         "//[", "z:row[", "//z:row[@cID='1'", "///", "count(//z:row)",
-                                           "//z:row]", "@"};
+  static const char* const kMalformed[] = {
+      "",    "//[", "z:row[", "//z:row[@cID='1'", "///", "count(//z:row)", "//z:row]", "@",
+      "in/", ":in", "in:",    "z:row:x"};
   const XmlDocument document = loaded(kRequest);
   for (const char* xpath : kMalformed) {
     try {
@@ -756,6 +764,7 @@ TEST(XmlBesideTest, AdoptedWrittenMarkupIsReadWhereItsNodesAreAskedFor) {
   const std::function<std::size_t(XmlNode out, XmlDocument & host)> kReads[] = {
       [](XmlNode out, XmlDocument&) { return out.children().size() - 1; },
       [](XmlNode out, XmlDocument&) { return out.child("reply").isNull() ? 0U : 1U; },
+      [](XmlNode out, XmlDocument&) { return out.lastChild().name() == "reply" ? 1U : 0U; },
       [](XmlNode out, XmlDocument&) { return out.selectNodes("reply/rs:data/z:row").size(); },
       [](XmlNode out, XmlDocument&) { return out.text().empty() ? 1U : 0U; },
       [](XmlNode, XmlDocument& host) { return host.selectNodes("//z:row[@P='1']").size(); },
@@ -777,6 +786,82 @@ TEST(XmlBesideTest, AdoptedWrittenMarkupIsReadWhereItsNodesAreAskedFor) {
     EXPECT_EQ(host.xml(), adopted) << index;
     EXPECT_EQ(host.selectNodes("//out/reply/x").size(), 1U) << index;
   }
+}
+
+// A request served so far: a reply adopted as written markup, and a second one being built beside.
+struct ServedRequest {
+  XmlDocument host = loaded(
+      "<req><func name='get'><in><a><a><a n='1'/></a><a n='2'/></a><a><a n='3'/></a></in><out/></func>"
+      "<func name='save'><in><a n='4'/></in></func><单据><明细 行='1'/><明细 行='2'/></单据></req>");
+  XmlDocument beside = XmlDocument::besideOf(host);
+
+  ServedRequest() {
+    XmlDocument reply = XmlDocument::besideOf(host);
+    reply.loadWrittenXML(kReplyText);
+    host.documentElement().child("func").child("out").adoptElementOf(reply);
+    buildReply(beside);
+  }
+};
+
+// The selections of a document or an element.
+struct Selector {
+  std::function<std::vector<XmlNode>(const std::string&)> every;
+  std::function<XmlNode(const std::string&)> first;
+};
+Selector selectorOf(const XmlDocument& document) {
+  return {[&document](const std::string& xpath) { return document.selectNodes(xpath); },
+          [&document](const std::string& xpath) { return document.selectSingleNode(xpath); }};
+}
+Selector selectorOf(XmlNode element) {
+  return {[element](const std::string& xpath) { return element.selectNodes(xpath); },
+          [element](const std::string& xpath) { return element.selectSingleNode(xpath); }};
+}
+
+// A path of child names alone is walked rather than compiled: it selects what the XPath engine
+// selects for the same path after "./", where nested elements share a name, among markup kept as
+// text (read only where the walk goes), and in a document built beside another.
+TEST(XmlBesideTest, ChildPathsSelectWhatTheXPathEngineSelects) {
+  const std::function<Selector(ServedRequest&)> kContexts[] = {
+      [](ServedRequest& served) { return selectorOf(served.host); },
+      [](ServedRequest& served) { return selectorOf(served.beside); },
+      [](ServedRequest& served) { return selectorOf(served.host.documentElement()); },
+      [](ServedRequest& served) { return selectorOf(served.host.documentElement().child("func")); },
+      [](ServedRequest& served) { return selectorOf(served.beside.documentElement()); },
+  };
+  static const char* const kPaths[] = {
+      "req",   "req/func",    "req/func/in/a/a", "func/in/a",     "in/a/a",    "a/a/a", "func/out/reply/x",
+      "reply", "out/reply/x", "reply/rs:data",   "rs:data/z:row", "单据/明细", "x",     "req/missing/x",
+  };
+  for (const char* path : kPaths) {
+    for (std::size_t index = 0; index < std::size(kContexts); ++index) {
+      const std::string compiled = std::string("./") + path;
+      ServedRequest walked;
+      ServedRequest engine;
+      EXPECT_EQ(markupOf(kContexts[index](walked).every(path)), markupOf(kContexts[index](engine).every(compiled)))
+          << path << " " << index;
+      EXPECT_EQ(walked.host.xml(), engine.host.xml()) << path << " " << index;
+      ServedRequest walkedFirst;
+      ServedRequest engineFirst;
+      const XmlNode first = kContexts[index](walkedFirst).first(path);
+      const XmlNode engineFirstNode = kContexts[index](engineFirst).first(compiled);
+      EXPECT_EQ(first.isNull() ? "" : first.xml(), engineFirstNode.isNull() ? "" : engineFirstNode.xml())
+          << path << " " << index;
+    }
+  }
+}
+
+// The element before one is read from the markup kept among them, and the document elements of
+// a host and of a document built beside it are not siblings.
+TEST(XmlBesideTest, PreviousSiblingsAreReadFromKeptMarkup) {
+  XmlDocument host = loaded(kHost);
+  XmlDocument reply = XmlDocument::besideOf(host);
+  reply.loadWrittenXML(kReplyText);
+  XmlNode out = host.selectSingleNode("//out");
+  out.adoptElementOf(reply);
+  EXPECT_EQ(out.appendElement("after").previousSibling().xml(), kReplyText);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  buildReply(beside);
+  EXPECT_TRUE(beside.documentElement().previousSibling().isNull());
 }
 
 // Written markup copied into another document is that document's own: it is written and read
