@@ -4,6 +4,8 @@
 // the character classes of the C locale, tested directly rather than through the library.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,15 +29,30 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 // SQLite's NOCASE order, negative, zero or positive as SQLite's own comparison answers: ASCII
 // letters fold, other bytes compare unsigned, a NUL in `a` ends the comparison, and where the
-// common length agrees the shorter text comes first.
+// common length agrees the shorter text comes first. Eight bytes that agree as they are and hold
+// no NUL agree folded too, so they are passed at once: equal keys, which an index walk compares on
+// every row, cost a few instructions.
 inline int compareNoCase(std::string_view a, std::string_view b) {
   const auto folded = [](char c) { return static_cast<int>(static_cast<unsigned char>(toLowerAscii(c))); };
+  const auto holdsNul = [](std::uint64_t word) {
+    return ((word - 0x0101010101010101) & ~word & 0x8080808080808080) != 0;
+  };
   const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t at = 0; at < common; ++at) {
-    if (a[at] == '\0') return -folded(b[at]);
-    if (const int difference = folded(a[at]) - folded(b[at]); difference != 0) return difference;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= common; at += sizeof(std::uint64_t)) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + at, sizeof x);
+    std::memcpy(&y, b.data() + at, sizeof y);
+    if (x != y || holdsNul(x)) break;
   }
-  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+  int order = 0;
+  for (; at < common && order == 0; ++at) {
+    if (a[at] == b[at] && a[at] != '\0') continue;
+    order = folded(a[at]) - folded(b[at]);
+    if (a[at] == '\0') break;
+  }
+  return order != 0 ? order : static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
 // A space, tab or line end.

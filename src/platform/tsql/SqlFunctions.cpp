@@ -628,11 +628,14 @@ void sumValue(sqlite3_context* context) {
 
 // ---- collation
 
-// Chinese_PRC_CI_AS, as the temp-table DDL names it: compares as SQLite's NOCASE does.
+// SQLite's NOCASE, put in place of its own on every connection: the same order in fewer
+// instructions where texts agree, as the keys of an index walk do on every row. Chinese_PRC_CI_AS,
+// as the temp-table DDL names it, compares the same way.
 int compareIgnoringCase(void*, int leftLength, const void* left, int rightLength, const void* right) {
   return compareNoCase(std::string_view(static_cast<const char*>(left), static_cast<std::size_t>(leftLength)),
                        std::string_view(static_cast<const char*>(right), static_cast<std::size_t>(rightLength)));
 }
+constexpr std::array kCaseBlindCollations = {"NOCASE", "Chinese_PRC_CI_AS"};
 
 struct ScalarFunction {
   const char* name;
@@ -675,7 +678,9 @@ void registerTsqlFunctions(sqlite3* db) {
   }
   sqlite3_create_window_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep, sumValue, sumValue,
                                  sumInverse, nullptr);
-  sqlite3_create_collation_v2(db, "Chinese_PRC_CI_AS", SQLITE_UTF8, nullptr, compareIgnoringCase, nullptr);
+  for (const char* name : kCaseBlindCollations) {
+    sqlite3_create_collation_v2(db, name, SQLITE_UTF8, nullptr, compareIgnoringCase, nullptr);
+  }
 }
 
 }  // namespace corvane::db

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -45,7 +47,7 @@ TEST(SqlFunctions, ComparesChinesePrcCiAsWithoutCase) {
       "1|1|0");
 }
 
-// How SQLite orders `a` and `b` under `collation`: -1, 0 or 1.
+// How the connection orders `a` and `b` under `collation`: -1, 0 or 1.
 int orderUnder(sqlite3* db, const char* collation, std::string_view a, std::string_view b) {
   const std::string sql =
       std::string("select (?1 collate ") + collation + ") < ?2, (?1 collate " + collation + ") = ?2";
@@ -61,21 +63,48 @@ int orderUnder(sqlite3* db, const char* collation, std::string_view a, std::stri
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
-// The case-blind order written here (Chinese_PRC_CI_AS, and the row rights' sorting) is SQLite's
-// NOCASE, to the letters next to A and Z, bytes above ASCII, prefixes and NULs inside a text.
-TEST(SqlFunctions, OrdersCaseBlindTextsAsSqliteNoCaseDoes) {
+// Texts of up to 20 bytes drawn from letters next to the folded ones, both cases, digits, NUL and
+// bytes above ASCII, often sharing a start, so that every part of a comparison is reached.
+std::vector<std::pair<std::string, std::string>> drawnPairs(std::size_t count) {
+  static constexpr std::string_view kBytes("aAbBzZ@[`{09\0\x01\x7f\x80\xe6\xff", 18);
+  std::mt19937 draw(20261212);
+  const auto text = [&](std::size_t length) {
+    std::string drawn;
+    for (std::size_t at = 0; at < length; ++at) drawn += kBytes[draw() % kBytes.size()];
+    return drawn;
+  };
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::size_t each = 0; each < count; ++each) {
+    const std::string start = text(draw() % 12);
+    pairs.emplace_back(start + text(draw() % 9), start + text(draw() % 9));
+  }
+  return pairs;
+}
+
+// The case-blind order the connections use (SQLite's NOCASE put in place of its own, and
+// Chinese_PRC_CI_AS) and the one the row rights sort by is SQLite's own NOCASE, read on a
+// connection that keeps it: at the letters next to A and Z, bytes above ASCII, prefixes, NULs
+// inside a text and texts longer than eight bytes.
+TEST(SqlFunctions, OrdersCaseBlindTextsAsSqliteOwnNoCaseDoes) {
   const TsqlTestDatabase database;
-  using namespace std::string_view_literals;
+  sqlite3* ownNoCase = nullptr;
+  sqlite3_open(":memory:", &ownNoCase);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(ownNoCase, sqlite3_close);
+  using namespace std::string_literals;
   // clang-format off
-  const std::vector<std::pair<std::string_view, std::string_view>> pairs = {
+  std::vector<std::pair<std::string, std::string>> pairs = {
       {"abc", "ABC"}, {"abc", "ABD"}, {"ab", "abc"}, {"", "a"}, {"@", "`"}, {"[", "a"}, {"Z", "_"}, {"z", "{"},
       {"李晓燕", "李晓"}, {"\xe6", "\xc6"}, {"0301", "02"}, {"P2601", "p2601 "},
-      {"a\0x"sv, "A\0y"sv}, {"a\0"sv, "a"}, {"\0b"sv, "\0a"sv}, {"a\0b"sv, "a\x01" "b"sv},
+      {"a\0x"s, "A\0y"s}, {"a\0"s, "a"}, {"\0b"s, "\0a"s}, {"a\0b"s, "a\x01" "b"s}, {"a\0x"s, "a\0"s},
+      {"\0"s, "\x01"}, {"abcdefgh\0ij"s, "abcdefgh\0IK"s}, {"0123456789abcdefZ", "0123456789ABCDEFz!"},
   };
   // clang-format on
+  const auto drawn = drawnPairs(3000);
+  pairs.insert(pairs.end(), drawn.begin(), drawn.end());
   for (const auto& [a, b] : pairs) {
     for (const auto& [left, right] : {std::pair(a, b), std::pair(b, a)}) {
-      const int expected = orderUnder(database.db(), "NOCASE", left, right);
+      const int expected = orderUnder(ownNoCase, "NOCASE", left, right);
+      EXPECT_EQ(orderUnder(database.db(), "NOCASE", left, right), expected) << left << " / " << right;
       EXPECT_EQ(orderUnder(database.db(), "Chinese_PRC_CI_AS", left, right), expected) << left << " / " << right;
       EXPECT_EQ(sign(compareNoCase(left, right)), expected) << left << " / " << right;
     }
