@@ -33,26 +33,32 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // no NUL agree folded too, so they are passed at once: equal keys, which an index walk compares on
 // every row, cost a few instructions.
 inline int compareNoCase(std::string_view a, std::string_view b) {
-  const auto folded = [](char c) { return static_cast<int>(static_cast<unsigned char>(toLowerAscii(c))); };
+  const auto folded = [](unsigned char c) { return static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c; };
   const auto holdsNul = [](std::uint64_t word) {
     return ((word - 0x0101010101010101) & ~word & 0x8080808080808080) != 0;
   };
+  const auto* left = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* right = reinterpret_cast<const unsigned char*>(b.data());
   const std::size_t common = std::min(a.size(), b.size());
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= common; at += sizeof(std::uint64_t)) {
     std::uint64_t x = 0;
     std::uint64_t y = 0;
-    std::memcpy(&x, a.data() + at, sizeof x);
-    std::memcpy(&y, b.data() + at, sizeof y);
+    std::memcpy(&x, left + at, sizeof x);
+    std::memcpy(&y, right + at, sizeof y);
     if (x != y || holdsNul(x)) break;
   }
-  int order = 0;
-  for (; at < common && order == 0; ++at) {
-    if (a[at] == b[at] && a[at] != '\0') continue;
-    order = folded(a[at]) - folded(b[at]);
-    if (a[at] == '\0') break;
+  for (; at < common; ++at) {
+    const unsigned char x = left[at];
+    const unsigned char y = right[at];
+    if (x == y) {
+      if (x == 0) break;  // a NUL in both ends the comparison undecided
+      continue;
+    }
+    // A NUL against any other byte decides here too: no other byte folds to it.
+    if (const int order = static_cast<int>(folded(x)) - static_cast<int>(folded(y)); order != 0) return order;
   }
-  return order != 0 ? order : static_cast<int>(a.size()) - static_cast<int>(b.size());
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
 // A space, tab or line end.
