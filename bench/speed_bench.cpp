@@ -153,6 +153,8 @@ struct RequestContext {
 struct Workload {
   void (*serve)(LoginContext*, XmlDocument&);
   std::string (*request)(const RequestContext& context);
+  // A read changes nothing and asks the same each time.
+  bool read = false;
   // The SQL that undoes a repetition's change, read before it runs; empty for a read.
   std::string (*undo)(db::Connection& connection) = nullptr;
   // A draft leaves its table in tempdb for the client: it is dropped after each repetition.
@@ -308,17 +310,14 @@ std::string undoClaimSave(db::Connection&) {
          "DELETE FROM KX_ExpenVouch WHERE strVouchID='CS0000000001'";
 }
 
-const Workload kList{serveWith<COperation>, listRequest};
-const Workload kLoanRead{serveWith<CLoan>, loanReadRequest};
-const Workload kNavigation{serveWith<CLoan>, navigationRequest};
-const Workload kEdit{serveWith<COperation>, editRequest, undoEdit};
-const Workload kSave{serveWith<CLoan>, saveRequest, undoSave};
-const Workload kClaimSave{serveWith<CExpense>, claimSaveRequest, undoClaimSave};
-const Workload kListPage{serveWith<CQuery>, awaitingPageRequest<false>};
-const Workload kDraft{serveWith<CMakePZ>, draftRequest, nullptr, true};
-
-// A request that changes nothing, asked the same way each time.
-bool isRead(const Workload& workload) { return workload.undo == nullptr && !workload.leavesDraftTable; }
+const Workload kList{.serve = serveWith<COperation>, .request = listRequest, .read = true};
+const Workload kLoanRead{.serve = serveWith<CLoan>, .request = loanReadRequest, .read = true};
+const Workload kNavigation{.serve = serveWith<CLoan>, .request = navigationRequest, .read = true};
+const Workload kEdit{.serve = serveWith<COperation>, .request = editRequest, .undo = undoEdit};
+const Workload kSave{.serve = serveWith<CLoan>, .request = saveRequest, .undo = undoSave};
+const Workload kClaimSave{.serve = serveWith<CExpense>, .request = claimSaveRequest, .undo = undoClaimSave};
+const Workload kListPage{.serve = serveWith<CQuery>, .request = awaitingPageRequest<false>, .read = true};
+const Workload kDraft{.serve = serveWith<CMakePZ>, .request = draftRequest, .leavesDraftTable = true};
 
 void check(const std::string& reply) {
   const bool answered = reply.find("<out/>") != std::string::npos || reply.find("<out>") != std::string::npos;
@@ -352,7 +351,7 @@ long gServedRepetition = 2;
 void serveEachIteration(benchmark::State& state, const Workload& workload, LoginContext* login, db::Connection& reader,
                         long& repetition, const char* user) {
   std::string reply = serveText(workload, login, workload.request({reader, repetition++, userName(user)}));
-  if (isRead(workload)) {
+  if (workload.read) {
     check(reply);
     const std::string text = workload.request({reader, repetition, userName(user)});
     const std::size_t length = reply.size();
@@ -563,38 +562,41 @@ void AtScaleOnTargets(benchmark::internal::Benchmark* benchmark) {
   AtScaleBoth(benchmark);
 }
 
-const Workload kClaimRead{serveWith<CExpense>, claimReadRequest};
-const Workload kApproval{serveWith<CAudit>, approvalRequest};
-const Workload kConversion{serveWith<CMakePZ>, conversionRequest};
+const Workload kClaimRead{.serve = serveWith<CExpense>, .request = claimReadRequest, .read = true};
+const Workload kApproval{.serve = serveWith<CAudit>, .request = approvalRequest};
+const Workload kConversion{.serve = serveWith<CMakePZ>, .request = conversionRequest};
+const Workload kLoanFirst{.serve = serveWith<CLoan>, .request = navigationStep<0, 0>, .read = true};
+const Workload kLoanPrevious{.serve = serveWith<CLoan>, .request = navigationStep<2, 4>, .read = true};
+const Workload kLoanNext{.serve = serveWith<CLoan>, .request = navigationStep<1, 4>, .read = true};
+const Workload kLoanLast{.serve = serveWith<CLoan>, .request = navigationStep<-1, 0>, .read = true};
+const Workload kClaimFirst{.serve = serveWith<CExpense>, .request = navigationStep<0, 0>, .read = true};
+const Workload kClaimPrevious{.serve = serveWith<CExpense>, .request = navigationStep<2, 3>, .read = true};
+const Workload kClaimNext{.serve = serveWith<CExpense>, .request = navigationStep<1, 3>, .read = true};
+const Workload kClaimLast{.serve = serveWith<CExpense>, .request = navigationStep<-1, 0>, .read = true};
+const Workload kLoanSaveNumbered{.serve = serveWith<CLoan>, .request = numberedSaveRequest};
+const Workload kListPageLast{.serve = serveWith<CQuery>, .request = awaitingPageRequest<true>, .read = true};
 
 BENCHMARK_CAPTURE(AtScale, LoanRead, kLoanRead)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanFirst, (Workload{serveWith<CLoan>, navigationStep<0, 0>}))->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanPrevious, (Workload{serveWith<CLoan>, navigationStep<2, 4>}))->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanNext, (Workload{serveWith<CLoan>, navigationStep<1, 4>}))->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanLast, (Workload{serveWith<CLoan>, navigationStep<-1, 0>}))->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanFirst, kLoanFirst)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanPrevious, kLoanPrevious)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanNext, kLoanNext)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanLast, kLoanLast)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanSave, kSave)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanSaveNumbered, (Workload{serveWith<CLoan>, numberedSaveRequest}))->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanSaveNumbered, kLoanSaveNumbered)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimRead, kClaimRead)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimFirst, (Workload{serveWith<CExpense>, navigationStep<0, 0>}))->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimPrevious, (Workload{serveWith<CExpense>, navigationStep<2, 3>}))->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimNext, (Workload{serveWith<CExpense>, navigationStep<1, 3>}))->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimLast, (Workload{serveWith<CExpense>, navigationStep<-1, 0>}))->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimFirst, kClaimFirst)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimPrevious, kClaimPrevious)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimNext, kClaimNext)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimLast, kClaimLast)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimSave, kClaimSave)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageFirst, kListPage)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ListPageLast, (Workload{serveWith<CQuery>, awaitingPageRequest<true>}))->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ListPageLast, kListPageLast)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(AtScaleOnTargets);
 BENCHMARK_CAPTURE(AtScale, Draft, kDraft)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(AtScaleOnTargets);
 
 // As the clerk, whose data rights narrow every one of these, on both accounts: two thirds of the
 // million loans and claims lie within his rights.
-const Workload kLoanFirst{serveWith<CLoan>, navigationStep<0, 0>};
-const Workload kLoanPrevious{serveWith<CLoan>, navigationStep<2, 4>};
-const Workload kLoanNext{serveWith<CLoan>, navigationStep<1, 4>};
-const Workload kLoanLast{serveWith<CLoan>, navigationStep<-1, 0>};
-const Workload kClaimFirst{serveWith<CExpense>, navigationStep<0, 0>};
-const Workload kClaimLast{serveWith<CExpense>, navigationStep<-1, 0>};
-const Workload kListPageLast{serveWith<CQuery>, awaitingPageRequest<true>};
 BENCHMARK_CAPTURE(AtScale, LoanRead / clerk, kLoanRead, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanFirst / clerk, kLoanFirst, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanPrevious / clerk, kLoanPrevious, "clerk")->Apply(AtScaleBoth);
