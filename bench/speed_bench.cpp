@@ -576,27 +576,22 @@ const Workload kClaimLast{.serve = serveWith<CExpense>, .request = navigationSte
 const Workload kLoanSaveNumbered{.serve = serveWith<CLoan>, .request = numberedSaveRequest};
 const Workload kListPageLast{.serve = serveWith<CQuery>, .request = awaitingPageRequest<true>, .read = true};
 
+// The reads first, as the administrator and as the clerk, whose data rights narrow every one of
+// them (two thirds of the million loans and claims lie within his rights), while both accounts
+// hold only what they were made with: the saves after them add vouchers in entry, which the
+// navigation lists.
 BENCHMARK_CAPTURE(AtScale, LoanRead, kLoanRead)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanFirst, kLoanFirst)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanPrevious, kLoanPrevious)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanNext, kLoanNext)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanLast, kLoanLast)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanSave, kSave)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanSaveNumbered, kLoanSaveNumbered)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimRead, kClaimRead)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimFirst, kClaimFirst)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimPrevious, kClaimPrevious)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimNext, kClaimNext)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimLast, kClaimLast)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimSave, kClaimSave)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageFirst, kListPage)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageLast, kListPageLast)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(AtScaleOnTargets);
-BENCHMARK_CAPTURE(AtScale, Draft, kDraft)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(AtScaleOnTargets);
-
-// As the clerk, whose data rights narrow every one of these, on both accounts: two thirds of the
-// million loans and claims lie within his rights.
 BENCHMARK_CAPTURE(AtScale, LoanRead / clerk, kLoanRead, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanFirst / clerk, kLoanFirst, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanPrevious / clerk, kLoanPrevious, "clerk")->Apply(AtScaleBoth);
@@ -604,9 +599,16 @@ BENCHMARK_CAPTURE(AtScale, LoanNext / clerk, kLoanNext, "clerk")->Apply(AtScaleB
 BENCHMARK_CAPTURE(AtScale, LoanLast / clerk, kLoanLast, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimFirst / clerk, kClaimFirst, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimLast / clerk, kClaimLast, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanSave / clerk, kSave, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageFirst / clerk, kListPage, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageLast / clerk, kListPageLast, "clerk")->Apply(AtScaleBoth);
+// Then what changes the accounts.
+BENCHMARK_CAPTURE(AtScale, LoanSave, kSave)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanSaveNumbered, kLoanSaveNumbered)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanSave / clerk, kSave, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimSave, kClaimSave)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(AtScaleOnTargets);
+BENCHMARK_CAPTURE(AtScale, Draft, kDraft)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(AtScaleOnTargets);
 
 // The count of the keys of the loans awaiting approval (but those their flow sent back), as a
 // program would count them on bare SQLite by the best index it could make for them: one that holds
