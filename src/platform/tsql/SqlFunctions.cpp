@@ -456,6 +456,21 @@ void len(sqlite3_context* context, int argc, sqlite3_value** argv) {
   });
 }
 
+// LTRIM of one argument in place of SQLite's own, with its answer (NULL stays NULL, any other value
+// is read as text and loses its leading spaces) but without its search of a set of characters:
+// the approval lists call it on every voucher they count.
+void ltrim(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  if (text == nullptr) return;
+  int length = sqlite3_value_bytes(argv[0]);
+  while (length > 0 && *text == ' ') {
+    ++text;
+    --length;
+  }
+  sqlite3_result_text(context, text, length, SQLITE_TRANSIENT);
+}
+
 // NEWID: a random GUID as braced upper-case text, 38 characters.
 void newid(sqlite3_context* context, int, sqlite3_value**) {
   std::array<unsigned char, 16> bytes{};
@@ -644,7 +659,7 @@ struct ScalarFunction {
   bool deterministic;
 };
 
-constexpr std::array<ScalarFunction, 15> kScalarFunctions = {{
+constexpr std::array<ScalarFunction, 16> kScalarFunctions = {{
     {"tsql_number", 1, tsqlNumber, true},
     {"tsql_int", 1, tsqlInt, true},
     {"tsql_float", 1, tsqlFloat, true},
@@ -657,6 +672,7 @@ constexpr std::array<ScalarFunction, 15> kScalarFunctions = {{
     {"tsql_divide", 3, tsqlDivide, true},
     {"tsql_modulo", 2, tsqlModulo, true},
     {"len", 1, len, true},
+    {"ltrim", 1, ltrim, true},
     {"newid", 0, newid, false},
     {"tsql_object_id", 1, tsqlObjectId, false},
     {"tsql_is_user_table", 1, tsqlIsUserTable, false},

@@ -111,5 +111,38 @@ TEST(SqlFunctions, OrdersCaseBlindTextsAsSqliteOwnNoCaseDoes) {
   }
 }
 
+// What `sql` answers on the connection, each value after its type ("3:a|5:|" for 'a' and NULL).
+std::string typedRows(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  std::string rows;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      rows += std::to_string(sqlite3_column_type(statement, column)) + ":" +
+              (text != nullptr ? std::string(text, bytes) : std::string()) + "|";
+    }
+  }
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+// LTRIM of one argument, put in place of SQLite's own, answers as SQLite's own does: NULL, texts
+// with and without leading spaces (tabs and wide spaces stay), numbers and blobs read as text.
+TEST(SqlFunctions, LtrimAnswersAsSqliteOwnDoes) {
+  const TsqlTestDatabase database;
+  sqlite3* ownLtrim = nullptr;
+  sqlite3_open(":memory:", &ownLtrim);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(ownLtrim, sqlite3_close);
+  const std::string sql =
+      "select ltrim(v), typeof(ltrim(v)) from (select null as v union all select '' union all select '   ' "
+      "union all select '  a b ' union all select ' \tx' union all select '\xe3\x80\x80李' union all select 5 "
+      "union all select -2.5 union all select x'20204100' union all select ' {A1-B2}')";
+  const std::string expected = typedRows(ownLtrim, sql);
+  EXPECT_NE(expected.find("3:a b |"), std::string::npos) << expected;
+  EXPECT_EQ(typedRows(database.db(), sql), expected);
+}
+
 }  // namespace
 }  // namespace corvane::db
