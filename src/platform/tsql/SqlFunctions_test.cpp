@@ -47,6 +47,14 @@ TEST(SqlFunctions, ComparesChinesePrcCiAsWithoutCase) {
       "1|1|0");
 }
 
+// A connection in memory that keeps SQLite's own functions and collations, to compare ours with.
+using OwnConnection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+OwnConnection sqliteOwn() {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  return {db, sqlite3_close};
+}
+
 // How the connection orders `a` and `b` under `collation`: -1, 0 or 1.
 int orderUnder(sqlite3* db, const char* collation, std::string_view a, std::string_view b) {
   const std::string sql =
@@ -87,9 +95,7 @@ std::vector<std::pair<std::string, std::string>> drawnPairs(std::size_t count) {
 // inside a text and texts longer than eight bytes.
 TEST(SqlFunctions, OrdersCaseBlindTextsAsSqliteOwnNoCaseDoes) {
   const TsqlTestDatabase database;
-  sqlite3* ownNoCase = nullptr;
-  sqlite3_open(":memory:", &ownNoCase);
-  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(ownNoCase, sqlite3_close);
+  const OwnConnection own = sqliteOwn();
   using namespace std::string_literals;
   // clang-format off
   std::vector<std::pair<std::string, std::string>> pairs = {
@@ -103,7 +109,7 @@ TEST(SqlFunctions, OrdersCaseBlindTextsAsSqliteOwnNoCaseDoes) {
   pairs.insert(pairs.end(), drawn.begin(), drawn.end());
   for (const auto& [a, b] : pairs) {
     for (const auto& [left, right] : {std::pair(a, b), std::pair(b, a)}) {
-      const int expected = orderUnder(ownNoCase, "NOCASE", left, right);
+      const int expected = orderUnder(own.get(), "NOCASE", left, right);
       EXPECT_EQ(orderUnder(database.db(), "NOCASE", left, right), expected) << left << " / " << right;
       EXPECT_EQ(orderUnder(database.db(), "Chinese_PRC_CI_AS", left, right), expected) << left << " / " << right;
       EXPECT_EQ(sign(compareNoCase(left, right)), expected) << left << " / " << right;
@@ -132,14 +138,12 @@ std::string typedRows(sqlite3* db, const std::string& sql) {
 // with and without leading spaces (tabs and wide spaces stay), numbers and blobs read as text.
 TEST(SqlFunctions, LtrimAnswersAsSqliteOwnDoes) {
   const TsqlTestDatabase database;
-  sqlite3* ownLtrim = nullptr;
-  sqlite3_open(":memory:", &ownLtrim);
-  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(ownLtrim, sqlite3_close);
+  const OwnConnection own = sqliteOwn();
   const std::string sql =
       "select ltrim(v), typeof(ltrim(v)) from (select null as v union all select '' union all select '   ' "
       "union all select '  a b ' union all select ' \tx' union all select '\xe3\x80\x80李' union all select 5 "
       "union all select -2.5 union all select x'20204100' union all select ' {A1-B2}')";
-  const std::string expected = typedRows(ownLtrim, sql);
+  const std::string expected = typedRows(own.get(), sql);
   EXPECT_NE(expected.find("3:a b |"), std::string::npos) << expected;
   EXPECT_EQ(typedRows(database.db(), sql), expected);
 }
