@@ -13,6 +13,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestHost.h"
+#include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
@@ -107,30 +108,46 @@ std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::st
 }
 
 VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
-    : ologin_(&ologin),
-      headTable_(firstKindOf(headTable).headTable),
-      rows_(onceForRestricted(ologin, "row rights", [&] { return GetAuthCondition(ologin); })),
-      types_(onceForRestricted(ologin, "template rights " + headTable_,
-                               [&] { return templateCondition(ologin, headTable_); })) {}
+    : ologin_(&ologin), headTable_(firstKindOf(headTable).headTable) {}
+
+const VoucherRights::Conditions& VoucherRights::conditions() const {
+  if (!conditions_) {
+    conditions_.emplace(
+        Conditions{onceForRestricted(*ologin_, "row rights", [&] { return GetAuthCondition(*ologin_); }),
+                   onceForRestricted(*ologin_, "template rights " + headTable_,
+                                     [&] { return templateCondition(*ologin_, headTable_); })});
+  }
+  return *conditions_;
+}
 
 const std::string& VoucherRights::source(db::Connection& CN) const {
   if (!source_) {
-    const std::string types = types_.empty() ? std::string()
-                                             : DerivedFromRights(*ologin_, "allowed types " + types_,
-                                                                 [&] { return allowedTypes(CN, types_); });
-    const std::string condition = rows_.empty() || types.empty() ? rows_ + types : rows_ + " And " + types;
-    source_ =
-        condition.empty() ? headTable_ : "(Select * From " + headTable_ + " Where " + condition + ") As " + headTable_;
+    source_ = ologin_->IsAdmin() ? headTable_
+                                 : DerivedFromRights(*ologin_, "source " + headTable_, [&] { return narrowed(CN); });
   }
   return *source_;
 }
 
+// The rights version (and the grants, when it moved) and the operation types the template rights
+// allow are read in one transaction rather than in one each.
+std::string VoucherRights::narrowed(db::Connection& CN) const {
+  RequestTransaction reading(CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
+  const auto& [rows, typeRights] = conditions();
+  const std::string types = typeRights.empty() ? std::string()
+                                               : DerivedFromRights(*ologin_, "allowed types " + typeRights,
+                                                                   [&] { return allowedTypes(CN, typeRights); });
+  reading.commit();
+  const std::string condition = rows.empty() || types.empty() ? rows + types : rows + " And " + types;
+  return condition.empty() ? headTable_ : "(Select * From " + headTable_ + " Where " + condition + ") As " + headTable_;
+}
+
 bool VoucherRights::contains(db::Connection& CN, const std::string& condition) const {
-  const std::string rows = rows_.empty() ? std::string() : " And " + rows_;
+  const auto& [rowRights, typeRights] = conditions();
+  const std::string rows = rowRights.empty() ? std::string() : " And " + rowRights;
   const std::string typeAllowed =
-      types_.empty() ? std::string()
-                     : " And Exists (Select strCode From KX_OperationType Where strCode = " + headTable_ +
-                           ".strTypeCode And " + types_ + ")";
+      typeRights.empty() ? std::string()
+                         : " And Exists (Select strCode From KX_OperationType Where strCode = " + headTable_ +
+                               ".strTypeCode And " + typeRights + ")";
   return sql::exists(CN, "Select AutoID From " + headTable_ + " Where " + condition + rows + typeAllowed);
 }
 

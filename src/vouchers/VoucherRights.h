@@ -39,16 +39,17 @@ std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::st
 
 class VoucherRights {
  public:
-  // Asks the row-rights service for the user's rights on the vouchers of `headTable`, one of the
-  // kinds table's head tables, once per request (DerivedFromRights). Never raises: a service that
-  // cannot answer allows nothing.
+  // The user's rights on the vouchers of `headTable`, one of the kinds table's head tables. The
+  // row-rights service is asked for them at their first need, once per request
+  // (DerivedFromRights); a service that cannot answer allows nothing.
   VoucherRights(const LoginContext& ologin, std::string_view headTable);
 
   // The head table narrowed to the vouchers within the rights and aliased as the head table (one
   // derived table whose condition joins the row rights' and the template rights'), or the head
   // table itself when nothing restricts the user. The operation types the template rights allow
-  // are named in a list, read on `CN` once per request (DerivedFromRights): a statement narrowed
-  // by the list needs no temporary b-tree for an IN subquery. Database errors reach the caller.
+  // are named in a list, read on `CN` once per request (DerivedFromRights), in one transaction with
+  // the user's rights: a statement narrowed by the list needs no temporary b-tree for an IN
+  // subquery. Database errors reach the caller.
   const std::string& source(db::Connection& CN) const;
 
   // Whether the voucher with AutoID `autoId` (a whole number) or GUID `guid` lies within the
@@ -62,12 +63,18 @@ class VoucherRights {
   bool containsLine(db::Connection& CN, const std::string& lineGuid) const;
 
  private:
+  struct Conditions {
+    std::string rows;   // the condition of the row rights (GetAuthCondition); empty for all
+    std::string types;  // the condition on KX_OperationType from the template rights; empty for all
+  };
+  // Asked of the row-rights service at the first need; empty for an administrator.
+  const Conditions& conditions() const;
+  std::string narrowed(db::Connection& CN) const;
   bool contains(db::Connection& CN, const std::string& condition) const;
 
   const LoginContext* ologin_;
   std::string headTable_;
-  std::string rows_;   // the condition of the row rights (GetAuthCondition); empty for all
-  std::string types_;  // the condition on KX_OperationType from the template rights; empty for all
+  mutable std::optional<Conditions> conditions_;
   mutable std::optional<std::string> source_;
 };
 
