@@ -132,11 +132,12 @@ const std::string& VoucherRights::source(db::Connection& CN) const {
 // allow are read in one transaction rather than in one each.
 std::string VoucherRights::narrowed(db::Connection& CN) const {
   RequestTransaction reading(CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
-  const auto& [rows, typeRights] = conditions();
-  const std::string types = typeRights.empty() ? std::string()
-                                               : DerivedFromRights(*ologin_, "allowed types " + typeRights,
-                                                                   [&] { return allowedTypes(CN, typeRights); });
+  const Conditions& asked = conditions();
+  const std::string types = asked.types.empty() ? std::string()
+                                                : DerivedFromRights(*ologin_, "allowed types " + asked.types,
+                                                                    [&] { return allowedTypes(CN, asked.types); });
   reading.commit();
+  const std::string& rows = asked.rows;
   const std::string condition = rows.empty() || types.empty() ? rows + types : rows + " And " + types;
   return condition.empty() ? headTable_ : "(Select * From " + headTable_ + " Where " + condition + ") As " + headTable_;
 }
