@@ -29,24 +29,42 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 // SQLite's NOCASE order, negative, zero or positive as SQLite's own comparison answers: ASCII
 // letters fold, other bytes compare unsigned, a NUL in `a` ends the comparison, and where the
-// common length agrees the shorter text comes first. Eight bytes that agree as they are and hold
-// no NUL agree folded too, so they are passed at once: equal keys, which an index walk compares on
-// every row, cost a few instructions.
+// common length agrees the shorter text comes first. Where the common part agrees byte for byte,
+// NULs or not, the lengths alone decide; that is tested a word at a time (the last word, or two
+// halves of a short text, overlapping what came before), so that equal keys, which an index walk
+// compares on every row, cost a few instructions. Bytes are folded from the first word that
+// differs.
 inline int compareNoCase(std::string_view a, std::string_view b) {
   const auto folded = [](unsigned char c) { return static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c; };
-  const auto holdsNul = [](std::uint64_t word) {
-    return ((word - 0x0101010101010101) & ~word & 0x8080808080808080) != 0;
+  const auto word = [](const unsigned char* at) {
+    std::uint64_t loaded = 0;
+    std::memcpy(&loaded, at, sizeof loaded);
+    return loaded;
+  };
+  const auto holdsNul = [](std::uint64_t bytes) {
+    return ((bytes - 0x0101010101010101) & ~bytes & 0x8080808080808080) != 0;
+  };
+  const auto halfWord = [](const unsigned char* at) {
+    std::uint32_t loaded = 0;
+    std::memcpy(&loaded, at, sizeof loaded);
+    return loaded;
   };
   const auto* left = reinterpret_cast<const unsigned char*>(a.data());
   const auto* right = reinterpret_cast<const unsigned char*>(b.data());
   const std::size_t common = std::min(a.size(), b.size());
+  const int byLength = static_cast<int>(a.size()) - static_cast<int>(b.size());
   std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= common; at += sizeof(std::uint64_t)) {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::memcpy(&x, left + at, sizeof x);
-    std::memcpy(&y, right + at, sizeof y);
-    if (x != y || holdsNul(x)) break;
+  if (common >= sizeof(std::uint64_t)) {
+    for (; at + sizeof(std::uint64_t) <= common; at += sizeof(std::uint64_t)) {
+      const std::uint64_t x = word(left + at);
+      if (x != word(right + at)) break;
+      if (holdsNul(x)) return byLength;  // the NUL ends the comparison where all before agrees
+    }
+    const std::size_t last = common - sizeof(std::uint64_t);
+    if (at > last && word(left + last) == word(right + last)) return byLength;
+  } else if (common >= sizeof(std::uint32_t)) {
+    const std::size_t last = common - sizeof(std::uint32_t);
+    if (halfWord(left) == halfWord(right) && halfWord(left + last) == halfWord(right + last)) return byLength;
   }
   for (; at < common; ++at) {
     const unsigned char x = left[at];
@@ -58,7 +76,7 @@ inline int compareNoCase(std::string_view a, std::string_view b) {
     // A NUL against any other byte decides here too: no other byte folds to it.
     if (const int order = static_cast<int>(folded(x)) - static_cast<int>(folded(y)); order != 0) return order;
   }
-  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+  return byLength;
 }
 
 // A space, tab or line end.

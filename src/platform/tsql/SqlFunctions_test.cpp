@@ -103,6 +103,8 @@ TEST(SqlFunctions, OrdersCaseBlindTextsAsSqliteOwnNoCaseDoes) {
       {"李晓燕", "李晓"}, {"\xe6", "\xc6"}, {"0301", "02"}, {"P2601", "p2601 "},
       {"a\0x"s, "A\0y"s}, {"a\0"s, "a"}, {"\0b"s, "\0a"s}, {"a\0b"s, "a\x01" "b"s}, {"a\0x"s, "a\0"s},
       {"\0"s, "\x01"}, {"abcdefgh\0ij"s, "abcdefgh\0IK"s}, {"0123456789abcdefZ", "0123456789ABCDEFz!"},
+      {"abcde", "abcdE"}, {"ab\0de"s, "ab\0dF"s}, {"abcdefghi", "abcdefghI"}, {"abcdefghij", "abcdefgHij"},
+      {"abcdefg\0ij"s, "abcdefg\0iJ"s}, {"abcdefghijklmnop", "abcdefghijklmnoq"}, {"a\0cdefghijk"s, "a\0cdefghijz"s},
   };
   // clang-format on
   const auto drawn = drawnPairs(3000);
