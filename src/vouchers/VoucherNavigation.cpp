@@ -11,6 +11,7 @@
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
+#include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "vouchers/VoucherCard.h"
@@ -80,14 +81,29 @@ void readShowModel(const NavigationKind& kind, db::Connection& CN, const std::st
   if (current.strCardNum) *current.strCardNum = CardNumber(NullToStr(rs.field(0).value()));
 }
 
+// What the navigation's queries are made of: the head table as the user's rights narrow it, and
+// the filter of the vouchers in entry (with the option that tells whether a save submits).
+struct NavigationBasis {
+  std::string source;
+  std::string filter;
+};
+
+// Read in one read transaction rather than one each: the rights (their version, the grants when it
+// moved, the operation types they allow) and the option.
+NavigationBasis readBasis(const NavigationKind& kind, FuncCall& call) {
+  RequestTransaction reading(call.CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
+  std::string source = VoucherRights(call.ologin, kind.headTable).source(call.CN);
+  const std::string flag = SubmitsOnSave(call.CN) ? "1" : "0";
+  reading.commit();
+  return {std::move(source), kind.filter(call, flag)};
+}
+
 bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
   if (current.strCardNum) {
     current.AutoID.clear();
     current.strCardNum->clear();
   }
-  const std::string source = VoucherRights(call.ologin, kind.headTable).source(call.CN);
-  const std::string flag = SubmitsOnSave(call.CN) ? "1" : "0";
-  const std::string filter = kind.filter(call, flag);
+  const auto [source, filter] = readBasis(kind, call);
   const std::string director = RequiredText(call.oNode, "in/Director");
   const std::string requested = OptionalText(call.oNode, "in/strAutoID");
   const std::optional<std::string> id = WholeNumber(requested);
