@@ -23,23 +23,15 @@ std::string queryFailReply(std::string_view funcName) {
 }
 
 // Serves one page of the list that `build` makes; a run-time error becomes the member's error
-// reply, with the list's failure text when the error has none.
-// The query a list is cut from, built in one read transaction: the user's rights (their version,
-// and the grants when it moved) and the item classes are read together rather than one each.
-PagedQuery builtInOneRead(db::Connection& CN, const std::function<PagedQuery()>& build) {
-  RequestTransaction reading(CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
-  PagedQuery query = build();
-  reading.commit();
-  return query;
-}
-
+// reply, with the list's failure text when the error has none. What the query is built of (the
+// user's rights, their version, and the item classes) is read together.
 bool answerList(FuncCall& call, std::string_view member, const char* failureMessageId,
                 const std::function<PagedQuery()>& build) {
   return answerAsMember(
       call.oXml, kClassName, member,
       [&] {
         const PageRequest page = ReadPageRequest(call.oNode);
-        AnswerPage(call.CN, page, builtInOneRead(call.CN, build), "Corvane:CQuery:" + std::string(member), call.oXml);
+        AnswerPage(call.CN, page, ReadTogether(call.CN, build), "Corvane:CQuery:" + std::string(member), call.oXml);
         return true;
       },
       [&](const RuntimeError& error) {

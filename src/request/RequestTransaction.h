@@ -3,6 +3,8 @@
 // transaction already open on the connection, whose owner then ends it, or begins one; commit()
 // ends one it began, and leaving it any other way (an exception, an early return) rolls it back.
 
+#include <utility>
+
 #include "platform/db/Transaction.h"
 
 namespace corvane {
@@ -30,5 +32,15 @@ class RequestTransaction {
  private:
   db::Transaction transaction_;
 };
+
+// What `read` answers, read in one read transaction (or in the one open on the connection): its
+// statements see one snapshot and take the account's locks once rather than once each.
+template <class Read>
+auto ReadTogether(db::Connection& CN, Read&& read) {
+  RequestTransaction reading(CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
+  auto answer = std::forward<Read>(read)();
+  reading.commit();
+  return answer;
+}
 
 }  // namespace corvane

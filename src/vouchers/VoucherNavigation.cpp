@@ -1,6 +1,7 @@
 #include "vouchers/VoucherNavigation.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -88,13 +89,13 @@ struct NavigationBasis {
   std::string filter;
 };
 
-// Read in one read transaction rather than one each: the rights (their version, the grants when it
-// moved, the operation types they allow) and the option.
+// The rights (their version, the grants when it moved, the operation types they allow) and the
+// option are read together.
 NavigationBasis readBasis(const NavigationKind& kind, FuncCall& call) {
-  RequestTransaction reading(call.CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
-  std::string source = VoucherRights(call.ologin, kind.headTable).source(call.CN);
-  const std::string flag = SubmitsOnSave(call.CN) ? "1" : "0";
-  reading.commit();
+  auto [source, flag] = ReadTogether(call.CN, [&] {
+    return std::pair(VoucherRights(call.ologin, kind.headTable).source(call.CN),
+                     std::string(SubmitsOnSave(call.CN) ? "1" : "0"));
+  });
   return {std::move(source), kind.filter(call, flag)};
 }
 

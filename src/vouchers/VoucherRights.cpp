@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "host/LoginContext.h"
@@ -129,15 +130,15 @@ const std::string& VoucherRights::source(db::Connection& CN) const {
 }
 
 // The rights version (and the grants, when it moved) and the operation types the template rights
-// allow are read in one transaction rather than in one each.
+// allow are read together.
 std::string VoucherRights::narrowed(db::Connection& CN) const {
-  RequestTransaction reading(CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
-  const Conditions& asked = conditions();
-  const std::string types = asked.types.empty() ? std::string()
-                                                : DerivedFromRights(*ologin_, "allowed types " + asked.types,
-                                                                    [&] { return allowedTypes(CN, asked.types); });
-  reading.commit();
-  const std::string& rows = asked.rows;
+  const auto [rows, types] = ReadTogether(CN, [&] {
+    const Conditions& asked = conditions();
+    std::string allowed = asked.types.empty() ? std::string()
+                                              : DerivedFromRights(*ologin_, "allowed types " + asked.types,
+                                                                  [&] { return allowedTypes(CN, asked.types); });
+    return std::pair(asked.rows, std::move(allowed));
+  });
   const std::string condition = rows.empty() || types.empty() ? rows + types : rows + " And " + types;
   return condition.empty() ? headTable_ : "(Select * From " + headTable_ + " Where " + condition + ") As " + headTable_;
 }
