@@ -27,6 +27,14 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return toLowerAscii(x) == toLowerAscii(y); });
 }
 
+// The sizeof(Word) bytes at `at` as one number, wherever they lie.
+template <class Word>
+Word wordAt(const unsigned char* at) {
+  Word bytes = 0;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+
 // SQLite's NOCASE order, negative, zero or positive as SQLite's own comparison answers: ASCII
 // letters fold, other bytes compare unsigned, a NUL in `a` ends the comparison, and where the
 // common length agrees the shorter text comes first. Where the common part agrees byte for byte,
@@ -35,19 +43,11 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // compares on every row, cost a few instructions. Bytes are folded from the first word that
 // differs.
 inline int compareNoCase(std::string_view a, std::string_view b) {
-  const auto folded = [](unsigned char c) { return static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c; };
-  const auto word = [](const unsigned char* at) {
-    std::uint64_t loaded = 0;
-    std::memcpy(&loaded, at, sizeof loaded);
-    return loaded;
+  const auto folded = [](unsigned char c) {
+    return static_cast<int>(static_cast<unsigned char>(toLowerAscii(static_cast<char>(c))));
   };
   const auto holdsNul = [](std::uint64_t bytes) {
     return ((bytes - 0x0101010101010101) & ~bytes & 0x8080808080808080) != 0;
-  };
-  const auto halfWord = [](const unsigned char* at) {
-    std::uint32_t loaded = 0;
-    std::memcpy(&loaded, at, sizeof loaded);
-    return loaded;
   };
   const auto* left = reinterpret_cast<const unsigned char*>(a.data());
   const auto* right = reinterpret_cast<const unsigned char*>(b.data());
@@ -56,15 +56,18 @@ inline int compareNoCase(std::string_view a, std::string_view b) {
   std::size_t at = 0;
   if (common >= sizeof(std::uint64_t)) {
     for (; at + sizeof(std::uint64_t) <= common; at += sizeof(std::uint64_t)) {
-      const std::uint64_t x = word(left + at);
-      if (x != word(right + at)) break;
+      const auto x = wordAt<std::uint64_t>(left + at);
+      if (x != wordAt<std::uint64_t>(right + at)) break;
       if (holdsNul(x)) return byLength;  // the NUL ends the comparison where all before agrees
     }
     const std::size_t last = common - sizeof(std::uint64_t);
-    if (at > last && word(left + last) == word(right + last)) return byLength;
+    if (at > last && wordAt<std::uint64_t>(left + last) == wordAt<std::uint64_t>(right + last)) return byLength;
   } else if (common >= sizeof(std::uint32_t)) {
     const std::size_t last = common - sizeof(std::uint32_t);
-    if (halfWord(left) == halfWord(right) && halfWord(left + last) == halfWord(right + last)) return byLength;
+    if (wordAt<std::uint32_t>(left) == wordAt<std::uint32_t>(right) &&
+        wordAt<std::uint32_t>(left + last) == wordAt<std::uint32_t>(right + last)) {
+      return byLength;
+    }
   }
   for (; at < common; ++at) {
     const unsigned char x = left[at];
@@ -74,7 +77,7 @@ inline int compareNoCase(std::string_view a, std::string_view b) {
       continue;
     }
     // A NUL against any other byte decides here too: no other byte folds to it.
-    if (const int order = static_cast<int>(folded(x)) - static_cast<int>(folded(y)); order != 0) return order;
+    if (const int order = folded(x) - folded(y); order != 0) return order;
   }
   return byLength;
 }
