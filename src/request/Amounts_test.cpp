@@ -1,0 +1,85 @@
+#include "request/Amounts.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/com/RuntimeError.h"
+#include "support/ScopedLocale.h"
+
+namespace corvane {
+namespace {
+
+TEST(Amounts, PlainDecimalNumbersOfWholeCents) {
+  struct Case {
+    const char* text;
+    std::int64_t scaled;  // ten-thousandths
+  };
+  static const Case accepted[] = {
+      {"300", 3000000},
+      {"300.00", 3000000},
+      {"0.01", 100},
+      {"-1000", -10000000},
+      {"+5", 50000},
+      {".5", 5000},
+      {"5.", 50000},
+      {"1.2300", 12300},
+      {"0", 0},
+      {"007", 70000},
+      {"922337203685477.58", 9223372036854775800},
+  };
+  for (const Case& c : accepted) {
+    const std::optional<Currency> amount = plainAmount(c.text);
+    ASSERT_TRUE(amount) << c.text;
+    EXPECT_EQ(amount->scaled(), c.scaled) << c.text;
+  }
+  static const char* const refused[] = {
+      "",
+      "NaN",
+      "nan",
+      "inf",
+      "-inf",
+      "0x12C",
+      "300,00",
+      "1,000",
+      "３００",
+      " 300",
+      "300 ",
+      "1e3",
+      "0.005",
+      "0.001",
+      "0.0001",
+      "0.00001",
+      "-",
+      ".",
+      "1.2.3",
+      "12abc",
+      "$300",
+      "922337203685478",
+      "99999999999999999999",
+  };
+  for (const char* text : refused) EXPECT_FALSE(plainAmount(text)) << text;
+}
+
+TEST(Amounts, RefusalsNameTheFieldTheRowAndTheText) {
+  const ScopedLocale english("en-us");
+  try {
+    requireAmount("0.005", "dblMoney", rowLabel(2));
+    FAIL() << "0.005 was taken";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number(), 9000);
+    EXPECT_EQ(error.description(),
+              "The dblMoney of row 2 is not a valid amount: 0.005. An amount is a decimal number with at most two "
+              "decimals.");
+  }
+  EXPECT_EQ(requirePositiveAmount("0.01", "dblRetValue", rowLabel(1)).scaled(), 100);
+  for (const char* text : {"0", "-1000", "-0.01"}) {
+    try {
+      requirePositiveAmount(text, "dblRetValue", rowLabel(1));
+      FAIL() << text << " was taken";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.description(), std::string("The dblRetValue of row 1 must be above zero: ") + text + ".");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane
