@@ -377,6 +377,8 @@ constexpr MessageText kMessageTexts[] = {
     MessageText{"Z7.Corvane.0750", "表头", "the head"},
     MessageText{"Z7.Corvane.0751", "{1}的{0}不能为负数：{2}。", "The {0} of {1} must not be negative: {2}."},
     MessageText{"Z7.Corvane.0752", "{0}是本位币，汇率只能为1，不能为{1}。", "{0} is the home currency: its rate is 1, not {1}."},
+    MessageText{"Z7.Corvane.0753", "借款单已有分录提交网上银行，不能修改。", "A line of the loan has been sent to the net bank. The loan cannot be changed."},
+    MessageText{"Z7.Corvane.0754", "借款单已有分录提交网上银行，不能删除。", "A line of the loan has been sent to the net bank. The loan cannot be deleted."},
     MessageText{"Z7.Corvane.Web.0200", "收入", "Income"},
     MessageText{"Z7.Corvane.Web.0202", "支出", "Expense"},
     MessageText{"Z7.Corvane.Web.0612", "编码", "Code"},

@@ -19,6 +19,7 @@
 #include "request/SaveRows.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/LinesAtTheBank.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
 
@@ -149,18 +150,19 @@ class LoanSaveSteps : public VoucherSaveSteps {
     if (NullToStr(stored.field("intBudPass").value()) == "1") raiseMessage("Z7.Corvane.0244");
     const Variant begin = stored.field("blnBegin").value();
     if (begin.isNull() || CBool(begin)) {
+      // An opening-balance loan is approved at once: only its write-offs and payments keep it.
       if (sql::exists(call.CN,
                       "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
                       "KX_LoanVouch_Sub Where MGUID = " +
                           guid + ")"))
         raiseMessage("Z7.Corvane.0247");
-      return;
-    }
-    if (request.submitOnSave) {
+    } else if (request.submitOnSave) {
       if (!NullToStr(stored.field("strAuditorID").value()).empty()) raiseMessage("Z7.Corvane.0245");
     } else if (flagSet(stored.field("blnAudi").value())) {
       raiseMessage("Z7.Corvane.0246");
     }
+    // Its lines would be replaced, and paid again, while the bank holds bills made from them.
+    if (LoanHasLinesAtTheBank(call.CN, request.guid)) raiseMessage("Z7.Corvane.0753");
   }
 
   Assignments stateColumns() const override { return {{"blnAllBill", "1"}, {"blnBegin", std::to_string(blnBegin_)}}; }

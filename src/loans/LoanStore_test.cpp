@@ -544,6 +544,19 @@ TEST_F(LoanStoreTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
        "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', "
        "GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'",
        false, kLoan3, "Z7.Corvane.0247", "", false},
+      {"opening loan with a line sent to the bank",
+       "UPDATE KX_LoanVouch_Sub SET strPayID = '周建国' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'", false,
+       kLoan3, "Z7.Corvane.0753", "", false},
+      {"opening loan with a line the bank confirmed",
+       "UPDATE KX_LoanVouch_Sub SET blnNetOK = 1 WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'", false, kLoan3,
+       "Z7.Corvane.0753", "", false},
+      {"opening loan whose payment was taken back",
+       "UPDATE KX_LoanVouch_Sub SET strPayID = '', blnNetOK = 0 WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'",
+       false, kLoan3, "", "True", false},
+      {"submitted loan with a line at the bank, submit on save",
+       "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2;"
+       "UPDATE KX_LoanVouch_Sub SET strPayID = '周建国' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
+       true, kLoan2, "Z7.Corvane.0753", "", false},
       {"saved loan with a written-off line",
        "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', "
        "GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
