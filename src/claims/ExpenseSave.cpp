@@ -12,6 +12,7 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/Amounts.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
@@ -58,16 +59,32 @@ void checkLineItem(FuncCall& call, const XmlNode& line, const std::string& n) {
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0280", n);
 }
 
+// A line's amounts as the request sends them, checked; a claim line may be negative.
+struct LineAmounts {
+  Currency money;
+  std::optional<Currency> vouch;  // the voucher amount, when given
+};
+
+// The line's claimed amount and voucher amount. The head's total needs every line to carry a
+// claimed amount (type mismatch without one).
+LineAmounts readLineAmounts(const XmlNode& line, std::size_t n) {
+  const std::optional<std::string> money = line.findAttribute("dblMoney");
+  if (!money) raiseTypeMismatch();
+  LineAmounts amounts{requireAmount(*money, "dblMoney", rowLabel(n)), std::nullopt};
+  if (given(line, "dblVouch")) amounts.vouch = requireAmount(line.attribute("dblVouch"), "dblVouch", rowLabel(n));
+  return amounts;
+}
+
 // A line over a strict standard stops the save; over a prompting one it adds to the warnings.
-void checkLineStandard(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line, const std::string& n,
-                       std::string& warnings) {
+void checkLineStandard(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                       const LineAmounts& amounts, const std::string& n, std::string& warnings) {
   const StandardCheckLine checked{line.attribute("strIOItem"),
                                   request.row.attribute("strDepartID"),
                                   request.row.attribute("strLoanID"),
                                   line.attribute("strEZero"),
                                   line.attribute("strJTTools"),
-                                  MoneyOf(Variant(line.attribute("dblVouch"))),
-                                  MoneyOf(Variant(line.attribute("dblMoney"))),
+                                  amounts.vouch.value_or(Currency()),
+                                  amounts.money,
                                   Factor::of(Variant(line.attribute("dblNumber"))),
                                   request.row.attribute("strBill"),
                                   Factor::of(Variant(request.row.attribute("fltRate")))};
@@ -84,22 +101,40 @@ std::string lineValue(const XmlNode& line, const char* name, bool number) {
   return number ? numberValue(line, name) : textValue(line, name);
 }
 
-std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line) {
+// The line's voucher amount: Null when absent or empty (where the line's standard has no amount
+// bands, which need one).
+std::string voucherAmountValue(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                               const LineAmounts& amounts) {
+  if (amounts.vouch) return amounts.vouch->toString();
+  if (line.hasAttribute("dblVouch") &&
+      HasAmountBand(call.CN, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
+    raiseMessage("Z7.Corvane.0282");
+  }
+  return "Null";
+}
+
+// The line's columns; its amounts as checked, its home amount derived from its claimed amount.
+std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                          const LineAmounts& amounts) {
   struct Column {
     const char* name;
     bool number;
   };
-  static constexpr std::array kColumns = {
-      Column{"dtBDate", false},  Column{"intBTime", true},    Column{"dtEDate", false},    Column{"intETime", true},
-      Column{"strBZero", false}, Column{"strEZero", false},   Column{"strJTTools", false}, Column{"strIOItem", false},
-      Column{"dblVouch", true},  Column{"dblNumber", true},   Column{"dblStand", true},    Column{"dblPer", true},
-      Column{"dblMoney", true},  Column{"dblOldMoney", true}, Column{"intAppend", true},   Column{"strMemo", false}};
-  if (line.hasAttribute("dblVouch") && line.attribute("dblVouch").empty() &&
-      HasAmountBand(call.CN, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
-    raiseMessage("Z7.Corvane.0282");
-  }
+  static constexpr std::array kBefore = {
+      Column{"dtBDate", false},  Column{"intBTime", true},  Column{"dtEDate", false},    Column{"intETime", true},
+      Column{"strBZero", false}, Column{"strEZero", false}, Column{"strJTTools", false}, Column{"strIOItem", false}};
+  static constexpr std::array kBetween = {Column{"dblNumber", true}, Column{"dblStand", true}, Column{"dblPer", true}};
+  static constexpr std::array kAfter = {Column{"intAppend", true}, Column{"strMemo", false}};
+  const auto add = [&line](Assignments& columns, const auto& list) {
+    for (const Column& column : list) columns.emplace_back(column.name, lineValue(line, column.name, column.number));
+  };
   Assignments columns{{"MGuid", db::quoteLiteral(request.guid)}};
-  for (const Column& column : kColumns) columns.emplace_back(column.name, lineValue(line, column.name, column.number));
+  add(columns, kBefore);
+  columns.emplace_back("dblVouch", voucherAmountValue(call, request, line, amounts));
+  add(columns, kBetween);
+  columns.emplace_back("dblMoney", amounts.money.toString());
+  columns.emplace_back("dblOldMoney", request.currency.homeAmount(amounts.money, request.rate).toString());
+  add(columns, kAfter);
   for (int n = 22; n <= 37; ++n) {
     const std::string name = "cDefine" + std::to_string(n);
     columns.emplace_back(name, lineValue(line, name.c_str(), isNumberDefine(n)));
@@ -107,18 +142,24 @@ std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, con
   return "Insert Into KX_ExpenVouch_Sub (" + names(columns) + ") Values (" + values(columns) + ")";
 }
 
-// The line's claimed amount; the head's total needs every line to carry a number.
-Currency lineAmount(const XmlNode& line) {
-  const std::optional<std::string> amount = line.findAttribute("dblMoney");
-  if (!amount || !IsNumeric(Variant(*amount))) raiseTypeMismatch();
-  return CCur(Variant(*amount));
-}
-
 class ClaimSaveSteps : public VoucherSaveSteps {
  public:
   explicit ClaimSaveSteps(CExpense& claim) : VoucherSaveSteps(kClaimSaveRules), claim_(claim) {}
 
   const VoucherKind& kindOf(const XmlNode& row) const override { return ClaimKind(row.attribute("strTypeCode")); }
+
+  // The lines' amounts; the claim's amount is their total, or without lines the head's.
+  Currency voucherAmount(const VoucherSaveRequest& request) override {
+    lineAmounts_.clear();
+    const std::vector<XmlNode> lines = request.body.children();
+    if (lines.empty()) return request.headAmount;
+    Currency total;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      lineAmounts_.push_back(readLineAmounts(lines[i], i + 1));
+      total = total + lineAmounts_.back().money;
+    }
+    return total;
+  }
 
   // A stored claim changes only while it is as the client read it, in entry, and without
   // receipt, payment or write-off lines.
@@ -145,18 +186,17 @@ class ClaimSaveSteps : public VoucherSaveSteps {
   // Inserts the lines, each checked, and totals them into the head; keeps the findings of
   // prompting standards for the reply.
   void storeLines(FuncCall& call, const VoucherSaveRequest& request) override {
-    Currency total;
     const std::vector<XmlNode> lines = request.body.children();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string n = lineNumber(i + 1);
       checkLineItem(call, lines[i], n);
-      checkLineStandard(call, request, lines[i], n, warnings_);
-      const std::string statement = lineStatement(call, request, lines[i]);
-      total = total + lineAmount(lines[i]);
-      if (sql::execute(call.CN, statement) != 1) raiseMessage("Z7.Corvane.0255", n);
+      checkLineStandard(call, request, lines[i], lineAmounts_[i], n, warnings_);
+      if (sql::execute(call.CN, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
+        raiseMessage("Z7.Corvane.0255", n);
+      }
     }
     if (!lines.empty()) {
-      sql::execute(call.CN, "Update KX_ExpenVouch Set dblMoney = " + total.toString() +
+      sql::execute(call.CN, "Update KX_ExpenVouch Set dblMoney = " + request.amount.toString() +
                                 " Where GUID = " + db::quoteLiteral(request.guid));
     }
   }
@@ -174,6 +214,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
  private:
   CExpense& claim_;
   std::string warnings_;
+  std::vector<LineAmounts> lineAmounts_;  // of the request's lines, in order
 };
 
 }  // namespace

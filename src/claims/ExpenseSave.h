@@ -2,7 +2,10 @@
 // The claim save ("savevouch"): head checks, state guards of a stored claim, numbering of a new
 // one, head and lines with each line's item and expense standard checked, the total, submit on
 // save and the hand-over of the saved claim to the request's "getVouchListID" func. Lines over a
-// prompting standard do not stop the save: their findings come back as a warning reply.
+// prompting standard do not stop the save: their findings come back as a warning reply. A line's
+// claimed and voucher amounts are plain amounts of whole cents and may be negative; each line's
+// amount in the home currency, and the head's (of the lines' total), are derived by the claim's
+// currency, never taken from the client.
 
 #include "vouchers/VoucherSavePipeline.h"
 

@@ -70,6 +70,7 @@ class ExpenseSaveTest : public VoucherTestAccount {
                       "</body></xml></in></func>" + after + "</req>");
     const VoucherSaveServices services{[this](XmlNode row) {
       submitted_.push_back(row.attribute("GUID") + " " + row.attribute("strVouchID"));
+      submittedHomeAmounts_.push_back(row.attribute("dblOldMoney"));
       return submitAnswer_;
     }};
     return saveExpenseVoucherWith(claim_, c, services);
@@ -94,6 +95,7 @@ class ExpenseSaveTest : public VoucherTestAccount {
   CExpense claim_;
   FlowState flow_;
   std::vector<std::string> submitted_;
+  std::vector<std::string> submittedHomeAmounts_;
   bool submitAnswer_ = true;
 };
 
@@ -114,8 +116,8 @@ TEST_F(ExpenseSaveTest, NewClaimIsStoredWithItsLinesAndBecomesCurrent) {
   EXPECT_EQ(reply_.xml(), "");
   const std::string guid = newGuid();
   EXPECT_EQ(head("strVouchID + '|' + strUsed + '|' + cDefine1", guid), "BX2026010009|O'Brien <办公>|12");
-  EXPECT_EQ(head("dblMoney", guid), "350.35");  // the lines' total, not the head's 999
-  EXPECT_EQ(head("dblOldMoney", guid), "999");
+  EXPECT_EQ(head("dblMoney", guid), "350.35");     // the lines' total, not the head's 999
+  EXPECT_EQ(head("dblOldMoney", guid), "350.35");  // derived from the total, not the head's 999
   EXPECT_EQ(head("cDefine5", guid), "12");
   EXPECT_EQ(head("IsNull(cDefine7, -1)", guid), "-1");
   EXPECT_EQ(head("IsNull(cDefine3, 'none')", guid), "none");
@@ -315,9 +317,9 @@ TEST_F(ExpenseSaveTest, ANumberTakenByTheUniqueIndexAnswersItsMessage) {
 
 TEST_F(ExpenseSaveTest, AnAmountBeyondTheMoneyColumnAnswersTheOverflowMessage) {
   const Rollback undo(connection_);
-  Attributes row = newHead();
-  row["dblOldMoney"] = "9999999999999999";
-  EXPECT_FALSE(save(row, {officeLine()}));
+  Attributes line = officeLine();
+  line["dblStand"] = "9999999999999999";  // a value of the form, stored as sent
+  EXPECT_FALSE(save(newHead(), {line}));
   EXPECT_EQ(reply_.selectSingleNode("/error/id").text(),
             "Corvane:CExpense:SaveVouch:" + std::to_string(errnum::kDbOverflow))
       << reply_.xml();
@@ -361,6 +363,73 @@ TEST_F(ExpenseSaveTest, TakenNumbersAreReplacedByDrawnOnes) {
       EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), c.stored) << reply_.xml();
     }
   }
+}
+
+TEST_F(ExpenseSaveTest, AmountsArePlainWholeCents) {
+  struct Case {
+    const char* name;
+    const char* headMoney;  // the head's dblMoney
+    Attributes line;        // the second line; the first is an office line of 100
+    std::string message;
+  };
+  const std::string row2 = msg("Z7.Corvane.0732", "2");
+  // clang-format off
+  const Case cases[] = {
+      {"NaN", "999", {{"strIOItem", "202"}, {"dblMoney", "NaN"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "NaN")},
+      {"a decimal comma", "999", {{"strIOItem", "202"}, {"dblMoney", "300,00"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "300,00")},
+      {"half a cent", "999", {{"strIOItem", "202"}, {"dblMoney", "0.005"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "0.005")},
+      {"an empty amount", "999", {{"strIOItem", "202"}, {"dblMoney", ""}}, msg("Z7.Corvane.0730", "dblMoney", row2, "")},
+      {"a voucher amount that is no number", "999", {{"strIOItem", "202"}, {"dblMoney", "1"}, {"dblVouch", "0x12C"}},
+       msg("Z7.Corvane.0730", "dblVouch", row2, "0x12C")},
+      {"a head amount that is no number", "inf", {{"strIOItem", "202"}, {"dblMoney", "1"}},
+       msg("Z7.Corvane.0730", "dblMoney", msg("Z7.Corvane.0750"), "inf")},
+  };
+  // clang-format on
+  const std::string before = claimRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Attributes row = newHead();
+    row["dblMoney"] = c.headMoney;
+    expectRefused(row, {officeLine(), c.line}, c.message);
+    EXPECT_EQ(claimRows(), before);
+  }
+}
+
+TEST_F(ExpenseSaveTest, HomeAmountsAreDerivedFromTheAmountsByTheCurrencysRule) {
+  const Rollback undo(connection_);
+  connection_.execute("UPDATE AccInformation SET cValue = 'TRUE' WHERE cSysID = 'KX' AND cID = '105'");
+  // Dollars are multiplied by the rate; each line and the head's total are rounded to the cent.
+  Attributes dollars = newHead();
+  dollars["strBill"] = "美元";
+  dollars["fltRate"] = "7.18";
+  dollars["dblOldMoney"] = "1";  // what the client declares is not read
+  Attributes first = officeLine("100.01");
+  first["dblOldMoney"] = "1";
+  ASSERT_TRUE(save(dollars, {first, officeLine("50"), officeLine("-0.01")})) << reply_.xml();
+  std::string guid = newGuid();
+  EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "150/1077");
+  for (const auto& [money, home] :
+       {std::pair{"100.01", "718.07"}, std::pair{"50", "359"}, std::pair{"-0.01", "-0.07"}}) {
+    EXPECT_EQ(scalar("Select dblOldMoney From KX_ExpenVouch_Sub Where MGuid = '" + guid + "' And dblMoney = " + money),
+              home);
+  }
+  EXPECT_EQ(submittedHomeAmounts_, std::vector<std::string>{"1077"});  // the approval flow's amount
+
+  // Without lines the head's own amount is converted.
+  Attributes noLines = newHead();
+  noLines["strVouchID"] = "BX2026010020";
+  noLines["strBill"] = "美元";
+  noLines["fltRate"] = "7.18";
+  noLines["dblMoney"] = "10.01";
+  ASSERT_TRUE(save(noLines, {})) << reply_.xml();
+  guid = newGuid();
+  EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "10.01/71.87");
+
+  // The home currency takes the rate 1 alone.
+  Attributes home = newHead();
+  home["strVouchID"] = "BX2026010021";
+  home["fltRate"] = "1000";
+  expectRefused(home, {officeLine()}, msg("Z7.Corvane.0752", "人民币", "1000"));
 }
 
 TEST_F(ExpenseSaveTest, LineChecksStopTheSave) {

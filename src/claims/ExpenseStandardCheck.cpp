@@ -17,6 +17,7 @@
 #include "request/RequestFrame.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/HomeCurrency.h"
 #include "vouchers/VoucherCard.h"
 
 namespace corvane {
@@ -97,18 +98,11 @@ void readAmountRow(db::Connection& CN, const StandardCheckLine& line, const std:
   standard.rate = Factor::of(rs.field("dblRate").value());
 }
 
-// A stored flag as a number; Null and anything that is no number count 0.
-long flagNumber(const Variant& value) { return IsNumeric(value) ? CLng(value) : 0; }
-
-// `amount` in the home currency to the cent by the currency's row: not converted when the
-// currency is kept without conversion (iotherused -1) or unknown, multiplied by the rate when
-// bcal is 1, else divided by it.
+// `amount` in the home currency to the cent by the claim's currency; an unknown currency leaves
+// it unconverted.
 Currency homeCurrencyCents(db::Connection& CN, const StandardCheckLine& line, Currency amount) {
-  const db::Recordset rs =
-      sql::open(CN, "select iotherused,bcal from foreigncurrency where cexch_name=" + db::quoteLiteral(line.strBill));
-  if (rs.eof() || flagNumber(rs.field("iotherused").value()) == -1) return Rounded(amount, 2);
-  if (NullToBool(rs.field("bcal").value())) return line.fltRate.times(amount, 2);
-  return line.fltRate.divides(amount, 2);
+  const std::optional<CurrencyRule> rule = ReadCurrencyRule(CN, line.strBill);
+  return rule ? rule->homeAmount(amount, line.fltRate) : Rounded(amount, 2);
 }
 
 Currency allowedAmount(Currency money, Currency vouch, const Standard& standard) {

@@ -39,8 +39,10 @@ struct StandardCheckResult {
   bool exceeded() const { return !standardGuid.empty() && !message.empty(); }
 };
 
-// Checks one line against its expense standard. Never raises: a database failure becomes the
-// finding's message. A line without a standard, or with a negative amount, passes unchecked.
+// Checks one line against its expense standard, its amounts converted into the home currency by
+// the claim's currency (HomeCurrency.h) when it has one and a rate. Never raises: a database
+// failure becomes the finding's message. A line without a standard, or with a negative amount,
+// passes unchecked.
 StandardCheckResult CheckExpenseStand(db::Connection& CN, const StandardCheckLine& line);
 
 // Whether the standard of `item` for `department` has amount bands (effect item 4). Database

@@ -11,10 +11,12 @@
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
+#include "request/Amounts.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/Values.h"
+#include "vouchers/HomeCurrency.h"
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherRights.h"
@@ -38,6 +40,18 @@ std::string warning(const char* id, const std::string& limit, const std::string&
   return "<row>" + XmlEncode(GetResString(id, "", limit, actual)) + "</row>";
 }
 
+// The voucher's amount in the home currency: derived from its amount at its currency's rate, as
+// the save derives it, when the row carries them; else the amount the row declares.
+Currency homeAmountOf(FuncCall& call, const XmlNode& row) {
+  const std::string strBill = row.attribute("strBill");
+  const std::optional<CurrencyRule> currency = strBill.empty() ? std::nullopt : ReadCurrencyRule(call.CN, strBill);
+  const Factor rate = Factor::of(Variant(row.attribute("fltRate")));
+  if (!currency || rate.sign() <= 0 || row.attribute("dblMoney").empty()) {
+    return MoneyOf(Variant(row.attribute("dblOldMoney")));
+  }
+  return currency->homeAmount(requireAmount(row.attribute("dblMoney"), "dblMoney", headLabel()), rate);
+}
+
 // The warnings of the limits the voucher `row` would break, and whether one of them is hard.
 std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLimits& limits) {
   const long days = voucherAgeInDays(call.ologin, row.attribute("dtDate"));
@@ -59,7 +73,7 @@ std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLi
     broken(limits.count, warning("Z7.Corvane.0265", NullToStr(limits.count.value), std::to_string(open.count + 1)));
   }
   if (limits.amount.on) {
-    const Currency owed = open.owed + MoneyOf(Variant(row.attribute("dblOldMoney")));
+    const Currency owed = open.owed + homeAmountOf(call, row);
     const Currency limit = limitValue(limits.amount);
     if (owed > limit) broken(limits.amount, warning("Z7.Corvane.0267", TwoDecimals(limit), TwoDecimals(owed)));
   }

@@ -16,7 +16,9 @@ struct FuncCall;
 bool SaveLoanVoucher(CLoan& loan, FuncCall& call);
 
 // "CheckLoanXY": one warning row per loan limit the borrower of the head row under `in` would
-// break, and whether any of them is a hard limit. Writes nothing.
+// break, and whether any of them is a hard limit. The voucher's amount in the home currency is
+// derived as the save derives it when the row carries strBill, fltRate and dblMoney, else read
+// from its dblOldMoney. Writes nothing.
 bool CheckLoanXY(FuncCall& call);
 
 // "GetHXInfo": the lines of the voucher `in/*/@GUID`, each followed by the claims' write-offs of it.

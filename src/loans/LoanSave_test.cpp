@@ -92,6 +92,38 @@ TEST_F(LoanChecksTest, LimitWarningsNameEachBrokenLimit) {
   }
 }
 
+TEST_F(LoanChecksTest, LimitWarningsReadTheHomeAmountTheSaveWouldDerive) {
+  // 0005: a hard limit of 8000 with 5000 open; 0009: a prompting 5000 with 5742.32 open.
+  struct Case {
+    const char* name;
+    const char* person;
+    const char* row;  // attributes of the row besides its person and date
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"a loan of 50000 declared as 1", "0005", "strBill='人民币' fltRate='1' dblMoney='50000' dblOldMoney='1'",
+       "[" + msg("Z7.Corvane.0267", "8000.00", "55000.00") + "]"},
+      {"the home currency at a rate other than 1", "0005",
+       "strBill='人民币' fltRate='1000' dblMoney='3000' dblOldMoney='3000000'", ""},
+      {"dollars at their rate", "0009", "strBill='美元' fltRate='7.1779' dblMoney='100' dblOldMoney='1'",
+       "[" + msg("Z7.Corvane.0267", "5000.00", "6460.11") + "]"},
+      {"without a currency the declared amount", "0005", "dblMoney='50000' dblOldMoney='1'", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FuncCall fc = call(std::string("<req><func name='CheckLoanXY'><in><z:row GUID='' strPersonCode='") + c.person +
+                       "' dtDate='2026-01-20' " + c.row + "/></in></func></req>");
+    EXPECT_TRUE(CheckLoanXY(fc)) << reply_.xml();
+    EXPECT_EQ(rowsOf(reply_), c.rows);
+  }
+  FuncCall fc = call(
+      "<req><func name='CheckLoanXY'><in><z:row GUID='' strPersonCode='0005' dtDate='2026-01-20' strBill='人民币' "
+      "fltRate='1' dblMoney='NaN' dblOldMoney='1'/></in></func></req>");
+  EXPECT_FALSE(CheckLoanXY(fc));
+  EXPECT_EQ(reply_.selectSingleNode("/error/text").text(),
+            msg("Z7.Corvane.0730", "dblMoney", msg("Z7.Corvane.0750"), "NaN"));
+}
+
 TEST_F(LoanChecksTest, LimitsOfAPersonWithoutSettingsOrOfABrokenRequest) {
   EXPECT_TRUE(checkLimits("0001", "2020-01-01", "1000000"));
   EXPECT_EQ(reply_.xml(), "");

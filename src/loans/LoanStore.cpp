@@ -12,12 +12,14 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/Amounts.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
 #include "request/SaveRows.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/LinesAtTheBank.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
 
@@ -41,9 +43,10 @@ const VoucherSaveRules kLoanSaveRules{
     .constraints = kLoanConstraints,
 };
 
-struct LineTotals {
-  Currency total;
-  int allBill = 1;
+// A line's amounts as the request sends them, checked: neither may be negative.
+struct LineAmounts {
+  Currency money;                    // 0 when not given
+  std::optional<Currency> preMoney;  // the second amount, when given
 };
 
 // The hard limits of the borrower.
@@ -60,13 +63,23 @@ void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
   if (limits->count.hard() && limitValue(limits->count) < wholeNumber(open.count + 1)) {
     raiseMessage("Z7.Corvane.0232", NullToStr(limits->count.value), std::to_string(open.count));
   }
-  if (limits->amount.hard() &&
-      limitValue(limits->amount) < open.owed + MoneyOf(Variant(request.row.attribute("dblOldMoney")))) {
+  if (limits->amount.hard() && limitValue(limits->amount) < open.owed + request.homeAmount) {
     raiseMessage("Z7.Corvane.0234", NullToStr(limits->amount.value), TwoDecimals(open.owed));
   }
 }
 
-std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line, LineTotals& totals) {
+LineAmounts readLineAmounts(const XmlNode& line, std::size_t n) {
+  LineAmounts amounts;
+  if (given(line, "dblMoney"))
+    amounts.money = requireNonNegativeAmount(line.attribute("dblMoney"), "dblMoney", rowLabel(n));
+  if (given(line, "dblPreMoney")) {
+    amounts.preMoney = requireNonNegativeAmount(line.attribute("dblPreMoney"), "dblPreMoney", rowLabel(n));
+  }
+  return amounts;
+}
+
+std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                          const LineAmounts& amounts) {
   if (!present(line, "strBalanceID")) raiseMessage("Z7.Corvane.0249");
   const db::Recordset style = requireRecord(call,
                                             "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " +
@@ -75,24 +88,19 @@ std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, con
   const Variant leaf = style.field("bSSEnd").value();
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0251");
   const bool billSettlement = flagSet(style.field("bSSFlag").value());
-  const Currency amount = MoneyOf(Variant(line.attribute("dblMoney")));
-  if (amount == Currency()) {
-    if (!given(line, "dblPreMoney")) raiseMessage("Z7.Corvane.0252");
-  } else {
-    totals.total = totals.total + amount;
-    totals.allBill = 0;
-  }
+  if (amounts.money == Currency() && !amounts.preMoney) raiseMessage("Z7.Corvane.0252");
   if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
   if (given(line, "strPayBankID")) {
     requireRecord(
         call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(line.attribute("strPayBankID")) + ")",
         "Z7.Corvane.0254");
   }
-  const bool noPreMoney = MoneyOf(Variant(line.attribute("dblPreMoney"))) == Currency();
+  const bool noMoney = billSettlement || !given(line, "dblMoney");
+  const bool noPreMoney = !amounts.preMoney || *amounts.preMoney == Currency();
   const Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
                             {"strBalanceID", textValue(line, "strBalanceID")},
-                            {"dblMoney", billSettlement ? "Null" : numberValue(line, "dblMoney")},
-                            {"dblPreMoney", noPreMoney ? "Null" : numberValue(line, "dblPreMoney")},
+                            {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
+                            {"dblPreMoney", noPreMoney ? "Null" : amounts.preMoney->toString()},
                             {"strBillID", textValue(line, "strBillID")},
                             {"strPayBankID", textValue(line, "strPayBankID")},
                             {"strBankName", textValue(line, "strBankName")},
@@ -117,6 +125,18 @@ class LoanSaveSteps : public VoucherSaveSteps {
     blnBegin_ = std::stol(*whole);
   }
 
+  // The lines' amounts, neither below zero; the loan's amount is their total.
+  Currency voucherAmount(const VoucherSaveRequest& request) override {
+    lineAmounts_.clear();
+    Currency total;
+    const std::vector<XmlNode> lines = request.body.children();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      lineAmounts_.push_back(readLineAmounts(lines[i], i + 1));
+      total = total + lineAmounts_.back().money;
+    }
+    return total;
+  }
+
   // An opening-balance loan is never limited.
   void checkRequest(FuncCall& call, const VoucherSaveRequest& request) override {
     if (!openingBalance()) checkLoanLimits(call, request);
@@ -130,31 +150,31 @@ class LoanSaveSteps : public VoucherSaveSteps {
     if (NullToStr(stored.field("intBudPass").value()) == "1") raiseMessage("Z7.Corvane.0244");
     const Variant begin = stored.field("blnBegin").value();
     if (begin.isNull() || CBool(begin)) {
+      // An opening-balance loan is approved at once: only its write-offs and payments keep it.
       if (sql::exists(call.CN,
                       "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
                       "KX_LoanVouch_Sub Where MGUID = " +
                           guid + ")"))
         raiseMessage("Z7.Corvane.0247");
-      return;
-    }
-    if (request.submitOnSave) {
+    } else if (request.submitOnSave) {
       if (!NullToStr(stored.field("strAuditorID").value()).empty()) raiseMessage("Z7.Corvane.0245");
     } else if (flagSet(stored.field("blnAudi").value())) {
       raiseMessage("Z7.Corvane.0246");
     }
+    // Its lines would be replaced, and paid again, while the bank holds bills made from them.
+    if (LoanHasLinesAtTheBank(call.CN, request.guid)) raiseMessage("Z7.Corvane.0753");
   }
 
   Assignments stateColumns() const override { return {{"blnAllBill", "1"}, {"blnBegin", std::to_string(blnBegin_)}}; }
 
   void storeLines(FuncCall& call, const VoucherSaveRequest& request) override {
-    LineTotals totals;
     const std::vector<XmlNode> lines = request.body.children();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (sql::execute(call.CN, lineStatement(call, request, lines[i], totals)) != 1) {
+      if (sql::execute(call.CN, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
         raiseMessage("Z7.Corvane.0255", std::to_string(i));
       }
     }
-    storeTotals(call, request, totals);
+    storeTotals(call, request);
   }
 
   // Opening-balance loans are approved at once and never go to the approval flow.
@@ -163,10 +183,11 @@ class LoanSaveSteps : public VoucherSaveSteps {
  private:
   bool openingBalance() const { return blnBegin_ == 1; }
 
-  // The head's total and bill flag; an opening-balance loan is approved by the saving user.
-  void storeTotals(FuncCall& call, const VoucherSaveRequest& request, const LineTotals& totals) const {
+  // The head's total and bill flag (set while no line carries an amount of its own); an
+  // opening-balance loan is approved by the saving user.
+  void storeTotals(FuncCall& call, const VoucherSaveRequest& request) const {
     const std::string amounts =
-        "dblMoney = " + totals.total.toString() + ", blnAllBill = " + std::to_string(totals.allBill);
+        "dblMoney = " + request.amount.toString() + ", blnAllBill = " + (request.amount == Currency() ? "1" : "0");
     const std::string user = db::quoteLiteral(call.ologin.UserName());
     sql::execute(call.CN, (openingBalance() ? "Update KX_LoanVouch Set blnAudi = 1,strAuditorID = " + user +
                                                   ",strMakerID = " + user + "," + amounts
@@ -175,6 +196,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
   }
 
   long blnBegin_ = 0;
+  std::vector<LineAmounts> lineAmounts_;  // of the request's lines, in order
 };
 
 }  // namespace

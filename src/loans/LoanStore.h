@@ -1,8 +1,11 @@
 #pragma once
 // The loan save on the shared voucher save pipeline: besides the common steps, the borrower's
-// hard loan limits, the state guards of a stored loan, the opening-balance flag, and the lines by
-// settlement style with the head's total and whether every line is a bill. The approval flow and
-// the submission are handed in, so that the save can be run against any flow component.
+// hard loan limits (held against the loan's amount in the home currency as the save derives it
+// from its lines), the state guards of a stored loan, the opening-balance flag, and the lines by
+// settlement style with the head's total and whether every line is a bill. A line's amounts may
+// be 0 but not negative (0751). A stored loan with a line at the net bank, sent or confirmed, is
+// not changed (0753), opening-balance loans included. The approval flow and the submission are
+// handed in, so that the save can be run against any flow component.
 
 #include "vouchers/VoucherSavePipeline.h"
 

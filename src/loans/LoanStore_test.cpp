@@ -52,6 +52,7 @@ class LoanStoreTest : public VoucherTestAccount {
     const VoucherSaveServices services{[this](XmlNode row) {
       submitted_.push_back(row.attribute("GUID"));
       submittedNumbers_.push_back(row.attribute("strVouchID"));
+      submittedHomeAmounts_.push_back(row.attribute("dblOldMoney"));
       if (duringSubmit_) connection_.execute(duringSubmit_);
       return submitAnswer_;
     }};
@@ -85,6 +86,7 @@ class LoanStoreTest : public VoucherTestAccount {
   FlowState flow_;
   std::vector<std::string> submitted_;
   std::vector<std::string> submittedNumbers_;
+  std::vector<std::string> submittedHomeAmounts_;
   const char* duringSubmit_ = nullptr;  // a statement the submission runs
   bool submitAnswer_ = true;
 };
@@ -282,6 +284,93 @@ TEST_F(LoanStoreTest, LineChecksRefuseTheWholeVoucher) {
   connection_.rollbackTrans();
 }
 
+TEST_F(LoanStoreTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
+  struct Case {
+    const char* name;
+    const char* headMoney;  // the head's dblMoney
+    Attributes line;        // the second line; the first is cash of 1000
+    std::string message;
+  };
+  const std::string row2 = msg("Z7.Corvane.0732", "2");
+  const std::string theHead = msg("Z7.Corvane.0750");
+  // clang-format off
+  const Case cases[] = {
+      {"NaN", "1000", {{"strBalanceID", "1"}, {"dblMoney", "NaN"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "NaN")},
+      {"inf", "1000", {{"strBalanceID", "1"}, {"dblMoney", "inf"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "inf")},
+      {"hexadecimal", "1000", {{"strBalanceID", "1"}, {"dblMoney", "0x12C"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "0x12C")},
+      {"a decimal comma", "1000", {{"strBalanceID", "1"}, {"dblMoney", "300,00"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "300,00")},
+      {"full-width digits", "1000", {{"strBalanceID", "1"}, {"dblMoney", "３００"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "３００")},
+      {"half a cent", "1000", {{"strBalanceID", "1"}, {"dblMoney", "0.005"}}, msg("Z7.Corvane.0730", "dblMoney", row2, "0.005")},
+      {"a negative line", "1000", {{"strBalanceID", "1"}, {"dblMoney", "-4000"}}, msg("Z7.Corvane.0751", "dblMoney", row2, "-4000")},
+      {"a negative second amount", "1000", {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "-1"}},
+       msg("Z7.Corvane.0751", "dblPreMoney", row2, "-1")},
+      {"a second amount that is no number", "1000", {{"strBalanceID", "1"}, {"dblPreMoney", "1e3"}},
+       msg("Z7.Corvane.0730", "dblPreMoney", row2, "1e3")},
+      {"a head amount that is no number", "NaN", {{"strBalanceID", "1"}, {"dblMoney", "1"}},
+       msg("Z7.Corvane.0730", "dblMoney", theHead, "NaN")},
+  };
+  // clang-format on
+  connection_.beginTrans();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Attributes row = newHead();
+    row["dblMoney"] = c.headMoney;
+    expectRefused(row, {cashLine(), c.line}, c.message);
+  }
+  EXPECT_EQ(loanTables(), "3/4");  // refused before any write
+  connection_.rollbackTrans();
+
+  // A line of 0 that carries a second amount, and amounts written with a sign or a point, stay.
+  connection_.beginTrans();
+  ASSERT_TRUE(save(newHead(), {{{"strBalanceID", "1"}, {"dblMoney", "+5."}},
+                               {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", ".50"}}}))
+      << reply_.xml();
+  const std::string guid = newGuid();
+  EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "5/5");
+  EXPECT_EQ(scalar("Select Sum(dblPreMoney) From KX_LoanVouch_Sub Where MGuid = '" + guid + "'"), "0.5");
+  connection_.rollbackTrans();
+}
+
+TEST_F(LoanStoreTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
+  connection_.execute(
+      "INSERT INTO foreigncurrency (cexch_name, cexch_code, bcal, idec, iotherused) VALUES "
+      "('日元', 'JPY', 0, 2, 0)");
+  struct Case {
+    const char* currency;
+    const char* rate;
+    std::vector<std::string> lines;
+    std::string homeAmount;  // or the refusal
+  };
+  const Case cases[] = {
+      {"人民币", "1", {"300", "200.5"}, "500.5"},
+      {"人民币", "1.00", {"300"}, "300"},
+      {"美元", "7.1779", {"800", "0.01"}, "5742.39"},  // 800.01 at the rate is 5742.391779
+      {"日元", "20", {"1500", "0.1"}, "75.01"},        // 1500.1 divided by the rate is 75.005
+      {"人民币", "1000", {"1000"}, msg("Z7.Corvane.0752", "人民币", "1000")},
+      {"人民币", "0.5", {"1000"}, msg("Z7.Corvane.0752", "人民币", "0.5")},
+  };
+  connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.currency) + " " + c.rate);
+    connection_.beginTrans();
+    Attributes row = newHead();
+    row["strBill"] = c.currency;
+    row["fltRate"] = c.rate;
+    row["dblOldMoney"] = "1";  // what the client declares is not read
+    std::vector<Attributes> lines;
+    for (const std::string& amount : c.lines) lines.push_back(cashLine(amount));
+    submittedHomeAmounts_.clear();
+    if (c.homeAmount.find_first_not_of("0123456789.") != std::string::npos) {
+      expectRefused(row, lines, c.homeAmount);
+    } else {
+      ASSERT_TRUE(save(row, lines)) << reply_.xml();
+      EXPECT_EQ(head("dblOldMoney", newGuid()), c.homeAmount);
+      EXPECT_EQ(submittedHomeAmounts_, std::vector<std::string>{c.homeAmount});  // the approval flow's amount
+    }
+    connection_.rollbackTrans();
+  }
+}
+
 TEST_F(LoanStoreTest, BudgetItemNeedsItsPortsInPairs) {
   struct Case {
     Attributes budget;
@@ -360,6 +449,8 @@ TEST_F(LoanStoreTest, HardLoanLimitsOfTheBorrower) {
        "UPDATE KX_PersonCtrl SET intMoney = 1000000000.06 WHERE strPersonCode = '0005';"
        "UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1",
        "2026-01-20", "0.08", "", msg("Z7.Corvane.0234", "1000000000.06", "999999999.99"), ""},
+      {"a loan of 50000 declared as 1 in the home currency", "", "2026-01-20", "50000", "",
+       msg("Z7.Corvane.0234", "8000", "5000.00"), ""},
       {"prompting limits never refuse",
        "UPDATE KX_PersonCtrl SET strDayCtrType = '0', strNumCtrType = '2', strMonCtrType = '0' WHERE strPersonCode = "
        "'0005'",
@@ -377,14 +468,29 @@ TEST_F(LoanStoreTest, HardLoanLimitsOfTheBorrower) {
     Attributes row = newHead();
     row["strLoanID"] = "0005";
     row["dtLoanDate"] = c.date;
-    row["dblOldMoney"] = c.amount;
     if (c.message.empty()) {
-      EXPECT_TRUE(save(row, {cashLine()}, c.headExtra)) << reply_.xml();
+      EXPECT_TRUE(save(row, {cashLine(c.amount)}, c.headExtra)) << reply_.xml();
       connection_.rollbackTrans();
     } else {
-      expectRefused(row, {cashLine()}, c.message, c.headExtra);
+      expectRefused(row, {cashLine(c.amount)}, c.message, c.headExtra);
       connection_.rollbackTrans();
     }
+  }
+  // The limit reads the loan in the home currency: 400 dollars at 7.5 are 3000.
+  for (const auto& [amount, refused] : {std::pair{"400", true}, std::pair{"399.99", false}}) {
+    SCOPED_TRACE(amount);
+    connection_.beginTrans();
+    connection_.execute("UPDATE KX_PersonCtrl SET intMoney = 7999.99 WHERE strPersonCode = '0005'");
+    Attributes row = newHead();
+    row["strLoanID"] = "0005";
+    row["strBill"] = "美元";
+    row["fltRate"] = "7.5";
+    if (refused) {
+      expectRefused(row, {cashLine(amount)}, msg("Z7.Corvane.0234", "7999.99", "5000.00"));
+    } else {
+      EXPECT_TRUE(save(row, {cashLine(amount)})) << reply_.xml();
+    }
+    connection_.rollbackTrans();
   }
   // Editing one of two open loans does not count it twice.
   connection_.beginTrans();
@@ -438,6 +544,19 @@ TEST_F(LoanStoreTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
        "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', "
        "GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'",
        false, kLoan3, "Z7.Corvane.0247", "", false},
+      {"opening loan with a line sent to the bank",
+       "UPDATE KX_LoanVouch_Sub SET strPayID = '周建国' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'", false,
+       kLoan3, "Z7.Corvane.0753", "", false},
+      {"opening loan with a line the bank confirmed",
+       "UPDATE KX_LoanVouch_Sub SET blnNetOK = 1 WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'", false, kLoan3,
+       "Z7.Corvane.0753", "", false},
+      {"opening loan whose payment was taken back",
+       "UPDATE KX_LoanVouch_Sub SET strPayID = '', blnNetOK = 0 WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'",
+       false, kLoan3, "", "True", false},
+      {"submitted loan with a line at the bank, submit on save",
+       "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2;"
+       "UPDATE KX_LoanVouch_Sub SET strPayID = '周建国' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
+       true, kLoan2, "Z7.Corvane.0753", "", false},
       {"saved loan with a written-off line",
        "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', "
        "GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
@@ -611,23 +730,27 @@ TEST_F(LoanStoreTest, VoucherGoneAfterTheSaveIsAFailure) {
 TEST_F(LoanStoreTest, OnlyADatabaseOverflowAnswersTheOverflowMessage) {
   struct Case {
     const char* name;
-    const char* oldMoney;
-    const char* flowReason;  // the approval flow refuses the change in these words; empty: it allows it
+    const char* duringSubmit;  // a statement the submission on save runs; null: no submission
+    const char* flowReason;    // the approval flow refuses the change in these words; empty: it allows it
     std::string id;
     std::string text;
   };
   const std::string overflowId = "Corvane:CLoan:SaveVouch:" + std::to_string(errnum::kDbOverflow);
   const Case cases[] = {
-      {"an amount beyond the money column", "9999999999999999", "", overflowId, msg("Z7.Corvane.0377")},
-      {"a refusal whose words name an overflow", "1000", "Arithmetic overflow error", "Corvane:CLoan:SaveVouch:9000",
+      {"an amount beyond the money column", "UPDATE KX_LoanVouch SET dblOldMoney = 9999999999999999 WHERE AutoID = 2",
+       "", overflowId, msg("Z7.Corvane.0377")},
+      {"a refusal whose words name an overflow", nullptr, "Arithmetic overflow error", "Corvane:CLoan:SaveVouch:9000",
        msg("Z7.Corvane.0196", "Arithmetic overflow error")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     flow_ = FlowState{*c.flowReason != '\0', false, c.flowReason, {}};
     connection_.beginTrans();
-    Attributes row = storedHead(*this, kLoan2, "JK2026010002", "0009", "04");
-    row["dblOldMoney"] = c.oldMoney;
+    if (c.duringSubmit) {
+      connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
+    }
+    duringSubmit_ = c.duringSubmit;
+    const Attributes row = storedHead(*this, kLoan2, "JK2026010002", "0009", "04");
     EXPECT_FALSE(save(row, {cashLine()}));
     EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), c.id) << reply_.xml();
     EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), c.text);

@@ -24,6 +24,7 @@
 #include "request/TempTables.h"
 #include "request/Values.h"
 #include "vouchers/ClaimPayout.h"
+#include "vouchers/HomeCurrency.h"
 
 namespace corvane {
 
@@ -109,22 +110,24 @@ void checkUnchanged(FuncCall& call, const PaymentRowKind& kind, const std::strin
   if (!after || after->ts != before.ts) raiseMessage(messageId);
 }
 
-// The bank-bill record of the payment row `guid`, selected into `table`. A row whose paying bank
-// or currency is missing gives no record.
+// The bank-bill record of the payment row `guid`, selected into `table`: its amount in the
+// voucher's currency and, by the currency's rule, in the home currency (the home currency's
+// amount as it is, whatever rate the voucher carries). A row whose paying bank or currency is
+// missing gives no record.
 std::string billRecordSql(const PaymentRowKind& kind, const std::string& guid, const std::string& userName,
                           const std::string& table) {
   const std::string head = kind.head;
   const std::string line = kind.line;
   return "SELECT " + line + ".GUID AS iID," + line + ".strBillID AS cNoteNo," + head + ".dtLoanDate AS dVouchDate," +
-         line + ".dblMoney AS iAmount_f," + head + ".strBill AS cExch_name,(CASE WHEN foreigncurrency.bcal = 1 THEN " +
-         line + ".dblMoney * " + head + ".fltRate ELSE " + line + ".dblMoney / " + head + ".fltRate END) AS iAmount," +
-         "bank.cBAccount AS cNatBankAccount," + line + "." + kind.receiverAccount + " AS cBankAccount," + head +
-         ".strPersonID AS cOperator," + head + ".fltRate AS iExchRate," + head + ".strUsed AS cDigest," + line +
-         ".strBalanceID AS cSSCode," + head + ".strDepartID AS cDeptCode," + head + ".strItemClassID AS cItem_Class," +
-         head + ".strItemID AS cItemCode," + db::quoteLiteral(userName) + " AS cPerson Into " + table + " From " +
-         head + " Inner Join " + line + " On " + head + ".GUID=" + line + "." + kind.headKey + " Inner Join bank On " +
-         line + ".strPayBankID=bank.cBCode" + " Inner Join foreigncurrency On " + head +
-         ".strBill=foreigncurrency.cexch_name" + " Where " + line + ".GUID=" + db::quoteLiteral(guid);
+         line + ".dblMoney AS iAmount_f," + head + ".strBill AS cExch_name," +
+         HomeAmountSql(line + ".dblMoney", head + ".fltRate") + " AS iAmount," + "bank.cBAccount AS cNatBankAccount," +
+         line + "." + kind.receiverAccount + " AS cBankAccount," + head + ".strPersonID AS cOperator," + head +
+         ".fltRate AS iExchRate," + head + ".strUsed AS cDigest," + line + ".strBalanceID AS cSSCode," + head +
+         ".strDepartID AS cDeptCode," + head + ".strItemClassID AS cItem_Class," + head + ".strItemID AS cItemCode," +
+         db::quoteLiteral(userName) + " AS cPerson Into " + table + " From " + head + " Inner Join " + line + " On " +
+         head + ".GUID=" + line + "." + kind.headKey + " Inner Join bank On " + line + ".strPayBankID=bank.cBCode" +
+         " Inner Join foreigncurrency On " + head + ".strBill=foreigncurrency.cexch_name" + " Where " + line +
+         ".GUID=" + db::quoteLiteral(guid);
 }
 
 // The tempdb table through which one row's bill record is handed over: made anew for the row and

@@ -203,6 +203,39 @@ TEST_F(CNetPayTest, BillAmountsAreExactToTheCent) {
   }
 }
 
+TEST_F(CNetPayTest, BillAmountInTheHomeCurrencyFollowsTheCurrencysRule) {
+  // Loan 2's line of 800 in the currency and at the rate of each case.
+  const struct {
+    const char* name;
+    const char* currency;
+    const char* bcal;
+    const char* rate;
+    const char* localAmount;
+  } cases[] = {{"the home currency at any rate it carries", "人民币", "1", "1000", "800"},
+               {"a currency multiplied by its rate", "美元", "1", "7.5", "6000"},
+               {"a currency divided by its rate", "美元", "0", "8", "100"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    script.bills.clear();
+    account.execute("DELETE FROM NetBankBills");
+    account.execute(std::string("UPDATE KX_LoanVouch_Sub SET strPayID = NULL, blnNetOK = 0 WHERE GUID = '") + kUsdLine +
+                    "'");
+    account.execute(std::string("UPDATE foreigncurrency SET bcal = ") + c.bcal + " WHERE cexch_name = '" + c.currency +
+                    "'");
+    account.execute(std::string("UPDATE KX_LoanVouch SET strBill = '") + c.currency + "', fltRate = " + c.rate +
+                    " WHERE GUID = '" + kLoan2 + "'");
+    const std::string document = serve(pay("netpay", {kUsdLine}));
+    EXPECT_EQ(replyText(document, "//out"), "") << document;
+    ASSERT_EQ(script.bills.size(), 1u);
+    XmlDocument bill;
+    ASSERT_TRUE(bill.loadXML(script.bills[0]));
+    const XmlNode record = bill.selectSingleNode("//rs:data/z:row");
+    EXPECT_EQ(record.attribute("iAmount_f"), "800");
+    EXPECT_EQ(record.attribute("iAmount"), c.localAmount);
+    EXPECT_EQ(column("SELECT iAmount FROM NetBankBills"), c.localAmount);
+  }
+}
+
 TEST_F(CNetPayTest, ARowChangedDuringTheBankCallLeavesNothingBehind) {
   // The second row's loan head changes while the bank takes its bill.
   script.duringCall = [this](db::Connection& connection) {

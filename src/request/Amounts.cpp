@@ -38,6 +38,14 @@ Currency requirePositiveAmount(std::string_view text, std::string_view field, st
   return amount;
 }
 
+Currency requireNonNegativeAmount(std::string_view text, std::string_view field, std::string_view row) {
+  const Currency amount = requireAmount(text, field, row);
+  if (amount < Currency()) raiseMessage("Z7.Corvane.0751", std::string(field), std::string(row), std::string(text));
+  return amount;
+}
+
 std::string rowLabel(std::size_t n) { return GetResString("Z7.Corvane.0732", "", std::to_string(n)); }
+
+std::string headLabel() { return GetResString("Z7.Corvane.0750"); }
 
 }  // namespace corvane

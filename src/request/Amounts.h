@@ -24,7 +24,13 @@ Currency requireAmount(std::string_view text, std::string_view field, std::strin
 // As requireAmount, and the amount must be above zero: money that moves ("Z7.Corvane.0731").
 Currency requirePositiveAmount(std::string_view text, std::string_view field, std::string_view row);
 
+// As requireAmount, and the amount must not be below zero ("Z7.Corvane.0751").
+Currency requireNonNegativeAmount(std::string_view text, std::string_view field, std::string_view row);
+
 // "row n" in the request's language, rows counted from 1.
 std::string rowLabel(std::size_t n);
+
+// "the head" in the request's language: the label of a voucher head's fields.
+std::string headLabel();
 
 }  // namespace corvane

@@ -79,6 +79,21 @@ TEST(Amounts, RefusalsNameTheFieldTheRowAndTheText) {
       EXPECT_EQ(error.description(), std::string("The dblRetValue of row 1 must be above zero: ") + text + ".");
     }
   }
+  EXPECT_EQ(requireNonNegativeAmount("0", "dblMoney", rowLabel(1)).scaled(), 0);
+  try {
+    requireNonNegativeAmount("-4000", "dblMoney", rowLabel(2));
+    FAIL() << "-4000 was taken";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.description(), "The dblMoney of row 2 must not be negative: -4000.");
+  }
+  try {
+    requireAmount("NaN", "dblMoney", headLabel());
+    FAIL() << "NaN was taken";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.description(),
+              "The dblMoney of the head is not a valid amount: NaN. An amount is a decimal number with at most two "
+              "decimals.");
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/LinesAtTheBank.h"
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherRights.h"
@@ -128,6 +129,8 @@ bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* nex
   }
   kind.stateGuards(row);
   const std::string guid = NullToStr(row.field("GUID").value());
+  // Whichever class's member deletes it, a loan keeps its lines while the bank holds bills of them.
+  if (&voucherKind == &kLoanKind && LoanHasLinesAtTheBank(call.CN, guid)) raiseMessage("Z7.Corvane.0754");
 
   leaveFlow(call.host(), call.CN, voucherKind, guid);
   kind.dependentGuards(call.CN, guid);

@@ -4,7 +4,8 @@
 // voucher is named by `in/strAutoID` and the row version `in/ts` the form read. The voucher
 // leaves its approval flow, then its lines and its head are deleted, all in the request's
 // transaction. A voucher outside the user's data rights answers as one that does not exist
-// (0370). Answers true with an empty reply, or false after loading its error reply.
+// (0370); a loan with a line at the net bank, sent or confirmed, is refused (0754) by either
+// class. Answers true with an empty reply, or false after loading its error reply.
 
 #include <string>
 #include <string_view>

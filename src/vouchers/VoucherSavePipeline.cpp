@@ -10,6 +10,7 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/Amounts.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
@@ -61,15 +62,29 @@ void checkDepartment(FuncCall& call, const XmlNode& row) {
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0216");
 }
 
-void checkRate(const XmlNode& row) {
+CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
+  requirePresent(row, "strBill", "Z7.Corvane.0221");
+  const std::optional<CurrencyRule> rule = ReadCurrencyRule(call.CN, row.attribute("strBill"));
+  if (!rule) raiseMessage("Z7.Corvane.0222");
+  return *rule;
+}
+
+// A rate above 0; the home currency's is 1, whatever amount it would otherwise scale.
+Factor requireRate(const XmlNode& row, const CurrencyRule& currency) {
   requirePresent(row, "fltRate", "Z7.Corvane.0223");
   const Variant rate(row.attribute("fltRate"));
   if (!IsNumeric(rate)) raiseMessage("Z7.Corvane.0224");
   if (!(NullToNum(rate) > 0)) raiseMessage("Z7.Corvane.0225");
+  const Factor factor = Factor::of(rate);
+  if (currency.home && !factor.isOne())
+    raiseMessage("Z7.Corvane.0752", row.attribute("strBill"), row.attribute("fltRate"));
+  return factor;
 }
 
-// The head's values against the master data, in the order the form expects its messages.
-void checkHead(FuncCall& call, const XmlNode& row, const VoucherSaveRules& rules) {
+// The head's values against the master data, in the order the form expects its messages; keeps
+// the currency, the rate and the head's amount in `request`.
+void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRules& rules) {
+  const XmlNode& row = request.row;
   requirePresent(row, "strTypeCode", "Z7.Corvane.0011");
   requirePresent(row, "strVouchID", "Z7.Corvane.0211");
   requirePresent(row, "dtLoanDate", "Z7.Corvane.0212");
@@ -82,12 +97,11 @@ void checkHead(FuncCall& call, const XmlNode& row, const VoucherSaveRules& rules
       "SELECT cPersonCode, cDepCode FROM Person Where cPersonCode = " + db::quoteLiteral(row.attribute("strLoanID")),
       rules.claimantUnknown);
   checkItem(call, row);
-  requirePresent(row, "strBill", "Z7.Corvane.0221");
-  requireRecord(
-      call, "SELECT cexch_name FROM foreigncurrency Where cexch_name = " + db::quoteLiteral(row.attribute("strBill")),
-      "Z7.Corvane.0222");
-  checkRate(row);
+  request.currency = requireCurrency(call, row);
+  request.rate = requireRate(row, request.currency);
   requirePresent(row, "dblMoney", "Z7.Corvane.0226");
+  request.headAmount = requireAmount(row.attribute("dblMoney"), "dblMoney", headLabel());
+  // The client's home amount is required as the form has always sent it, but not read.
   requirePresent(row, "dblOldMoney", "Z7.Corvane.0227");
   requirePresent(row, "strPersonID", "Z7.Corvane.0228");
   requireRecord(call,
@@ -107,8 +121,8 @@ Assignments dataColumns(const VoucherSaveRequest& request, const VoucherSaveRule
   for (auto& column : budgetColumns(row)) columns.push_back(std::move(column));
   const Assignments rest{{"strBill", textValue(row, "strBill")},
                          {"fltRate", numberValue(row, "fltRate")},
-                         {"dblMoney", numberValue(row, "dblMoney")},
-                         {"dblOldMoney", numberValue(row, "dblOldMoney")},
+                         {"dblMoney", request.headAmount.toString()},
+                         {"dblOldMoney", request.homeAmount.toString()},
                          {"strUsed", SqlStr(required(row, "strUsed"))}};
   columns.insert(columns.end(), rest.begin(), rest.end());
   if (rules.keepsExpiryDate) columns.emplace_back("dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate"))));
@@ -221,8 +235,10 @@ void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveStep
 
 bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   VoucherSaveRequest request = readRequest(call, steps);
-  checkHead(call, request.row, steps.rules());
+  checkHead(call, request, steps.rules());
   RequireHeadWithinRights(call.ologin, call.CN, request.row, *request.kind);
+  request.amount = steps.voucherAmount(request);
+  request.homeAmount = request.currency.homeAmount(request.amount, request.rate);
   steps.checkRequest(call, request);
   std::string statement;
   if (request.existing) {
@@ -248,9 +264,11 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
   if (request.existing) checkFlowAllowsChange(call, request, *flow);
   steps.storeLines(call, request);
   if (request.submitOnSave && steps.submittedOnSave()) {
-    // The flow learns the voucher by the number it was stored with, also after a renumbering.
+    // The flow learns the voucher by the number it was stored with, also after a renumbering,
+    // and its amount in the home currency as the save derived it.
     request.row.setAttribute("GUID", request.guid);
     request.row.setAttribute("strVouchID", request.number);
+    request.row.setAttribute("dblOldMoney", request.homeAmount.toString());
     if (!services.submit(request.row)) return false;
   }
   handOver(call, request, steps);

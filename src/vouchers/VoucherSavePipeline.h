@@ -2,7 +2,11 @@
 // The save ("savevouch") that loans and claims share: request checks, state guards, numbering,
 // head and lines, totals, submit on save and the hand-over of the stored voucher to the request's
 // "getVouchListID" func. The head's values must lie within the user's data rights (0720 to
-// 0724), and a stored voucher outside them answers as one that does not exist (0243).
+// 0724), and a stored voucher outside them answers as one that does not exist (0243). Amounts
+// are plain decimal numbers of whole cents (0730, naming the field and the head or the row); the
+// home currency takes only the rate 1 (0752). The amount in the home currency (dblOldMoney) is
+// the server's: derived from the voucher's amount by its currency's rule (HomeCurrency.h), never
+// taken from the client, and handed so to the limits, the budget and the approval flow.
 // Everything runs in the request's transaction; the save undoes nothing itself. It asks the
 // approval flow of the login object's host. What differs between loans and claims comes in
 // through VoucherSaveRules (data) and VoucherSaveSteps (hooks).
@@ -12,8 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/Money.h"
+#include "platform/com/Variant.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/SaveRows.h"
+#include "vouchers/HomeCurrency.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
 
@@ -35,7 +42,12 @@ struct VoucherSaveRequest {
   bool existing = false;  // the row names a stored voucher by its GUID
   std::string guid;
   const VoucherKind* kind = nullptr;
-  std::string number;  // the voucher number stored: the row's, or the one drawn for a new voucher
+  std::string number;     // the voucher number stored: the row's, or the one drawn for a new voucher
+  CurrencyRule currency;  // of strBill
+  Factor rate;            // fltRate
+  Currency headAmount;    // the head row's dblMoney
+  Currency amount;        // the voucher's amount as stored in dblMoney
+  Currency homeAmount;    // dblOldMoney: `amount` in the home currency
 };
 
 struct VoucherSaveRules {
@@ -63,7 +75,10 @@ class VoucherSaveSteps {
   virtual const VoucherKind& kindOf(const XmlNode& row) const = 0;
   // Reads what the kind keeps on the head element.
   virtual void readHeadElement(const XmlNode& /*head*/) {}
-  // Checks after the common head checks.
+  // Reads and checks the amounts of the lines (0730, and what else the kind asks of them), and
+  // answers the voucher's amount as the save stores it in dblMoney.
+  virtual Currency voucherAmount(const VoucherSaveRequest& request) = 0;
+  // Checks after the common head checks, with the voucher's amounts known.
   virtual void checkRequest(FuncCall& /*call*/, const VoucherSaveRequest& /*request*/) {}
   // Refuses a stored voucher whose state forbids the change.
   virtual void guardStored(FuncCall& call, const VoucherSaveRequest& request) = 0;

@@ -28,9 +28,9 @@ std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::str
                                   const std::string& strDepartID, const std::string& strVouchID);
 
 // Enters the voucher of `headRow` (attributes GUID, strTypeCode, strDepartID, strVouchID,
-// dblOldMoney) into its flow and sets its blnAudi to 1. Answers true; failures raise 9000: the
-// flow component's text, 0177 for a type code of no voucher kind, 0260 when the update does not
-// hit exactly one row.
+// dblOldMoney: the stored row, or the saved one with the amount the save derived) into its flow
+// and sets its blnAudi to 1. Answers true; failures raise 9000: the flow component's text, 0177
+// for a type code of no voucher kind, 0260 when the update does not hit exactly one row.
 bool SubmitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow);
 
 struct SubmissionKind {

@@ -148,6 +148,8 @@ Factor Factor::of(const Variant& value) {
 
 Factor Factor::whole(std::int64_t value) { return Factor(value, 0); }
 
+bool Factor::isOne() const { return mantissa_ == tenTo(scale_); }
+
 Factor Factor::percent() const { return Factor(mantissa_, scale_ + 2); }
 
 Currency Factor::times(Currency amount, int decimals, Rounding rounding) const {

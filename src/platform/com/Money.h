@@ -43,6 +43,8 @@ class Factor {
   static Factor whole(std::int64_t value);
 
   int sign() const { return mantissa_ < 0 ? -1 : mantissa_ > 0 ? 1 : 0; }
+  // Whether the factor is exactly 1, however it was written ("1", "1.00", "1e0").
+  bool isOne() const;
   // The factor divided by 100 (a percentage as a share).
   Factor percent() const;
 

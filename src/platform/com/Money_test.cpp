@@ -130,6 +130,10 @@ TEST(Money, RatesAndQuantitiesScaleExactly) {
     EXPECT_EQ(result.toString(), c.result);
   }
   EXPECT_EQ(Factor::parse("50")->percent().times(money("60"), 4).toString(), "30");
+  for (const char* one : {"1", "1.00", "+1.0", "1e0", "0.1e1", "100e-2"})
+    EXPECT_TRUE(Factor::parse(one)->isOne()) << one;
+  for (const char* other : {"0", "-1", "1.0001", "10", "0.1", "1000"})
+    EXPECT_FALSE(Factor::parse(other)->isOne()) << other;
   EXPECT_NE(100 * 1.15, 115.0);  // what the binary product gives instead
 }
 

@@ -1,0 +1,16 @@
+#include "vouchers/LinesAtTheBank.h"
+
+#include <string>
+
+#include "platform/db/Connection.h"
+#include "platform/tsql/SqlLiteral.h"
+#include "request/SqlGateway.h"
+
+namespace corvane {
+
+bool LoanHasLinesAtTheBank(db::Connection& CN, std::string_view loanGuid) {
+  return sql::exists(CN, "Select Top 1 GUID From KX_LoanVouch_Sub Where MGuid = " + db::quoteLiteral(loanGuid) +
+                             " And (IsNull(strPayID,'') <> '' Or blnNetOK = 1)");
+}
+
+}  // namespace corvane
