@@ -105,6 +105,7 @@ TEST(VoucherFaults, ALoanApprovedUnderBudgetIsChargedAndApprovedWhollyOrNotAtAll
   EXPECT_EQ(account.scalar("SELECT mUsed FROM BudgetAmounts WHERE cItemCode = 'B01' AND cPortValue1 = '04'"),
             "5742.32");
   EXPECT_EQ(account.scalar("SELECT Count(*) FROM ChequeBook WHERE cn_id = 'ZZ0107001'"), "1");
+  EXPECT_EQ(account.scalar("SELECT Count(*) FROM KX_ChequeQueue"), "0");
 }
 
 // The approved loan JK2026010001 (its bill line paid through the net bank and confirmed) and the
@@ -174,6 +175,7 @@ TEST(VoucherFaults, ALedgerConversionPostsTheVoucherWithItsLinksWhollyOrNotAtAll
         << head;
   }
   EXPECT_EQ(account.scalar("SELECT Count(*) FROM ChequeBook WHERE cn_id = 'ZP0312'"), "1");
+  EXPECT_EQ(account.scalar("SELECT Count(*) FROM KX_ChequeQueue"), "0");
 }
 
 // The posting settings the demo loan JK2026010001 needs: the loan type to 1221 and its cash line

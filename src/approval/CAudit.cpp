@@ -127,21 +127,26 @@ class AuditList {
     }
   }
 
-  // The voucher's own transaction around the budget check; its cheques after the commit.
+  // The voucher's own transaction around the budget check, which records an approved loan's
+  // cheques; they are registered after the commit.
   void approveDirectly(const AuditRow& row, const AuditKind& kind, int number) {
     std::string budRet;
+    LoanCheques cheques;
     {
       RequestTransaction transaction(call_.CN, BeginWait::Briefly);
       if (CBudCtrl().CheckBudCtrl(call_.ologin, call_.CN, row.guid, row.ts, std::string(kind.headTable), approving_,
                                   budRet, false)) {
+        if (approving_ && kind.isLoan() && budRet.rfind(kSuccess, 0) == 0) {
+          cheques = QueueLoanCheques(call_.ologin, call_.CN, row.guid);
+        }
         transaction.commit();
       }
     }
     if (budRet.rfind(kSuccess, 0) == 0) {
       budRet.erase(0, kSuccess.size());
       if (approving_ && kind.isLoan()) {
-        const std::string cheques = RegisterLoanCheques(call_.ologin, call_.CN, row.guid);
-        if (!cheques.empty()) budRet += "   " + cheques;
+        const std::string messages = RegisterLoanCheques(call_.ologin, call_.CN, cheques);
+        if (!messages.empty()) budRet += "   " + messages;
       }
     }
     if (!budRet.empty()) addError(row, number, budRet);

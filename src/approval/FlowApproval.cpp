@@ -123,11 +123,13 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
     raiseRefusal(budRet, "Z7.Corvane.0149");
   }
   if (budRet.rfind(kSuccess, 0) == 0) {
+    const bool approvesLoan = approving_ && kind.isLoan();
+    const LoanCheques cheques = approvesLoan ? QueueLoanCheques(ologin, call_.CN, row.guid) : LoanCheques();
     transaction.commit();
     budRet.erase(0, kSuccess.size());
-    if (approving_ && kind.isLoan()) {
-      const std::string cheques = RegisterLoanCheques(ologin, call_.CN, row.guid);
-      if (!cheques.empty()) budRet += "   " + cheques;
+    if (approvesLoan) {
+      const std::string messages = RegisterLoanCheques(ologin, call_.CN, cheques);
+      if (!messages.empty()) budRet += "   " + messages;
     }
   } else if (inFlow && approving_) {
     // The budget refused the step that finished the flow: its verdict stays on the voucher and

@@ -10,7 +10,7 @@
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
-#include "vouchers/Cheques.h"
+#include "vouchers/ChequeQueue.h"
 #include "vouchers/OPSubjectLookup.h"
 
 namespace corvane {
@@ -34,29 +34,60 @@ std::string chequeLinesSql(const std::string& loanGuid) {
 
 std::string text(const db::Recordset& rs, const char* name) { return NullToStr(rs.field(name).value()); }
 
-// The message of one line, "" when its cheque was registered.
-std::string registerLine(LoginContext& ologin, db::Connection& CN, const db::Recordset& line) {
+LoanChequeLine queueLine(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid,
+                         const db::Recordset& line) {
   const std::string voucher = text(line, "strVouchID");
   const std::string chequeNumber = text(line, "strBillID");
-  if (chequeNumber.empty()) return GetResString("Z7.Corvane.0182", "", voucher);
+  if (chequeNumber.empty()) return {voucher, GetResString("Z7.Corvane.0182", "", voucher)};
   const std::string account = GetPzSetSubject(CN, text(line, "strTypeCode"), text(line, "strBalanceID"),
                                               text(line, "strPayBankID"), text(line, "strbill"));
-  if (account.empty()) return GetResString("Z7.Corvane.0183", "", voucher);
-  const Currency amount = Rounded(MoneyOf(line.field("dblPreMoney").value()), 2);
-  std::string notice;
-  RegisterCheque(ologin, true, account, chequeNumber, text(line, "strBalanceID"), amount, ologin.LoginDate(),
-                 text(line, "strUsed"), text(line, "cDepName"), text(line, "cPersonName"), "", notice);
-  return notice.empty() ? std::string() : GetResString("Z7.Corvane.0181", "", voucher, notice);
+  if (account.empty()) return {voucher, GetResString("Z7.Corvane.0183", "", voucher)};
+  const QueuedCheque cheque{.source = loanGuid,
+                            .noWrite = true,
+                            .accountCode = account,
+                            .chequeNumber = chequeNumber,
+                            .settleStyle = text(line, "strBalanceID"),
+                            .amount = Rounded(MoneyOf(line.field("dblPreMoney").value()), 2),
+                            .billDate = ologin.LoginDate(),
+                            .remark = text(line, "strUsed"),
+                            .department = text(line, "cDepName"),
+                            .person = text(line, "cPersonName"),
+                            .payee = ""};
+  return {voucher, "", QueueCheque(CN, cheque)};
+}
+
+// The messages of the lines not registered: theirs, or 0181 with the book's notice.
+std::string messagesOf(const LoanCheques& cheques, const std::vector<ChequeRegistration>& registrations) {
+  std::string messages;
+  auto registration = registrations.begin();
+  for (const LoanChequeLine& line : cheques) {
+    if (!line.message.empty()) {
+      messages += line.message;
+    } else if (const std::string& notice = (registration++)->notice; !notice.empty()) {
+      messages += GetResString("Z7.Corvane.0181", "", line.voucher, notice);
+    }
+  }
+  return messages;
 }
 
 }  // namespace
 
-std::string RegisterLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid) {
+LoanCheques QueueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid) {
+  LoanCheques cheques;
+  for (db::Recordset lines = sql::openReadOnly(CN, chequeLinesSql(loanGuid)); !lines.eof(); lines.moveNext()) {
+    cheques.push_back(queueLine(ologin, CN, loanGuid, lines));
+  }
+  return cheques;
+}
+
+std::string RegisterLoanCheques(LoginContext& ologin, db::Connection& CN, const LoanCheques& cheques) {
+  std::vector<long> queued;
+  for (const LoanChequeLine& line : cheques) {
+    if (line.message.empty()) queued.push_back(line.queued);
+  }
+  const std::vector<ChequeRegistration> registrations = RegisterQueuedCheques(ologin, CN, queued);
   try {
-    db::Recordset lines = sql::openReadOnly(CN, chequeLinesSql(loanGuid));
-    std::string messages;
-    for (; !lines.eof(); lines.moveNext()) messages += registerLine(ologin, CN, lines);
-    return messages;
+    return messagesOf(cheques, registrations);
   } catch (const RuntimeError& error) {
     if (error.description().empty()) return GetResString("Z7.Corvane.0184", "", std::to_string(error.number()));
     return GetResString("Z7.Corvane.0365", "", error.description());

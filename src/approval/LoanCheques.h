@@ -1,10 +1,11 @@
 #pragma once
 // Cheques of an approved loan: its lines prepaid by bill settlement are registered in the host's
-// cheque book.
+// cheque book. The approval records them in its own commit (QueueLoanCheques) and they are
+// registered after it (RegisterLoanCheques), so that a request that ends between the two leaves
+// them to a later one (see ChequeQueue).
 
 #include <string>
-
-#include "host/ChequeBook.h"
+#include <vector>
 
 namespace corvane {
 
@@ -13,12 +14,28 @@ namespace db {
 class Connection;
 }
 
-// Registers a cheque for each line of loan `loanGuid` with a prepaid amount and a bill settle
-// style: its cheque number, settle style, the payment account of GetPzSetSubject, the amount
-// rounded to cents, the login date, the loan's purpose, department and borrower. Answers the
-// messages of the lines not registered (no cheque number 0182, no account 0183, refused by the
-// cheque book 0181) run together, or "" when every cheque was registered; a run-time error
-// answers 0365 (or 0184 with its number) alone. Runs after the approval's commit. Never raises.
-std::string RegisterLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid);
+// One line of an approved loan with a prepaid amount and a bill settle style, in line order:
+// either the message that it cannot be registered (no cheque number 0182, no account 0183) or the
+// number of its cheque in the queue.
+struct LoanChequeLine {
+  std::string voucher;  // strVouchID, for the messages
+  std::string message;
+  long queued = 0;
+};
+using LoanCheques = std::vector<LoanChequeLine>;
+
+// Records in the approval's transaction on `CN` a cheque for each line of loan `loanGuid` with a
+// prepaid amount and a bill settle style: its cheque number, settle style, the payment account of
+// GetPzSetSubject, the amount rounded to cents, the login date, the loan's purpose, department and
+// borrower; started, not written. Raises as the database does, so that the approval never stands
+// without its cheques.
+LoanCheques QueueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid);
+
+// After the approval's commit, with no transaction open on `CN`: registers the cheques `cheques`
+// recorded, then those other requests left waiting (RegisterLeftCheques). Answers the messages of
+// the lines not registered (0182, 0183, and 0181 with the book's notice) run together, or "" when
+// every cheque was registered; a run-time error answers 0365 (or 0184 with its number) alone.
+// Never raises.
+std::string RegisterLoanCheques(LoginContext& ologin, db::Connection& CN, const LoanCheques& cheques);
 
 }  // namespace corvane

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "request/Locale.h"
 #include "request/Messages.h"
+#include "request/RequestTransaction.h"
 #include "request/RowXml.h"
 #include "support/CaseAccount.h"
 
@@ -23,7 +25,7 @@ struct ChequeCase {
   const char* loan;
   std::vector<const char*> messages;  // ids, each with the voucher number
   const char* book;                   // cn_id|cCode|mc of the book's rows, in number order
-  const char* failure = nullptr;      // the description of a run-time error that ends it (0365)
+  const char* failure = nullptr;      // the description of the database error that ends the approval
 };
 
 // The loan's second line (bank 01) paid by cheque ('2' is the bill settle style) with a prepaid
@@ -56,8 +58,8 @@ const ChequeCase kCases[] = {
     {"a line without cheque number is reported, the other registered", {kChequeLine, kSecondChequeLine}, kLoan,
      {"Z7.Corvane.0182"}, "ZZ0106001|1002|1234.57;"},
     {"no payment setting", {kChequeLine, "DELETE FROM KX_PzSet_OP"}, kLoan, {"Z7.Corvane.0183"}, ""},
-    // A settings table that cannot be read is no missing setting: the registration ends with the
-    // database's error, and the loan stays approved.
+    // A settings table that cannot be read is no missing setting: recording the cheques ends with
+    // the database's error, and the approval with them.
     {"the payment settings cannot be read", {kChequeLine, "DROP TABLE KX_PzSet_OP"}, kLoan, {}, "",
      "Invalid object name 'KX_PzSet_OP'."},
 };
@@ -73,6 +75,18 @@ std::string bookRows(db::Connection& connection) {
   return rows;
 }
 
+// The cheques recorded in the approval's transaction, then registered after its commit; the
+// approval's transaction is rolled back when recording them fails.
+std::string approveAndRegister(LoginContext& login, db::Connection& connection, const std::string& loan) {
+  LoanCheques cheques;
+  {
+    RequestTransaction approval(connection);
+    cheques = QueueLoanCheques(login, connection, loan);
+    approval.commit();
+  }
+  return RegisterLoanCheques(login, connection, cheques);
+}
+
 TEST(RegisterLoanCheques, RegistersTheBillSettledLinesAndReportsTheOthers) {
   const std::string previousLocale = gLocaleID;
   gLocaleID = "zh-CN";
@@ -85,9 +99,19 @@ TEST(RegisterLoanCheques, RegistersTheBillSettledLinesAndReportsTheOthers) {
     connection.open(account.connectString());
     std::string expected;
     for (const char* id : c.messages) expected += GetResString(id, "", "JK2026010001");
-    if (c.failure != nullptr) expected = GetResString("Z7.Corvane.0365", "", c.failure);
-    EXPECT_EQ(RegisterLoanCheques(*login, connection, c.loan), expected);
+    if (c.failure != nullptr) {
+      try {
+        approveAndRegister(*login, connection, c.loan);
+        ADD_FAILURE() << "recording the cheques did not fail";
+      } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.description(), c.failure);
+      }
+    } else {
+      EXPECT_EQ(approveAndRegister(*login, connection, c.loan), expected);
+    }
     EXPECT_EQ(bookRows(connection), c.book);
+    // Each cheque is registered and gone from the queue, or was never queued.
+    EXPECT_EQ(account.scalar("Select Count(*) From KX_ChequeQueue"), "0");
   }
   gLocaleID = previousLocale;
 }

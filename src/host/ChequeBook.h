@@ -7,7 +7,8 @@
 // - ChequeDatabase::openDatabase opens the account of a connection string; oclose closes it and
 //   may be called on every way out, also when nothing was opened. The book writes on that
 //   connection, apart from the caller's: the caller registers a cheque only while its own
-//   connection holds no transaction, or the book would wait for the caller's write lock.
+//   connection holds no transaction, or the book would wait for the caller's write lock. A
+//   transaction the caller opens on that connection (connection()) holds the book's writes.
 // - ChequeCommon::InitPubs2 readies the session for the cheque book: module, host context,
 //   the open database, account, year, user name, operating date and the login object's
 //   PubsInitText.

@@ -479,14 +479,17 @@ TEST_F(CMakePZTest, ADraftLeftByAKilledRequestIsSweptOnceADayOld) {
   EXPECT_EQ(rows("select count(*) from GL_accvouch"), std::vector<std::string>{"0"});
 }
 
-// The embedded cheque book, noting at each cheque it examines whether the account's write lock
-// is free: a book asked while the request still holds that lock waits for the request itself.
+// The embedded cheque book, noting at each cheque it examines whether it can write the account
+// without waiting: a book asked while the request still holds the account's write lock waits for
+// the request itself.
 class LockProbingBook final : public ChequeBook {
  public:
-  LockProbingBook(std::string connectString, std::vector<bool>& lockFree)
-      : connectString_(std::move(connectString)), lockFree_(lockFree) {}
+  explicit LockProbingBook(std::vector<bool>& lockFree) : lockFree_(lockFree) {}
   void setZzLogin(LoginContext& login) override { book_->setZzLogin(login); }
-  void setZzSys(ChequeCommon& common) override { book_->setZzSys(common); }
+  void setZzSys(ChequeCommon& common) override {
+    common_ = &common;
+    book_->setZzSys(common);
+  }
   bool ZPControl(std::string& chequeElement) override {
     lockFree_.push_back(writeLockFree());
     return book_->ZPControl(chequeElement);
@@ -497,21 +500,23 @@ class LockProbingBook final : public ChequeBook {
   void UpdateZPDJ() override { book_->UpdateZPDJ(); }
 
  private:
+  // A write on the book's own connection that changes nothing, given a second.
   bool writeLockFree() const {
-    db::Connection probe;
-    probe.open(connectString_);
-    probe.setCommandTimeout(1);
+    db::Connection& book = common_->database().connection();
+    const int timeout = book.commandTimeout();
+    book.setCommandTimeout(1);
+    bool written = true;
     try {
-      probe.beginTrans();
-      probe.rollbackTrans();
-      return true;
+      book.execute("update ChequeBookClosing set dClosedThrough = dClosedThrough");
     } catch (const RuntimeError&) {
-      return false;
+      written = false;
     }
+    book.setCommandTimeout(timeout);
+    return written;
   }
 
   std::unique_ptr<ChequeBook> book_ = EmbeddedChequeComponents().book();
-  std::string connectString_;
+  ChequeCommon* common_ = nullptr;
   std::vector<bool>& lockFree_;
 };
 
@@ -528,7 +533,7 @@ class ChequeRegistrationTest : public CMakePZTest {
         "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
         "VALUES ('付款', '2', '', '人民币', '1002')");
     ChequeComponents cheques = EmbeddedChequeComponents();
-    cheques.book = [this] { return std::make_unique<LockProbingBook>(account_.connectString(), lockFree_); };
+    cheques.book = [this] { return std::make_unique<LockProbingBook>(lockFree_); };
     host_.cheques = cheques;
   }
 

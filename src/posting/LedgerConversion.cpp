@@ -23,7 +23,7 @@
 #include "request/RequestTransaction.h"
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
-#include "vouchers/Cheques.h"
+#include "vouchers/ChequeQueue.h"
 
 namespace corvane {
 
@@ -203,11 +203,9 @@ std::optional<std::string> claimantOf(db::Connection& CN, const PostingDraft& dr
   return std::get<2>(*std::min_element(candidates.begin(), candidates.end()));
 }
 
-// Registers the claims' bill lines of the voucher (a bill number, an account and a bill settle
-// style), each line once, with the person of the claim it pays. Answers the refusals, each
-// followed by CR LF.
-std::string registerCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
-  std::string refusals;
+// Records the cheques of the claims' bill lines of the voucher (a bill number, an account and a
+// bill settle style), each line once, with the person of the claim it pays.
+void queueCheques(db::Connection& CN, const PostingDraft& draft) {
   db::Recordset lines = sql::openReadOnly(
       CN,
       "select d.ccode, d.cn_id, d.csettle, d.cexch_name, d.md, d.mc, d.md_f, d.mc_f, d.dbill_date, d.cdigest, "
@@ -220,13 +218,26 @@ std::string registerCheques(LoginContext& ologin, db::Connection& CN, const Post
     const std::string billNumber = textOf(lines.field("cn_id").value());
     const std::optional<std::string> claimant = claimantOf(CN, draft, lineSources(lines), billNumber);
     if (!claimant) continue;
-    std::string notice;
     const Variant& date = lines.field("dbill_date").value();
-    if (!RegisterCheque(ologin, false, textOf(lines.field("ccode").value()), billNumber,
-                        textOf(lines.field("csettle").value()), amountOf(lines),
-                        IsDate(date) ? CDate(date) : DateTime{}, textOf(lines.field("cdigest").value()),
-                        textOf(lines.field("cdept_name").value()), *claimant, "", notice))
-      refusals += notice + "\r\n";
+    QueueCheque(CN, {.source = draft.batchId,
+                     .accountCode = textOf(lines.field("ccode").value()),
+                     .chequeNumber = billNumber,
+                     .settleStyle = textOf(lines.field("csettle").value()),
+                     .amount = amountOf(lines),
+                     .billDate = IsDate(date) ? CDate(date) : DateTime{},
+                     .remark = textOf(lines.field("cdigest").value()),
+                     .department = textOf(lines.field("cdept_name").value()),
+                     .person = *claimant,
+                     .payee = ""});
+  }
+}
+
+// Registers the cheques the conversion of `draft` queued, then those left waiting
+// (RegisterQueuedCheques). Answers the refusals, each followed by CR LF.
+std::string registerCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
+  std::string refusals;
+  for (const ChequeRegistration& registration : RegisterQueuedCheques(ologin, CN, QueuedCheques(CN, draft.batchId))) {
+    if (registration.outcome != ChequeOutcome::Registered) refusals += registration.notice + "\r\n";
   }
   return refusals;
 }
@@ -239,6 +250,7 @@ void convert(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, 
   importVoucher(ologin, CN, draft);
   for (const SourceVoucher& source : sources) linkSource(ologin, CN, source, draft);
   recordBankLinks(CN, draft, *bank);
+  queueCheques(CN, draft);
   transaction.commit();
 }
 

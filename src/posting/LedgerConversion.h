@@ -2,7 +2,8 @@
 // Conversion of a draft ledger voucher into a general-ledger voucher: the host's importer writes
 // the voucher from the draft table, the source vouchers get their back-links (PZGUID = batch id,
 // strMakerID = the converting user), the net bank learns which paid rows now belong to a ledger
-// voucher, and, once all of that is committed, bill-settled claim lines are registered as cheques.
+// voucher and the cheques of bill-settled claim lines are queued, all in one commit; then the
+// cheques are registered.
 
 #include <set>
 #include <string>
@@ -40,25 +41,26 @@ struct PostingDraft {
 // client read (or claimed by this request), else "Z7.Corvane.0167"; none may have a payment row
 // at the net bank not yet confirmed ("Z7.Corvane.0294" loan, "Z7.Corvane.0295" claim); the back-
 // links are written; every paid payment row of the batch is recorded by the net bank (a refusal
-// ends the conversion with the bank's text).
+// ends the conversion with the bank's text); the cheques of the claims' bill lines are queued for
+// the cheque book (ChequeQueue): each line with a bill number, an account and a bill settle style
+// (SettleStyle.bSSFlag 1) whose sources (coutid and VouchGUID) hold a claim of the batch, once,
+// with that claim's person: the claim whose receipt or payment row carries the bill number, else
+// the first. A loan's bill line is left alone: its cheque was registered at the loan's approval.
 //
 // Any failure rolls everything back (the importer's voucher included, so a voucher is never
 // posted twice or without its back-links), releases the request's claims, writes the error reply
 // "Corvane:CLoan:recordGet:<number>" (the importer's own number for its refusal, 9000 for the
 // other refusals, the database's for its errors) and answers false; a transaction it opened is
-// not left open. Registers no cheque.
+// not left open, nor a cheque queued. Registers no cheque.
 bool ConvertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
                   const PostingDraft& draft);
 
-// Registers the cheques of a converted draft, once its conversion is committed and no transaction
+// Registers the cheques the conversion of a draft queued, once it is committed and no transaction
 // is open on `CN` (the cheque book writes on a connection of its own, which would wait for this
-// one's write lock). Each line with a bill number, an account and a bill settle style
-// (SettleStyle.bSSFlag 1) whose sources (coutid and VouchGUID) hold a claim of the batch is
-// registered once, with that claim's person: the claim whose receipt or payment row carries the
-// bill number, else the first. A loan's bill line is left alone: its cheque was registered at the
-// loan's approval. Refusals, and any failure of the book or the database, become the warning
-// reply "Corvane:CExpend:SaveVouch:ExpenStandard" (each text followed by CR LF); otherwise the
-// reply stays as it is. Never raises.
+// one's write lock), then those other requests left waiting (RegisterLeftCheques). Refusals, and
+// any failure of the book or the database, become the warning reply
+// "Corvane:CExpend:SaveVouch:ExpenStandard" (each text followed by CR LF); otherwise the reply
+// stays as it is. Never raises.
 void RegisterDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml);
 
 // With no transaction open on `CN`: ConvertDraft in its own transaction, then, after its commit,

@@ -83,7 +83,7 @@ class Drafted {
            rows("Select strMakerID, PZGUID From KX_LoanVouch Where GUID = '" + std::string(kLoan) + "'") +
            rows("Select strMakerID, PZGUID From KX_ExpenVouch Where GUID = '" + std::string(kClaim) + "'") +
            rows("Select cPayRowGUID, cPZSource From NetBankBills Order By cPayRowGUID") +
-           rows("Select Count(*) From ChequeBook");
+           rows("Select Count(*) From ChequeBook") + rows("Select Count(*) From KX_ChequeQueue");
   }
 
   // The request with //daily naming `sources` (kind digit, GUID, row version), `con` as given.

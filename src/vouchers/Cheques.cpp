@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "host/Host.h"
 #include "host/LoginContext.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Messages.h"
+#include "request/RequestTransaction.h"
 #include "request/Values.h"
 
 namespace corvane {
@@ -84,7 +86,7 @@ void followChequeCase(ChequeBook& book, bool noWrite, std::string& notice) {
 bool RegisterCheque(LoginContext& ologin, bool noWrite, const std::string& accountCode, const std::string& chequeNumber,
                     const std::string& settleStyle, Currency amount, const DateTime& billDate,
                     const std::string& remark, const std::string& department, const std::string& person,
-                    const std::string& payee, std::string& notice) {
+                    const std::string& payee, std::string& notice, const ChequeBookWrite* write) {
   notice.clear();
   try {
     const ChequeComponents host = ologin.host().chequeComponents();
@@ -98,12 +100,22 @@ bool RegisterCheque(LoginContext& ologin, bool noWrite, const std::string& accou
     book->setZzLogin(ologin);
     book->setZzSys(*common);
 
+    // Ended before the database is closed: rolled back unless committed.
+    std::optional<RequestTransaction> together;
+    if (write != nullptr) {
+      together.emplace(database->connection());
+      if (!write->before(database->connection())) return true;
+    }
     if (accountCode.empty() || chequeNumber.empty() || settleStyle.empty()) {
       raiseMessage("Z7.Corvane.0040");
     }
     std::string element =
         chequeElement(accountCode, chequeNumber, settleStyle, amount, billDate, remark, department, person, payee);
     if (book->ZPControl(element)) followChequeCase(*book, noWrite, notice);
+    if (write != nullptr) {
+      write->after(database->connection());
+      together->commit();
+    }
     return true;
   } catch (const RuntimeError& error) {
     notice = error.description();

@@ -28,7 +28,8 @@ struct Script {
 constexpr Script kScaleIndexes{"company", "910_scale_indexes.sql", "main", false};
 constexpr Script kRightsVersion{"company", "920_rights_version.sql", "main", true};
 constexpr Script kUsersVersion{"system", "040_rights_version.sql", "vqsystem", true};
-constexpr std::array kScripts = {&kScaleIndexes, &kRightsVersion, &kUsersVersion};
+constexpr Script kChequeQueue{"company", "930_cheque_queue.sql", "main", true};
+constexpr std::array kScripts = {&kScaleIndexes, &kRightsVersion, &kUsersVersion, &kChequeQueue};
 
 std::string_view scriptText(const Script& wanted) {
   for (const SchemaScript& script : embeddedSchema()) {

@@ -2,8 +2,9 @@
 // What the schema gained after accounts were first made, brought to an account made before when a
 // process first opens it: the indexes that keep an account of a million vouchers about as fast as
 // a small one (schema/company/910_scale_indexes.sql), which also drop the indexes they replace,
-// and the rights versions of the company and the system database
-// (schema/company/920_rights_version.sql, schema/system/040_rights_version.sql).
+// the rights versions of the company and the system database
+// (schema/company/920_rights_version.sql, schema/system/040_rights_version.sql), and the queue of
+// cheques waiting for the cheque book (schema/company/930_cheque_queue.sql).
 
 #include <sqlite3.h>
 

@@ -127,7 +127,9 @@ TEST(AccountRightsVersions, AnAccountWithoutThemGetsThemAtItsFirstOpen) {
                                       "PRAGMA journal_mode=WAL;" + kUserTable + kGroupTable, kOther);
   Connection connection;
   connection.open(account.connectionString());
-  EXPECT_EQ(objectsOf(account.files().company(), "table"), "Corvane_RightsVersion,RowRightGrant,RowRightObject");
+  // The queue of cheques comes with them (with SQLite's table of its row numbers).
+  EXPECT_EQ(objectsOf(account.files().company(), "table"),
+            "Corvane_RightsVersion,KX_ChequeQueue,RowRightGrant,RowRightObject,sqlite_sequence");
   EXPECT_EQ(objectsOf(account.files().company(), "trigger"), kCompanyTriggers);
   EXPECT_EQ(objectsOf(account.files().system(), "table"), "Corvane_UsersVersion,UA_Role,UA_User");
   EXPECT_EQ(objectsOf(account.files().system(), "trigger"), kSystemTriggers);
@@ -147,6 +149,20 @@ TEST(AccountRightsVersions, OneThatCannotBeMadeWholeIsLeftOut) {
   EXPECT_EQ(objectsOf(account.files().system(), "trigger"), "");
   EXPECT_FALSE(rightsVersionKept(connection));
   EXPECT_FALSE(rightsVersion(connection));
+}
+
+// An account made before the queue of cheques waiting for the cheque book gets it at its first
+// open, ready to record a cheque.
+TEST(AccountChequeQueue, AnAccountWithoutItGetsItAtItsFirstOpen) {
+  const ConnectionTestAccount account("PRAGMA journal_mode=WAL;" + kOther, kOther, kOther);
+  Connection connection;
+  connection.open(account.connectionString());
+  connection.execute(
+      "INSERT INTO KX_ChequeQueue (strSource, cCode, cn_id, csettle, mc) VALUES ('{L1}', '1002', 'ZP01', '2', 10)");
+  EXPECT_EQ(
+      ConnectionTestAccount::scalar(account.files().company(),
+                                    "SELECT AutoID || '|' || blnNoWrite || '|' || blnRefused FROM KX_ChequeQueue"),
+      "1|0|0");
 }
 
 }  // namespace

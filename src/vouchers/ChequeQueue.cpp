@@ -1,0 +1,160 @@
+#include "vouchers/ChequeQueue.h"
+
+#include <exception>
+#include <optional>
+
+#include "platform/com/Money.h"
+#include "platform/com/RuntimeError.h"
+#include "platform/db/Recordset.h"
+#include "platform/tsql/SqlLiteral.h"
+#include "request/RequestTransaction.h"
+#include "request/SqlGateway.h"
+#include "request/Values.h"
+#include "vouchers/Cheques.h"
+
+namespace corvane {
+
+namespace {
+
+// A queued cheque as its record holds it.
+struct QueueRecord {
+  QueuedCheque cheque;
+  bool refused = false;
+  std::string notice;
+};
+
+std::string keyOf(long number) { return " Where AutoID = " + std::to_string(number); }
+
+std::string text(const db::Recordset& rs, const char* name) { return NullToStr(rs.field(name).value()); }
+
+std::optional<QueueRecord> readRecord(db::Connection& CN, long number) {
+  const db::Recordset rs = sql::openReadOnly(
+      CN,
+      "Select strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, cdept, cperson, cget, "
+      "blnRefused, strNotice From KX_ChequeQueue" +
+          keyOf(number));
+  if (rs.eof()) return std::nullopt;
+  const Variant& billDate = rs.field("bill_date").value();
+  return QueueRecord{.cheque = {.source = text(rs, "strSource"),
+                                .noWrite = NullToBool(rs.field("blnNoWrite").value()),
+                                .accountCode = text(rs, "cCode"),
+                                .chequeNumber = text(rs, "cn_id"),
+                                .settleStyle = text(rs, "csettle"),
+                                .amount = MoneyOf(rs.field("mc").value()),
+                                .billDate = IsDate(billDate) ? CDate(billDate) : DateTime{},
+                                .remark = text(rs, "cremark"),
+                                .department = text(rs, "cdept"),
+                                .person = text(rs, "cperson"),
+                                .payee = text(rs, "cget")},
+                     .refused = NullToBool(rs.field("blnRefused").value()),
+                     .notice = text(rs, "strNotice")};
+}
+
+// How a record that is no longer waiting was left by the request that took it: registered (gone)
+// or refused (flagged, with its reason).
+ChequeOutcome settledOutcome(const std::optional<QueueRecord>& record, std::string& notice) {
+  if (!record) return ChequeOutcome::Registered;
+  notice = record->notice;
+  return ChequeOutcome::Refused;
+}
+
+void flagRefused(db::Connection& CN, long number, const std::string& notice) {
+  sql::execute(CN, "Update KX_ChequeQueue Set blnRefused = 1, strNotice = " + db::quoteLiteral(notice) + keyOf(number) +
+                       " And blnRefused = 0");
+}
+
+std::vector<long> numbersOf(db::Connection& CN, const std::string& condition) {
+  std::vector<long> numbers;
+  for (db::Recordset rs = sql::openReadOnly(
+           CN, "Select AutoID From KX_ChequeQueue Where blnRefused = 0" + condition + " Order By AutoID");
+       !rs.eof(); rs.moveNext()) {
+    numbers.push_back(CLng(rs.field(0).value()));
+  }
+  return numbers;
+}
+
+}  // namespace
+
+long QueueCheque(db::Connection& CN, const QueuedCheque& cheque) {
+  RequestTransaction transaction(CN);
+  sql::execute(CN,
+               "Insert Into KX_ChequeQueue (strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, "
+               "cdept, cperson, cget) Values (" +
+                   db::quoteLiteral(cheque.source) + ", " + (cheque.noWrite ? "1" : "0") + ", " +
+                   db::quoteLiteral(cheque.accountCode) + ", " + db::quoteLiteral(cheque.chequeNumber) + ", " +
+                   db::quoteLiteral(cheque.settleStyle) + ", " + CStr(Variant(cheque.amount)) + ", " +
+                   db::quoteLiteral(cheque.billDate.toSqlString()) + ", " + db::quoteLiteral(cheque.remark) + ", " +
+                   db::quoteLiteral(cheque.department) + ", " + db::quoteLiteral(cheque.person) + ", " +
+                   db::quoteLiteral(cheque.payee) + ")");
+  const long number = sql::count(CN, "Select Max(AutoID) From KX_ChequeQueue");
+  transaction.commit();
+  return number;
+}
+
+std::vector<long> QueuedCheques(db::Connection& CN, const std::string& source) {
+  return numbersOf(CN, " And strSource = " + db::quoteLiteral(source));
+}
+
+ChequeOutcome RegisterQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice) {
+  notice.clear();
+  try {
+    const std::optional<QueueRecord> record = readRecord(CN, number);
+    if (!record || record->refused) return settledOutcome(record, notice);
+    // Whether the record was still queued once the cheque database's transaction had begun, and
+    // whether the book then answered: a failure between the two is the book's refusal.
+    bool stillQueued = false;
+    bool bookAnswered = false;
+    const ChequeBookWrite write{
+        [&](db::Connection& book) {
+          stillQueued = sql::exists(book, "Select AutoID From KX_ChequeQueue" + keyOf(number) + " And blnRefused = 0");
+          return stillQueued;
+        },
+        [&](db::Connection& book) {
+          bookAnswered = true;
+          sql::execute(book, "Delete From KX_ChequeQueue" + keyOf(number));
+        }};
+    const QueuedCheque& cheque = record->cheque;
+    const bool registered = RegisterCheque(ologin, cheque.noWrite, cheque.accountCode, cheque.chequeNumber,
+                                           cheque.settleStyle, cheque.amount, cheque.billDate, cheque.remark,
+                                           cheque.department, cheque.person, cheque.payee, notice, &write);
+    if (!stillQueued && registered) return settledOutcome(readRecord(CN, number), notice);
+    if (registered) return ChequeOutcome::Registered;
+    if (stillQueued && !bookAnswered) {
+      flagRefused(CN, number, notice);
+      return ChequeOutcome::Refused;
+    }
+    return ChequeOutcome::Waiting;
+  } catch (const RuntimeError& error) {
+    notice = error.description();
+  } catch (const std::exception& error) {
+    notice = error.what();
+  }
+  return ChequeOutcome::Waiting;
+}
+
+std::vector<ChequeRegistration> RegisterQueuedCheques(LoginContext& ologin, db::Connection& CN,
+                                                      const std::vector<long>& numbers) {
+  std::vector<ChequeRegistration> registrations;
+  bool waits = false;
+  for (const long number : numbers) {
+    ChequeRegistration& registration = registrations.emplace_back();
+    registration.outcome = RegisterQueuedCheque(ologin, CN, number, registration.notice);
+    waits = waits || registration.outcome == ChequeOutcome::Waiting;
+  }
+  // The cheque database keeps the others waiting as well.
+  if (!waits) RegisterLeftCheques(ologin, CN);
+  return registrations;
+}
+
+void RegisterLeftCheques(LoginContext& ologin, db::Connection& CN) {
+  try {
+    for (const long number : numbersOf(CN, "")) {
+      std::string notice;
+      if (RegisterQueuedCheque(ologin, CN, number, notice) == ChequeOutcome::Waiting) return;
+    }
+  } catch (const std::exception&) {
+    // What waits is left to a later request.
+  }
+}
+
+}  // namespace corvane

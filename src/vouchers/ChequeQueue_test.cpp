@@ -1,0 +1,266 @@
+#include "vouchers/ChequeQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/com/RuntimeError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionPool.h"
+#include "support/CaseAccount.h"
+#include "support/KilledCheques.h"
+#include "support/QueryText.h"
+#include "support/TestHost.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kSource = "{3A6F0C21-5B1E-4C8A-9D01-000000000002}";
+
+// A cheque of 1500 drawn on 1002, written (a ledger voucher's) or only started (a loan's).
+QueuedCheque cheque(const std::string& number, bool noWrite = false) {
+  return {.source = kSource,
+          .noWrite = noWrite,
+          .accountCode = "1002",
+          .chequeNumber = number,
+          .settleStyle = "2",
+          .amount = Currency::fromScaled(15000000),
+          .billDate = {2026, 1, 31},
+          .remark = "差旅费",
+          .department = "销售部",
+          .person = "王海涛",
+          .payee = "王海涛"};
+}
+
+// The demo account, its administrator logged in with a host whose cheque components a test may
+// replace.
+struct QueueAccount {
+  QueueAccount() { connection.open(account.connectString()); }
+
+  long queue(const QueuedCheque& queued) { return QueueCheque(connection, queued); }
+
+  std::string rows(const std::string& query) { return QueryRowsText(connection, query); }
+  // The book's rows: number, account, settle style, amount, date, remark, department, person,
+  // payee, written.
+  std::string book() {
+    return rows(
+        "Select cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten From ChequeBook "
+        "Order By cn_id");
+  }
+  std::string waiting() { return rows("Select cn_id, blnRefused, strNotice From KX_ChequeQueue Order By AutoID"); }
+
+  CaseAccount account;
+  TestHost host;
+  std::unique_ptr<EmbeddedLoginContext> login = account.logIn("demo", "en-us", std::nullopt, &host);
+  db::Connection connection;
+};
+
+class ChequeQueueTest : public ::testing::Test, public QueueAccount {};
+
+std::string written(const std::string& number, const char* state = "True") {
+  return number + "|1002|2|1500|2026-1-31|差旅费|销售部|王海涛|王海涛|" + state + ";";
+}
+
+TEST_F(ChequeQueueTest, AQueuedChequeIsRegisteredOnceAndLeavesTheQueueInTheSameWrite) {
+  const long number = queue(cheque("ZP0001"));
+  EXPECT_EQ(waiting(), "ZP0001|False|-;");
+  std::string notice = "left over";
+  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Registered);
+  EXPECT_EQ(notice, "");
+  EXPECT_EQ(book(), written("ZP0001"));
+  EXPECT_EQ(rows("Select cWriter From ChequeBook"), login->UserName() + ";");
+  EXPECT_EQ(waiting(), "");
+  // Asked again, the cheque is found registered: nothing is written twice.
+  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Registered);
+  EXPECT_EQ(notice, "");
+  EXPECT_EQ(book(), written("ZP0001"));
+}
+
+TEST_F(ChequeQueueTest, QueuedInARolledBackTransactionIsNoCheque) {
+  connection.beginTrans();
+  queue(cheque("ZP0001"));
+  connection.rollbackTrans();
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(QueuedCheques(connection, kSource), std::vector<long>{});
+}
+
+// What a request killed after its commit leaves in the book for a cheque it queued: nothing (it
+// died before the book), or a row that a book writing outside the registration's transaction
+// left started or wrote. A later request finishes each once: a written cheque is written, a
+// started one (a loan's) stays started.
+TEST(ChequeQueue, ALaterRequestFinishesWhatAKilledOneLeftOnce) {
+  struct Case {
+    const char* name;
+    bool noWrite;
+    const char* inBook;  // bWritten of the row the kill left in the book, nullptr for none
+    const char* after;   // bWritten afterwards
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"killed before the book",                 false, nullptr, "True"},
+      {"killed with the cheque started",         false, "0",     "True"},
+      {"killed with the cheque written",         false, "1",     "True"},
+      {"a loan's, killed before the book",       true,  nullptr, "False"},
+      {"a loan's, killed with it started",       true,  "0",     "False"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QueueAccount fresh;
+    fresh.queue(cheque("ZP0001", c.noWrite));
+    if (c.inBook != nullptr) {
+      fresh.account.execute(
+          std::string("Insert Into ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, "
+                      "bWritten) Values ('ZP0001', '1002', '2', 1500, '2026-01-31', '差旅费', '销售部', '王海涛', "
+                      "'王海涛', ") +
+          c.inBook + ")");
+    }
+    RegisterLeftCheques(*fresh.login, fresh.connection);
+    EXPECT_EQ(fresh.book(), written("ZP0001", c.after));
+    EXPECT_EQ(fresh.waiting(), "");
+    RegisterLeftCheques(*fresh.login, fresh.connection);
+    EXPECT_EQ(fresh.book(), written("ZP0001", c.after));
+  }
+}
+
+// A request killed while the book registers a cheque (after the book entered it) leaves neither
+// a half-written cheque nor a lost one: the registration's transaction dies with it, and the
+// cheque waits, unflagged, for a later request.
+TEST(ChequeQueue, ARequestKilledWhileTheBookRegistersLeavesTheChequeWaiting) {
+  for (const bool noWrite : {false, true}) {
+    SCOPED_TRACE(noWrite ? "started only" : "written");
+    QueueAccount left;
+    const long number = left.queue(cheque("ZP0001", noWrite));
+    // The request runs in a child process, which must not use the SQLite handles of this one.
+    db::ConnectionPool::shared().clear();
+    EXPECT_EXIT(
+        {
+          TestHost killing;
+          killing.cheques = KillingChequeComponents(KillPoint::AfterTheBookStarts);
+          db::Connection connection;
+          connection.open(left.account.connectString());
+          std::string notice;
+          RegisterQueuedCheque(*left.account.logIn("demo", "en-us", std::nullopt, &killing), connection, number,
+                               notice);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(left.book(), "");
+    EXPECT_EQ(left.waiting(), "ZP0001|False|-;");
+
+    RegisterLeftCheques(*left.login, left.connection);
+    EXPECT_EQ(left.book(), written("ZP0001", noWrite ? "False" : "True"));
+    EXPECT_EQ(left.waiting(), "");
+  }
+}
+
+// A cheque the book refuses keeps its record, flagged with the reason, and nothing in the book; a
+// later request does not hand it to the book again.
+TEST_F(ChequeQueueTest, ARefusedChequeStaysFlaggedAndIsNotRetried) {
+  connection.execute("Update ChequeBookClosing Set dClosedThrough = '2026-12-31'");
+  const long number = queue(cheque("ZP0001"));
+  std::string notice;
+  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
+  EXPECT_EQ(notice, "The cheque book is closed. No cheque can be registered.");
+  EXPECT_EQ(waiting(), "ZP0001|True|" + notice + ";");
+  EXPECT_EQ(book(), "");
+
+  connection.execute("Update ChequeBookClosing Set dClosedThrough = Null");
+  RegisterLeftCheques(*login, connection);
+  EXPECT_EQ(book(), "");
+  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
+  EXPECT_EQ(notice, "The cheque book is closed. No cheque can be registered.");
+}
+
+// The embedded book, failing to write a cheque it has entered.
+class FailingWriteBook final : public ChequeBook {
+ public:
+  void setZzLogin(LoginContext& login) override { book_->setZzLogin(login); }
+  void setZzSys(ChequeCommon& common) override { book_->setZzSys(common); }
+  bool ZPControl(std::string& chequeElement) override { return book_->ZPControl(chequeElement); }
+  int zpcheck() const override { return book_->zpcheck(); }
+  std::string zpmsg() const override { return failed_ ? "disk full" : book_->zpmsg(); }
+  void StartZPDJ(bool option1, bool option2) override { book_->StartZPDJ(option1, option2); }
+  void UpdateZPDJ() override { failed_ = true; }
+
+ private:
+  std::unique_ptr<ChequeBook> book_ = EmbeddedChequeComponents().book();
+  bool failed_ = false;
+};
+
+// A refusal takes back what the book wrote of the cheque: one it entered and then failed to write
+// is not left half-written.
+TEST_F(ChequeQueueTest, ARefusalTakesBackWhatTheBookStarted) {
+  ChequeComponents failing = EmbeddedChequeComponents();
+  failing.book = [] { return std::make_unique<FailingWriteBook>(); };
+  host.cheques = failing;
+  const long number = queue(cheque("ZP0001"));
+  std::string notice;
+  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
+  EXPECT_EQ(notice, "disk full");
+  EXPECT_EQ(book(), "");
+  EXPECT_EQ(waiting(), "ZP0001|True|disk full;");
+}
+
+// A cheque database that cannot be opened lets the cheques wait unflagged: a request whose own
+// cheque has to wait does not try the others, the pass over what is left stops at the first, and
+// a later one registers them all.
+class UnreachableDatabase final : public ChequeDatabase {
+ public:
+  explicit UnreachableDatabase(int& opened) : opened_(opened) {}
+  void openDatabase(const std::string&) override {
+    ++opened_;
+    throw RuntimeError(errnum::kDbTimeout, "Query timeout expired");
+  }
+  void oclose() override {}
+  db::Connection& connection() override { raiseObjectMissing("not open"); }
+
+ private:
+  int& opened_;
+};
+
+TEST_F(ChequeQueueTest, ChequesWaitWhileTheChequeDatabaseCannotBeReached) {
+  int opened = 0;
+  ChequeComponents unreachable = EmbeddedChequeComponents();
+  unreachable.database = [&opened] { return std::make_unique<UnreachableDatabase>(opened); };
+  host.cheques = unreachable;
+  const long first = queue(cheque("ZP0001"));
+  queue(cheque("ZP0002"));
+  const std::vector<ChequeRegistration> own = RegisterQueuedCheques(*login, connection, {first});
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own.front().outcome, ChequeOutcome::Waiting);
+  EXPECT_EQ(own.front().notice, "Query timeout expired");
+  EXPECT_EQ(opened, 1);
+  RegisterLeftCheques(*login, connection);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(waiting(), "ZP0001|False|-;ZP0002|False|-;");
+
+  host.cheques.reset();
+  RegisterLeftCheques(*login, connection);
+  EXPECT_EQ(book(), written("ZP0001") + written("ZP0002"));
+  EXPECT_EQ(waiting(), "");
+}
+
+// Requests that finish what is left at the same moment register each cheque once, none refused.
+TEST_F(ChequeQueueTest, RequestsFinishingTheSameChequesAtOnceRegisterEachOnce) {
+  constexpr int kCheques = 6;
+  for (int i = 1; i <= kCheques; ++i) queue(cheque("ZP000" + std::to_string(i)));
+  std::vector<std::thread> requests;
+  for (int i = 0; i < 4; ++i) {
+    requests.emplace_back([this] {
+      const auto own = account.logIn("demo", "en-us");
+      db::Connection CN;
+      CN.open(account.connectString());
+      RegisterLeftCheques(*own, CN);
+    });
+  }
+  for (std::thread& request : requests) request.join();
+  EXPECT_EQ(rows("Select Count(*), Count(Distinct cn_id), Min(Cast(bWritten As int)) From ChequeBook"),
+            std::to_string(kCheques) + "|" + std::to_string(kCheques) + "|1;");
+  EXPECT_EQ(waiting(), "");
+}
+
+}  // namespace
+}  // namespace corvane
