@@ -15,7 +15,6 @@
 #include "posting/DraftTable.h"
 #include "posting/EditedDraftSave.h"
 #include "posting/LedgerConversion.h"
-#include "posting/LedgerRights.h"
 #include "posting/LedgerVoiding.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
@@ -26,6 +25,7 @@
 #include "request/SqlGateway.h"
 #include "request/TempTables.h"
 #include "request/Values.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 

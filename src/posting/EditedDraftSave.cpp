@@ -15,11 +15,11 @@
 #include "platform/xml/XmlDocument.h"
 #include "posting/DraftLine.h"
 #include "posting/DraftSql.h"
-#include "posting/LedgerRights.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 

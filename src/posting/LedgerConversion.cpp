@@ -16,7 +16,6 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/DraftLine.h"
-#include "posting/LedgerRights.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
@@ -24,6 +23,7 @@
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "vouchers/Cheques.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 

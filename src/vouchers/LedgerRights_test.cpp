@@ -1,4 +1,4 @@
-#include "posting/LedgerRights.h"
+#include "vouchers/LedgerRights.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
-#include "posting/DraftLine.h"
 #include "support/CaseAccount.h"
 #include "support/TestHost.h"
 
@@ -92,13 +91,6 @@ TEST_F(LedgerRightsTest, ARowRightsServiceThatCannotAnswerLeavesEveryVoucherOuts
   host.rowRights = [] { return std::make_unique<BrokenRowRight>(); };
   EXPECT_TRUE(outside("clerk", 1));
   EXPECT_FALSE(outside("demo", 2));
-}
-
-TEST(LedgerLineSources, AreTheMergedOnesInOrderThenTheLinesOwnInUpperCase) {
-  EXPECT_EQ(LineSources("{3a6f0c21-5b1e-4c8a-9d01-000000000001}",
-                        "{7C2E9B40-1D3F-4E6A-8B02-000000000004},{3A6F0C21-5B1E-4C8A-9D01-000000000001} x"),
-            (std::vector<std::string>{kOutsideClaim, kOwnLoan, kOwnLoan}));
-  EXPECT_TRUE(LineSources("", "").empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "posting/LedgerRights.h"
+#include "vouchers/LedgerRights.h"
 
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
