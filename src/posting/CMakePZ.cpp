@@ -129,6 +129,13 @@ std::string versionOf(db::Connection& CN, const std::string& head, const std::st
   return rs.eof() ? std::string() : NullToStr(rs.field("ts").value());
 }
 
+// The rows `rows` (GL_accvouch or an alias of it) of the ledger voucher whose code is
+// "csign-iperiod-ino_id".
+std::string codeCondition(const std::string& rows, const std::string& code) {
+  return rows + ".csign + '-' + cast(" + rows + ".iperiod as nvarchar(10)) + '-' + cast(" + rows +
+         ".ino_id as nvarchar(10)) = " + db::quoteLiteral(code);
+}
+
 // The preview's columns, as the client's draft form reads them.
 constexpr const char* kPreviewColumns =
     "csign,ino_id,inid,cbill,doutbilldate,dbill_date,ccashier,idoc,ctext1,ctext2,cexch_name,cdigest,ccode,ccodename,"
@@ -298,13 +305,10 @@ bool CMakePZ::GetTempPZData(FuncCall& call) {
 
 bool CMakePZ::GetGLPZData(FuncCall& call) {
   return answerAsMember(call.oXml, "CLoan", "recordGet", [&] {
-    const XmlNode code = call.oNode.selectSingleNode("//in/strpzcode");
-    const std::string codeCondition =
-        "GL_accvouch.csign + '-' + cast(GL_accvouch.iperiod as nvarchar(10)) + '-' + cast(GL_accvouch.ino_id as "
-        "nvarchar(10)) = " +
-        db::quoteLiteral(code ? code.text() : std::string());
+    const XmlNode codeNode = call.oNode.selectSingleNode("//in/strpzcode");
+    const std::string code = codeNode ? codeNode.text() : std::string();
     // A voucher outside the user's data rights reads as one that does not exist: no lines.
-    if (LedgerVoucherOutsideRights(call.ologin, call.CN, codeCondition)) {
+    if (LedgerVoucherOutsideRights(call.ologin, call.CN, codeCondition("voucherLine", code))) {
       loadReply(call.oXml, "<Rows></Rows>");
       return true;
     }
@@ -332,7 +336,7 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
             "GL_accvouch.citem_class=fitem.citem_class Left Join " +
             GetItemTableSql("", call.CN) +
             " on fitem.citem_class=fitems.citem_class and GL_accvouch.citem_id=fitems.citemcode Where " +
-            codeCondition + " Order By GL_accvouch.inid");
+            codeCondition("GL_accvouch", code) + " Order By GL_accvouch.inid");
     ReplyRows(call.oXml, "Rows", rs);
     return true;
   });
