@@ -15,7 +15,6 @@
 #include "posting/DraftTable.h"
 #include "posting/EditedDraftSave.h"
 #include "posting/LedgerConversion.h"
-#include "posting/LedgerRights.h"
 #include "posting/LedgerVoiding.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
@@ -26,6 +25,7 @@
 #include "request/SqlGateway.h"
 #include "request/TempTables.h"
 #include "request/Values.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 
@@ -127,6 +127,13 @@ std::string versionOf(db::Connection& CN, const std::string& head, const std::st
   const db::Recordset rs =
       sql::openReadOnly(CN, "Select Cast(ts As money) As ts From " + head + " Where GUID = " + db::quoteLiteral(guid));
   return rs.eof() ? std::string() : NullToStr(rs.field("ts").value());
+}
+
+// The rows `rows` (GL_accvouch or an alias of it) of the ledger voucher whose code is
+// "csign-iperiod-ino_id".
+std::string codeCondition(const std::string& rows, const std::string& code) {
+  return rows + ".csign + '-' + cast(" + rows + ".iperiod as nvarchar(10)) + '-' + cast(" + rows +
+         ".ino_id as nvarchar(10)) = " + db::quoteLiteral(code);
 }
 
 // The preview's columns, as the client's draft form reads them.
@@ -298,13 +305,10 @@ bool CMakePZ::GetTempPZData(FuncCall& call) {
 
 bool CMakePZ::GetGLPZData(FuncCall& call) {
   return answerAsMember(call.oXml, "CLoan", "recordGet", [&] {
-    const XmlNode code = call.oNode.selectSingleNode("//in/strpzcode");
-    const std::string codeCondition =
-        "GL_accvouch.csign + '-' + cast(GL_accvouch.iperiod as nvarchar(10)) + '-' + cast(GL_accvouch.ino_id as "
-        "nvarchar(10)) = " +
-        db::quoteLiteral(code ? code.text() : std::string());
+    const XmlNode codeNode = call.oNode.selectSingleNode("//in/strpzcode");
+    const std::string code = codeNode ? codeNode.text() : std::string();
     // A voucher outside the user's data rights reads as one that does not exist: no lines.
-    if (LedgerVoucherOutsideRights(call.ologin, call.CN, codeCondition)) {
+    if (LedgerVoucherOutsideRights(call.ologin, call.CN, codeCondition("voucherLine", code))) {
       loadReply(call.oXml, "<Rows></Rows>");
       return true;
     }
@@ -332,7 +336,7 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
             "GL_accvouch.citem_class=fitem.citem_class Left Join " +
             GetItemTableSql("", call.CN) +
             " on fitem.citem_class=fitems.citem_class and GL_accvouch.citem_id=fitems.citemcode Where " +
-            codeCondition + " Order By GL_accvouch.inid");
+            codeCondition("GL_accvouch", code) + " Order By GL_accvouch.inid");
     ReplyRows(call.oXml, "Rows", rs);
     return true;
   });

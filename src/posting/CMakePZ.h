@@ -57,7 +57,8 @@ class CMakePZ : public FramedClass<CMakePZ> {
   // "<Rows>" with one `row` per line; a draft without amounts is refused (0312).
   bool GetTempPZData(FuncCall& call);
   // "<Rows>" with the lines of the ledger voucher "csign-iperiod-ino_id" made by this module; none
-  // for a voucher made from a voucher outside the user's data rights (LedgerVoucherOutsideRights).
+  // for a voucher outside the user's data rights (LedgerVoucherOutsideRights: a source outside them
+  // or deleted).
   bool GetGLPZData(FuncCall& call);
 
   // Turns the draft into a ledger voucher within MakePZ's transaction (LedgerConversion's

@@ -15,11 +15,11 @@
 #include "platform/xml/XmlDocument.h"
 #include "posting/DraftLine.h"
 #include "posting/DraftSql.h"
-#include "posting/LedgerRights.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 
@@ -73,18 +73,18 @@ struct CheckedSources {
   std::set<std::string> claims;
 };
 
-// A line that names a voucher outside the user's data rights is answered as one naming a voucher
-// that does not exist, before any check speaks of that voucher or its ledger voucher.
+// Lines whose ledger voucher would lie outside the user's data rights (a source they name, or one
+// that carries their batch, outside them or missing) are answered as naming a voucher that does
+// not exist, before any check speaks of those vouchers or of a ledger voucher of that batch.
 void refuseSourcesOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::vector<XmlNode>& lines) {
   std::set<std::string> guids;
+  std::set<std::string> batches;
   for (const XmlNode& line : lines) {
     for (std::string& guid : LineSources(line.attribute("coutid"), line.attribute("VouchGUID")))
       guids.insert(std::move(guid));
+    batches.insert(line.attribute("coutno_id"));
   }
-  if (guids.empty()) return;
-  std::string list;
-  for (const std::string& guid : guids) list += (list.empty() ? "" : ",") + db::quoteLiteral(guid);
-  if (AnyVoucherOutsideRights(ologin, CN, "GUID In (" + list + ")")) raiseMessage("Z7.Corvane.0167");
+  if (NewLedgerVoucherOutsideRights(ologin, CN, guids, batches)) raiseMessage("Z7.Corvane.0167");
 }
 
 void checkLineSource(db::Connection& CN, const XmlNode& line, CheckedSources& checked) {

@@ -16,14 +16,13 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/DraftLine.h"
-#include "posting/LedgerRights.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
-#include "request/QueryBuilders.h"
 #include "request/RequestTransaction.h"
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "vouchers/ChequeQueue.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 
@@ -76,10 +75,15 @@ std::set<std::string> draftSources(db::Connection& CN, const std::string& draftT
   return guids;
 }
 
-void requireSameSources(const std::set<std::string>& inDraft, const std::vector<SourceVoucher>& sources) {
+// The draft's sources must be exactly the request's, and its ledger voucher must lie within the
+// user's data rights (else it is answered as naming a voucher that does not exist).
+void requireSources(const LoginContext& ologin, db::Connection& CN, const PostingDraft& draft,
+                    const std::vector<SourceVoucher>& sources) {
+  const std::set<std::string> inDraft = draftSources(CN, draft.draftTable);
   std::set<std::string> named;
   for (const SourceVoucher& source : sources) named.insert(upper(source.guid));
   if (named.empty() || named != inDraft) raiseMessage("Z7.Corvane.0681");
+  if (NewLedgerVoucherOutsideRights(ologin, CN, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
 }
 
 void importVoucher(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
@@ -123,9 +127,7 @@ void refusePendingPayment(db::Connection& CN, const SourceVoucher& source) {
 void linkSource(LoginContext& ologin, db::Connection& CN, const SourceVoucher& source, const PostingDraft& draft) {
   const std::string table = headTable(source);
   const std::string key = " Where GUID = " + db::quoteLiteral(source.guid) + " And ";
-  if (sql::openReadOnly(
-          CN, "select top 1 Guid from " + GetAuthSource(ologin, table, true) + key + postableCondition(source, draft))
-          .eof())
+  if (sql::openReadOnly(CN, "select top 1 Guid from " + table + key + postableCondition(source, draft)).eof())
     raiseMessage("Z7.Corvane.0167");
   refusePendingPayment(CN, source);
   const long linked = sql::execute(CN, "Update " + table + " Set PZGUID = " + db::quoteLiteral(draft.batchId) +
@@ -246,7 +248,7 @@ void convert(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, 
   const std::vector<SourceVoucher> sources = requestSources(funcNode);
   const std::unique_ptr<BankPay> bank = ologin.host().bankPay();
   RequestTransaction transaction(CN);
-  requireSameSources(draftSources(CN, draft.draftTable), sources);
+  requireSources(ologin, CN, draft, sources);
   importVoucher(ologin, CN, draft);
   for (const SourceVoucher& source : sources) linkSource(ologin, CN, source, draft);
   recordBankLinks(CN, draft, *bank);

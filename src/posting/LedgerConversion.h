@@ -36,9 +36,10 @@ struct PostingDraft {
 // In one transaction on `CN` (the caller's, when it has one open: the caller then commits it),
 // ended only when everything passed: the importer writes the
 // voucher; the sources named in the draft (coutid and the GUIDs in VouchGUID) must be exactly the
-// sources of //daily, else "Z7.Corvane.0681"; each source must be within the user's data rights,
-// approved (a claim also settled, strVerifier), unposted and unclaimed with the row version the
-// client read (or claimed by this request), else "Z7.Corvane.0167"; none may have a payment row
+// sources of //daily, else "Z7.Corvane.0681"; the voucher must lie within the user's data rights
+// (NewLedgerVoucherOutsideRights), and each source must be approved (a claim also settled,
+// strVerifier), unposted and unclaimed with the row version the client read (or claimed by this
+// request), else "Z7.Corvane.0167"; none may have a payment row
 // at the net bank not yet confirmed ("Z7.Corvane.0294" loan, "Z7.Corvane.0295" claim); the back-
 // links are written; every paid payment row of the batch is recorded by the net bank (a refusal
 // ends the conversion with the bank's text); the cheques of the claims' bill lines are queued for

@@ -12,12 +12,12 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
-#include "posting/LedgerRights.h"
 #include "posting/LedgerVoucherLock.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 

@@ -331,6 +331,20 @@ TEST_F(PostableVouchersTest, KindsAndClerkRights) {
             guids({loanGuid(5), loanGuid(5), loanGuid(6), claimGuid(1)}));
 }
 
+TEST_F(PostableVouchersTest, ShowTheCodeOfALedgerVoucherWithinTheRightsOnly) {
+  // claim C2 (department 04) is posted in L5's batch: both its ledger vouchers lie outside the
+  // clerk's rights, so L5 shows him no code, in one row
+  account_.execute("UPDATE KX_ExpenVouch SET PZGUID = 'B1' WHERE GUID = '" + claimGuid(2) + "'");
+  const XmlDocument clerk = serve("<req>" + listFunc("listmakepzdata", "0", "0") + "</req>", "clerk");
+  EXPECT_EQ(column(clerk, "guid"), guids({loanGuid(5), loanGuid(6), claimGuid(1)}));
+  EXPECT_EQ(column(clerk, "strpzid"), guids({"", "", ""}));
+  EXPECT_EQ(column(clerk, "pzguid"), guids({"B1", "", ""}));
+  const XmlDocument demo = serve("<req>" + listFunc("listmakepzdata", "0", "0") + "</req>");
+  EXPECT_EQ(column(demo, "guid"),
+            guids({kDemoLoan1, loanGuid(5), loanGuid(5), loanGuid(6), claimGuid(1), claimGuid(2), claimGuid(2)}));
+  EXPECT_EQ(column(demo, "strpzid"), guids({"", "记-1-7", "记-1-8", "", "", "记-1-7", "记-1-8"}));
+}
+
 // ---- ledger vouchers ----
 
 class LedgerListTest : public CQueryTest {
@@ -404,11 +418,12 @@ TEST_F(LedgerListTest, PagesFollowTheTextKey) {
 }
 
 TEST_F(LedgerListTest, AClerkSeesTheLedgerVouchersOfItsVouchersOnly) {
-  // claim 2 and the demo's loan 1 are outside the clerk's rights, also without paging
+  // claim 2 and the demo's loan 1 are outside the clerk's rights, also without paging; voucher 1,
+  // made from claim 2 beside his claim 1, is left out whole
   EXPECT_EQ(column(serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>", "clerk"), "guid"),
-            guids({claimGuid(1), loanGuid(5)}));
-  const XmlDocument paged = serve("<req>" + listFunc("listpzdata", "1", "1") + "</req>", "clerk");
-  EXPECT_EQ(at(paged, "//out/success/page/count"), "2");
+            guids({loanGuid(5)}));
+  const XmlDocument paged = serve("<req>" + listFunc("listpzdata", "0", "1") + "</req>", "clerk");
+  EXPECT_EQ(at(paged, "//out/success/page/count"), "1");
   EXPECT_EQ(column(paged, "guid"), guids({loanGuid(5)}));
 }
 

@@ -17,6 +17,7 @@
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/Values.h"
+#include "vouchers/LedgerRights.h"
 
 namespace corvane {
 
@@ -158,6 +159,13 @@ constexpr const char* kLedgerCode =
     "(GL_accvouch.csign + '-' + cast(GL_accvouch.iPeriod As varchar(10)) + '-' + Cast(GL_accvouch.ino_id As "
     "varchar(15)))";
 
+// " And" the condition that a GL_accvouch row's ledger voucher lies within the user's data
+// rights; nothing when no right restricts the user.
+std::string ledgerWithinRights(const LoginContext& ologin) {
+  const std::string within = LedgerRowWithinRights(ologin);
+  return within.empty() ? within : " And " + within;
+}
+
 std::string ledgerInner(SourceKinds kinds, LoginContext& ologin) {
   std::string number;
   std::string source;
@@ -191,8 +199,8 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin) {
          " AS strpzcode,GL_accvouch.iflag AS iflag,GL_accvouch.isignseq as strpztypeid,"
          "GL_accvouch.isignseq, GL_accvouch.csign,GL_accvouch.ino_id ,GL_accvouch.ibook as ibook "
          ",gl_accvouch.coutno_id as pzguid,KX_OperationType.strCode," +
-         guid + " as guid," + key +
-         " as autoid from (select * From GL_accvouch Where coutsysname = 'kx') As GL_accvouch" + source;
+         guid + " as guid," + key + " as autoid from (select * From GL_accvouch Where coutsysname = 'kx'" +
+         ledgerWithinRights(ologin) + ") As GL_accvouch" + source;
 }
 
 std::string ledgerSelect() {
@@ -332,7 +340,8 @@ PagedQuery LedgerListQuery(LoginContext& ologin, const XmlNode& func) {
   PagedQuery query;
   query.select = ledgerSelect();
   query.from = "( " + ledgerInner(kinds, ologin) + ") kx_pz";
-  // Ledger rows whose source voucher the user may not see (or of the other kind) are not listed.
+  // Ledger rows whose own source voucher the user may not see (or of the other kind) are not
+  // listed, nor any row of a ledger voucher outside the user's data rights (ledgerInner).
   query.where =
       conditionWhere(func) + " and ioutyear=" + db::quoteLiteral(ologin.LoginYear()) + " and guid is not null ";
   query.key = "autoid";
@@ -380,7 +389,7 @@ PagedQuery PostableVoucherListQuery(LoginContext& ologin, db::Connection& connec
   query.keyFrom = table;
   query.keyUnique = true;  // one candidate per voucher
   query.from = table + nameJoins("kx_vch") + itemJoins("kx_vch", itemTable(func, connection)) +
-               " left join gl_accvouch on gl_accvouch.coutno_id = kx_vch.PZGUID";
+               " left join gl_accvouch on gl_accvouch.coutno_id = kx_vch.PZGUID" + ledgerWithinRights(ologin);
   query.where = "kx_vch.guid not in(" + excluded(kinds, lineCondition) + ")";
   query.key = "kx_vch.guid";
   query.keyKind = KeyKind::Text;

@@ -28,15 +28,16 @@ PagedQuery ApprovalListQuery(VoucherKind kind, LoginContext& ologin, db::Connect
 // with its outstanding amount (`dbllack`), paged by AutoID.
 PagedQuery LoanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
-// "listpzdata": the ledger vouchers made from the user's vouchers in the login year, one row per
-// ledger voucher and source voucher, paged by their composite text key.
+// "listpzdata": the ledger vouchers within the user's data rights (LedgerRowWithinRights) in the
+// login year, one row per ledger voucher and source voucher, paged by their composite text key.
 PagedQuery LedgerListQuery(LoginContext& ologin, const XmlNode& func);
 
 // "listnetpaydata": the lines of approved vouchers whose paying and receiving banks are filled,
 // loan lines or claim lines by the `strtypeclasscode` condition row (RuntimeError 91 without it).
 PagedQuery PayableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
-// "listmakepzdata": the approved vouchers none of whose lines waits for the bank, paged by GUID.
+// "listmakepzdata": the approved vouchers none of whose lines waits for the bank, paged by GUID,
+// each with the code of a ledger voucher of its batch that lies within the user's data rights.
 PagedQuery PostableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 }  // namespace corvane

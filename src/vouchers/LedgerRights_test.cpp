@@ -1,0 +1,161 @@
+#include "vouchers/LedgerRights.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/com/RuntimeError.h"
+#include "platform/db/Connection.h"
+#include "request/SqlGateway.h"
+#include "support/CaseAccount.h"
+#include "support/TestHost.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kOwnLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";       // department 0301
+constexpr const char* kOutsideLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000002}";   // department 04
+constexpr const char* kOutsideClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000004}";  // department 04
+constexpr const char* kMissing = "{00000000-0000-0000-0000-000000000000}";       // no voucher
+
+// A row-rights service that cannot answer.
+class BrokenRowRight final : public RowRight {
+ public:
+  void init(const std::string&, const std::string&) override { throw RuntimeError(-1, "no service"); }
+  std::string GetAuthString(const std::string&, const std::string&, const std::string&) override {
+    throw RuntimeError(-1, "no service");
+  }
+};
+
+// Ledger vouchers of the demo account: 1 made from the clerk's own loan, 2 from the loan of
+// department 04, 3 from both, 4 with lines naming only the clerk's loan but whose batch the loan of
+// department 04 also carries (a merged line keeps one source), 5 with a line naming a voucher that
+// does not exist beside the clerk's loan, 6 voided (no voucher carries its batch) and made from a
+// loan deleted since, 7 whose lines name no voucher and whose batch no voucher carries.
+class LedgerRightsTest : public ::testing::Test {
+ protected:
+  LedgerRightsTest() {
+    account.execute("Update KX_LoanVouch Set strPersonID = '李晓燕', PZGUID = 'B1' Where GUID = '" +
+                    std::string(kOwnLoan) + "'");
+    account.execute("Update KX_LoanVouch Set PZGUID = 'B4' Where GUID = '" + std::string(kOutsideLoan) + "'");
+    line(1, "B1", kOwnLoan);
+    line(2, "B2", kOutsideLoan);
+    line(3, "B3", kOwnLoan);
+    line(3, "B3", kOutsideClaim);
+    line(4, "B4", kOwnLoan);
+    line(5, "B5", kOwnLoan);
+    line(5, "B5", kMissing);
+    line(6, "B6", kMissing);
+    line(7, "B7", "");
+    connection.open(account.connectString());
+  }
+
+  void line(int number, const std::string& batch, const std::string& source) {
+    account.execute(
+        "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, coutsysname, coutno_id, "
+        "coutid, iyear) Values (1, N'记', " +
+        std::to_string(number) + ", 1, '1221', 1, 0, 'kx', '" + batch + "', " +
+        (source.empty() ? std::string("Null") : "'" + source + "'") + ", 2026)");
+  }
+
+  std::unique_ptr<EmbeddedLoginContext> logIn(const std::string& user) {
+    return account.logIn(user, "en-us", std::nullopt, &host);
+  }
+
+  bool outside(const std::string& user, int number) {
+    const auto login = logIn(user);
+    return LedgerVoucherOutsideRights(*login, connection, "ino_id = " + std::to_string(number));
+  }
+
+  bool newOutside(const std::string& user, const std::set<std::string>& guids, const std::set<std::string>& batches) {
+    const auto login = logIn(user);
+    return NewLedgerVoucherOutsideRights(*login, connection, guids, batches);
+  }
+
+  CaseAccount account;
+  TestHost host;
+  db::Connection connection;
+};
+
+TEST_F(LedgerRightsTest, AVoucherIsOutsideWhenAnyOfItsSourcesIsOrIsMissing) {
+  struct Case {
+    const char* name;
+    const char* user;
+    int number;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"the clerk's own loan", "clerk", 1, false},
+      {"a loan of another department", "clerk", 2, true},
+      {"his loan and a claim of another department", "clerk", 3, true},
+      {"a source known only by the batch", "clerk", 4, true},
+      {"his loan and a voucher that does not exist", "clerk", 5, true},
+      {"voided, its loan deleted since", "clerk", 6, true},
+      {"no source at all", "clerk", 7, true},
+      {"no such voucher", "clerk", 99, true},
+      {"the administrator, another department", "demo", 2, false},
+      {"the administrator, both departments", "demo", 3, false},
+      {"the administrator, a voucher that does not exist", "demo", 5, false},
+      {"the administrator, its loan deleted since", "demo", 6, false},
+      {"the administrator, no source at all", "demo", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outside(c.user, c.number), c.outside);
+  }
+}
+
+TEST_F(LedgerRightsTest, AVoucherToBeMadeIsOutsideWhenAnyOfItsSourcesIsOrIsMissing) {
+  struct Case {
+    const char* name;
+    const char* user;
+    std::set<std::string> guids;
+    std::set<std::string> batches;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"the clerk's own loan", "clerk", {kOwnLoan}, {"B9"}, false},
+      {"named in lower case", "clerk", {"{3a6f0c21-5b1e-4c8a-9d01-000000000001}"}, {}, false},
+      {"his loan and a claim of another department", "clerk", {kOwnLoan, kOutsideClaim}, {"B9"}, true},
+      {"his loan and a voucher that does not exist", "clerk", {kOwnLoan, kMissing}, {"B9"}, true},
+      {"a batch that a loan of another department carries", "clerk", {kOwnLoan}, {"B4"}, true},
+      {"no source", "clerk", {}, {"B9", ""}, true},
+      {"the administrator, another department", "demo", {kOutsideLoan, kOutsideClaim}, {"B4"}, false},
+      {"the administrator, a voucher that does not exist", "demo", {kMissing}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(newOutside(c.user, c.guids, c.batches), c.outside);
+  }
+}
+
+// The lists' condition on a ledger row agrees with the check of its whole voucher, row by row.
+TEST_F(LedgerRightsTest, AListedRowIsARowOfAVoucherWithinTheRights) {
+  for (const char* user : {"clerk", "demo"}) {
+    SCOPED_TRACE(user);
+    const auto login = logIn(user);
+    const std::string within = LedgerRowWithinRights(*login);
+    EXPECT_EQ(within.empty(), std::string(user) == "demo");
+    for (int number = 1; number <= 7; ++number) {
+      SCOPED_TRACE(number);
+      const bool listed = sql::exists(connection,
+                                      "Select 1 As listed From (Select * From GL_accvouch Where "
+                                      "coutsysname = 'kx'" +
+                                          (within.empty() ? "" : " And " + within) +
+                                          ") As GL_accvouch Where ino_id = " + std::to_string(number));
+      EXPECT_EQ(listed, !LedgerVoucherOutsideRights(*login, connection, "ino_id = " + std::to_string(number)));
+    }
+  }
+}
+
+TEST_F(LedgerRightsTest, ARowRightsServiceThatCannotAnswerLeavesEveryVoucherOutside) {
+  host.rowRights = [] { return std::make_unique<BrokenRowRight>(); };
+  EXPECT_TRUE(outside("clerk", 1));
+  EXPECT_TRUE(newOutside("clerk", {kOwnLoan}, {}));
+  EXPECT_FALSE(outside("demo", 2));
+}
+
+}  // namespace
+}  // namespace corvane
