@@ -95,12 +95,12 @@ struct Case {
   const char* index;          // the index its plan must search by
   const char* user = "demo";  // who served the requests it is one of
   bool covering = false;      // whether the index must hold all the statement reads of the table
+  const char* keys = "";      // the columns the search must look up by, as the plan names them (empty: any)
 };
 
-// Indexes that only keep their rows unique (a kind's numbers, a posting setting per operation
-// type, item and currency, nulls counting as one value); the statements reading these tables go
-// by other columns.
-const std::set<std::string> kUniquenessOnly = {"IX_KX_ExpenVouch", "IX_KX_PzSet_IO", "IX_KX_PzSet_OP"};
+// Indexes that only keep their rows unique (a posting setting per operation type, item and
+// currency, nulls counting as one value); the statements reading these tables go by other columns.
+const std::set<std::string> kUniquenessOnly = {"IX_KX_PzSet_IO", "IX_KX_PzSet_OP"};
 
 class IndexPlans : public ::testing::Test {
  protected:
@@ -213,7 +213,7 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   };
   statements["clerk"] = statementsOf("clerk", clerkRequests);
   const Case cases[] = {
-      {"the claim number check", "FROM KX_ExpenVouch WHERE strVouchID = ", "IX_KX_ExpenVouch_strVouchID"},
+      {"the claim number check", "FROM KX_ExpenVouch WHERE strVouchID = ", "IX_KX_ExpenVouch"},
       {"the loan in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_LoanVouch", "IX_KX_LoanVouch_entry_rights",
        "demo", true},
       {"the claim in entry before one", "max(AutoID) AS \"AutoID\" FROM KX_ExpenVouch", "IX_KX_ExpenVouch_entry_rights",
@@ -225,9 +225,11 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
       {"the claims in entry within the rights", "SELECT AutoID, strTypeCode FROM (SELECT * FROM KX_ExpenVouch WHERE",
        "IX_KX_ExpenVouch_entry_rights", "clerk", true},
       {"the count of the loans awaiting approval within the rights",
-       "AS \"keycount\" FROM (SELECT * FROM kx_loanvouch WHERE", "IX_KX_LoanVouch_awaiting_rights", "clerk", true},
+       "AS \"keycount\" FROM (SELECT * FROM kx_loanvouch WHERE", "IX_KX_LoanVouch_awaiting_granted", "clerk", true,
+       "(blnAudi=? AND strPersonID=? AND strDepartID=? AND strLoanID=? AND <expr>=?)"},
       {"the count of the claims awaiting approval within the rights",
-       "AS \"keycount\" FROM (SELECT * FROM kx_expenvouch WHERE", "IX_KX_ExpenVouch_awaiting_rights", "clerk", true},
+       "AS \"keycount\" FROM (SELECT * FROM kx_expenvouch WHERE", "IX_KX_ExpenVouch_awaiting_granted", "clerk", true,
+       "(blnAudi=? AND strPersonID=? AND strDepartID=? AND strLoanID=? AND <expr>=?)"},
       {"the count of the loans awaiting approval", "AS \"keycount\" FROM kx_loanvouch", "IX_KX_LoanVouch_awaiting"},
       {"the count of the claims awaiting approval", "AS \"keycount\" FROM kx_expenvouch", "IX_KX_ExpenVouch_awaiting"},
       {"the vouchers sent back by their flow", "AS \"keycount\" FROM kx_loanvouch", "IX_ApprovalFlowInstances_state"},
@@ -241,7 +243,7 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   std::set<std::string> named;
   for (const Case& c : cases) {
     named.insert(c.index);
-    const std::string searched = (c.covering ? "COVERING INDEX " : "INDEX ") + std::string(c.index) + " ";
+    const std::string searched = (c.covering ? "COVERING INDEX " : "INDEX ") + std::string(c.index) + " " + c.keys;
     bool found = false;
     for (const std::string& sql : statements[c.user]) {
       if (sql.find(c.marker) == std::string::npos) continue;

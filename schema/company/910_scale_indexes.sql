@@ -3,9 +3,9 @@
 -- before it up to date; an index whose columns changed comes under a new name, and the old one is
 -- dropped where it is still there.
 
--- The claim number check compares the kind as it stands ("strVouchID = ... And substr(strTypeCode,
--- 1, 1) = ..."), which the unique index over the kind's NOCASE form cannot serve: this index finds
--- the number itself.
+-- A claim by its number alone. (The claim number check, "strVouchID = ... And substr(strTypeCode,
+-- 1, 1) COLLATE NOCASE = ...", reads through the unique index over the kind's NOCASE form and the
+-- number.)
 CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_strVouchID ON KX_ExpenVouch (strVouchID);
 
 -- The approval lists count, cut and walk the vouchers awaiting approval by AutoID and test the
@@ -19,13 +19,16 @@ CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting ON KX_ExpenVouch (blnAudi, 
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
 -- A user whose data rights narrow the vouchers counts those awaiting approval within them: these
 -- partial indexes hold the same vouchers keyed, after blnAudi, by the columns the rights test
--- (maker, department, borrower or claimant, and the item as the rights compare it), so that SQLite
--- looks up the granted values instead of testing every voucher, and they hold all the count reads,
--- so that a user whose rights leave the leading ones open still tests his from the index alone.
-CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_awaiting_rights ON KX_LoanVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID)
+-- (maker, department, borrower or claimant, and the item as the rights compare it: ignoring case,
+-- as the column does), so that SQLite looks up the granted values instead of testing every voucher,
+-- and they hold all the count reads, so that a user whose rights leave the leading ones open still
+-- tests his from the index alone. They replace those whose item compared by its bytes.
+CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_awaiting_granted ON KX_LoanVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, '') COLLATE NOCASE, GUID, strItemID, strAuditorID)
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
-CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting_rights ON KX_ExpenVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID)
+DROP INDEX IF EXISTS IX_KX_LoanVouch_awaiting_rights;
+CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_awaiting_granted ON KX_ExpenVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, '') COLLATE NOCASE, GUID, strItemID, strAuditorID)
   WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;
+DROP INDEX IF EXISTS IX_KX_ExpenVouch_awaiting_rights;
 -- They leave out the vouchers their flow sent back, found by kind and state.
 CREATE INDEX IF NOT EXISTS IX_ApprovalFlowInstances_state ON ApprovalFlowInstances (cBillType, iState, cBillGUID);
 -- And those waiting at a step of which the user is no approver, found by kind and by the steps

@@ -123,6 +123,20 @@ std::string readVersionCondition(const XmlNode& voucher) {
   return version ? " And " + version->condition() : " And 1 = 2";
 }
 
+// How a refusal names a source voucher: by the number the request gives, else by the number stored
+// for its GUID. Without either (no such voucher, or one outside the user's data rights) it is
+// refused as a voucher that does not exist.
+std::string refusedVoucherNumber(FuncCall& call, const std::string& head, const XmlNode& voucher) {
+  const std::string sent = voucher.attribute("strvouchid");
+  if (!sent.empty()) return sent;
+  const db::Recordset rs = sql::openReadOnly(
+      call.CN, "Select strVouchID From " + head + " Where GUID = " + db::quoteLiteral(voucher.attribute("guid")) +
+                   " And GUID In " + visibleGuids(call.ologin, head));
+  const std::string stored = rs.eof() ? std::string() : NullToStr(rs.field("strVouchID").value());
+  if (stored.empty()) raiseMessage("Z7.Corvane.0257");
+  return stored;
+}
+
 std::string versionOf(db::Connection& CN, const std::string& head, const std::string& guid) {
   const db::Recordset rs =
       sql::openReadOnly(CN, "Select Cast(ts As money) As ts From " + head + " Where GUID = " + db::quoteLiteral(guid));
@@ -251,7 +265,6 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim) 
   const std::string head = headOf(kind);
   if (state_.batchId.size() == kBatchDigits) state_.batchId.insert(state_.batchId.begin(), kind);
   const std::string guid = voucher.attribute("guid");
-  const std::string vouchId = voucher.attribute("strvouchid");
   const std::string free = freeVoucherCondition(call.ologin, head, guid);
   if (state_.preview) {
     // A preview claims nothing; it still shows only vouchers within the user's data rights.
@@ -260,15 +273,17 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim) 
       raiseMessage("Z7.Corvane.0257");
     }
   } else if (claim) {
-    ClaimedVoucher claimed{head, guid, vouchId,
+    ClaimedVoucher claimed{head, guid, voucher.attribute("strvouchid"),
                            "Update " + head + " Set strMakerID = " + db::quoteLiteral(DraftState::kClaimMark) +
                                " Where " + free + readVersionCondition(voucher),
                            ""};
-    if (sql::execute(call.CN, claimed.claimSql) != 1) raiseMessage("Z7.Corvane.0334", vouchId);
+    if (sql::execute(call.CN, claimed.claimSql) != 1) {
+      raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, head, voucher));
+    }
     claimed.version = versionOf(call.CN, head, guid);
     state_.claims.push_back(std::move(claimed));
   } else if (sql::count(call.CN, "Select Count(*) From " + head + " Where " + free) != 1) {
-    raiseMessage("Z7.Corvane.0334", vouchId);
+    raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, head, voucher));
   }
   if (kind == '1') MakeExpensePZRows(call.CN, call.ologin, state_, guid);
   if (kind == '2') MakeExpenseOffsetPZRows(call.CN, call.ologin, state_, guid);

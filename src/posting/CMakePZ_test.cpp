@@ -182,30 +182,47 @@ TEST_F(CMakePZTest, NegativeLinesChangeSideWhereTheAccountAllows) {
                                       "5|1|300|0|0|0|2|0"}));
 }
 
+// "makepz" in its row form: the vouchers are the children of `in`, and the draft is never converted.
+std::string makepzRows(const std::string& rows) {
+  return "<req><func name='makepz'><in csign='记' dbill_date='2026-01-31'>" + rows + "</in></func></req>";
+}
+
 TEST_F(CMakePZTest, RefusalsLeaveNothingBehind) {
+  const std::string converting = "<blnTemp>0</blnTemp>";
+  const std::string notApproved = "UPDATE KX_LoanVouch SET strAuditorID = NULL WHERE AutoID = 2";
+  const std::string refusedLoan2 = GetResString("Z7.Corvane.0334", "zh-CN", "JK2026010002");
+  const std::string noSuchVoucher = GetResString("Z7.Corvane.0257", "zh-CN");
   struct Case {
     const char* name;
-    const char* setup;
-    std::string rows;
+    std::string setup;
+    std::string request;
     std::string message;
   } const cases[] = {
       {"no exchange rate", "UPDATE KX_LoanVouch SET fltRate = 0 WHERE AutoID = 2",
-       voucherRow("102", kIncomeClaim, "SR2026010002") + voucherRow("302", kLoan2, "JK2026010002"),
+       makepz(voucherRow("102", kIncomeClaim, "SR2026010002") + voucherRow("302", kLoan2, "JK2026010002"), converting),
        GetResString("Z7.Corvane.0660", "zh-CN", "JK2026010002")},
-      {"a loan not approved", "UPDATE KX_LoanVouch SET strAuditorID = NULL WHERE AutoID = 2",
-       voucherRow("302", kLoan2, "JK2026010002"), GetResString("Z7.Corvane.0334", "zh-CN", "JK2026010002")},
+      {"a loan not approved", notApproved, makepz(voucherRow("302", kLoan2, "JK2026010002"), converting), refusedLoan2},
       {"a posted loan", "UPDATE KX_LoanVouch SET strMakerID = '周建国' WHERE AutoID = 2",
-       voucherRow("302", kLoan2, "JK2026010002"), GetResString("Z7.Corvane.0334", "zh-CN", "JK2026010002")},
+       makepz(voucherRow("302", kLoan2, "JK2026010002"), converting), refusedLoan2},
       {"the same voucher twice", "",
-       voucherRow("302", kLoan2, "JK2026010002") + voucherRow("302", kLoan2, "JK2026010002"),
-       GetResString("Z7.Corvane.0334", "zh-CN", "JK2026010002")},
+       makepz(voucherRow("302", kLoan2, "JK2026010002") + voucherRow("302", kLoan2, "JK2026010002"), converting),
+       refusedLoan2},
+      // A voucher sent without its number is named by the number it is stored with.
+      {"no number, converting", notApproved,
+       makepz("<row strtypecode='302' guid='" + std::string(kLoan2) + "'/>", converting), refusedLoan2},
+      {"no number, the row form", notApproved,
+       makepzRows("<row strtypecode='302' guid='" + std::string(kLoan2) + "'/>"), refusedLoan2},
+      {"the row form", notApproved, makepzRows(voucherRow("302", kLoan2, "JK2026010002")), refusedLoan2},
+      {"no number and no such voucher", "",
+       makepzRows("<row strtypecode='302' guid='{3A6F0C21-5B1E-4C8A-9D01-000000000999}'/>"), noSuchVoucher},
+      {"no number and no GUID", "", makepz("<row strtypecode='302'/>", converting), noSuchVoucher},
   };
   // Each case on this fixture's account, undone by the next case's setup.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (*c.setup) account_.execute(c.setup);
+    if (!c.setup.empty()) account_.execute(c.setup);
     const std::vector<std::string> before = rows("select GUID, Cast(ts As money) from KX_LoanVouch order by GUID");
-    const XmlDocument reply = serve(makepz(c.rows, "<blnTemp>0</blnTemp>"));
+    const XmlDocument reply = serve(c.request);
     EXPECT_EQ(reply.selectSingleNode("//func/out/error/id").text(), "Corvane:CLoan:recordGet:9000");
     EXPECT_EQ(errorText(reply), c.message);
     EXPECT_TRUE(claimMarks().empty());

@@ -188,7 +188,7 @@ std::string CancelPZ(const LoginContext& ologin, db::Connection& CN, const XmlNo
     voidVoucher(ologin, CN, voucher, sign);
     return "";
   } catch (const RuntimeError& error) {
-    return error.description();
+    return shownDescription(error.description());
   }
 }
 

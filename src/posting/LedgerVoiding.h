@@ -38,7 +38,8 @@ bool CancelPZList(const LoginContext& ologin, db::Connection& CN, const XmlNode&
 //   account (system database's UA_Task) 0306 to 0310; referred to by another process (ssxznum)
 //   0311;
 // - the net bank refusing to forget a link (its text), the voucher locked (0025), no source
-//   voucher of the batch (0300), a database error (its description).
+//   voucher of the batch (0300), a database error (its description, in the words the error
+//   replies give a failure that the database layer words itself: shownDescription).
 std::string CancelPZ(const LoginContext& ologin, db::Connection& CN, const XmlNode& row);
 
 }  // namespace corvane

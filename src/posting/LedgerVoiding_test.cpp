@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/Messages.h"
 #include "support/CaseAccount.h"
 #include "support/QueryText.h"
 #include "support/ScopedLocale.h"
@@ -182,6 +183,26 @@ TEST_F(LedgerVoidingTest, ListVoidsEveryRowItCanAndNamesTheRefusedOnes) {
             "Row 1: The ledger voucher number, its period and its type sequence must be whole numbers.\n");
   EXPECT_EQ(rows("Select Distinct ino_id, iflag From GL_accvouch Order By ino_id"), "8|-;9|1;");
   EXPECT_EQ(rows("Select strMakerID, PZGUID From KX_ExpenVouch Where GUID = '" + std::string(kClaim) + "'"), "-|-;");
+}
+
+// A row that meets the account busy (another connection holds its write lock past the command
+// timeout) is refused in the words every error reply gives a busy database, and nothing changes.
+TEST_F(LedgerVoidingTest, ListNamesARowRefusedOnABusyAccountInTheBusyMessage) {
+  const std::string before = state();
+  db::Connection writer;
+  writer.open(account.connectString());
+  writer.beginTrans();
+  connection.setCommandTimeout(1);
+  XmlDocument request;
+  request.loadXML(std::string("<request><func name='cancelpz'><in><rows><row pzguid='") + kBatch +
+                  "' strpzcode='记-3-8' ino_id='8' isignseq='1'/></rows></in></func></request>");
+  XmlDocument reply;
+  EXPECT_FALSE(CancelPZList(*login, connection, request.selectSingleNode("//func"), reply));
+  writer.rollbackTrans();
+  EXPECT_EQ(reply.documentElement().selectSingleNode("text").text(),
+            "Row 1: " + GetResString("Z7.Corvane.0400") + "\n");
+  EXPECT_FALSE(connection.inTransaction());
+  EXPECT_EQ(state(), before);
 }
 
 TEST_F(LedgerVoidingTest, ListAnswersReturnWhenEveryRowWasVoided) {

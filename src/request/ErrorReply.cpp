@@ -26,14 +26,14 @@ constexpr WordedFailure kWordedFailures[] = {
     {db::kCannotOpenText, "Z7.Corvane.0407"}, {db::kTooDeepText, "Z7.Corvane.0408"},
 };
 
+}  // namespace
+
 std::string shownDescription(std::string_view description) {
   for (const WordedFailure& failure : kWordedFailures) {
     if (failure.description == description) return GetResString(std::string(failure.messageId));
   }
   return std::string(description);
 }
-
-}  // namespace
 
 std::string ErrorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
                                std::string_view text) {

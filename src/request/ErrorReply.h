@@ -11,10 +11,14 @@ namespace corvane {
 class RuntimeError;
 class XmlDocument;
 
+// What the user is shown of a failure described as `description`: for a failure that the database
+// layer words itself (busy or timed out, read-only, full, a refused read, a statement nested too
+// deeply, an account that cannot be opened) the catalogue's text in the request's locale, else the
+// description as it is. For texts that carry a failure inside a longer one.
+std::string shownDescription(std::string_view description);
+
 // "<error><id>Corvane:<className>:<procedure>:<number></id><text><escaped description></text></error>"
-// A failure that the database layer words itself (busy or timed out, read-only, full, a refused
-// read, a statement nested too deeply, an account that cannot be opened) shows the catalogue's
-// text in the request's locale in place of the description.
+// The text is shownDescription of the description.
 std::string ErrorReply(std::string_view className, std::string_view procedure, std::int32_t number,
                        std::string_view description);
 

@@ -490,6 +490,39 @@ TEST_F(PersonRequests, ExportListShowsOneAccountAndReadableLimitsPerPerson) {
   }
 }
 
+// A limit is on only where its flag is 1: a flag of 0 or Null reads as off and shows no control
+// style, whatever style is stored.
+TEST_F(PersonRequests, ExportListShowsAControlStyleOnlyForALimitSwitchedOn) {
+  struct Limit {
+    const char* flag;
+    const char* type;
+    const char* control;  // the reply's columns
+    const char* style;
+  };
+  const Limit day{"blnDay", "strDayCtrType", "bdaycontrol", "cdaystyle"};
+  const Limit number{"blnNumber", "strNumCtrType", "bnumcontrol", "cnumstyle"};
+  const Limit money{"blnMoney", "strMonCtrType", "bmoneycontrol", "cmoneystyle"};
+  struct Case {
+    Limit limit;
+    const char* flag;
+    const char* control;
+    const char* style;
+  } const cases[] = {
+      {day, "1", "是", "严格控制"}, {day, "0", "否", ""},      {day, "NULL", "否", ""},
+      {number, "NULL", "否", ""},   {money, "NULL", "否", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.limit.flag) + " " + c.flag);
+    account().execute(std::string("UPDATE KX_PersonCtrl SET ") + c.limit.flag + " = " + c.flag + ", " + c.limit.type +
+                      " = '1' WHERE strPersonCode = '0005'");
+    XmlDocument reply;
+    ASSERT_TRUE(reply.loadXML(serveOne("<func name='outputget'/>")));
+    const XmlNode row = reply.selectSingleNode("/rows/row[@cpercode='0005']");
+    EXPECT_EQ(row.attribute(c.limit.control), c.control);
+    EXPECT_EQ(row.attribute(c.limit.style), c.style);
+  }
+}
+
 TEST_F(PersonRequests, ExportListKeepsToThePersonsAndDepartmentsTheUserMaySee) {
   grantClerk();
   struct Case {

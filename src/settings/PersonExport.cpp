@@ -19,11 +19,12 @@ std::string switchText(const std::string& flag, const std::string& yes, const st
   return "(case " + flag + " when 1 then " + yes + " else " + no + " end)";
 }
 
-// The control-type text of a switched-on limit; Null when the limit is off or the code unknown.
+// The control-type text of a switched-on limit; Null when the limit is off or the code unknown. A
+// limit is on where its flag is 1, as switchText reads it: a Null flag is off.
 std::string typeText(const std::string& flag, const std::string& type, const std::string& prompt,
                      const std::string& strict) {
-  return " case " + flag + " when 0 then Null else (case " + type + " when '0' then " + prompt + " when '1' then " +
-         strict + " else Null end) end";
+  return " case " + flag + " when 1 then (case " + type + " when '0' then " + prompt + " when '1' then " + strict +
+         " else Null end) else Null end";
 }
 
 }  // namespace

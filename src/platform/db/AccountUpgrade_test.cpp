@@ -24,11 +24,18 @@ const std::string kVoucherTables =
     "PZGUID text);"
     "INSERT INTO KX_LoanVouch (GUID, strVouchID) VALUES ('{L1}', 'JK01');";
 
-// The indexes of the in-entry walk alone, as accounts were made with before those that replace them.
+// Indexes as accounts were made with before those that replace them: the in-entry walk's alone, and
+// the awaiting count's whose item compared by its bytes.
 const std::string kReplacedIndexes =
     "CREATE INDEX IX_KX_LoanVouch_entry ON KX_LoanVouch (blnAudi, AutoID) "
     "WHERE blnBegin = 0 AND ifnull(strAuditorID, '') = '';"
-    "CREATE INDEX IX_KX_ExpenVouch_entry ON KX_ExpenVouch (blnAudi, AutoID) WHERE ifnull(strAuditorID, '') = '';";
+    "CREATE INDEX IX_KX_ExpenVouch_entry ON KX_ExpenVouch (blnAudi, AutoID) WHERE ifnull(strAuditorID, '') = '';"
+    "CREATE INDEX IX_KX_LoanVouch_awaiting_rights ON KX_LoanVouch (blnAudi, strPersonID, strDepartID, strLoanID, "
+    "ifnull(strItemID, ''), GUID, strItemID, strAuditorID) "
+    "WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;"
+    "CREATE INDEX IX_KX_ExpenVouch_awaiting_rights ON KX_ExpenVouch (blnAudi, strPersonID, strDepartID, strLoanID, "
+    "ifnull(strItemID, ''), GUID, strItemID, strAuditorID) "
+    "WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;";
 
 const std::string kOther = "CREATE TABLE Other (a int);";
 
@@ -39,9 +46,9 @@ std::string scaleIndexes(const ConnectionTestAccount& account) {
 }
 
 constexpr const char* kMade =
-    "IX_KX_ExpenVouch_PZGUID,IX_KX_ExpenVouch_awaiting,IX_KX_ExpenVouch_awaiting_rights,"
+    "IX_KX_ExpenVouch_PZGUID,IX_KX_ExpenVouch_awaiting,IX_KX_ExpenVouch_awaiting_granted,"
     "IX_KX_ExpenVouch_entry_rights,IX_KX_ExpenVouch_strVouchID,IX_KX_LoanVouch_PZGUID,IX_KX_LoanVouch_awaiting,"
-    "IX_KX_LoanVouch_awaiting_rights,IX_KX_LoanVouch_entry_rights";
+    "IX_KX_LoanVouch_awaiting_granted,IX_KX_LoanVouch_entry_rights";
 
 void expectReadable(Connection& connection) {
   Recordset loans;

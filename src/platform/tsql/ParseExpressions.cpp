@@ -20,6 +20,56 @@ TsqlType numberLiteralType(std::string_view text) {
   return TsqlType::decimal(std::max(static_cast<int>(text.size()) - 1, scale), scale);
 }
 
+std::string firstCollation(const std::vector<Expr>& exprs) {
+  for (const Expr& expr : exprs) {
+    if (!expr.type.collation.empty()) return expr.type.collation;
+  }
+  return {};
+}
+
+TsqlType textUnder(std::string collation) {
+  TsqlType type = TsqlType::text();
+  type.collation = std::move(collation);
+  return type;
+}
+
+namespace {
+
+// A column's collation SQLite applies itself where the column is compared.
+bool showsCollation(const Expr& expr) { return expr.form == Expr::Form::Column && !expr.type.collation.empty(); }
+
+// A column's collation that SQLite does not see: a function's, CAST's or CASE's result compares by
+// its bytes there, where SQL Server compares it under the collation of the column it comes from.
+bool hidesCollation(const Expr& expr) { return expr.form != Expr::Form::Column && !expr.type.collation.empty(); }
+
+// The empty text compares alike under every collation.
+bool isEmptyText(const Expr& expr) { return expr.isStringLiteral() && expr.value.empty(); }
+
+void collate(Expr& expr) { expr.sql += " COLLATE " + sqliteName(expr.type.collation, false); }
+
+}  // namespace
+
+// Two compared operands compare under the collation one of them carries from its column, as SQL
+// Server compares them: where SQLite would not see it, it is written out. Not where either is the
+// empty text, which leaves the comparison in the form the partial indexes' conditions are written in.
+void Parser::keepCollation(Expr& left, Expr& right) {
+  if (isEmptyText(left) || isEmptyText(right) || showsCollation(left) || showsCollation(right)) return;
+  if (hidesCollation(left)) {
+    collate(left);
+  } else if (hidesCollation(right)) {
+    collate(right);
+  }
+}
+
+// One operand against several values (IN, BETWEEN, a simple CASE): the operand's collation is written
+// out where SQLite would not see it, unless every value is known (`values` not empty) and the empty
+// text.
+void Parser::keepCollation(Expr& operand, const std::vector<Expr>& values) {
+  if (!hidesCollation(operand)) return;
+  if (!values.empty() && std::ranges::all_of(values, isEmptyText)) return;
+  collate(operand);
+}
+
 Expr Parser::parseExpr(Scope& scope) {
   const auto level = nest();
   Expr left = parseAnd(scope);
@@ -56,6 +106,7 @@ Expr Parser::parsePredicate(Scope& scope) {
     if (acceptSymbol(op)) {
       Expr right = parseAdditive(scope);
       harmonize(left, right);
+      keepCollation(left, right);
       return otherExpr(left.sql + " " + std::string(op) + " " + right.sql);
     }
   }
@@ -69,6 +120,7 @@ Expr Parser::parsePredicate(Scope& scope) {
     Expr high = parseAdditive(scope);
     harmonize(left, low);
     harmonize(left, high);
+    keepCollation(left, {low, high});
     return otherExpr(left.sql + " " + not_ + "BETWEEN " + low.sql + " AND " + high.sql);
   }
   if (acceptWord("IN")) {
@@ -135,7 +187,12 @@ Expr Parser::parseIn(Scope& scope, Expr& left, const std::string& not_, bool rep
   constexpr std::size_t kMostComparisons = 8;
   if (queryAhead() && queryInParentheses()) {
     const std::size_t members = literalUnionAhead();
-    if (repeatable && members > 0 && members <= kMostComparisons) return anyEqual(left, parseLiteralUnion(scope));
+    if (repeatable && members > 0 && members <= kMostComparisons) {
+      const std::vector<Expr> values = parseLiteralUnion(scope);
+      keepCollation(left, values);
+      return anyEqual(left, values);
+    }
+    keepCollation(left, {});
     expectSymbol("(");
     const std::string sql = parseQuery(&scope).sql;
     expectSymbol(")");
@@ -151,6 +208,7 @@ Expr Parser::parseIn(Scope& scope, Expr& left, const std::string& not_, bool rep
     return item.form == Expr::Form::String || item.form == Expr::Form::Number || item.form == Expr::Form::Null;
   });
   harmonizeAll(left, items);
+  keepCollation(left, items);
   if (repeatable && literals && items.size() >= 3 && items.size() <= kMostComparisons) return anyEqual(left, items);
   return otherExpr(left.sql + " " + not_ + "IN (" + joinSql(items) + ")");
 }
@@ -203,7 +261,7 @@ void Parser::rejectDateArithmetic(const Expr& left, const Expr& right) {
 // value the way SQL Server's type precedence does.
 Expr Parser::plus(Expr left, Expr right) {
   if (left.type.isText() && right.type.isText()) {
-    return otherExpr("(" + left.sql + " || " + right.sql + ")", TsqlType::text());
+    return otherExpr("(" + left.sql + " || " + right.sql + ")", textUnder(firstCollation({left, right})));
   }
   rejectDateArithmetic(left, right);
   if (left.type.isNumeric() && right.type.isNumeric()) {
@@ -341,11 +399,15 @@ Expr Parser::parseCase(Scope& scope) {
   if (conditions.empty()) failAt(peek());
   if (acceptWord("ELSE")) results.push_back(parseExpr(scope));
   expectWord("END");
-  if (operand) harmonizeAll(*operand, conditions);
+  if (operand) {
+    harmonizeAll(*operand, conditions);
+    keepCollation(*operand, conditions);
+  }
   TsqlType type;
   for (const auto& result : results) {
     if (result.form != Expr::Form::Null) type = dominantType(type, result.type);
   }
+  type.collation = type.isText() ? firstCollation(results) : std::string();
   for (const auto& result : results) {
     if (result.form != Expr::Form::Null && result.type.declaration != type.declaration) type.declaration.clear();
   }

@@ -44,11 +44,11 @@ Expr Parser::parseFunction(Scope& scope) {
   }
   if (name == "left") {
     checkArgumentCount(written, args, 2, 2);
-    return otherExpr("substr(" + args[0].sql + ", 1, " + args[1].sql + ")", TsqlType::text());
+    return otherExpr("substr(" + args[0].sql + ", 1, " + args[1].sql + ")", textUnder(args[0].type.collation));
   }
   if (name == "substring") {
     checkArgumentCount(written, args, 3, 3);
-    return otherExpr("substr(" + joinSql(args) + ")", TsqlType::text());
+    return otherExpr("substr(" + joinSql(args) + ")", textUnder(args[0].type.collation));
   }
   if (name == "len") {
     checkArgumentCount(written, args, 1, 1);
@@ -60,11 +60,11 @@ Expr Parser::parseFunction(Scope& scope) {
   }
   if (name == "ltrim" || name == "rtrim" || name == "lower" || name == "upper") {
     checkArgumentCount(written, args, 1, 1);
-    return otherExpr(name + "(" + args[0].sql + ")", TsqlType::text());
+    return otherExpr(name + "(" + args[0].sql + ")", textUnder(args[0].type.collation));
   }
   if (name == "replace") {
     checkArgumentCount(written, args, 3, 3);
-    return otherExpr("replace(" + joinSql(args) + ")", TsqlType::text());
+    return otherExpr("replace(" + joinSql(args) + ")", textUnder(firstCollation(args)));
   }
   if (name == "abs" || name == "round") {
     checkArgumentCount(written, args, name == "abs" ? 1 : 2, name == "abs" ? 1 : 2);
@@ -87,6 +87,7 @@ Expr Parser::parseFunction(Scope& scope) {
     for (const auto& arg : args) {
       if (arg.form != Expr::Form::Null && arg.type.declaration != type.declaration) type.declaration.clear();
     }
+    type.collation = type.isText() ? firstCollation(args) : std::string();
     return otherExpr(name + "(" + joinSql(args) + ")", type);
   }
   raiseStatement("'" + written + "' is not a recognized built-in function name.");
@@ -117,7 +118,8 @@ Expr Parser::parseAggregate(Scope& scope, const std::string& name) {
   return otherExpr(name + "(" + prefix + argument.sql + ")", type);
 }
 
-// ISNULL answers the type of its first argument; a literal replacement is converted to it.
+// ISNULL answers the type of its first argument (and the collation of the first argument that has
+// one); a literal replacement is converted to it.
 Expr Parser::isNull(Expr value, Expr replacement) {
   if (value.type.isNumeric() && replacement.isStringLiteral()) {
     replacement = toNumber(replacement, value.type);
@@ -126,7 +128,8 @@ Expr Parser::isNull(Expr value, Expr replacement) {
   } else if (value.type.isText() && replacement.form == Expr::Form::Number) {
     replacement = Expr{quoteLiteral(replacement.value), TsqlType::text(), Expr::Form::String, replacement.value};
   }
-  const TsqlType type = value.type.isKnown() ? value.type : replacement.type;
+  TsqlType type = value.type.isKnown() ? value.type : replacement.type;
+  type.collation = type.isText() ? firstCollation({value, replacement}) : std::string();
   return otherExpr("ifnull(" + value.sql + ", " + replacement.sql + ")", type);
 }
 

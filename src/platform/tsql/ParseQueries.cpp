@@ -208,6 +208,8 @@ std::string Parser::parseSelectList(Scope& scope, std::vector<Column>& columns, 
     Expr value = parseExpr(scope);
     if (!alias) alias = parseAlias();
     columns.push_back({alias ? *alias : (value.form == Expr::Form::Column ? value.value : ""), value.type});
+    // A query's column compares under a collation only where SQLite gives it one: a column's own.
+    if (value.form != Expr::Form::Column) columns.back().type.collation.clear();
     items.push_back(value.sql + (alias ? " AS " + quoteSqliteName(*alias) : ""));
   } while (acceptSymbol(","));
   return join(items, ", ");

@@ -40,6 +40,7 @@ void Parser::addSelectInto(const TableName& table, const QueryResult& query) {
     }
     definitions.push_back(quoteSqliteName(column.name) + declaredTypeText(column.type));
     columns.push_back({column.name, column.type, false});
+    if (column.type.isText()) columns.back().type.collation = kDeclaredTextCollation;
   }
   if (definitions.empty()) {
     addExecute("CREATE TABLE " + table.sql() + " AS " + query.sql, false);
@@ -193,10 +194,14 @@ std::string Parser::parseColumnDefinition(std::vector<TsqlColumn>& columns) {
       break;
     }
   }
-  columns.push_back({name.text, identity ? TsqlType::of(Kind::Integer) : type, identity});
   const std::string column = quoteSqliteName(name.text);
-  if (identity) return column + " INTEGER PRIMARY KEY AUTOINCREMENT";
-  if (collation.empty() && type.isText()) collation = "NOCASE";  // text compares ignoring case
+  if (identity) {
+    columns.push_back({name.text, TsqlType::of(Kind::Integer), true});
+    return column + " INTEGER PRIMARY KEY AUTOINCREMENT";
+  }
+  if (collation.empty() && type.isText()) collation = kDeclaredTextCollation;
+  columns.push_back({name.text, type, false});
+  if (type.isText() && !equalsIgnoringCase(collation, "BINARY")) columns.back().type.collation = collation;
   return column + " " + typeText + (collation.empty() ? "" : " COLLATE " + sqliteName(collation, false)) +
          (notNull ? " NOT NULL" : "") + rest;
 }

@@ -33,7 +33,8 @@ std::string Parser::declaredTypeText(const TsqlType& type) {
     case Kind::Date: return " datetime";
     case Kind::Text:
     case Kind::Guid:
-      return " nvarchar(" + (type.length > 0 ? std::to_string(type.length) : std::string("4000")) + ") COLLATE NOCASE";
+      return " nvarchar(" + (type.length > 0 ? std::to_string(type.length) : std::string("4000")) + ") COLLATE " +
+             kDeclaredTextCollation;
     case Kind::Unknown: return "";
   }
   return "";
@@ -155,10 +156,12 @@ Expr Parser::toText(const TsqlType& target, const Expr& value, std::optional<lon
     raiseUnsupported("CONVERT style " + std::to_string(*style));
   }
   const int length = target.length;  // 0: varchar(max)
+  TsqlType type = target;
+  if (value.type.isText()) type.collation = value.type.collation;  // a text keeps its collation
   return otherExpr("tsql_varchar(" + value.sql + ", " + std::to_string(length) + ", " +
                        std::to_string(style.value_or(0)) + ", " + std::to_string(how) + ", " + std::to_string(scale) +
                        ")",
-                   target);
+                   type);
 }
 
 // A text that meets a number becomes a number; a text literal is converted here when it

@@ -27,6 +27,10 @@ namespace corvane::db::parser {
 using Kind = TsqlType::Kind;
 using TokenKind = TsqlToken::Kind;
 
+// The collation of the text columns the translator declares where the text names none: text
+// compares ignoring case.
+inline constexpr const char* kDeclaredTextCollation = "NOCASE";
+
 [[noreturn]] void raiseStatement(std::string text);
 [[noreturn]] void raiseUnsupported(const std::string& what);
 
@@ -64,6 +68,13 @@ struct Expr {
 };
 
 inline Expr otherExpr(std::string sql, TsqlType type = {}) { return Expr{std::move(sql), type, Expr::Form::Other, {}}; }
+
+// The collation of the first of `exprs` that carries one (SQL Server's result of a function, CASE
+// or concatenation keeps the collation of its column argument); empty when none does.
+std::string firstCollation(const std::vector<Expr>& exprs);
+
+// A text type carrying `collation`.
+TsqlType textUnder(std::string collation);
 
 struct Column {
   std::string name;
@@ -251,6 +262,8 @@ class Parser {
   Expr parseParenthesised(Scope& scope);
   Expr parseColumn(Scope& scope);
   Expr parseCase(Scope& scope);
+  static void keepCollation(Expr& left, Expr& right);
+  static void keepCollation(Expr& operand, const std::vector<Expr>& values);
 
   // ---- built-in functions (ParseFunctions.cpp)
   std::vector<Expr> parseArguments(Scope& scope);

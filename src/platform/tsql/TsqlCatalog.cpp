@@ -122,6 +122,9 @@ TsqlTable TsqlCatalog::read(const std::string& schema, const std::string& table)
     }
     columns.push_back({columnText(info.get(), 1), parseDeclaredType(columnText(info.get(), 2))});
   }
+  for (TsqlColumn& column : columns) {
+    if (column.type.isText()) column.type.collation = collationOf(database, table, column.name);
+  }
   if (keyColumns == 1 && columns[keyIndex].type.kind == TsqlType::Kind::Integer &&
       toLowerAscii(sql).find("autoincrement") != std::string::npos) {
     columns[keyIndex].identity = true;
@@ -134,6 +137,19 @@ TsqlTable TsqlCatalog::read(const std::string& schema, const std::string& table)
 bool TsqlCatalog::madeAs(const std::string& schema, const std::string& table, const TsqlTable& other) const {
   return !schema.empty() && !other.definition.empty() && other.schemasRead == schemasFor(schema, schema) &&
          columnListOf(sqlOf(schema, table), table) == other.definition;
+}
+
+// The collation a table's column is declared with, other than SQLite's binary; empty for a binary
+// column and for a view's (whose collation SQLite does not tell).
+std::string TsqlCatalog::collationOf(const std::string& schema, const std::string& table,
+                                     const std::string& column) const {
+  const char* collation = nullptr;
+  if (sqlite3_table_column_metadata(db_, schema.c_str(), table.c_str(), column.c_str(), nullptr, &collation, nullptr,
+                                    nullptr, nullptr) != SQLITE_OK ||
+      collation == nullptr || sqlite3_stricmp(collation, "BINARY") == 0) {
+    return {};
+  }
+  return collation;
 }
 
 // The database an unqualified name resolves to, as SQLite searches them; empty when none.

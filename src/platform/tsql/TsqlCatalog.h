@@ -1,7 +1,8 @@
 #pragma once
-// The translator's view of the schema: the declared columns of tables and views, read with
-// PRAGMA table_info and kept for the length of one translation, and across translations on one
-// connection for as long as the schema versions of its databases stay the same (CatalogMemo).
+// The translator's view of the schema: the declared columns of tables and views (their types, and
+// the collations of tables' text columns), read with PRAGMA table_info and kept for the length of
+// one translation, and across translations on one connection for as long as the schema versions
+// of its databases stay the same (CatalogMemo).
 
 #include <sqlite3.h>
 
@@ -131,6 +132,7 @@ class TsqlCatalog {
   // made by the same statement as it, else read afresh.
   TsqlTablePtr lookUp(const std::string& schema, const std::string& table, const TsqlTablePtr& madeAlike);
   TsqlTable read(const std::string& schema, const std::string& table) const;
+  std::string collationOf(const std::string& schema, const std::string& table, const std::string& column) const;
   bool madeAs(const std::string& schema, const std::string& table, const TsqlTable& other) const;
   std::string schemaOf(const std::string& table) const;
   SchemaSet schemasFor(const std::string& schema, const std::string& resolved) const;

@@ -228,6 +228,82 @@ TEST(TsqlTranslator, ComparesTextWithNumbersAsSqlServerConverts) {
   for (const auto& c : kCases) expectRows(database, c);
 }
 
+// A text column keeps its collation through the functions, CAST, CASE and concatenation that
+// SQL Server keeps it through: strName and strCode ignore case, vqtmpA.ccode ignores it under
+// Chinese_PRC_CI_AS, Log.what is binary and stays so.
+TEST(TsqlTranslator, ComparesThroughFunctionsUnderTheColumnsCollation) {
+  static const QueryCase kCases[] = {
+      {"select strCode from KX_OperationType where isnull(strName, N'') in (N'LOAN', N'travel') order by strCode",
+       "101;202"},
+      {"select strCode from KX_OperationType where isnull(strName, N'') in (N'LOAN', N'travel', N'x') "
+       "order by strCode",
+       "101;202"},
+      {"select strCode from KX_OperationType where Isnull(strName ,N'') IN (Select N'' Union Select N'EXPENSE')",
+       "201"},
+      {"select strCode from KX_OperationType where isnull(strName, N'') in (select N'LOAN' union select strCode "
+       "from KX_IOItem)",
+       "101"},
+      {"select strCode from KX_OperationType where isnull(strName, N'') not in (N'LOAN', N'TRAVEL', N'x')", "201"},
+      {"select strCode from KX_OperationType where isnull(strName, N'') = N'EXPENSE'", "201"},
+      {"select strCode from KX_OperationType where N'travel' = isnull(strName, N'')", "202"},
+      {"select strCode from KX_OperationType where isnull(strName, N'') <> N'LOAN' order by strCode", "201;202"},
+      {"select strCode from KX_OperationType where isnull(strName, N'') between N'a' and N'f'", "201"},
+      {"select strCode from KX_OperationType where coalesce(strShowModel, strName) = N'TRAVEL'", "202"},
+      {"select strCode from KX_OperationType where nullif(strName, N'x') = N'TRAVEL'", "202"},
+      {"select strCode from KX_OperationType where ltrim(strName) = N'LOAN' and rtrim(strName) = N'lOAN'", "101"},
+      {"select strCode from KX_OperationType where upper(strName) = N'loan' and lower(strName) = N'LOAN'", "101"},
+      {"select strCode from KX_OperationType where left(strName, 2) = N'TR' and substring(strName, 2, 3) = N'RAV'",
+       "202"},
+      {"select strCode from KX_OperationType where replace(strName, N'a', N'') = N'TRVEL'", "202"},
+      {"select strCode from KX_OperationType where cast(strName as nvarchar(20)) = N'loan' "
+       "and convert(varchar(10), strName) = N'LOAN'",
+       "101"},
+      {"select strCode from KX_OperationType where strName + N'!' = N'LOAN!'", "101"},
+      {"select strCode from KX_OperationType where (case when intType = 1 then strName end) = N'LOAN'", "101"},
+      {"select case isnull(strName, N'') when N'LOAN' then 1 else 0 end from KX_OperationType order by strCode",
+       "1;0;0"},
+      {"select max(strName) from KX_OperationType having max(strName) = N'TRAVEL'", "Travel"},
+      {"select autoid from tempdb..vqtmpA where isnull(ccode, N'') = N'a'", "1"},
+      {"select count(*) from Log where isnull(what, N'') = N'TOUCHED'", "0"},
+      {"select count(*) from Log where isnull(what, N'') = N'touched'", "1"},
+      // A number stays a number; the empty text compares alike under every collation.
+      {"select count(*) from KX_OperationType where isnull(intType, 0) = 1", "1"},
+      {"select strCode from KX_OperationType where isnull(strShowModel, N'') = N''", "201;202"},
+  };
+  const TsqlTestDatabase database;
+  database.exec("INSERT INTO Log VALUES ('touched')");
+  for (const auto& c : kCases) expectRows(database, c);
+}
+
+// The collation is written out only where SQLite would not see it, and not for the empty text,
+// so that comparisons keep the form partial indexes' conditions are written in.
+TEST(TsqlTranslator, WritesACollationOutOnlyWhereSqliteWouldNotSeeIt) {
+  static const struct {
+    const char* tsql;
+    const char* sql;
+  } kCases[] = {
+      {"select strCode from KX_OperationType where isnull(strName, N'') = N''",
+       "SELECT strCode FROM KX_OperationType WHERE ifnull(strName, '') = ''"},
+      {"select strCode from KX_OperationType where (case isnull(strName, N'') when N'' then 0 else 1 end) = 0",
+       "SELECT strCode FROM KX_OperationType WHERE (CASE ifnull(strName, '') WHEN '' THEN 0 ELSE 1 END) = 0"},
+      {"select strCode from KX_OperationType where strName = N'LOAN'",
+       "SELECT strCode FROM KX_OperationType WHERE strName = 'LOAN'"},
+      {"select strCode from KX_OperationType where strName = ltrim(strCode)",
+       "SELECT strCode FROM KX_OperationType WHERE strName = ltrim(strCode)"},
+      {"select strCode from KX_OperationType where isnull(strName, N'') in (N'', N'LOAN', N'x')",
+       "SELECT strCode FROM KX_OperationType WHERE (ifnull(strName, '') COLLATE NOCASE = '' OR "
+       "ifnull(strName, '') COLLATE NOCASE = 'LOAN' OR ifnull(strName, '') COLLATE NOCASE = 'x')"},
+      {"select count(*) from Log where isnull(what, N'') = N'TOUCHED'",
+       "SELECT count(*) FROM Log WHERE ifnull(what, '') = 'TOUCHED'"},
+  };
+  const TsqlTestDatabase database;
+  for (const auto& c : kCases) {
+    const auto program = TsqlTranslator::shared().translate(database.db(), c.tsql);
+    ASSERT_EQ(program->steps().size(), 1u) << c.tsql;
+    EXPECT_EQ(program->steps().front().sql, c.sql) << c.tsql;
+  }
+}
+
 TEST(TsqlTranslator, DividesAsSqlServerDoes) {
   static const QueryCase kCases[] = {
       {"select 100/3, -7/2, 100.0/3, 7/2.0", "33|-3|33.3333333333333|3.5"},

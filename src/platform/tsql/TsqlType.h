@@ -18,6 +18,9 @@ struct TsqlType {
   // The type as a column would declare it ("varchar(10)", "money", "int") when a cast, convert
   // or function of a fixed type gives it; empty when the type is only inferred.
   std::string declaration{};
+  // Text: the collation it compares under, that of the column it comes from (kept through ISNULL,
+  // LTRIM, CAST and the like, as SQL Server keeps it); empty for none other than SQLite's binary.
+  std::string collation{};
 
   bool isNumeric() const {
     return kind == Kind::Integer || kind == Kind::Bit || kind == Kind::Decimal || kind == Kind::Money ||
