@@ -324,7 +324,7 @@ void Connection::beginTrans(TransactionMode mode) {
 
 void Connection::commitTrans() {
   sqlite3* handle = openHandle();
-  if (!inTransaction()) throw RuntimeError(kErrNoTransaction, "No transaction is active.");
+  requireTransaction();
   faultPoint(DbCall::CommitTrans);
   catalog_->transactionEnded();
   runStatement(handle, "COMMIT", statements_.get());
@@ -332,9 +332,36 @@ void Connection::commitTrans() {
 
 void Connection::rollbackTrans() {
   sqlite3* handle = openHandle();
-  if (!inTransaction()) throw RuntimeError(kErrNoTransaction, "No transaction is active.");
+  requireTransaction();
   catalog_->transactionEnded();
   runStatement(handle, "ROLLBACK", statements_.get());
+}
+
+void Connection::requireTransaction() const {
+  if (!inTransaction()) throw RuntimeError(kErrNoTransaction, "No transaction is active.");
+}
+
+void Connection::beginSavepoint(std::string_view name) {
+  sqlite3* handle = openHandle();
+  requireTransaction();
+  faultPoint(DbCall::Savepoint);
+  runStatement(handle, "SAVEPOINT " + std::string(name), statements_.get());
+}
+
+void Connection::releaseSavepoint(std::string_view name) {
+  sqlite3* handle = openHandle();
+  requireTransaction();
+  faultPoint(DbCall::Savepoint);
+  runStatement(handle, "RELEASE SAVEPOINT " + std::string(name), statements_.get());
+}
+
+void Connection::rollbackToSavepoint(std::string_view name) {
+  sqlite3* handle = openHandle();
+  requireTransaction();
+  // The work undone may have made or dropped tables: the schema versions read since stand no more.
+  catalog_->schemaChanging();
+  runStatement(handle, "ROLLBACK TO SAVEPOINT " + std::string(name), statements_.get());
+  runStatement(handle, "RELEASE SAVEPOINT " + std::string(name), statements_.get());
 }
 
 long Connection::execute(const std::string& tsql) {
