@@ -209,7 +209,12 @@ bool claimFuncAlong(const FuncCall& call, const char* axis, std::string_view nam
 }  // namespace
 
 void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_view partner, LinesCounted alone) {
-  if (claimFuncAlong(call, "following", partner, claim)) return;
+  if (claimFuncAlong(call, "following", partner, claim)) {
+    // Should the partner fail, or fail before its check, the request still commits nothing
+    // unchecked: the check runs again on what the request leaves.
+    call.checkBeforeCommit([claim, alone](FuncCall& late) { RefuseClaimOverpayment(late, claim, alone); });
+    return;
+  }
   const bool partnerSaved = claimFuncAlong(call, "preceding", partner, claim);
   RefuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
 }
