@@ -164,8 +164,10 @@ bool saveExpenInfo(FuncCall& call) {
   const std::string kind = claimKind(call.CN, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
   settleWhenMatched(call, claim, kind);
+  // The version is handed last, so that a save that fails hands the partner nothing.
+  if (!GetExpenInfo(call)) return false;
   handClaimVersionTo(call, claim, "SaveLoanInfo");
-  return GetExpenInfo(call);
+  return true;
 }
 
 std::string listSql(const std::string& claim) {

@@ -19,8 +19,9 @@ bool GetExpenInfo(FuncCall& call);
 // "SaveExpenInfo": inserts, updates and deletes the rows under `in`'s first child (attribute `P`
 // 1, 2, 3; 0 unchanged), each checked against its row version; then refuses a posted claim, one
 // changed since it was read, and lines that pay out more than the claim settles (ClaimPayout.h),
-// settles and verifies the claim when its lines match its amount, hands the claim's new row
-// version to a "SaveLoanInfo" func of the same request, and answers the refreshed list.
+// settles and verifies the claim when its lines match its amount, answers the refreshed list and,
+// once nothing can fail, hands the claim's new row version to a "SaveLoanInfo" func of the same
+// request.
 bool SaveExpenInfo(FuncCall& call);
 
 // Writes the claim's current row version into the `ts` of the `in` of the request's first func
