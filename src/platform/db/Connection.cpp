@@ -341,27 +341,29 @@ void Connection::requireTransaction() const {
   if (!inTransaction()) throw RuntimeError(kErrNoTransaction, "No transaction is active.");
 }
 
-void Connection::beginSavepoint(std::string_view name) {
+// Savepoints are scopes, so that one name serves them all: the innermost savepoint of the name is
+// the one released or rolled back.
+void Connection::beginSavepoint() {
   sqlite3* handle = openHandle();
   requireTransaction();
   faultPoint(DbCall::Savepoint);
-  runStatement(handle, "SAVEPOINT " + std::string(name), statements_.get());
+  runStatement(handle, "SAVEPOINT corvane_work", statements_.get());
 }
 
-void Connection::releaseSavepoint(std::string_view name) {
+void Connection::releaseSavepoint() {
   sqlite3* handle = openHandle();
   requireTransaction();
   faultPoint(DbCall::Savepoint);
-  runStatement(handle, "RELEASE SAVEPOINT " + std::string(name), statements_.get());
+  runStatement(handle, "RELEASE SAVEPOINT corvane_work", statements_.get());
 }
 
-void Connection::rollbackToSavepoint(std::string_view name) {
+void Connection::rollbackToSavepoint() {
   sqlite3* handle = openHandle();
   requireTransaction();
   // The work undone may have made or dropped tables: the schema versions read since stand no more.
   catalog_->schemaChanging();
-  runStatement(handle, "ROLLBACK TO SAVEPOINT " + std::string(name), statements_.get());
-  runStatement(handle, "RELEASE SAVEPOINT " + std::string(name), statements_.get());
+  runStatement(handle, "ROLLBACK TO SAVEPOINT corvane_work", statements_.get());
+  runStatement(handle, "RELEASE SAVEPOINT corvane_work", statements_.get());
 }
 
 long Connection::execute(const std::string& tsql) {

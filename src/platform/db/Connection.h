@@ -75,14 +75,14 @@ class Connection {
   bool inTransaction() const;
 
   // Savepoints inside the open transaction, so that the work after one can be undone while the
-  // transaction goes on; `name` is a plain identifier, and the innermost savepoint of a name is
-  // the one meant. Releasing keeps the work in the transaction; rolling back undoes it and ends
-  // the savepoint too. Each raises 0x8004D00E when no transaction is open, also when a failure
-  // of the database ended the transaction, and its savepoints with it.
+  // transaction goes on; release and rollback end the innermost one begun. Releasing keeps its
+  // work in the transaction; rolling back undoes it and ends the savepoint too. Each raises
+  // 0x8004D00E when no transaction is open, also when a failure of the database ended the
+  // transaction, and its savepoints with it.
   // Prefer db::Savepoint, which rolls back a savepoint left without a release.
-  void beginSavepoint(std::string_view name);
-  void releaseSavepoint(std::string_view name);
-  void rollbackToSavepoint(std::string_view name);
+  void beginSavepoint();
+  void releaseSavepoint();
+  void rollbackToSavepoint();
 
   // Runs a T-SQL text (one statement or a batch); answers the records that its insert, update
   // and delete statements affected themselves (rows written by triggers do not count).

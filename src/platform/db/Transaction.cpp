@@ -1,7 +1,6 @@
 #include "platform/db/Transaction.h"
 
 #include <exception>
-#include <string_view>
 
 namespace corvane::db {
 
@@ -40,21 +39,15 @@ void Transaction::rollback() {
   if (connection_->inTransaction()) connection_->rollbackTrans();
 }
 
-namespace {
-// Savepoints of one connection are scopes, so that one name serves them all: the innermost
-// savepoint of the name is always the one released or rolled back.
-constexpr std::string_view kSavepointName = "corvane_work";
-}  // namespace
-
 Savepoint::Savepoint(Connection& connection) : connection_(connection) {
-  connection.beginSavepoint(kSavepointName);
+  connection.beginSavepoint();
   open_ = true;
 }
 
 Savepoint::~Savepoint() {
   if (!open_ || !connection_.inTransaction()) return;
   try {
-    connection_.rollbackToSavepoint(kSavepointName);
+    connection_.rollbackToSavepoint();
   } catch (const std::exception&) {
     // The error that left the scope is the one to report; the transaction's owner rolls back.
   }
@@ -62,14 +55,14 @@ Savepoint::~Savepoint() {
 
 void Savepoint::release() {
   if (!open_) return;
-  connection_.releaseSavepoint(kSavepointName);
+  connection_.releaseSavepoint();
   open_ = false;
 }
 
 void Savepoint::rollback() {
   if (!open_) return;
   open_ = false;
-  connection_.rollbackToSavepoint(kSavepointName);
+  connection_.rollbackToSavepoint();
 }
 
 }  // namespace corvane::db
