@@ -8,8 +8,10 @@
 
 #include <initializer_list>
 #include <string>
+#include <tuple>
 
 #include "app/ClassTable.h"
+#include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/LedgerConversion.h"
@@ -267,6 +269,98 @@ TEST(VoucherFaults, ANetBankPaymentOfOneRowIsHandedOverWhollyOrNotAtAll) {
   EXPECT_EQ(account.scalar("SELECT strPayID FROM KX_LoanVouch_Sub WHERE GUID = '" + line + "'"), "周建国");
   EXPECT_EQ(account.scalar("SELECT Count(*) FROM NetBankBills WHERE cPayRowGUID = '" + line + "'"), "1");
   EXPECT_EQ(account.scalar("SELECT Count(*) FROM tempdb..sysobjects WHERE name LIKE 'T%'"), "0");
+}
+
+constexpr const char* kClaim1 = "{7C2E9B40-1D3F-4E6A-8B02-000000000001}";  // income claim of 300, saved
+constexpr const char* kClaim4 = "{7C2E9B40-1D3F-4E6A-8B02-000000000004}";  // expense claim of 450, saved
+constexpr const char* kClaim1Line = "{0B5E1C7A-0000-4000-8000-000000000011}";
+constexpr const char* kClaim3Line = "{0B5E1C7A-0000-4000-8000-000000000013}";
+
+// Submit on save, and a line of 100 on claims 1 and 3.
+void prepareLinesAndSubmitOnSave(const CaseAccount& account) {
+  account.execute("UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cID = '105'");
+  for (const auto& [line, claim, kind] : {std::tuple{kClaim1Line, kClaim1, 1}, std::tuple{kClaim3Line, kClaim3, 2}}) {
+    account.execute("INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES ('" +
+                    std::string(line) + "', '" + claim + "', " + std::to_string(kind) + ", '1', 100)");
+  }
+}
+
+// The row version of the row of `table` that `where` names, as a client reads it.
+std::string versionOf(const CaseAccount& account, const std::string& table, const std::string& where) {
+  return account.scalar("SELECT Cast(ts As Money) FROM " + table + " WHERE " + where);
+}
+
+// A "SaveExpenInfo" func that sets the line `line` of the claim `claim` to `amount`, sent with the
+// row versions the client read (or `claimTs`).
+std::string lineChange(const CaseAccount& account, const std::string& claim, const std::string& line,
+                       const char* amount, const std::string& claimTs = "") {
+  return "<func name='SaveExpenInfo'><in GUID='" + claim + "' ts='" +
+         (claimTs.empty() ? versionOf(account, "KX_ExpenVouch", "GUID = '" + claim + "'") : claimTs) +
+         "'><rows><row P='2' GUID='" + line + "' ts='" + versionOf(account, "KX_BalanceInfo", "GUID = '" + line + "'") +
+         "' intIOType='付款' strBalanceID='1' dblMoney='" + std::string(amount) + "'/></rows></in></func>";
+}
+
+// A writing func of the loan or claim class that fails, with goon "1", leaves nothing of its own,
+// whichever database call of it fails, as busy or as a broken constraint: its writes, the approval
+// flow's included, are undone, the texts it hands to other funcs of the request too, and the func
+// after it is served and committed as if the failed one had not been sent.
+TEST(VoucherFaults, AWritingFuncThatFailsWithGoonLeavesNothingAndTheFuncAfterItStands) {
+  const CaseAccount model;  // every case's account starts as this one, row versions included
+  prepareLinesAndSubmitOnSave(model);
+  const std::string loanLine =
+      model.scalar("SELECT GUID FROM KX_LoanVouch_Sub WHERE MGuid = '" + std::string(kLoan1) + "' AND dblMoney = 3000");
+  const std::string claim3Ts = versionOf(model, "KX_ExpenVouch", "GUID = '" + std::string(kClaim3) + "'");
+  const std::string writeOff = "<func name='SaveLoanInfo'><in GUID='" + std::string(kClaim3) + "' ts='" + claim3Ts +
+                               "' del='0' strBill='人民币' fltRate='1'><rows><row GUID='" + loanLine + "' ts='" +
+                               versionOf(model, "KX_LoanVouch_Sub", "GUID = '" + loanLine + "'") +
+                               "' GUID1='' ts1='' blnUsed='0' dblRetValue='2000'/></rows></in></func>";
+  const std::string dropWriteOffs = "<func name='SaveLoanInfo'><in GUID='" + std::string(kClaim1) + "' ts='" +
+                                    versionOf(model, "KX_ExpenVouch", "GUID = '" + std::string(kClaim1) + "'") +
+                                    "' del='1' strBill='人民币' fltRate='1'><rows/></in></func>";
+  const auto withGoon = [](std::string func) { return func.insert(func.find('>'), " goon='1'"); };
+  struct Case {
+    const char* title;
+    const char* progId;
+    std::string request;
+    std::int32_t number;
+  };
+  const Case cases[] = {
+      {"a new loan saved and submitted on save, then the submission of another", "Corvane.CLoan",
+       "<req><func name='savevouch' goon='1'><in><xml><head><z:row GUID='' strTypeCode='301' strVouchID='JK2026030009'"
+       " dtLoanDate='2026-03-15T00:00:00' strDepartID='0301' strLoanID='0006' strBill='人民币' fltRate='1'"
+       " dblMoney='1500.5' dblOldMoney='1500.5' strUsed='客户拜访借款' strPersonID='周建国'/></head><body>"
+       "<z:row strBalanceID='1' dblMoney='1000'/><z:row strBalanceID='1' dblMoney='500.5'/></body></xml></in></func>"
+       "<func name='submitaudit'><in><GUID>{3A6F0C21-5B1E-4C8A-9D01-000000000002}</GUID><ts>" +
+           versionOf(model, "KX_LoanVouch", "AutoID = 2") + "</ts></in></func></req>",
+       errnum::kDbTimeout},
+      {"a claim edited and submitted on save, then a line of another", "Corvane.CExpense",
+       "<req><func name='savevouch' goon='1'><in><xml><head><z:row GUID='" + std::string(kClaim4) + "' ts='" +
+           versionOf(model, "KX_ExpenVouch", "AutoID = 4") +
+           "' strTypeCode='202' strVouchID='BX2026010002' dtLoanDate='2026-03-15T00:00:00' strDepartID='04'"
+           " strLoanID='0009' strBill='人民币' fltRate='1' dblMoney='450' dblOldMoney='450' strUsed='分两行'"
+           " strPersonID='周建国'/></head><body><z:row strIOItem='202' dblMoney='100'/>"
+           "<z:row strIOItem='202' dblMoney='350'/></body></xml></in></func>" +
+           lineChange(model, kClaim1, kClaim1Line, "200") + "</req>",
+       errnum::kDbConstraint},
+      {"a claim submitted, then a line of another", "Corvane.CExpense",
+       "<req><func name='submitaudit' goon='1'><in><GUID>" + std::string(kClaim4) + "</GUID><ts>" +
+           versionOf(model, "KX_ExpenVouch", "AutoID = 4") + "</ts></in></func>" +
+           lineChange(model, kClaim1, kClaim1Line, "200") + "</req>",
+       errnum::kDbTimeout},
+      {"a claim's write-off, then its lines, to which it hands its row version", "Corvane.CExpense",
+       "<req>" + withGoon(writeOff) + lineChange(model, kClaim3, kClaim3Line, "300", claim3Ts) + "</req>",
+       errnum::kDbConstraint},
+      {"a claim's lines, then its write-offs dropped, to which they hand their row version", "Corvane.CExpense",
+       "<req>" + withGoon(lineChange(model, kClaim1, kClaim1Line, "200")) + dropWriteOffs + "</req>",
+       errnum::kDbTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const CaseAccount account;
+    prepareLinesAndSubmitOnSave(account);
+    EXPECT_GT(
+        serveWithFirstFuncFaults(account, {c.progId, c.request, "demo", "zh-CN", DateTime{2026, 3, 15}}, c.number), 0);
+  }
 }
 
 }  // namespace

@@ -164,8 +164,10 @@ bool saveExpenInfo(FuncCall& call) {
   const std::string kind = claimKind(call.CN, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
   settleWhenMatched(call, claim, kind);
+  // The version is handed last, so that a save that fails hands the partner nothing.
+  if (!GetExpenInfo(call)) return false;
   handClaimVersionTo(call, claim, "SaveLoanInfo");
-  return GetExpenInfo(call);
+  return true;
 }
 
 std::string listSql(const std::string& claim) {
@@ -209,7 +211,12 @@ bool claimFuncAlong(const FuncCall& call, const char* axis, std::string_view nam
 }  // namespace
 
 void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_view partner, LinesCounted alone) {
-  if (claimFuncAlong(call, "following", partner, claim)) return;
+  if (claimFuncAlong(call, "following", partner, claim)) {
+    // Should the partner fail, or fail before its check, the request still commits nothing
+    // unchecked: the check runs again on what the request leaves.
+    call.checkBeforeCommit([claim, alone](FuncCall& late) { RefuseClaimOverpayment(late, claim, alone); });
+    return;
+  }
   const bool partnerSaved = claimFuncAlong(call, "preceding", partner, claim);
   RefuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
 }

@@ -19,8 +19,9 @@ bool GetExpenInfo(FuncCall& call);
 // "SaveExpenInfo": inserts, updates and deletes the rows under `in`'s first child (attribute `P`
 // 1, 2, 3; 0 unchanged), each checked against its row version; then refuses a posted claim, one
 // changed since it was read, and lines that pay out more than the claim settles (ClaimPayout.h),
-// settles and verifies the claim when its lines match its amount, hands the claim's new row
-// version to a "SaveLoanInfo" func of the same request, and answers the refreshed list.
+// settles and verifies the claim when its lines match its amount, answers the refreshed list and,
+// once nothing can fail, hands the claim's new row version to a "SaveLoanInfo" func of the same
+// request.
 bool SaveExpenInfo(FuncCall& call);
 
 // Writes the claim's current row version into the `ts` of the `in` of the request's first func
@@ -30,8 +31,10 @@ void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_vi
 
 // Refuses the claim's lines when the counted ones move more than the claim settles
 // (RefuseClaimOverpayment), once its lines and write-offs are final for the request: a `partner`
-// save of the same claim later in the request checks in its place. After a partner save earlier
-// in the request every line counts; otherwise `alone` says which.
+// save of the same claim later in the request checks in its place, and the check, counting as
+// `alone` says, is run again before the request commits, so that a request whose partner save
+// failed is refused whole. After a partner save earlier in the request every line counts;
+// otherwise `alone` says which.
 void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_view partner, LinesCounted alone);
 
 }  // namespace corvane

@@ -50,6 +50,7 @@ const FrameSettings CExpense::kFrame{
     .rightCode = "KX020301",
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
+    .undoFailedWritingFuncs = true,
     .failReply = nullptr,
     .errorText = DispatcherFailureText,
 };

@@ -2,7 +2,8 @@
 // Income and expense claims: the claim form's reads, navigation and lookup, deletion, submission
 // to the approval flow, the save, the expense standards of its lines, the loans a claim writes
 // off and its receipt and payment lines. One right, KX020301, covers the whole request; the first
-// writing func opens the request's transaction, which then holds to the end of the request.
+// writing func opens the request's transaction, which then holds to the end of the request, and a
+// writing func that fails leaves nothing of its own.
 // The current claim's card fills the card of the template and numbering funcs that follow.
 
 #include <span>

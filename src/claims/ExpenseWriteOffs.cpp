@@ -433,8 +433,10 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
   // not sent yet may still be corrected; the net-bank payment refuses those beyond it.
   refuseOverpayment(call, claim.guid, "SaveExpenInfo", LinesCounted::AtTheBank);
   settleClaim(call, claim);
+  // The version is handed last, so that a save that fails hands the partner nothing.
+  if (!GetLoanInfo(call)) return false;
   handClaimVersionTo(call, claim.guid, "SaveExpenInfo");
-  return GetLoanInfo(call);
+  return true;
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ bool GetLoanInfo(FuncCall& call);
 // `del` is "1") after checking the row versions of the claim, the loan lines and the write-offs,
 // under the right "KX020302" (claim not approved) or "KX020305" (approved), which it takes and
 // releases itself. Refuses write-offs that leave the claim paying out less than its lines sent to
-// the net bank (ClaimPayout.h). Hands the claim's new row version to a "SaveExpenInfo" func of the
-// same request and answers as GetLoanInfo for the same func.
+// the net bank (ClaimPayout.h). Answers as GetLoanInfo for the same func and then, once nothing
+// can fail, hands the claim's new row version to a "SaveExpenInfo" func of the same request.
 bool SaveLoanInfo(FuncCall& call);
 
 }  // namespace corvane

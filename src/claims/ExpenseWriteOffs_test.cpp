@@ -92,17 +92,20 @@ class WriteOffAccount : public VoucherTestAccount {
            version("KX_BalanceInfo", line) + "' intIOType='" + msg("Z7.Corvane.0186") +
            "' strBalanceID='3' dblMoney='" + amount + "'/></rows></in></func>";
   }
-  // Serves the request's funcs in order, as the claim frame does, until one fails; answers
-  // whether each served func succeeded. The failed func's reply stays in `reply_`.
+  // Serves the request's funcs in order, as the claim frame does, until one fails, then the checks
+  // they left for the commit; answers whether each served func succeeded. The failed func's reply
+  // stays in `reply_`.
   std::vector<bool> serve(const std::string& funcs) {
     EXPECT_TRUE(request_.loadXML("<req>" + funcs + "</req>"));
     std::vector<bool> answers;
+    CommitChecks checks;
     for (const XmlNode& func : request_.selectNodes("//func")) {
       reply_ = XmlDocument();
-      FuncCall c{*login_, connection_, func, reply_};
+      FuncCall c{*login_, connection_, func, reply_, &checks};
       answers.push_back(func.attribute("name") == "SaveLoanInfo" ? SaveLoanInfo(c) : SaveExpenInfo(c));
-      if (!answers.back()) break;
+      if (!answers.back()) return answers;
     }
+    checks.run(*login_, connection_);
     return answers;
   }
   std::vector<XmlNode> rows() { return reply_.selectNodes("/Rows/row"); }

@@ -45,6 +45,7 @@ const FrameSettings CLoan::kFrame{
     .rightCode = "KX020101",
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
+    .undoFailedWritingFuncs = true,
     .failReply = nullptr,
     .errorText = DispatcherFailureText,
 };

@@ -2,7 +2,7 @@
 // Loan vouchers (cash advances to persons): the voucher form's reads, navigation and lookup,
 // deletion, submission to the approval flow, and the save with its checks. One right, KX020101,
 // covers the whole request; the first writing func opens the request's transaction, which then
-// holds to the end of the request.
+// holds to the end of the request, and a writing func that fails leaves nothing of its own.
 
 #include <span>
 #include <string>

@@ -1,12 +1,14 @@
 #include "request/RequestFrame.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/LoginContext.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/Transaction.h"
 #include "request/ErrorReply.h"
 #include "request/HeldRight.h"
 #include "request/Locale.h"
@@ -61,8 +63,10 @@ class RequestWalk {
       transaction_.emplace(*connection_, BeginWait::CommandTimeout,
                            anyFuncWrites(funcs) ? db::TransactionMode::Write : db::TransactionMode::Read);
     }
-    const bool completed = walkFuncs(funcs);
-    if (transaction_ && completed) transaction_->commit();
+    if (walkFuncs(funcs)) {
+      commitChecks_.run(ologin_, *connection_);  // one that raises refuses the whole request
+      if (transaction_) transaction_->commit();
+    }
     transaction_.reset();  // rolls back what a stopped walk left
   }
 
@@ -120,10 +124,23 @@ class RequestWalk {
       if (!ApplyTask(&ologin_, target->right, reply)) return true;
     }
     beginForWritingFunc(*target);
-    FuncCall call{ologin_, *connection_, func, reply};
+    std::optional<db::Savepoint> undo = savepointFor(*target);
+    const std::size_t checksBefore = commitChecks_.count();
+    FuncCall call{ologin_, *connection_, func, reply, &commitChecks_};
     const bool result = target->call(call);
+    if (undo && result) undo->release();
+    if (undo && !result) {
+      undo->rollback();
+      commitChecks_.keepFirst(checksBefore);  // they went with the writes they check
+    }
     endForWritingFunc(*target, result);
     return result;
+  }
+
+  // The savepoint a writing func runs in, where the class undoes failed writing funcs.
+  std::optional<db::Savepoint> savepointFor(const FuncRoute& target) {
+    if (!settings_.undoFailedWritingFuncs || !target.writes || !transaction_) return std::nullopt;
+    return std::optional<db::Savepoint>(std::in_place, *connection_);
   }
 
   void beginForWritingFunc(const FuncRoute& target) {
@@ -149,12 +166,37 @@ class RequestWalk {
   db::PooledConnection connection_;
   std::optional<db::RequestConnectionScope> servedOn_;  // names the connection to row rights and schema reads
   std::optional<RequestTransaction> transaction_;       // declared after the connection it runs on
+  CommitChecks commitChecks_;                           // left by the funcs served, run before the commit
   std::optional<HeldRight> requestRight_;               // released first, as the walk ends
 };
 
 }  // namespace
 
+void CommitChecks::add(XmlNode func, std::function<void(FuncCall&)> check) {
+  checks_.push_back({func, std::move(check)});
+}
+
+void CommitChecks::keepFirst(std::size_t count) {
+  if (count < checks_.size()) checks_.resize(count);
+}
+
+void CommitChecks::run(LoginContext& ologin, db::Connection& CN) const {
+  for (const Check& check : checks_) {
+    XmlDocument reply;
+    FuncCall call{ologin, CN, check.func, reply};
+    check.run(call);
+  }
+}
+
 Host& FuncCall::host() const { return ologin.host(); }
+
+void FuncCall::checkBeforeCommit(std::function<void(FuncCall&)> check) {
+  if (commitChecks) {
+    commitChecks->add(oNode, std::move(check));
+  } else {
+    check(*this);
+  }
+}
 
 void serveRequest(const FrameSettings& settings, LoginContext* ologin, XmlDocument& oXml,
                   const std::function<std::optional<FuncRoute>(std::string_view)>& route) {

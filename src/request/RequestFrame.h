@@ -5,12 +5,14 @@
 // any run-time error into an error reply. A class states only what varies (FrameSettings) and its
 // func table.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/RequestClass.h"
 #include "platform/xml/XmlDocument.h"
@@ -23,6 +25,28 @@ namespace db {
 class Connection;
 }
 
+struct FuncCall;
+
+// The checks that funcs of a request leave for its end (FuncCall::checkBeforeCommit), each kept
+// with its func.
+class CommitChecks {
+ public:
+  void add(XmlNode func, std::function<void(FuncCall&)> check);
+  std::size_t count() const { return checks_.size(); }
+  // Forgets the checks added after the first `count`.
+  void keepFirst(std::size_t count);
+  // Runs the checks in the order added, each with a call of its func on `CN` (a reply document of
+  // its own, which nothing reads). The first that raises ends the run with its error.
+  void run(LoginContext& ologin, db::Connection& CN) const;
+
+ private:
+  struct Check {
+    XmlNode func;
+    std::function<void(FuncCall&)> run;
+  };
+  std::vector<Check> checks_;
+};
+
 // What a member gets for one func: the login object, the open connection, the `func` element and
 // the func's own reply document. The member answers true (success) or false (failure). Every host
 // component the member uses is reached through host(), the login object's host.
@@ -31,8 +55,15 @@ struct FuncCall {
   db::Connection& CN;
   XmlNode oNode;
   XmlDocument& oXml;
+  // The checks of the request the func is served in; null for a call outside the request frame.
+  CommitChecks* commitChecks = nullptr;
 
   Host& host() const;
+  // Leaves `check` for the end of the request: the frame runs it with this func once it has
+  // served every func, before the commit, and a check that raises refuses the whole request
+  // (rolled back, the document replaced by the dispatcher's error reply). A check left by a func
+  // whose writes are undone goes with them. Outside the request frame it runs at once.
+  void checkBeforeCommit(std::function<void(FuncCall&)> check);
 };
 
 enum class RightScope {
@@ -61,6 +92,10 @@ struct FrameSettings {
   std::string_view rightCode;  // the request-wide right
   int connectionTimeout = 60;
   TransactionScope transaction = TransactionScope::PerRequest;
+  // true: a writing func runs in a savepoint of the request's transaction, released when it
+  // succeeds and rolled back when it fails (answers false or raises), so that a failed writing
+  // func leaves nothing of its own, whatever its `goon` says, and what earlier funcs wrote stays.
+  bool undoFailedWritingFuncs = false;
   // The reply of a func that failed without writing one; FailReply when null.
   std::string (*failReply)(std::string_view funcName) = nullptr;
   // The text of the dispatcher's error reply for an error; the escaped description when null.

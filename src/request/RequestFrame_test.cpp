@@ -269,6 +269,153 @@ TEST(RequestFrame, AFuncThatRaisesGivesUpItsRightAndItsTransaction) {
   EXPECT_EQ(0, takenRights(account));
 }
 
+// A class whose transaction begins at its first writing func and holds to the end of the
+// request, and whose failed writing funcs leave nothing: each func writes the department of its
+// `code` first, then fails, or leaves a check for the commit, as its name says.
+class SavepointProbe : public FramedClass<SavepointProbe> {
+ public:
+  static const FrameSettings kFrame;
+  static const std::span<const FuncEntry<SavepointProbe>> kFuncs;
+  bool write(FuncCall& call) { return probe.reply(call); }
+  bool fail(FuncCall& call) { return probe.fail(call); }
+  bool raise(FuncCall& call) { return probe.raise(call); }
+  // Writes its department twice: the database refuses the second as a taken key.
+  bool writeTwice(FuncCall& call) {
+    probe.reply(call);
+    try {
+      probe.reply(call);
+    } catch (const RuntimeError&) {
+      call.oXml.loadXML("<refused/>");
+    }
+    return false;
+  }
+  // Leaves a check that refuses the request when the func's `refuse` is "1"; fails after when
+  // its `fail` is "1".
+  bool check(FuncCall& call) {
+    probe.reply(call);
+    call.checkBeforeCommit([](FuncCall& late) {
+      if (late.oNode.attribute("refuse") == "1") raiseBusiness("refused at the end");
+    });
+    return call.oNode.attribute("fail") != "1";
+  }
+  // Fails after the database ended the request's transaction, as it does after some failures.
+  bool endTransaction(FuncCall& call) {
+    probe.reply(call);
+    call.CN.rollbackTrans();
+    return false;
+  }
+  bool read(FuncCall& call) { return probe.fail(call); }
+
+ private:
+  FrameProbe probe;
+};
+
+constexpr std::array kSavepointProbeFuncs = {
+    FuncEntry<SavepointProbe>{"write", &SavepointProbe::write, true},
+    FuncEntry<SavepointProbe>{"fail", &SavepointProbe::fail, true},
+    FuncEntry<SavepointProbe>{"raise", &SavepointProbe::raise, true},
+    FuncEntry<SavepointProbe>{"writetwice", &SavepointProbe::writeTwice, true},
+    FuncEntry<SavepointProbe>{"check", &SavepointProbe::check, true},
+    FuncEntry<SavepointProbe>{"endtransaction", &SavepointProbe::endTransaction, true},
+    FuncEntry<SavepointProbe>{"read", &SavepointProbe::read},
+};
+
+const FrameSettings SavepointProbe::kFrame{.className = "SavepointProbe",
+                                           .rightCode = "KX0102",
+                                           .transaction = TransactionScope::FromFirstWritingFunc,
+                                           .undoFailedWritingFuncs = true};
+const std::span<const FuncEntry<SavepointProbe>> SavepointProbe::kFuncs{kSavepointProbeFuncs};
+
+TEST(RequestFrame, AFailedWritingFuncLeavesNothingOfItsOwnAndTheWalkGoesOnAsGoonSays) {
+  const FrameCase cases[] = {
+      {"a failure with goon 1: the funcs before and after it are committed, not its own writes",
+       "<req><func name='write' code='P1'/><func name='fail' code='P2' goon='1'/><func name='write' code='P3'/></req>",
+       "<req><func name=\"write\" code=\"P1\"><out><ok code=\"P1\"/></out></func>"
+       "<func name=\"fail\" code=\"P2\" goon=\"1\"><out>"
+       "<err><id>tobrin:vendor:fail</id><msg>操作失败。</msg></err></out></func>"
+       "<func name=\"write\" code=\"P3\"><out><ok code=\"P3\"/></out></func></req>",
+       "P1,P3"},
+      {"the first writing func failing leaves the transaction to the funcs after it",
+       "<req><func name='fail' code='P1' goon='1'/><func name='write' code='P2'/></req>",
+       "<req><func name=\"fail\" code=\"P1\" goon=\"1\"><out>"
+       "<err><id>tobrin:vendor:fail</id><msg>操作失败。</msg></err></out></func>"
+       "<func name=\"write\" code=\"P2\"><out><ok code=\"P2\"/></out></func></req>",
+       "P2"},
+      {"a func the database refused half-way is undone to where it began",
+       "<req><func name='write' code='P1'/><func name='writetwice' code='P2' goon='1'/>"
+       "<func name='write' code='P3'/></req>",
+       "<req><func name=\"write\" code=\"P1\"><out><ok code=\"P1\"/></out></func>"
+       "<func name=\"writetwice\" code=\"P2\" goon=\"1\"><out><refused/></out></func>"
+       "<func name=\"write\" code=\"P3\"><out><ok code=\"P3\"/></out></func></req>",
+       "P1,P3"},
+      {"a failure without goon stops the walk and rolls everything back",
+       "<req><func name='write' code='P1'/><func name='fail' code='P2'/><func name='write' code='P3'/></req>",
+       "<req><func name=\"write\" code=\"P1\"><out><ok code=\"P1\"/></out></func>"
+       "<func name=\"fail\" code=\"P2\"><out><err><id>tobrin:vendor:fail</id><msg>操作失败。</msg></err></out></func>"
+       "<func name=\"write\" code=\"P3\"/></req>",
+       ""},
+      {"a func that raises replaces the document and nothing is committed",
+       "<req><func name='write' code='P1'/><func name='raise' code='P2' goon='1'/><func name='write' code='P3'/></req>",
+       "<?xml version='1.0' encoding='utf-8'?><error><id>Corvane:SavepointProbe:myHandle:9000</id>"
+       "<text>broken &lt;here&gt; &amp; there</text></error>",
+       ""},
+      {"a func that only reads keeps what it wrote",
+       "<req><func name='write' code='P1'/><func name='read' code='P2' goon='1'/></req>",
+       "<req><func name=\"write\" code=\"P1\"><out><ok code=\"P1\"/></out></func>"
+       "<func name=\"read\" code=\"P2\" goon=\"1\"><out>"
+       "<err><id>tobrin:vendor:read</id><msg>操作失败。</msg></err></out></func></req>",
+       "P1,P2"},
+      {"a check left for the commit that holds lets the request commit",
+       "<req><func name='check' code='P1'/><func name='write' code='P2'/></req>",
+       "<req><func name=\"check\" code=\"P1\"><out><ok code=\"P1\"/></out></func>"
+       "<func name=\"write\" code=\"P2\"><out><ok code=\"P2\"/></out></func></req>",
+       "P1,P2"},
+      {"a check that fails at the end refuses the whole request",
+       "<req><func name='check' code='P1' refuse='1'/><func name='write' code='P2'/></req>",
+       "<?xml version='1.0' encoding='utf-8'?><error><id>Corvane:SavepointProbe:myHandle:9000</id>"
+       "<text>refused at the end</text></error>",
+       ""},
+      {"a check left by a func that failed goes with its writes",
+       "<req><func name='check' code='P1' refuse='1' fail='1' goon='1'/><func name='write' code='P2'/></req>",
+       "<req><func name=\"check\" code=\"P1\" refuse=\"1\" fail=\"1\" goon=\"1\"><out><ok code=\"P1\"/></out></func>"
+       "<func name=\"write\" code=\"P2\"><out><ok code=\"P2\"/></out></func></req>",
+       "P2"},
+      {"a check is not run when the walk stops",
+       "<req><func name='check' code='P1' refuse='1'/><func name='fail' code='P2'/></req>",
+       "<req><func name=\"check\" code=\"P1\" refuse=\"1\"><out><ok code=\"P1\"/></out></func>"
+       "<func name=\"fail\" code=\"P2\"><out>"
+       "<err><id>tobrin:vendor:fail</id><msg>操作失败。</msg></err></out></func></req>",
+       ""},
+      {"a failure after the database ended the transaction refuses the request, nothing written alone",
+       "<req><func name='write' code='P1'/><func name='endtransaction' code='P2' goon='1'/>"
+       "<func name='write' code='P3'/></req>",
+       "<?xml version='1.0' encoding='utf-8'?><error><id>Corvane:SavepointProbe:myHandle:-2147168242</id>"
+       "<text>No transaction is active.</text></error>",
+       ""},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    CaseAccount account;
+    EXPECT_EQ(canonical(c.reply), serve<SavepointProbe>(account, "demo", c.request));
+    EXPECT_EQ(c.departments, probeDepartments(account));
+    EXPECT_EQ(0, takenRights(account));
+  }
+}
+
+TEST(RequestFrame, ACheckLeftOutsideTheFrameRunsAtOnce) {
+  CaseAccount account;
+  const auto login = account.logIn();
+  db::Connection connection;
+  connection.open(account.connectString());
+  XmlDocument request;
+  ASSERT_TRUE(request.loadXML("<func name='check'/>"));
+  XmlDocument reply;
+  FuncCall call{*login, connection, request.documentElement(), reply};
+  std::string ran;
+  call.checkBeforeCommit([&ran](FuncCall& late) { ran = late.oNode.attribute("name"); });
+  EXPECT_EQ("check", ran);
+}
+
 TEST(RequestFrame, MissingLoginObjectGivesTheErrorReplyWithNumberZero) {
   XmlDocument document;
   ASSERT_TRUE(document.loadXML("<req><func name='reply'/></req>"));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "app/ClassTable.h"
 #include "host/EmbeddedLoginContext.h"
+#include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/xml/XmlDocument.h"
 #include "support/AccountSnapshot.h"
@@ -91,7 +94,86 @@ std::string comparableChanges(const std::string& changes) {
   return kept + "tables made in tempdb: " + std::to_string(scratchTablesMade) + "\n";
 }
 
+// Fails, with `number`, the `ordinal`-th database call (from 1) made while the first savepoint of
+// a request is the latest begun: the calls of its first writing func.
+class FirstFuncFault final : public db::DbFaultHook {
+ public:
+  FirstFuncFault(int ordinal, std::int32_t number) : ordinal_(ordinal), number_(number) {}
+
+  void before(db::DbCall call) override {
+    if (call == db::DbCall::Savepoint) {
+      ++savepoints_;
+      return;
+    }
+    if (savepoints_ != 1 || ++calls_ != ordinal_) return;
+    fired_ = true;
+    throw RuntimeError(number_, "Injected fault in call " + std::to_string(calls_) + " of the first func");
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  int ordinal_;
+  std::int32_t number_;
+  int savepoints_ = 0;  // begun and released
+  int calls_ = 0;
+  bool fired_ = false;
+};
+
+// Serves `request` as its class with `hook` installed; answers the document as it comes back.
+XmlDocument serveHooked(const CaseAccount& account, const FaultRequest& request, db::DbFaultHook& hook) {
+  const auto login = account.logIn(request.user, request.locale, request.date);
+  XmlDocument document;
+  if (!document.loadXML(request.request)) throw std::invalid_argument("request is not XML");
+  const auto served = StandardClasses().create(request.progId);
+  const db::ScopedDbFaultHook installed(hook);
+  served->myHandle(login.get(), document);
+  return document;
+}
+
+// Removes the first func of a document; answers it, as text.
+std::string removeFirstFunc(XmlDocument& document) {
+  const XmlNode func = document.selectSingleNode("//func");
+  if (!func) throw std::invalid_argument("the request holds no func");
+  const std::string text = func.xml();
+  func.parent().removeChild(func);
+  return text;
+}
+
 }  // namespace
+
+int serveWithFirstFuncFaults(const CaseAccount& account, const FaultRequest& request, std::int32_t number) {
+  const AccountBackup backup(account.folder());
+  XmlDocument rest;
+  if (!rest.loadXML(request.request)) throw std::invalid_argument("request is not XML");
+  removeFirstFunc(rest);
+  FaultRequest without = request;
+  without.request = rest.xml();
+  FirstFuncFault none(0, number);
+  const std::string restReply = serveHooked(account, without, none).xml();
+  const AccountSnapshot restLeft = AccountSnapshot::of(account.folder());
+  EXPECT_FALSE(isErrorReply(restReply)) << "the funcs after the first fail without it: " << restReply;
+
+  for (int ordinal = 1; ordinal <= kMaxCalls; ++ordinal) {
+    backup.restore();
+    FirstFuncFault fault(ordinal, number);
+    XmlDocument reply = serveHooked(account, request, fault);
+    if (!fault.fired()) return ordinal - 1;
+    const std::string what = "call " + std::to_string(ordinal) + " of the first func failed";
+    if (!reply.selectSingleNode("//func")) {
+      ADD_FAILURE() << what << " and the request was refused whole: " << reply.xml();
+      continue;
+    }
+    // A failure the func passes over (as the expense-standard check does a failed read) is no
+    // failure of the func.
+    if (!isErrorReply("<req>" + removeFirstFunc(reply) + "</req>")) continue;
+    EXPECT_EQ(restReply, reply.xml()) << what;
+    const std::string changes = AccountSnapshot::of(account.folder()).changesSince(restLeft);
+    EXPECT_EQ("", changes) << what << ": the account differs from the request served without it";
+    if (!changes.empty()) return ordinal;
+  }
+  ADD_FAILURE() << "the first func still meets a fault after " << kMaxCalls << " calls";
+  return kMaxCalls;
+}
 
 bool isErrorReply(const std::string& reply) {
   XmlDocument document;

@@ -16,6 +16,7 @@
 //   const FaultReport report = serveUnderFaults(account, {"Corvane.CPerson", request});
 //   EXPECT_GT(report.faultsByComponent.count("MessageCatalog"), 0u);
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -75,6 +76,17 @@ struct FaultReport {
 // failure (naming the call that failed and what changed). The account then holds the work of
 // the run that succeeded.
 FaultReport serveUnderFaults(const CaseAccount& account, const FaultRequest& request);
+
+// Fault injection into the first func of a request, a writing func with goon "1" of a class whose
+// failed writing funcs leave nothing (the loan and claim classes): the request is served again
+// and again on the account, with database call 1, 2, 3, ... made while that func is served (after
+// its savepoint was begun, before the next one) failing in turn with the error `number`, until a
+// run in which none failed. After every run in which the first func answered an error reply
+// (not every failed call fails it), the account and the replies of the funcs after it must be
+// those of the request served without its first func: the failure undid the func's writes and left the request's
+// transaction whole for the funcs after it. Records every broken expectation as a gtest failure; answers the number of
+// failed runs. The account then holds the work of the run that succeeded.
+int serveWithFirstFuncFaults(const CaseAccount& account, const FaultRequest& request, std::int32_t number);
 
 // True when `reply` is an error reply: the dispatcher's (root `error` or `err`) or a func's
 // (`error` or `err` under a func's `out`, or the approval's `Error` list of refused vouchers).

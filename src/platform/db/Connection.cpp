@@ -324,7 +324,7 @@ void Connection::beginTrans(TransactionMode mode) {
 
 void Connection::commitTrans() {
   sqlite3* handle = openHandle();
-  if (!inTransaction()) throw RuntimeError(kErrNoTransaction, "No transaction is active.");
+  requireTransaction();
   faultPoint(DbCall::CommitTrans);
   catalog_->transactionEnded();
   runStatement(handle, "COMMIT", statements_.get());
@@ -332,9 +332,38 @@ void Connection::commitTrans() {
 
 void Connection::rollbackTrans() {
   sqlite3* handle = openHandle();
-  if (!inTransaction()) throw RuntimeError(kErrNoTransaction, "No transaction is active.");
+  requireTransaction();
   catalog_->transactionEnded();
   runStatement(handle, "ROLLBACK", statements_.get());
+}
+
+void Connection::requireTransaction() const {
+  if (!inTransaction()) throw RuntimeError(kErrNoTransaction, "No transaction is active.");
+}
+
+// Savepoints are scopes, so that one name serves them all: the innermost savepoint of the name is
+// the one released or rolled back.
+void Connection::beginSavepoint() {
+  sqlite3* handle = openHandle();
+  requireTransaction();
+  faultPoint(DbCall::Savepoint);
+  runStatement(handle, "SAVEPOINT corvane_work", statements_.get());
+}
+
+void Connection::releaseSavepoint() {
+  sqlite3* handle = openHandle();
+  requireTransaction();
+  faultPoint(DbCall::Savepoint);
+  runStatement(handle, "RELEASE SAVEPOINT corvane_work", statements_.get());
+}
+
+void Connection::rollbackToSavepoint() {
+  sqlite3* handle = openHandle();
+  requireTransaction();
+  // The work undone may have made or dropped tables: the schema versions read since stand no more.
+  catalog_->schemaChanging();
+  runStatement(handle, "ROLLBACK TO SAVEPOINT corvane_work", statements_.get());
+  runStatement(handle, "RELEASE SAVEPOINT corvane_work", statements_.get());
 }
 
 long Connection::execute(const std::string& tsql) {

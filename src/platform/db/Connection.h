@@ -74,6 +74,16 @@ class Connection {
   void rollbackTrans();
   bool inTransaction() const;
 
+  // Savepoints inside the open transaction, so that the work after one can be undone while the
+  // transaction goes on; release and rollback end the innermost one begun. Releasing keeps its
+  // work in the transaction; rolling back undoes it and ends the savepoint too. Each raises
+  // 0x8004D00E when no transaction is open, also when a failure of the database ended the
+  // transaction, and its savepoints with it.
+  // Prefer db::Savepoint, which rolls back a savepoint left without a release.
+  void beginSavepoint();
+  void releaseSavepoint();
+  void rollbackToSavepoint();
+
   // Runs a T-SQL text (one statement or a batch); answers the records that its insert, update
   // and delete statements affected themselves (rows written by triggers do not count).
   long execute(const std::string& tsql);
@@ -90,7 +100,8 @@ class Connection {
   friend CatalogMemo& catalogMemo(Connection& connection);
   friend int& clientQueryGuards(Connection& connection);
 
-  sqlite3* openHandle() const;  // the handle, or 0x800A0E78 when closed
+  sqlite3* openHandle() const;      // the handle, or 0x800A0E78 when closed
+  void requireTransaction() const;  // raises 0x8004D00E outside a transaction
   void applyBusyTimeout(int seconds) const;
 
   sqlite3* handle_ = nullptr;

@@ -39,4 +39,30 @@ void Transaction::rollback() {
   if (connection_->inTransaction()) connection_->rollbackTrans();
 }
 
+Savepoint::Savepoint(Connection& connection) : connection_(connection) {
+  connection.beginSavepoint();
+  open_ = true;
+}
+
+Savepoint::~Savepoint() {
+  if (!open_ || !connection_.inTransaction()) return;
+  try {
+    connection_.rollbackToSavepoint();
+  } catch (const std::exception&) {
+    // The error that left the scope is the one to report; the transaction's owner rolls back.
+  }
+}
+
+void Savepoint::release() {
+  if (!open_) return;
+  connection_.releaseSavepoint();
+  open_ = false;
+}
+
+void Savepoint::rollback() {
+  if (!open_) return;
+  open_ = false;
+  connection_.rollbackToSavepoint();
+}
+
 }  // namespace corvane::db

@@ -86,5 +86,101 @@ TEST_F(TransactionTest, AJoinedScopeLeavesTheTransactionToItsOwner) {
   EXPECT_EQ("01,02", items()) << "without an open transaction it begins and rolls back its own";
 }
 
+enum class LeaveSavepoint { Release, Rollback, Raise, Return };
+
+TEST_F(TransactionTest, ASavepointKeepsItsWorkWhenReleasedAndUndoesItOtherwiseWhileTheTransactionGoesOn) {
+  struct Case {
+    const char* title;
+    LeaveSavepoint leave;
+    const char* itemsAfter;  // committed at the end
+  };
+  const Case cases[] = {
+      {"released: its work stays", LeaveSavepoint::Release, "01,02,03"},
+      {"rolled back: its work goes", LeaveSavepoint::Rollback, "01,03"},
+      {"left by an exception: its work goes", LeaveSavepoint::Raise, "01,03"},
+      {"left without a release: its work goes", LeaveSavepoint::Return, "01,03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    connection.execute("DELETE FROM Item");
+    Transaction transaction(connection);
+    insert("01");
+    try {
+      Savepoint savepoint(connection);
+      insert("02");
+      if (c.leave == LeaveSavepoint::Release) savepoint.release();
+      if (c.leave == LeaveSavepoint::Rollback) savepoint.rollback();
+      if (c.leave == LeaveSavepoint::Raise) throw RuntimeError(errnum::kBusiness, "failed half-way");
+    } catch (const RuntimeError&) {
+    }
+    ASSERT_TRUE(connection.inTransaction());
+    insert("03");
+    transaction.commit();
+    EXPECT_EQ(c.itemsAfter, items());
+  }
+}
+
+TEST_F(TransactionTest, SavepointsNestAsScopes) {
+  Transaction transaction(connection);
+  {
+    Savepoint outer(connection);
+    insert("01");
+    {
+      Savepoint inner(connection);
+      insert("02");
+    }
+    {
+      Savepoint inner(connection);
+      insert("03");
+      inner.release();
+    }
+    outer.release();
+  }
+  transaction.commit();
+  EXPECT_EQ("01,03", items());
+}
+
+TEST_F(TransactionTest, AStatementRefusedInsideASavepointLeavesTheTransactionToGoOn) {
+  Transaction transaction(connection);
+  insert("01");
+  {
+    Savepoint savepoint(connection);
+    insert("02");
+    EXPECT_THROW(insert("01"), RuntimeError) << "the key is taken";
+    ASSERT_TRUE(connection.inTransaction());
+    savepoint.rollback();
+  }
+  insert("03");
+  transaction.commit();
+  EXPECT_EQ("01,03", items());
+}
+
+TEST_F(TransactionTest, ASavepointNeedsAnOpenTransactionAndSaysWhenItsTransactionWasEnded) {
+  try {
+    Savepoint savepoint(connection);
+    ADD_FAILURE() << "a savepoint began outside a transaction";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(kErrNoTransaction, error.number());
+  }
+  EXPECT_FALSE(connection.inTransaction());
+
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release ? "release" : "rollback");
+    Transaction transaction(connection);
+    Savepoint savepoint(connection);
+    insert("01");
+    connection.rollbackTrans();  // as the database does after some failures
+    try {
+      if (release) savepoint.release();
+      if (!release) savepoint.rollback();
+      ADD_FAILURE() << "the savepoint ended as if its work were in the transaction";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(kErrNoTransaction, error.number());
+    }
+    EXPECT_FALSE(connection.inTransaction());
+  }
+  EXPECT_EQ("", items());
+}
+
 }  // namespace
 }  // namespace corvane::db
