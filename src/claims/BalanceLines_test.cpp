@@ -262,6 +262,8 @@ TEST_F(BalanceLinesTest, LinesThatWouldMoveMoreThanTheClaimSettlesAreRefused) {
        "", ""},
       {"an income claim's lines beyond its amount", kIncome, "300", "", "", {{"receipt", "300"}, {"payment", "1"}},
        "301.00", "300.00"},
+      {"an income claim's write-offs count with its lines", kIncome, "300", "100", "", {{"receipt", "250"}},
+       "250.00", "200.00"},
   };
   // clang-format on
   for (const Case& c : cases) {
