@@ -376,6 +376,7 @@ constexpr MessageText kMessageTexts[] = {
     MessageText{"Z7.Corvane.0732", "第{0}行", "row {0}"},
     MessageText{"Z7.Corvane.0740", "{1}已提交网上银行，其{0}不能修改；请先撤销支付。", "The line of {1} was sent to the net bank: its {0} cannot be changed. Withdraw the payment first."},
     MessageText{"Z7.Corvane.0741", "{0}的核销金额{1}超过该借款明细尚未还清的{2}。", "The write-off of {0}, {1}, is more than the {2} still open on its loan line."},
+    MessageText{"Z7.Corvane.0742", "该行金额为空、为零或为负数，不能提交网上银行。", "The row has no amount above zero. It cannot be sent to the net bank."},
     MessageText{"Z7.Corvane.Web.0200", "收入", "Income"},
     MessageText{"Z7.Corvane.Web.0202", "支出", "Expense"},
     MessageText{"Z7.Corvane.Web.0612", "编码", "Code"},
