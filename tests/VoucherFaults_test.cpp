@@ -75,7 +75,8 @@ TEST(VoucherFaults, AClaimsLoanWriteOffsSettleTheLoanWhollyOrNotAtAll) {
   expectDatabaseFaults(report);
   EXPECT_EQ(account.scalar("SELECT Count(*) FROM KX_ExpenLoanInfo WHERE Expenguid = '" + std::string(kClaim3) + "'"),
             "2");
-  EXPECT_EQ(account.scalar("SELECT dblReturn FROM KX_LoanVouch WHERE GUID = '" + std::string(kLoan1) + "'"), "300.25");
+  // The loan's repaid total is its lines': 2000 written off in full and 300.25 repaid.
+  EXPECT_EQ(account.scalar("SELECT dblReturn FROM KX_LoanVouch WHERE GUID = '" + std::string(kLoan1) + "'"), "2300.25");
 }
 
 TEST(VoucherFaults, ALoanApprovedUnderBudgetIsChargedAndApprovedWhollyOrNotAtAll) {

@@ -4,11 +4,13 @@
 
 #include "host/LoginContext.h"
 #include "platform/com/AsciiText.h"
+#include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/Amounts.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
@@ -34,10 +36,6 @@ std::string textOrNull(const XmlNode& row, std::string_view name) {
   return row.hasAttribute(name) ? SqlStr(Variant(row.attribute(name))) : "Null";
 }
 
-std::string numberOrNull(const XmlNode& row, std::string_view name) {
-  return row.hasAttribute(name) ? SqlNum(Variant(row.attribute(name))) : "Null";
-}
-
 // 1 receipt when the text is the receipt's display text, 2 payment for any other.
 std::string lineKind(const XmlNode& row) {
   const std::string shown = row.attribute("intIOType");
@@ -45,76 +43,115 @@ std::string lineKind(const XmlNode& row) {
   return shown == GetResString("Z7.Corvane.0185") ? "1" : "2";
 }
 
+// What a row of the request stores in a line; `label` names the row in refusals.
+struct LineValues {
+  std::string kind;
+  Currency amount;  // a receipt or a payment moves money: above zero
+  std::string label;
+};
+
+LineValues lineValues(const XmlNode& row, const std::string& kind, std::size_t position) {
+  const std::string label = rowLabel(position);
+  return {kind, requirePositiveAmount(row.attribute("dblMoney"), "dblMoney", label), label};
+}
+
 // "And Cast(ts As money) = <ts>" of a row; a text that is no row version matches no line.
 std::string versionCondition(const XmlNode& row) {
   return " And " + requireRowVersion(required(row, "ts"), "Z7.Corvane.0112").condition();
 }
 
-std::string insertStatement(const XmlNode& row, const std::string& kind, const std::string& claim) {
+// The line a row names, as the client read it, among the lines of the claim saved: a line of
+// another claim answers as one that does not exist, so that no line moves between claims.
+std::string lineCondition(const XmlNode& row, const std::string& claim) {
+  return "GUID = " + SqlStr(Variant(required(row, "GUID"))) + versionCondition(row) +
+         " And ExpenGUID = " + db::quoteLiteral(claim);
+}
+
+std::string insertStatement(const XmlNode& row, const LineValues& values, const std::string& claim) {
   const std::string balance = SqlStr(Variant(required(row, "strBalanceID")));
   return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,"
          "strPayment,strRecBank,strRecAcc) Values (" +
-         db::quoteLiteral(claim) + "," + kind + "," + balance + "," + numberOrNull(row, "dblMoney") + "," +
+         db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amount.toString() + "," +
          textOrNull(row, "strBillID") + "," + textOrNull(row, "strPayBankID") + "," + textOrNull(row, "strPayment") +
          "," + textOrNull(row, "strBankName") + "," + textOrNull(row, "strBankAcc") + ")";
 }
 
-// " And ExpenGUID In (...)": a line of a claim outside the user's data rights matches nothing, as
-// a line that does not exist.
-std::string withinRights(db::Connection& connection, const VoucherRights& claims) {
-  return " And ExpenGUID In (Select GUID From " + claims.source(connection) + ")";
+// The text fields a line's bank bill is made from: the row attribute that sets each, and its column.
+struct BillField {
+  const char* attribute;
+  const char* column;
+};
+constexpr BillField kBillTextFields[] = {{"strBalanceID", "strBalanceID"},
+                                         {"strPayBankID", "strPayBankID"},
+                                         {"strBankName", "strRecBank"},
+                                         {"strBankAcc", "strRecAcc"},
+                                         {"strBillID", "strBillID"}};
+
+// A line sent to the net bank (confirmed or not) keeps what its bank bill was made from: its
+// claim, kind, amount, settle style, banks, account and bill number. Raises "Z7.Corvane.0740"
+// naming the first field the row would change; its free text may change. A line not sent, or not
+// found, is left to the update.
+void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValues& values,
+                  const std::string& condition) {
+  const db::Recordset sent =
+      sql::open(connection,
+                "Select intIOType,dblMoney,strBalanceID,strPayBankID,strRecBank,strRecAcc,strBillID From "
+                "KX_BalanceInfo Where " +
+                    condition + " And isnull(strPayID,'')<>''");
+  if (sent.eof()) return;
+  const auto refuse = [&](const char* field) { raiseMessage("Z7.Corvane.0740", field, values.label); };
+  if (NullToStr(sent.field("intIOType").value()) != values.kind) refuse("intIOType");
+  const Variant amount = sent.field("dblMoney").value();
+  if (amount.isNull() || MoneyOf(amount) != values.amount) refuse("dblMoney");
+  for (const BillField& field : kBillTextFields) {
+    if (NullToStr(sent.field(field.column).value()) != row.attribute(field.attribute)) refuse(field.attribute);
+  }
 }
 
-std::string updateStatement(db::Connection& connection, const XmlNode& row, const std::string& kind,
-                            const std::string& claim, const VoucherRights& claims) {
+std::string updateStatement(db::Connection& connection, const XmlNode& row, const LineValues& values,
+                            const std::string& claim) {
   const std::string balance = SqlStr(Variant(required(row, "strBalanceID")));
-  const std::string money = SqlNum(Variant(required(row, "dblMoney")));
-  const std::string line = SqlStr(Variant(required(row, "GUID")));
-  return "Update KX_BalanceInfo Set ExpenGUID = " + db::quoteLiteral(claim) + ",intIOType = " + kind +
-         ",strBalanceID = " + balance + ",dblMoney = " + money + ",strBillID = " + textOrNull(row, "strBillID") +
-         ",strPayBankID = " + textOrNull(row, "strPayBankID") + ",strPayment = " + textOrNull(row, "strPayment") +
-         ",strRecBank = " + textOrNull(row, "strBankName") + ",strRecAcc = " + textOrNull(row, "strBankAcc") +
-         " Where GUID = " + line + versionCondition(row) + withinRights(connection, claims);
+  const std::string condition = lineCondition(row, claim);
+  keepSentLine(connection, row, values, condition);
+  return "Update KX_BalanceInfo Set ExpenGUID = " + db::quoteLiteral(claim) + ",intIOType = " + values.kind +
+         ",strBalanceID = " + balance + ",dblMoney = " + values.amount.toString() +
+         ",strBillID = " + textOrNull(row, "strBillID") + ",strPayBankID = " + textOrNull(row, "strPayBankID") +
+         ",strPayment = " + textOrNull(row, "strPayment") + ",strRecBank = " + textOrNull(row, "strBankName") +
+         ",strRecAcc = " + textOrNull(row, "strBankAcc") + " Where " + condition;
 }
 
 // A line sent to the net bank stays; others go when their row version still holds.
-std::string deleteStatement(db::Connection& connection, const XmlNode& row, const VoucherRights& claims) {
-  const std::string line = SqlStr(Variant(required(row, "GUID")));
-  const std::string version = versionCondition(row);
-  if (sql::exists(connection, "select top 1 * from KX_BalanceInfo where Guid=" + line + " and isnull(strPayID,'')<>''" +
-                                  withinRights(connection, claims))) {
+std::string deleteStatement(db::Connection& connection, const XmlNode& row, const std::string& claim) {
+  const std::string condition = lineCondition(row, claim);
+  if (sql::exists(connection,
+                  "select top 1 * from KX_BalanceInfo where Guid=" + SqlStr(Variant(row.attribute("GUID"))) +
+                      " and isnull(strPayID,'')<>'' And ExpenGUID = " + db::quoteLiteral(claim))) {
     raiseMessage("Z7.Corvane.0380");
   }
-  return "Delete KX_BalanceInfo Where GUID = " + line + version + withinRights(connection, claims);
+  return "Delete KX_BalanceInfo Where " + condition;
 }
 
-// The statement of one row; empty for an unchanged row.
-std::string rowStatement(db::Connection& connection, const XmlNode& row, const std::string& claim,
-                         const VoucherRights& claims) {
+// The statement of the row at `position` (counted from 1); empty for an unchanged row.
+std::string rowStatement(db::Connection& connection, const XmlNode& row, std::size_t position,
+                         const std::string& claim) {
   const std::string kind = lineKind(row);
   const std::string action = required(row, "P");
-  if (action == "1") return insertStatement(row, kind, claim);
-  if (action == "2") return updateStatement(connection, row, kind, claim, claims);
-  if (action == "3") return deleteStatement(connection, row, claims);
+  if (action == "1") return insertStatement(row, lineValues(row, kind, position), claim);
+  if (action == "2") return updateStatement(connection, row, lineValues(row, kind, position), claim);
+  if (action == "3") return deleteStatement(connection, row, claim);
   if (action == "0") return {};
   raiseMessage("Z7.Corvane.0292");
 }
 
-void saveRows(db::Connection& connection, const XmlNode& in, const std::string& claim, const VoucherRights& claims) {
+void saveRows(db::Connection& connection, const XmlNode& in, const std::string& claim) {
   const XmlNode container = in.firstChild();
   if (container.isNull()) return;
+  std::size_t position = 0;
   for (const XmlNode& row : container.children()) {
-    const std::string statement = rowStatement(connection, row, claim, claims);
+    const std::string statement = rowStatement(connection, row, ++position, claim);
     if (statement.empty()) continue;
     if (sql::execute(connection, statement) != 1) raiseMessage("Z7.Corvane.0112");
   }
-}
-
-void refusePostedClaim(db::Connection& connection, const std::string& claim) {
-  const db::Recordset rs =
-      sql::open(connection, "Select top 1 isnull(strMakerID,'') as strMakerID from KX_ExpenVouch where guid=" +
-                                db::quoteLiteral(claim));
-  if (!rs.eof() && !NullToStr(rs.field("strMakerID").value()).empty()) raiseMessage("Z7.Corvane.0376");
 }
 
 // The claim's kind, when the claim still has the row version the client read.
@@ -159,7 +196,7 @@ bool saveExpenInfo(FuncCall& call) {
   // A claim outside the user's data rights answers as one that does not exist.
   const VoucherRights claims(call.ologin, kExpenseClaimKind.headTable);
   if (!claims.containsGuid(call.CN, claim)) raiseMessage("Z7.Corvane.0293");
-  saveRows(call.CN, in, claim, claims);
+  saveRows(call.CN, in, claim);
   refusePostedClaim(call.CN, claim);
   const std::string kind = claimKind(call.CN, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
@@ -219,6 +256,13 @@ void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_vie
   }
   const bool partnerSaved = claimFuncAlong(call, "preceding", partner, claim);
   RefuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
+}
+
+void refusePostedClaim(db::Connection& connection, const std::string& claim) {
+  const db::Recordset rs =
+      sql::open(connection, "Select top 1 isnull(strMakerID,'') as strMakerID from KX_ExpenVouch where guid=" +
+                                db::quoteLiteral(claim));
+  if (!rs.eof() && !NullToStr(rs.field("strMakerID").value()).empty()) raiseMessage("Z7.Corvane.0376");
 }
 
 void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_view partner) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -147,26 +148,33 @@ TEST_F(BalanceLinesTest, LinesThatMatchTheAmountSettleTheClaimAndVerifyItWhileAp
 }
 
 TEST_F(BalanceLinesTest, UpdatesAndDeletesFollowTheRowVersionAndKeepTheBankMarks) {
-  const std::string kept = addLine(kExpense, 2, "2000", "demo");
+  const std::string kept = addLine(kExpense, 2, "2000");
+  const std::string sent = addLine(kExpense, 2, "300", "demo");
   const std::string gone = addLine(kExpense, 1, "10");
   const std::string rows =
       "<row P='0' intIOType='x'/>"
       "<row P='2' GUID='" +
       kept + "' ts='" + lineTs(kept) + "' intIOType='" + payment() +
       "' strBalanceID='2' dblMoney='2300' strPayment=\"O'Brien\" strBankName='招商银行' strBankAcc='6225'/>"
+      "<row P='2' GUID='" +
+      sent + "' ts='" + lineTs(sent) + "' intIOType='" + payment() +
+      "' strBalanceID='1' dblMoney='300' strPayment='退回差旅费'/>"
       "<row P='3' GUID='" +
-      gone + "' ts='" + lineTs(gone) + "' intIOType='" + receipt() + "'/>" + newRow(receipt(), "", " strBillID='ZP01'");
+      gone + "' ts='" + lineTs(gone) + "' intIOType='" + receipt() + "'/>" +
+      newRow(receipt(), "300", " strBillID='ZP01'");
   ASSERT_TRUE(save(kExpense, rows)) << reply_.xml();
-  EXPECT_EQ(scalar("Select Count(*) From KX_BalanceInfo"), "2");
+  EXPECT_EQ(scalar("Select Count(*) From KX_BalanceInfo"), "3");
   EXPECT_EQ(
       scalar("Select strBalanceID + '|' + Cast(dblMoney As varchar(20)) + '|' + strPayment + '|' + strRecBank + "
-             "'|' + strRecAcc + '|' + strPayID + '|' + IsNull(strBillID, '-') From KX_BalanceInfo Where GUID = '" +
+             "'|' + strRecAcc + '|' + IsNull(strPayID, '-') + '|' + IsNull(strBillID, '-') From KX_BalanceInfo Where "
+             "GUID = '" +
              kept + "'"),
-      "2|2300.00|O'Brien|招商银行|6225|demo|-");
-  EXPECT_EQ(scalar("Select IsNull(Cast(dblMoney As varchar(20)), 'null') + '|' + strBillID From KX_BalanceInfo "
-                   "Where GUID <> '" +
-                   kept + "'"),
-            "null|ZP01");
+      "2|2300.00|O'Brien|招商银行|6225|-|-");
+  // The line at the bank takes its new free text and keeps its mark.
+  EXPECT_EQ(scalar("Select strPayment + '|' + strPayID From KX_BalanceInfo Where GUID = '" + sent + "'"),
+            "退回差旅费|demo");
+  EXPECT_EQ(scalar("Select Cast(dblMoney As varchar(20)) + '|' + strBillID From KX_BalanceInfo Where intIOType = 1"),
+            "300.00|ZP01");
   EXPECT_EQ(claim("blnSettle", kExpense), "True");
   EXPECT_EQ(claim("strVerifier", kExpense), login_->UserName());
 }
@@ -249,12 +257,13 @@ TEST_F(BalanceLinesTest, LinesThatWouldMoveMoreThanTheClaimSettlesAreRefused) {
       {"write-offs beyond the amount wait for receipts", kExpense, "300", "800", "", {{"receipt", "200"}}, "", ""},
       {"nothing to pay out once receipts make them up", kExpense, "300", "800", "",
        {{"receipt", "500"}, {"payment", "1"}}, "1.00", "0.00"},
-      {"a negative payment takes back", kExpense, "2300", "", "2500", {{"payment", "-200"}}, "", ""},
       {"cents count exactly", kExpense, "0.3", "", "", {{"payment", "0.1"}, {"payment", "0.2"}}, "", ""},
       {"an income claim takes in all its lines", kIncome, "300", "", "", {{"receipt", "200"}, {"payment", "100"}},
        "", ""},
       {"an income claim's lines beyond its amount", kIncome, "300", "", "", {{"receipt", "300"}, {"payment", "1"}},
        "301.00", "300.00"},
+      {"an income claim's write-offs count with its lines", kIncome, "300", "100", "", {{"receipt", "250"}},
+       "250.00", "200.00"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -277,6 +286,116 @@ TEST_F(BalanceLinesTest, LinesThatWouldMoveMoreThanTheClaimSettlesAreRefused) {
       EXPECT_EQ(errorText(), GetResString("Z7.Corvane.0653", "zh-CN", c.moved, c.limit));
     }
     connection_.rollbackTrans();
+  }
+}
+
+TEST_F(BalanceLinesTest, AReceiptOrPaymentNeedsAPlainAmountAboveZero) {
+  const std::string line = addLine(kExpense, 2, "100");
+  struct Case {
+    const char* amount;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NaN", "Z7.Corvane.0730"},    {"inf", "Z7.Corvane.0730"},    {"0x12C", "Z7.Corvane.0730"},
+      {"300,00", "Z7.Corvane.0730"}, {"３００", "Z7.Corvane.0730"}, {"0.005", "Z7.Corvane.0730"},
+      {"", "Z7.Corvane.0730"},       {"0", "Z7.Corvane.0731"},      {"-1000", "Z7.Corvane.0731"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    // The amount is the second row's, after a sound one.
+    const std::string rows[] = {
+        newRow(payment(), "100") + newRow(receipt(), c.amount),
+        newRow(payment(), "100") + "<row P='2' GUID='" + line + "' ts='" + lineTs(line) + "' intIOType='" + payment() +
+            "' strBalanceID='1' dblMoney='" + c.amount + "'/>",
+    };
+    for (const std::string& row : rows) {
+      connection_.beginTrans();
+      EXPECT_FALSE(save(kExpense, row));
+      EXPECT_EQ(errorText(), GetResString(c.message, "zh-CN", "dblMoney", "第2行", c.amount));
+      connection_.rollbackTrans();
+    }
+  }
+  EXPECT_FALSE(save(kExpense, "<row P='1' intIOType='" + payment() + "' strBalanceID='1'/>"));
+  EXPECT_EQ(errorText(), GetResString("Z7.Corvane.0730", "zh-CN", "dblMoney", "第1行", ""));
+}
+
+TEST_F(BalanceLinesTest, ALineAtTheBankKeepsWhatItsBillWasMadeFromUntilItsPaymentIsWithdrawn) {
+  // A payment of 300 sent to the bank and confirmed by it.
+  connection_.execute(
+      "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,strPayment,"
+      "strRecBank,strRecAcc,strPayID,blnNetOK) Values ('" +
+      std::string(kExpense) + "',2,'3',300,'ZZ01','01','差旅','招商银行','6225','demo',1)");
+  const std::string sent =
+      scalar("Select GUID From KX_BalanceInfo Where AutoID = (Select Max(AutoID) From KX_BalanceInfo)");
+  const std::map<std::string, std::string> asSent = {
+      {"intIOType", payment()}, {"strBalanceID", "3"},  {"dblMoney", "300"},         {"strBillID", "ZZ01"},
+      {"strPayBankID", "01"},   {"strPayment", "差旅"}, {"strBankName", "招商银行"}, {"strBankAcc", "6225"}};
+  // The sent line's row with `field` set to `value`.
+  const auto update = [&](const std::string& field, const std::string& value) {
+    std::map<std::string, std::string> attributes = asSent;
+    if (!field.empty()) attributes[field] = value;
+    std::string row = "<row P='2' GUID='" + sent + "' ts='" + lineTs(sent) + "'";
+    for (const auto& [name, text] : attributes) row += " " + name + "='" + text + "'";
+    return row + "/>";
+  };
+  struct Case {
+    const char* name;
+    const char* field;
+    std::string value;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"nothing changed", "", "", true},
+      {"its free text", "strPayment", "差旅费", true},
+      {"the same amount written otherwise", "dblMoney", "300.00", true},
+      {"its kind", "intIOType", receipt(), false},
+      {"its settle style", "strBalanceID", "1", false},
+      {"its amount down", "dblMoney", "100", false},
+      {"its amount up by a cent", "dblMoney", "300.01", false},
+      {"its bill number", "strBillID", "ZZ02", false},
+      {"its bill number dropped", "strBillID", "", false},
+      {"its paying bank", "strPayBankID", "02", false},
+      {"its receiving bank", "strBankName", "中国银行", false},
+      {"its receiving account", "strBankAcc", "6226", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connection_.beginTrans();
+    EXPECT_EQ(save(kExpense, update(c.field, c.value)), c.saved) << reply_.xml();
+    if (!c.saved) {
+      EXPECT_EQ(errorText(), GetResString("Z7.Corvane.0740", "zh-CN", c.field, "第1行"));
+    }
+    connection_.rollbackTrans();
+  }
+  // Withdrawn from the bank, the line may be changed again.
+  connection_.execute("Update KX_BalanceInfo Set strPayID = Null, blnNetOK = 0 Where GUID = '" + sent + "'");
+  ASSERT_TRUE(save(kExpense, update("dblMoney", "100"))) << reply_.xml();
+  EXPECT_EQ(scalar("Select dblMoney From KX_BalanceInfo Where GUID = '" + sent + "'"), "100");
+}
+
+TEST_F(BalanceLinesTest, AClaimsSaveReachesOnlyItsOwnLines) {
+  const std::string sent = addLine(kExpense, 2, "300", "demo");
+  const std::string open = addLine(kExpense, 2, "100");
+  const auto row = [&](const char* action, const std::string& line, const char* amount) {
+    return std::string("<row P='") + action + "' GUID='" + line + "' ts='" + lineTs(line) + "' intIOType='" +
+           payment() + "' strBalanceID='1' dblMoney='" + amount + "'/>";
+  };
+  struct Case {
+    const char* name;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"a line at the bank moved", row("2", sent, "300")},
+      {"a line not sent moved", row("2", open, "100")},
+      {"a line not sent deleted", row("3", open, "")},
+      {"a line at the bank deleted", row("3", sent, "")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The income claim names the expense claim's lines as its own.
+    EXPECT_FALSE(save(kIncome, c.row));
+    EXPECT_EQ(errorText(), msg("Z7.Corvane.0112"));
+    EXPECT_EQ(scalar("Select Count(*) From KX_BalanceInfo Where ExpenGUID = '" + std::string(kExpense) + "'"), "2");
   }
 }
 

@@ -1,6 +1,5 @@
 #include "claims/ExpenseWriteOffs.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/Amounts.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
@@ -110,16 +110,22 @@ std::string currencyCondition(const LoanInfoRequest& request) {
   return " And strBill = " + db::quoteLiteral(request.bill) + " And fltRate =" + request.rate;
 }
 
-std::string offerSql(const FuncCall& call, const LoanInfoRequest& request) {
-  return std::string(kSelectList) +
-         "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = "
+// The tables and the condition of the offer: the lines of the claimant's approved loans within
+// the user's data rights, in the claim's currency and rate, that are open or written off by the
+// claim (one record per write-off of a line).
+std::string offerSource(const FuncCall& call, const LoanInfoRequest& request) {
+  return "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = "
          "KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN " +
          VoucherRights(call.ologin, kLoanKind.headTable).source(call.CN) +
          " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
          "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
          db::quoteLiteral(request.loanId) + currencyCondition(request) +
          " And(isnull(Expenguid ,'{00000000-0000-0000-0000-000000000000}')=" + db::quoteLiteral(request.claim) +
-         " Or KX_LoanVouch_Sub.blnSettle = 0) Order by dtLoanDate";
+         " Or KX_LoanVouch_Sub.blnSettle = 0)";
+}
+
+std::string offerSql(const FuncCall& call, const LoanInfoRequest& request) {
+  return std::string(kSelectList) + offerSource(call, request) + " Order by dtLoanDate";
 }
 
 std::string writeOffsSql(const FuncCall& call, const LoanInfoRequest& request) {
@@ -207,21 +213,26 @@ struct Claim {
   std::string guid;
   std::string literal;  // the GUID as an SQL literal
   bool approved = false;
+  LoanInfoRequest offer;  // the offer of loan lines as the stored claim asks for it
 };
 
 // The claim with the row version `ts`, or the refusal that it changed meanwhile; a claim outside
 // the user's data rights answers as one that does not exist.
 Claim readClaim(FuncCall& call, const std::string& guid, const std::string& ts) {
   db::Connection& connection = call.CN;
-  Claim claim{guid, db::quoteLiteral(guid)};
+  Claim claim{guid, db::quoteLiteral(guid), false, {}};
   const RowVersion version = requireRowVersion(ts, "Z7.Corvane.0286");
   const std::string where = " where guid=" + claim.literal + " and " + version.condition();
   if (sql::count(connection, "select Count(*)as iOld from KX_ExpenVouch" + where) != 1 ||
       !claimWithinRights(call, guid)) {
     raiseMessage("Z7.Corvane.0286");
   }
-  const db::Recordset rs = sql::open(connection, "select strAuditorID,blnaudi from KX_ExpenVouch" + where);
-  claim.approved = !rs.eof() && !NullToStr(rs.field("strAuditorID").value()).empty();
+  const db::Recordset rs =
+      sql::open(connection, "select strAuditorID,blnaudi,strLoanID,strBill,fltRate from KX_ExpenVouch" + where);
+  if (rs.eof()) raiseMessage("Z7.Corvane.0286");
+  claim.approved = !NullToStr(rs.field("strAuditorID").value()).empty();
+  claim.offer = {NullToStr(rs.field("strLoanID").value()), guid, NullToStr(rs.field("strBill").value()),
+                 SqlNum(rs.field("fltRate").value())};
   return claim;
 }
 
@@ -261,21 +272,25 @@ std::string parentOf(const std::string& lineLiteral) {
   return "(Select MGUID From KX_LoanVouch_Sub Where GUID = " + lineLiteral + ")";
 }
 
+// The loan's repaid total as its lines make it up: the head's dblReturn is always the sum of its
+// lines', whatever mode wrote them off or took them back.
+std::string repaidByLines(const std::string& loan) {
+  return "(Select Sum(isnull(dblReturn,0)) From KX_LoanVouch_Sub Where MGuid = " + loan + ")";
+}
+
 // Takes one applied write-off back from its loan line and loan.
-void undoLoanSettle(db::Connection& connection, const std::string& written, const std::string& line) {
+void undoLoanSettle(db::Connection& connection, Currency written, const std::string& line) {
   const std::string lineLiteral = db::quoteLiteral(line);
   const db::Recordset rs =
       sql::open(connection, "Select Isnull(dblMoney ,0) As dblMoney From KX_LoanVouch_Sub Where GUID = " + lineLiteral);
   if (rs.eof()) raiseMessage("Z7.Corvane.0285");
-  if (MoneyOf(rs.field("dblMoney").value()) != Currency()) {
-    sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = 0 ,dblReturn = dblReturn - " + written +
-                                 " Where GUID = " + lineLiteral);
-    sql::execute(connection, "Update KX_LoanVouch Set blnSettle = 0 ,dblReturn = dblReturn - " + written +
-                                 " Where GUID = " + parentOf(lineLiteral));
-  } else {
-    sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = 0 ,dblReturn = 0 Where GUID = " + lineLiteral);
-    sql::execute(connection, "Update KX_LoanVouch Set blnSettle = 0 Where GUID = " + parentOf(lineLiteral));
-  }
+  const std::string repaid =
+      MoneyOf(rs.field("dblMoney").value()) != Currency() ? "dblReturn - " + written.toString() : "0";
+  sql::execute(connection,
+               "Update KX_LoanVouch_Sub Set blnSettle = 0 ,dblReturn = " + repaid + " Where GUID = " + lineLiteral);
+  const std::string loan = parentOf(lineLiteral);
+  sql::execute(connection,
+               "Update KX_LoanVouch Set blnSettle = 0 ,dblReturn = " + repaidByLines(loan) + " Where GUID = " + loan);
 }
 
 // Takes back what the claim's earlier write-offs did to the loans; those recorded while the
@@ -284,27 +299,78 @@ void undoAppliedWriteOffs(db::Connection& connection, const Claim& claim, int na
   const std::string select = "Select dblJE,LoanSubguid From KX_ExpenLoanInfo Where Expenguid = " + claim.literal;
   const db::Recordset all = sql::open(connection, select);
   if (all.recordCount() < namedWriteOffs) raiseMessage("Z7.Corvane.0286");
-  std::vector<std::pair<std::string, std::string>> applied;
+  std::vector<std::pair<Currency, std::string>> applied;
   for (db::Recordset rs = sql::open(connection, select + " and blnused in (1,0)"); !rs.eof(); rs.moveNext()) {
-    applied.emplace_back(SqlNum(rs.field("dblJE").value()), NullToStr(rs.field("LoanSubguid").value()));
+    applied.emplace_back(MoneyOf(rs.field("dblJE").value()), NullToStr(rs.field("LoanSubguid").value()));
   }
   for (const auto& [written, line] : applied) undoLoanSettle(connection, written, line);
 }
 
-struct WriteOff {
-  std::string line;  // the loan line's GUID
-  std::string mode;  // "1" used, "-1" partial repayment, else full write-off
-  std::string amount;
+enum class WriteOffMode {
+  Full,     // the line is closed, its repaid amount the written-off amount
+  Used,     // the advance was spent on the claim: the line is closed, nothing repaid
+  Partial,  // the amount is added to what the line has repaid
 };
 
-// The row's write-off; nothing for a write-off of no amount (a line marked used needs none).
-std::optional<WriteOff> readWriteOff(const XmlNode& row) {
-  WriteOff writeOff{row.attribute("GUID"), required(row, "blnUsed"), required(row, "dblRetValue")};
-  if (writeOff.mode.empty()) writeOff.mode = "0";
-  requiredNumber(writeOff.mode);
-  if (writeOff.amount.empty()) writeOff.amount = "0";
-  if (writeOff.mode != "1" && MoneyOf(Variant(writeOff.amount)) == Currency()) return std::nullopt;
+// The mode a row's `blnUsed` names, read as a number so that what is applied to the line and what
+// is stored agree ("1.0" is used, as "1" is): 1 used, -1 partial repayment, anything else (an
+// empty value too) full write-off. A value that is no number raises type mismatch.
+WriteOffMode writeOffMode(const std::string& text) {
+  if (text.empty()) return WriteOffMode::Full;
+  const double mode = NullToNum(Variant(requiredNumber(text)));
+  if (mode == 1) return WriteOffMode::Used;
+  return mode == -1 ? WriteOffMode::Partial : WriteOffMode::Full;
+}
+
+struct WriteOff {
+  std::string line;  // the loan line's GUID
+  WriteOffMode mode;
+  Currency amount;
+  std::string label;  // the row, in refusals
+};
+
+// The write-off of the row at `position` (counted from 1); nothing for a write-off of no amount (a
+// line marked used needs none). Its amount is a plain amount ("Z7.Corvane.0730"), never below zero
+// ("Z7.Corvane.0731"); an empty one counts 0.
+std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
+  WriteOff writeOff{row.attribute("GUID"), writeOffMode(required(row, "blnUsed")), Currency(), rowLabel(position)};
+  const std::string amount = required(row, "dblRetValue");
+  if (!amount.empty()) writeOff.amount = requireAmount(amount, "dblRetValue", writeOff.label);
+  if (writeOff.mode != WriteOffMode::Used && writeOff.amount == Currency()) return std::nullopt;
+  if (writeOff.amount < Currency()) requirePositiveAmount(amount, "dblRetValue", writeOff.label);
   return writeOff;
+}
+
+// Whether the claim's offer (GetLoanInfo, as the stored claim asks for it) lists the loan line.
+bool offered(FuncCall& call, const Claim& claim, const std::string& line) {
+  return sql::exists(call.CN, "Select KX_LoanVouch_Sub.GUID " + offerSource(call, claim.offer) +
+                                  " And KX_LoanVouch_Sub.GUID = " + db::quoteLiteral(line));
+}
+
+// The write-offs of the rows, before anything is changed: each names a line that the claim's
+// offer lists; any other line answers as one that does not exist ("Z7.Corvane.0286").
+std::vector<WriteOff> readWriteOffs(FuncCall& call, const Claim& claim, const std::vector<XmlNode>& rows) {
+  std::vector<WriteOff> writeOffs;
+  std::size_t position = 0;
+  for (const XmlNode& row : rows) {
+    const std::optional<WriteOff> writeOff = readWriteOff(row, ++position);
+    if (!writeOff) continue;
+    if (!offered(call, claim, writeOff->line)) raiseMessage("Z7.Corvane.0286");
+    writeOffs.push_back(*writeOff);
+  }
+  return writeOffs;
+}
+
+// Refuses a write-off of more than its loan line still has open ("Z7.Corvane.0741"): the line's
+// amount less what it has repaid, this claim's own applied write-offs taken back already.
+void refuseBeyondOpen(db::Connection& connection, const WriteOff& writeOff) {
+  const db::Recordset rs = sql::open(
+      connection, "Select dblMoney,dblReturn From KX_LoanVouch_Sub Where GUID = " + db::quoteLiteral(writeOff.line));
+  const Currency open =
+      rs.eof() ? Currency() : MoneyOf(rs.field("dblMoney").value()) - MoneyOf(rs.field("dblReturn").value());
+  if (writeOff.amount > open) {
+    raiseMessage("Z7.Corvane.0741", writeOff.label, GroupedTwoDecimals(writeOff.amount), GroupedTwoDecimals(open));
+  }
 }
 
 // Applied full or partial write-offs that other approved claims hold on the line.
@@ -314,55 +380,44 @@ bool writtenOffElsewhere(db::Connection& connection, const std::string& lineLite
 }
 
 void insertWriteOff(db::Connection& connection, const Claim& claim, const WriteOff& writeOff) {
-  const bool used = NullToNum(Variant(writeOff.mode)) == 1;
-  const std::string written = used ? "0" : requiredNumber(writeOff.amount);
-  const std::string flag = !claim.approved ? "Null" : (writeOff.mode == "1" ? "1" : "0");
+  const bool used = writeOff.mode == WriteOffMode::Used;
+  const std::string written = used ? "0" : writeOff.amount.toString();
+  const std::string flag = !claim.approved ? "Null" : (used ? "1" : "0");
   sql::execute(connection, "Insert Into KX_ExpenLoanInfo (LoanSubguid,Expenguid,dblJE,blnUsed) Values (" +
                                SqlStr(Variant(writeOff.line)) + "," + SqlStr(Variant(claim.guid)) + "," + written +
                                "," + flag + ")");
 }
 
-// An amount rounded to whole cents, half away from zero; anything but a number counts 0.
-std::int64_t inCents(const Variant& value) {
-  const std::optional<Currency> money = Currency::parse(SqlNum(value));
-  const std::int64_t scaled = money ? money->scaled() : 0;
-  return (scaled + (scaled < 0 ? -50 : 50)) / 100;
-}
-
-void repayPartly(db::Connection& connection, const std::string& lineLiteral, const std::string& repaid) {
-  sql::execute(connection, "Update KX_LoanVouch_Sub Set dblReturn = Isnull(dblReturn,0) + " + repaid +
+// Adds the repayment to the line, which is settled once it has repaid its amount.
+void repayPartly(db::Connection& connection, const std::string& lineLiteral, Currency repaid) {
+  sql::execute(connection, "Update KX_LoanVouch_Sub Set dblReturn = Isnull(dblReturn,0) + " + repaid.toString() +
                                " Where GUID = " + lineLiteral);
-  const db::Recordset rs =
-      sql::open(connection, "select dblreturn,dblmoney from KX_LoanVouch_Sub  Where GUID = " + lineLiteral);
-  if (!rs.eof() && inCents(rs.field("dblmoney").value()) < inCents(rs.field("dblreturn").value())) {
-    raiseMessage("Z7.Corvane.0379");
-  }
   sql::execute(connection,
                "Update KX_LoanVouch_Sub Set blnSettle = (case when dblReturn = dblmoney then 1 else 0 end)  "
                "Where GUID = " +
                    lineLiteral);
-  sql::execute(connection, "Update KX_LoanVouch Set dblReturn = IsNull(dblReturn ,0) + " + repaid +
-                               " Where GUID = " + parentOf(lineLiteral) + " ");
 }
 
-// Settles the loan line by the write-off's mode, then the loan when none of its lines is open.
-// `elsewhere`: other approved claims wrote the line off in full or in part.
+// Settles the loan line by the write-off's mode, then the loan when none of its lines is open,
+// and sets the loan's repaid total to its lines'. `elsewhere`: other approved claims wrote the
+// line off in full or in part.
 void applyWriteOff(db::Connection& connection, const WriteOff& writeOff, bool elsewhere) {
   const std::string lineLiteral = db::quoteLiteral(writeOff.line);
-  if (writeOff.mode == "1") {
+  if (writeOff.mode == WriteOffMode::Used) {
     if (elsewhere) raiseMessage("Z7.Corvane.0288");
     sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = 1,dblReturn = 0 Where GUID = " + lineLiteral);
-  } else if (writeOff.mode == "-1") {
-    repayPartly(connection, lineLiteral, requiredNumber(writeOff.amount));
+  } else if (writeOff.mode == WriteOffMode::Partial) {
+    repayPartly(connection, lineLiteral, writeOff.amount);
   } else {
     if (elsewhere) raiseMessage("Z7.Corvane.0287");
-    sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = 1,dblReturn = " +
-                                 requiredNumber(writeOff.amount) + " Where GUID = " + lineLiteral);
+    sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = 1,dblReturn = " + writeOff.amount.toString() +
+                                 " Where GUID = " + lineLiteral);
   }
   const std::string loan = "(Select MGUID From KX_LoanVouch_sub Where GUID=" + lineLiteral + ")";
   sql::execute(connection, "if (Select Count(*) From KX_LoanVouch_Sub Where MGuid=" + loan + " And blnSettle=0) = 0" +
                                " update KX_LoanVouch set blnSettle=1 where Guid=" + loan +
                                "  else update KX_LoanVouch set blnSettle=0 where Guid=" + loan);
+  sql::execute(connection, "Update KX_LoanVouch Set dblReturn = " + repaidByLines(loan) + " Where GUID = " + loan);
 }
 
 Currency sum(db::Connection& connection, const std::string& sql) {
@@ -409,25 +464,22 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
   const Claim claim = readClaim(call, guid, ts);
   right = claim.approved ? kApprovedRight : kUnapprovedRight;
   if (!ApplyTask(&call.ologin, right, call.oXml)) return false;
+  // A posted claim's write-offs are in its ledger voucher: they stay as they are.
+  refusePostedClaim(call.CN, claim.guid);
 
   const std::vector<XmlNode> rows = saveRows(in);
   const std::vector<XmlNode> named = namedRows(rows);
   const int namedWriteOffs = named.empty() ? 0 : checkRowVersions(call.CN, named);
+  const std::vector<WriteOff> writeOffs = removeAll ? std::vector<WriteOff>{} : readWriteOffs(call, claim, rows);
   if (claim.approved) undoAppliedWriteOffs(call.CN, claim, namedWriteOffs);
   sql::execute(call.CN, "Delete KX_ExpenLoanInfo Where Expenguid = " + claim.literal);
-  if (!removeAll) {
-    const VoucherRights loans(call.ologin, kLoanKind.headTable);
-    for (const XmlNode& row : rows) {
-      const std::optional<WriteOff> writeOff = readWriteOff(row);
-      if (!writeOff) continue;
-      // A line of a loan outside the user's data rights answers as one that does not exist.
-      if (!loans.containsLine(call.CN, writeOff->line)) raiseMessage("Z7.Corvane.0286");
-      // Asked before the insert, which adds this claim's own applied row.
-      const bool elsewhere =
-          claim.approved && writeOff->mode != "-1" && writtenOffElsewhere(call.CN, db::quoteLiteral(writeOff->line));
-      insertWriteOff(call.CN, claim, *writeOff);
-      if (claim.approved) applyWriteOff(call.CN, *writeOff, elsewhere);
-    }
+  for (const WriteOff& writeOff : writeOffs) {
+    if (writeOff.mode != WriteOffMode::Used) refuseBeyondOpen(call.CN, writeOff);
+    // Asked before the insert, which adds this claim's own applied row.
+    const bool elsewhere = claim.approved && writeOff.mode != WriteOffMode::Partial &&
+                           writtenOffElsewhere(call.CN, db::quoteLiteral(writeOff.line));
+    insertWriteOff(call.CN, claim, writeOff);
+    if (claim.approved) applyWriteOff(call.CN, writeOff, elsewhere);
   }
   // Write-offs lower what the claim pays out: never below what went to the bank already. Lines
   // not sent yet may still be corrected; the net-bank payment refuses those beyond it.

@@ -16,7 +16,14 @@ bool GetLoanInfo(FuncCall& call);
 // "SaveLoanInfo": replaces the claim's write-offs by the rows under `in`'s first child (none when
 // `del` is "1") after checking the row versions of the claim, the loan lines and the write-offs,
 // under the right "KX020302" (claim not approved) or "KX020305" (approved), which it takes and
-// releases itself. Refuses write-offs that leave the claim paying out less than its lines sent to
+// releases itself. Before it changes anything it refuses a posted claim or one being posted
+// ("Z7.Corvane.0376"), an amount `dblRetValue` that is no plain amount or below zero
+// ("Z7.Corvane.0730", "0731"; an empty or zero one skips the row unless it marks the line used),
+// and a loan line that the claim's offer would not list, read from the stored claim's claimant,
+// currency and rate ("Z7.Corvane.0286", as a line that does not exist). A write-off of more than
+// its line still has open, once the claim's own earlier write-offs are taken back, is refused
+// ("Z7.Corvane.0741"). Every loan it touches keeps its repaid total (`dblReturn`) equal to the sum
+// of its lines'. Refuses write-offs that leave the claim paying out less than its lines sent to
 // the net bank (ClaimPayout.h). Answers as GetLoanInfo for the same func and then, once nothing
 // can fail, hands the claim's new row version to a "SaveExpenInfo" func of the same request.
 bool SaveLoanInfo(FuncCall& call);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace {
 
 constexpr const char* kLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";        // 0005, approved: 3000 and 2000
 constexpr const char* kApproved = "{7C2E9B40-1D3F-4E6A-8B02-000000000003}";    // 0005's expense claim, 2300
-constexpr const char* kUnapproved = "{7C2E9B40-1D3F-4E6A-8B02-000000000004}";  // 0009's expense claim, 450
+constexpr const char* kUnapproved = "{7C2E9B40-1D3F-4E6A-8B02-000000000004}";  // 0005's expense claim here, 450
 constexpr const char* kSecond = "{7C2E9B40-1D3F-4E6A-8B02-0000000000A5}";      // a second approved claim of 0005
 
 std::string msg(const char* id) { return GetResString(id, "zh-CN"); }
@@ -27,11 +29,13 @@ struct Row {
   std::string writeOff = {};
 };
 
-// The demo account with a second approved claim of the borrower; table cases that change the
-// loans each take a fresh one.
+// The demo account with a second approved claim of the borrower, whose unapproved claim is made
+// out to him too, so that his loan is offered to all three; table cases that change the loans
+// each take a fresh one.
 class WriteOffAccount : public VoucherTestAccount {
  public:
   WriteOffAccount() {
+    connection_.execute(std::string("Update KX_ExpenVouch Set strLoanID = '0005' Where GUID = '") + kUnapproved + "'");
     connection_.execute(std::string("Insert Into KX_ExpenVouch (GUID,strTypeCode,strVouchID,dtLoanDate,strLoanID,"
                                     "strBill,fltRate,dblMoney,blnAudi,strAuditorID) Values ('") +
                         kSecond + "','201','BX2026019999','2026-01-15','0005','人民币',1,1000,1,'demo')");
@@ -261,14 +265,16 @@ TEST_F(ExpenseWriteOffsTest, AnApprovedClaimSettlesTheLoanLinesByMode) {
   };
   // clang-format off
   const Case cases[] = {
-      {"full write-off of one line", {{"0", "3000"}}, "3000", "True", "False", "0", "False", "0:3000.00"},
-      {"an empty mode is a full write-off", {{"", "3000"}, {"1", "700"}}, "3000", "True", "True", "0", "True",
+      {"full write-off of one line", {{"0", "3000"}}, "3000", "True", "False", "3000", "False", "0:3000.00"},
+      {"an empty mode is a full write-off", {{"", "3000"}, {"1", "700"}}, "3000", "True", "True", "3000", "True",
        "0:3000.00,1:0.00"},
       {"a partial repayment", {{"-1", "1000.25"}}, "1000.25", "False", "False", "1000.25", "False", "0:1000.25"},
       {"partial repayment of the whole line", {{"-1", "3000"}, {"1", ""}}, "3000", "True", "True", "3000", "True",
        "0:3000.00,1:0.00"},
       {"a full write-off without an amount is skipped", {{"0", ""}, {"2", "0"}}, "0", "False", "False", "0", "False",
        ""},
+      {"a mode is read as a number", {{"1.0", "3000"}, {"-1.00", "500"}}, "0", "True", "False", "500", "False",
+       "1:0.00,0:500.00"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -307,7 +313,6 @@ TEST_F(ExpenseWriteOffsTest, PartialRepaymentsOfSeveralClaimsAddUpToTheLineAmoun
   const Case cases[] = {
       {"beyond the line amount", "200", false, "", "", ""},
       {"up to the line amount", "100", true, "3000", "True", "3000"},
-      {"a fraction of a cent beyond still fits at whole cents", "100.004", true, "3000.004", "False", "3000.004"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,7 +325,7 @@ TEST_F(ExpenseWriteOffsTest, PartialRepaymentsOfSeveralClaimsAddUpToTheLineAmoun
       EXPECT_EQ(a.line("blnSettle", big), c.lineSettled);
       EXPECT_EQ(a.loan("dblReturn"), c.loanReturn);
     } else {
-      EXPECT_EQ(a.errorText(), msg("Z7.Corvane.0379"));
+      EXPECT_EQ(a.errorText(), GetResString("Z7.Corvane.0741", "zh-CN", "第1行", "200.00", "100.00"));
     }
   }
 }
@@ -374,6 +379,214 @@ TEST_F(ExpenseWriteOffsTest, AnotherApprovedClaimsWriteOffBarsAFullOrUsedOne) {
   }
   // A claim not yet approved only records, whatever others did.
   EXPECT_TRUE(save(kUnapproved, {{big, "0", "2990"}})) << reply_.xml();
+}
+
+TEST_F(ExpenseWriteOffsTest, AnAmountThatIsNoPlainAmountOrBelowZeroChangesNothing) {
+  const std::string big = lineOf("3000");
+  ASSERT_TRUE(save(kApproved, {{big, "-1", "500"}})) << reply_.xml();
+  const std::string held = writeOffOf(kApproved, big);
+  struct Case {
+    const char* mode;
+    const char* amount;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "-1000", "Z7.Corvane.0731"},   {"-1", "-0.01", "Z7.Corvane.0731"}, {"1", "-5", "Z7.Corvane.0731"},
+      {"0", "NaN", "Z7.Corvane.0730"},     {"0", "1e3", "Z7.Corvane.0730"},    {"-1", "100.004", "Z7.Corvane.0730"},
+      {"-1", "300,00", "Z7.Corvane.0730"}, {"0", "８００", "Z7.Corvane.0730"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.amount);
+    // The amount is the second row's; the claim's earlier write-off stands as it was.
+    EXPECT_FALSE(save(kApproved, {{big, "-1", "500", held}, {lineOf("2000"), c.mode, c.amount}}));
+    EXPECT_EQ(errorText(), GetResString(c.message, "zh-CN", "dblRetValue", "第2行", c.amount));
+    EXPECT_EQ(writeOffOf(kApproved, big), held);
+    EXPECT_EQ(line("dblReturn", big), "500");
+    EXPECT_EQ(loan("dblReturn"), "500");
+  }
+}
+
+TEST_F(ExpenseWriteOffsTest, AWriteOffOfMoreThanItsLineHasOpenIsRefusedApprovedOrNot) {
+  // Another claim repaid 1000 of the line of 3000; the claim itself wrote 500 off it before, which
+  // a save takes back first (applied) or never applied (not approved): 2000 are open.
+  struct Case {
+    const char* name;
+    const char* claim;
+    const char* line;  // the amount of the line written off
+    const char* mode;
+    const char* amount;
+    const char* refusal;  // the amount and what is open, as refused; nullptr: saved
+    const char* repaid;   // the line's repaid amount once saved
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"approved, partly, all that is open", kApproved, "3000", "-1", "2000", nullptr, "3000"},
+      {"approved, partly, a cent more", kApproved, "3000", "-1", "2000.01", "2,000.01|2,000.00", ""},
+      {"approved, fully, an untouched line", kApproved, "2000", "0", "2000", nullptr, "2000"},
+      {"approved, fully, more than the line", kApproved, "2000", "0", "5000", "5,000.00|2,000.00", ""},
+      {"not approved, fully, more than is open", kUnapproved, "3000", "0", "2000.01", "2,000.01|2,000.00", ""},
+      {"not approved, partly, all that is open", kUnapproved, "3000", "-1", "2000", nullptr, "1000"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteOffAccount a;
+    const std::string big = a.lineOf("3000");
+    ASSERT_TRUE(a.save(kSecond, {{big, "-1", "1000"}})) << a.replyXml();
+    ASSERT_TRUE(a.save(c.claim, {{big, "-1", "500"}})) << a.replyXml();
+    const std::string line = a.lineOf(c.line);
+    const bool saved = a.save(c.claim, {{line, c.mode, c.amount}});
+    EXPECT_EQ(saved, c.refusal == nullptr) << a.replyXml();
+    if (c.refusal) {
+      const std::string refusal = c.refusal;
+      const std::string amount = refusal.substr(0, refusal.find('|'));
+      EXPECT_EQ(a.errorText(),
+                GetResString("Z7.Corvane.0741", "zh-CN", "第1行", amount, refusal.substr(refusal.find('|') + 1)));
+    } else {
+      EXPECT_EQ(a.line("dblReturn", line), c.repaid);
+    }
+  }
+}
+
+TEST_F(ExpenseWriteOffsTest, OnlyALineTheClaimsOfferListsMayBeWrittenOff) {
+  const auto otherLoanLine = [](WriteOffAccount& a, const char* loan) {
+    return a.scalar(std::string("Select GUID From KX_LoanVouch_Sub Where MGuid = '") + loan + "'");
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(WriteOffAccount&)> prepare;  // readies the account; answers the line
+    const char* in;                                        // the attributes of `in` beside the claim's
+    bool saved;
+  };
+  const char* asStored = "strBill='人民币' fltRate='1'";
+  const Case cases[] = {
+      {"an open line of the claimant's approved loan", [](WriteOffAccount& a) { return a.lineOf("3000"); }, asStored,
+       true},
+      {"another person's loan in dollars, never approved",
+       [&](WriteOffAccount& a) { return otherLoanLine(a, "{3A6F0C21-5B1E-4C8A-9D01-000000000002}"); }, asStored, false},
+      {"the same, the request naming its person, currency and rate",
+       [&](WriteOffAccount& a) { return otherLoanLine(a, "{3A6F0C21-5B1E-4C8A-9D01-000000000002}"); },
+       "strLoanID='0009' strBill='美元' fltRate='7.1779'", false},
+      {"another person's approved loan",
+       [&](WriteOffAccount& a) { return otherLoanLine(a, "{3A6F0C21-5B1E-4C8A-9D01-000000000003}"); }, asStored, false},
+      {"the claimant's loan not approved",
+       [](WriteOffAccount& a) {
+         a.connection().execute(std::string("Update KX_LoanVouch Set strAuditorID = Null Where GUID = '") + kLoan +
+                                "'");
+         return a.lineOf("3000");
+       },
+       asStored, false},
+      {"a claim at another rate",
+       [](WriteOffAccount& a) {
+         a.connection().execute(std::string("Update KX_ExpenVouch Set fltRate = 2 Where GUID = '") + kApproved + "'");
+         return a.lineOf("3000");
+       },
+       asStored, false},
+      {"a line another claim settled",
+       [](WriteOffAccount& a) {
+         EXPECT_TRUE(a.save(kSecond, {{a.lineOf("2000"), "0", "2000"}})) << a.replyXml();
+         return a.lineOf("2000");
+       },
+       asStored, false},
+      {"a line the claim settled itself",
+       [](WriteOffAccount& a) {
+         EXPECT_TRUE(a.save(kApproved, {{a.lineOf("2000"), "0", "2000"}})) << a.replyXml();
+         return a.lineOf("2000");
+       },
+       asStored, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteOffAccount a;
+    const std::string line = c.prepare(a);
+    const std::string repaid = a.line("dblReturn", line);
+    const std::string settled = a.line("blnSettle", line);
+    const std::string func = "<func name='SaveLoanInfo'><in GUID='" + std::string(kApproved) + "' ts='" +
+                             a.version("KX_ExpenVouch", kApproved) + "' del='0' " + c.in + "><rows>" +
+                             a.rowXml({line, "0", "800"}) + "</rows></in></func>";
+    EXPECT_EQ(a.serve(func), std::vector<bool>{c.saved}) << a.replyXml();
+    if (!c.saved) {
+      EXPECT_EQ(a.errorText(), msg("Z7.Corvane.0286"));
+      EXPECT_EQ(a.line("dblReturn", line), repaid);
+      EXPECT_EQ(a.line("blnSettle", line), settled);
+      EXPECT_EQ(a.writeOffOf(kApproved, line), "");
+    }
+  }
+}
+
+TEST_F(ExpenseWriteOffsTest, AClerkWritesOffOnlyLoansWithinHisDataRights) {
+  // The clerk may save write-offs of approved claims; the claim is within his rights (claimant
+  // 0005, department 0301, item P2601, made by him).
+  connection_.execute(
+      "Insert Into vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) Values ('001', 2026, "
+      "'KXCLERK', 0, 'KX020305')");
+  connection_.execute(std::string("Update KX_ExpenVouch Set strPersonID = '李晓燕' Where GUID = '") + kApproved + "'");
+  const std::unique_ptr<EmbeddedLoginContext> clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-01-20"));
+  struct Case {
+    const char* maker;  // of the loan
+    bool saved;
+  };
+  const Case cases[] = {{"周建国", false}, {"李晓燕", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maker);
+    connection_.execute(std::string("Update KX_LoanVouch Set strPersonID = '") + c.maker + "' Where GUID = '" + kLoan +
+                        "'");
+    request_.loadXML("<req>" + request(kApproved, rowXml({lineOf("3000"), "-1", "100"})) + "</req>");
+    reply_ = XmlDocument();
+    FuncCall fc{*clerk, connection_, request_.selectSingleNode("//func"), reply_};
+    EXPECT_EQ(SaveLoanInfo(fc), c.saved) << reply_.xml();
+    if (!c.saved) {
+      EXPECT_EQ(errorText(), msg("Z7.Corvane.0286"));
+    }
+  }
+  EXPECT_EQ(line("dblReturn", lineOf("3000")), "100");
+}
+
+TEST_F(ExpenseWriteOffsTest, TheLoansRepaidTotalIsItsLinesAfterEveryWriteOffReSaveAndTakeBack) {
+  struct Case {
+    const char* mode;
+    const char* amount;
+    const char* repaid;  // the line's and the loan's while the write-off is applied
+  };
+  const Case cases[] = {{"0", "1000", "1000"}, {"-1", "1000", "1000"}, {"1", "", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    WriteOffAccount a;
+    const std::string big = a.lineOf("3000");
+    const auto expectRepaid = [&](const char* repaid) {
+      EXPECT_EQ(a.line("dblReturn", big), repaid);
+      EXPECT_EQ(a.loan("dblReturn"), repaid);
+      EXPECT_EQ(a.loan("dblReturn"),
+                a.scalar(std::string("Select Sum(dblReturn) From KX_LoanVouch_Sub Where MGuid = '") + kLoan + "'"));
+    };
+    ASSERT_TRUE(a.save(kApproved, {{big, c.mode, c.amount}})) << a.replyXml();
+    expectRepaid(c.repaid);
+    for (int resave = 0; resave < 2; ++resave) {
+      ASSERT_TRUE(a.save(kApproved, {{big, c.mode, c.amount, a.writeOffOf(kApproved, big)}})) << a.replyXml();
+      expectRepaid(c.repaid);
+    }
+    ASSERT_TRUE(a.save(kApproved, {}, "1")) << a.replyXml();
+    expectRepaid("0");
+  }
+}
+
+TEST_F(ExpenseWriteOffsTest, APostedClaimKeepsItsWriteOffs) {
+  const std::string big = lineOf("3000");
+  ASSERT_TRUE(save(kApproved, {{big, "0", "2000"}})) << reply_.xml();
+  const std::string held = writeOffOf(kApproved, big);
+  for (const char* maker : {"周建国", "\t"}) {  // posted, or being posted
+    SCOPED_TRACE(maker);
+    connection_.execute(std::string("Update KX_ExpenVouch Set strMakerID = '") + maker + "' Where GUID = '" +
+                        kApproved + "'");
+    EXPECT_FALSE(save(kApproved, {}, "1"));
+    EXPECT_EQ(errorText(), msg("Z7.Corvane.0376"));
+    EXPECT_FALSE(save(kApproved, {{big, "0", "1000", held}}));
+    EXPECT_EQ(errorText(), msg("Z7.Corvane.0376"));
+    EXPECT_EQ(writeOffOf(kApproved, big), held);
+    EXPECT_EQ(line("dblReturn", big), "2000");
+    EXPECT_EQ(line("blnSettle", big), "True");
+    EXPECT_EQ(loan("dblReturn"), "2000");
+  }
 }
 
 TEST_F(ExpenseWriteOffsTest, ChangedRowsRefuseTheSave) {

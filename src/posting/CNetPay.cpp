@@ -76,6 +76,7 @@ struct PaymentRowState {
   bool blnNetOK = false;
   std::string strAuditorID;
   std::string strMakerID;
+  std::optional<Currency> amount;  // the row's dblMoney; nothing when Null
 };
 
 // The voucher heads narrowed to the user's data rights, joined with their payment rows, and the
@@ -88,10 +89,11 @@ std::string rowSource(const LoginContext& ologin, const PaymentRowKind& kind, co
 // The check read: nothing when the row does not exist, lies outside the user's data rights or
 // (for claims) belongs to a claim not yet settled.
 std::optional<PaymentRowState> readPaymentRow(FuncCall& call, const PaymentRowKind& kind, const std::string& guid) {
-  const db::Recordset rs = sql::open(
-      call.CN, std::string("Select ") + kind.head + ".GUID As headGuid,Convert(money," + kind.versionTable +
-                   ".ts) as ts," + kind.line + ".strPayID," + kind.line + ".blnNetOK," + kind.head + ".strAuditorID," +
-                   kind.head + ".strMakerID" + rowSource(call.ologin, kind, guid) + kind.readCondition);
+  const db::Recordset rs =
+      sql::open(call.CN, std::string("Select ") + kind.head + ".GUID As headGuid,Convert(money," + kind.versionTable +
+                             ".ts) as ts," + kind.line + ".strPayID," + kind.line + ".blnNetOK," + kind.head +
+                             ".strAuditorID," + kind.head + ".strMakerID," + kind.line + ".dblMoney" +
+                             rowSource(call.ologin, kind, guid) + kind.readCondition);
   if (rs.eof()) return std::nullopt;
   PaymentRowState state;
   state.headGuid = NullToStr(rs.field("headGuid").value());
@@ -100,6 +102,8 @@ std::optional<PaymentRowState> readPaymentRow(FuncCall& call, const PaymentRowKi
   state.blnNetOK = NullToBool(rs.field("blnNetOK").value());
   state.strAuditorID = NullToStr(rs.field("strAuditorID").value());
   state.strMakerID = NullToStr(rs.field("strMakerID").value());
+  const Variant amount = rs.field("dblMoney").value();
+  if (!amount.isNull()) state.amount = MoneyOf(amount);
   return state;
 }
 
@@ -171,6 +175,8 @@ void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid,
   // Only approved vouchers are paid, and only before they are posted.
   if (state.strAuditorID.empty()) raiseMessage("Z7.Corvane.0650");
   if (!state.strMakerID.empty()) raiseMessage("Z7.Corvane.0651");
+  // A bill always carries money: no row without an amount above zero goes to the bank.
+  if (!state.amount || *state.amount <= Currency()) raiseMessage("Z7.Corvane.0742");
   if (kind.limitedByClaim) RefuseClaimOverpayment(call, state.headGuid, LinesCounted::AtTheBank, guid);
   XmlDocument bill;
   {

@@ -19,8 +19,8 @@ void RefuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
                    guid + ") As dblJE From KX_ExpenVouch Where GUID = " + guid);
   if (head.eof()) return;
   const bool income = &ClaimKind(NullToStr(head.field("strTypeCode").value())) == &kIncomeClaimKind;
-  Currency limit = MoneyOf(head.field("dblMoney").value());
-  if (!income) limit = limit - MoneyOf(head.field("dblJE").value());
+  // Write-offs settle part of the amount without the bank, an income claim's as an expense claim's.
+  Currency limit = MoneyOf(head.field("dblMoney").value()) - MoneyOf(head.field("dblJE").value());
 
   Currency moved;
   const std::string atBank =

@@ -3,8 +3,9 @@
 // money goes to the bank for a claim than its ledger voucher can balance:
 // - an expense claim pays out its amount less its loan write-offs, with its receipts: its
 //   payments (every line that is not a receipt) may come to at most that;
-// - an income claim takes in its amount: all its lines, receipts and payments alike, are money
-//   received and may come to at most that.
+// - an income claim takes in its amount less its loan write-offs: all its lines, receipts and
+//   payments alike, are money received and may come to at most that, so that its lines and its
+//   write-offs together never pass its amount.
 // Amounts count with their signs, exactly to the cent; a Null amount counts 0. Lines that move
 // nothing (or less) are never too much, even while the write-offs pass the claim's amount.
 
