@@ -9,9 +9,11 @@
 # CORVANE_MAY_INCLUDE_<folder> (the folders its files may include, its own among them).
 #
 # It also checks that business code (every layer above src/request) reaches the database only
-# through the gateway (request/SqlGateway.h, which rewrites every text on its way): no call of a
-# connection's execute or transaction members, and no record set opened by hand. A connection's
-# own open (one argument, its connection string) is allowed.
+# through the gateway (request/SqlGateway.h, which rewrites every text on its way) and its
+# transactions only through the request layer's guards: no call of a connection's execute,
+# transaction or savepoint members (through an object or a pointer), no record set opened by
+# hand, no db::Transaction or db::Savepoint and no connection pool. A connection's own open (one
+# argument, its connection string) is allowed.
 
 cmake_minimum_required(VERSION 3.24)
 include(${LAYERS})
@@ -43,9 +45,9 @@ foreach(file IN LISTS files)
 
   if(NOT isTest AND NOT folder STREQUAL "request" AND "request" IN_LIST CORVANE_MAY_INCLUDE_${folder})
     file(STRINGS ${SOURCE_DIR}/src/${file} calls
-         REGEX "\\.(execute|open|openReadOnly|beginTrans|commitTrans|rollbackTrans)\\(")
+         REGEX "(\\.|->)[ \t]*(execute|open|openReadOnly|beginTrans|commitTrans|rollbackTrans|[A-Za-z]*[Ss]avepoint)[ \t]*\\(|db::(Transaction|Savepoint)|ConnectionPool")
     foreach(line IN LISTS calls)
-      if(NOT line MATCHES "\\.open\\([A-Za-z_]+\\);")
+      if(NOT line MATCHES "(\\.|->)open\\([A-Za-z_]+(\\(\\))?\\);")
         string(STRIP "${line}" line)
         list(APPEND refused "src/${file}: reaches the database past the gateway: ${line}")
       endif()

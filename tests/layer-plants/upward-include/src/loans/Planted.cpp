@@ -1,0 +1,2 @@
+// Planted: an include of the composition root, a layer above.
+#include "app/ClassTable.h"
