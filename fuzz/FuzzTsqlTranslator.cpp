@@ -20,7 +20,7 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/LiteralTemplate.h"
 #include "platform/tsql/TsqlParser.h"
-#include "platform/tsql/TsqlTestDatabase.h"
+#include "support/TsqlTestDatabase.h"
 
 namespace {
 

@@ -163,13 +163,15 @@ std::optional<std::string> formCondition(db::Connection& CN, const FormLine& lin
   const std::string item = line.node.attribute("strIOItem");
   db::Recordset items =
       sql::open(CN,
-                "SELECT DISTINCT KX_EffectItem_Default_Lang.strEDName , KX_EffectItem_Default_Base.intEDCode FROM "
-                "KX_EffectItem_Default_Base Join KX_EffectItem_Default_Lang on "
-                "KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode RIGHT OUTER JOIN "
-                "KX_ExpenseDepart RIGHT OUTER JOIN KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID LEFT "
-                "OUTER JOIN KX_EffectItem ON KX_Expense.GUID = KX_EffectItem.GUIDStand ON "
-                "KX_EffectItem_Default_Base.intEDCode = KX_EffectItem.intEDCode WHERE "
-                "(KX_EffectItem_Default_Lang.LocaleID=" +
+                "SELECT DISTINCT KX_EffectItem_Default_Lang.strEDName , KX_EffectItem_Default_Base.intEDCode"
+                " FROM KX_EffectItem_Default_Base"
+                " Join KX_EffectItem_Default_Lang on"
+                " KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode"
+                " RIGHT OUTER JOIN KX_ExpenseDepart"
+                " RIGHT OUTER JOIN KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID"
+                " LEFT OUTER JOIN KX_EffectItem ON KX_Expense.GUID = KX_EffectItem.GUIDStand"
+                " ON KX_EffectItem_Default_Base.intEDCode = KX_EffectItem.intEDCode"
+                " WHERE (KX_EffectItem_Default_Lang.LocaleID=" +
                     db::quoteLiteral(gLocaleID) + ") and (KX_Expense.strIOItemCode = " + db::quoteLiteral(item) +
                     ") AND (KX_ExpenseDepart.strDepartID = " + db::quoteLiteral(line.department) +
                     ") Order By KX_EffectItem_Default_Base.intEDCode Desc");

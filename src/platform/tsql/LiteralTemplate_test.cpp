@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/tsql/TsqlTestDatabase.h"
 #include "platform/tsql/TsqlTranslator.h"
+#include "support/TsqlTestDatabase.h"
 
 namespace corvane::db {
 namespace {

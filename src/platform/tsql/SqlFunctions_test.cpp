@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/com/AsciiText.h"
-#include "platform/tsql/TsqlTestDatabase.h"
+#include "support/TsqlTestDatabase.h"
 
 namespace corvane::db {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/ErrorTexts.h"
-#include "platform/tsql/TsqlTestDatabase.h"
+#include "support/TsqlTestDatabase.h"
 
 namespace corvane::db {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Test support: a small account database in memory (main, with `vqsystem` and `tempdb`
+// A small account database in memory (main, with `vqsystem` and `tempdb`
 // attached) with the T-SQL functions registered, and a runner that answers the rows of a T-SQL
 // text as one line of text ("a|b;c|d", NULL for a null).
 
