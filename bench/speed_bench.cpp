@@ -9,10 +9,12 @@
 // twins commit as the request does; between repetitions, outside the measured time, their change
 // is undone so that each repeats the same work. The requests: the operation-type list, a loan
 // read (head and lines), four navigation steps, an operation-type edit, a new loan and a new claim
-// saved, a page of the loans awaiting approval, and a draft ledger voucher of an approved loan.
+// saved, a page of the loans awaiting approval, a page of the ledger list (over a ledger of 3,000
+// ledger vouchers of 7,500 lines) and a draft ledger voucher of an approved loan.
 //
-// As the clerk beside the administrator: the read, the navigation, the list page and the loan
-// save as `clerk`, whose data rights narrow every one of them, against the same as `demo`.
+// As the clerk beside the administrator: the read, the navigation, the list page, the ledger list
+// page and the loan save as `clerk`, whose data rights narrow every one of them (a third of the
+// ledger vouchers lie outside them), against the same as `demo`.
 //
 // At scale: every voucher request on the demo account and on one grown inside SQLite by a million
 // loans (a quarter of them awaiting approval in their flow, the rest approved) and a million
@@ -105,12 +107,42 @@ std::string benchVouchers() {
          "VALUES ('付款', '1', NULL, '人民币', '1001');";
 }
 
+constexpr long kLedgerVouchers = 3000;
+constexpr long kFirstPostedLoan = kFirstPostingTarget + kVoucherTargets;
+
+// A ledger of kLedgerVouchers ledger vouchers in periods 2 to 12, each made from a loan of its own
+// that carries its batch, of two lines (the loan and the cash it was paid in) or three (a second
+// loan line): two loans in three of the clerk's department, within his rights, the others of
+// department 04, outside them. The clerk may list ledger vouchers.
+std::string postedLedger() {
+  const std::string loans = "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(kFirstPostedLoan) +
+                            " UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(kFirstPostedLoan + kLedgerVouchers - 1) + ")";
+  return loans +
+         " INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, "
+         "strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, "
+         "blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill, strMakerID, PZGUID) "
+         "SELECT printf('{%08X-0000-4000-E000-%012X}', i, i), i, '301', printf('GL%08d', i), '2026-01-20 00:00:00', "
+         "CASE i % 3 WHEN 0 THEN '04' ELSE '0301' END, '0005', '01', 'P2601', '人民币', 1, 100, 100, 'bench', "
+         "'2026-03-20 00:00:00', '李晓燕', 1, 0, 'demo', 0, 0, '周建国', printf('GLB%08d', i) FROM n;" +
+         loans +
+         ", line(k) AS (VALUES (1), (2), (3)) "
+         "INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, cbill, cdigest, ccode, md, mc, ioutyear, "
+         "coutsysname, coutno_id, coutid, doutdate, iyear) "
+         "SELECT 2 + i % 11, '记', 1 + i / 11, k, '2026-02-28', '周建国', 'bench', CASE k WHEN 2 THEN '1001' ELSE "
+         "'1221' END, CASE k WHEN 2 THEN 0 ELSE 100 / (1 + i % 2) END, CASE k WHEN 2 THEN 100 ELSE 0 END, 2026, 'kx', "
+         "printf('GLB%08d', i), printf('{%08X-0000-4000-E000-%012X}', i, i), '2026-01-20', 2026 FROM n, line "
+         "WHERE k <= 2 + i % 2;"
+         "INSERT INTO vqsystem.UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
+         "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0303');";
+}
+
 Account& served() {
-  static Account account("served", encodeMinimal, benchVouchers());
+  static Account account("served", encodeMinimal, benchVouchers() + postedLedger());
   return account;
 }
 Account& twin() {
-  static Account account("twin", encodeMinimal, benchVouchers());
+  static Account account("twin", encodeMinimal, benchVouchers() + postedLedger());
   return account;
 }
 
@@ -251,6 +283,11 @@ std::string voucherRow(const RequestContext& context, long autoId) {
          "' ts='" + scalar(context.reader, "SELECT ts FROM KX_LoanVouch WHERE AutoID = " + id) + "'";
 }
 
+// The first page of 20 of the ledger list.
+std::string ledgerPageRequest(const RequestContext&) {
+  return "<req><func name='listpzdata'><in><page><current>0</current><rows>20</rows></page><cond/></in></func></req>";
+}
+
 // The draft ledger voucher of the last loan to post, which no conversion of the run reaches.
 std::string draftRequest(const RequestContext& context) {
   const std::string row = "<row " + voucherRow(context, kFirstPostingTarget + kVoucherTargets - 1) + "/>";
@@ -317,6 +354,7 @@ const Workload kEdit{.serve = serveWith<COperation>, .request = editRequest, .un
 const Workload kSave{.serve = serveWith<CLoan>, .request = saveRequest, .undo = undoSave};
 const Workload kClaimSave{.serve = serveWith<CExpense>, .request = claimSaveRequest, .undo = undoClaimSave};
 const Workload kListPage{.serve = serveWith<CQuery>, .request = awaitingPageRequest<false>, .read = true};
+const Workload kLedgerList{.serve = serveWith<CQuery>, .request = ledgerPageRequest, .read = true};
 const Workload kDraft{.serve = serveWith<CMakePZ>, .request = draftRequest, .leavesDraftTable = true};
 
 void check(const std::string& reply) {
@@ -477,6 +515,8 @@ AGAINST_THE_FLOOR(LoanSave, kSave, clerk);
 AGAINST_THE_FLOOR(ClaimSave, kClaimSave, demo);
 AGAINST_THE_FLOOR(ListPage, kListPage, demo);
 AGAINST_THE_FLOOR(ListPage, kListPage, clerk);
+AGAINST_THE_FLOOR(LedgerList, kLedgerList, demo);
+AGAINST_THE_FLOOR(LedgerList, kLedgerList, clerk);
 AGAINST_THE_FLOOR(Draft, kDraft, demo);
 
 // ---- at scale: the demo account against one with 1,000,000 more loans and 1,000,000 more claims

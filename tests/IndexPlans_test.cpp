@@ -202,7 +202,12 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
       "('{C10}', 10, '201', 'BX10', '02', '0003', '李晓燕', 1)");
   account_.execute(
       "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
-      "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0302')");
+      "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0302'), ('001', 2026, 'KXCLERK', 0, 'KX0303')");
+  // And a ledger voucher of his loan in entry, so that he has one to list.
+  account_.execute(
+      "UPDATE KX_LoanVouch SET PZGUID = 'B9' WHERE GUID = '{L9}';"
+      "INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, ioutyear, coutsysname, coutno_id, "
+      "coutid, doutdate) VALUES (1, '记', 9, 1, '1221', 1, 0, 2026, 'kx', 'B9', '{L9}', '2026-01-31')");
   const std::string firstVoucher =
       "<req><func name='getVouchListID'><in><Director>0</Director><strAutoID/></in></func></req>";
   const std::vector<Request> clerkRequests = {
@@ -210,6 +215,10 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
       {"Corvane.CExpense", firstVoucher, firstVoucher},
       {"Corvane.CQuery", awaitingLoans, awaitingLoans},
       {"Corvane.CQuery", awaitingClaims, awaitingClaims},
+      {"Corvane.CQuery",
+       "<req><func name='listpzdata'><in><page><current>0</current><rows>20</rows></page><cond/>"
+       "</in></func></req>",
+       ""},
   };
   statements["clerk"] = statementsOf("clerk", clerkRequests);
   const Case cases[] = {
@@ -239,6 +248,8 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
        "IX_ApprovalFlowInstances_waiting"},
       {"the loans of a new ledger voucher", "WHERE kx_loanvouch.pzguid = ", "IX_KX_LoanVouch_PZGUID"},
       {"the claims of a new ledger voucher", "WHERE kx_loanvouch.pzguid = ", "IX_KX_ExpenVouch_PZGUID"},
+      {"the pass of the ledger list over the module's ledger lines", "FROM GL_accvouch AS \"ledgerLine\"",
+       "IX_GL_accvouch_module_lines", "clerk", true, "(coutsysname=?)"},
   };
   std::set<std::string> named;
   for (const Case& c : cases) {

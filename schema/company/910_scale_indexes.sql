@@ -39,6 +39,11 @@ CREATE INDEX IF NOT EXISTS IX_ApprovalFlowInstances_waiting ON ApprovalFlowInsta
 -- A conversion and a voiding find the vouchers of a ledger voucher by its batch id.
 CREATE INDEX IF NOT EXISTS IX_KX_LoanVouch_PZGUID ON KX_LoanVouch (PZGUID);
 CREATE INDEX IF NOT EXISTS IX_KX_ExpenVouch_PZGUID ON KX_ExpenVouch (PZGUID);
+-- The ledger list of a user whose data rights narrow it passes once over the module's ledger lines,
+-- each ledger voucher's together, by their sources and batches, to find the ledger vouchers
+-- outside his rights; a ledger voucher's read and voiding test the module's lines of that voucher.
+-- This index holds them in that order, and all those read of them.
+CREATE INDEX IF NOT EXISTS IX_GL_accvouch_module_lines ON GL_accvouch (coutsysname, iperiod, csign, ino_id, coutid, coutno_id);
 
 -- The in-entry lists and the card navigation walk, by AutoID, the vouchers that no approver has
 -- taken yet (in entry, or submitted and waiting): these partial indexes hold only those, so the

@@ -159,12 +159,9 @@ constexpr const char* kLedgerCode =
     "(GL_accvouch.csign + '-' + cast(GL_accvouch.iPeriod As varchar(10)) + '-' + Cast(GL_accvouch.ino_id As "
     "varchar(15)))";
 
-// " And" the condition that a GL_accvouch row's ledger voucher lies within the user's data
-// rights; nothing when no right restricts the user.
-std::string ledgerWithinRights(const LoginContext& ologin) {
-  const std::string within = LedgerRowWithinRights(ologin);
-  return within.empty() ? within : " And " + within;
-}
+// " And" `within`, a condition that a GL_accvouch row's ledger voucher lies within the user's data
+// rights; nothing when it is empty (no right restricts the user).
+std::string andWithinRights(const std::string& within) { return within.empty() ? within : " And " + within; }
 
 std::string ledgerInner(SourceKinds kinds, LoginContext& ologin) {
   std::string number;
@@ -200,7 +197,7 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin) {
          "GL_accvouch.isignseq, GL_accvouch.csign,GL_accvouch.ino_id ,GL_accvouch.ibook as ibook "
          ",gl_accvouch.coutno_id as pzguid,KX_OperationType.strCode," +
          guid + " as guid," + key + " as autoid from (select * From GL_accvouch Where coutsysname = 'kx'" +
-         ledgerWithinRights(ologin) + ") As GL_accvouch" + source;
+         andWithinRights(LedgerListRowWithinRights(ologin)) + ") As GL_accvouch" + source;
 }
 
 std::string ledgerSelect() {
@@ -389,7 +386,8 @@ PagedQuery PostableVoucherListQuery(LoginContext& ologin, db::Connection& connec
   query.keyFrom = table;
   query.keyUnique = true;  // one candidate per voucher
   query.from = table + nameJoins("kx_vch") + itemJoins("kx_vch", itemTable(func, connection)) +
-               " left join gl_accvouch on gl_accvouch.coutno_id = kx_vch.PZGUID" + ledgerWithinRights(ologin);
+               " left join gl_accvouch on gl_accvouch.coutno_id = kx_vch.PZGUID" +
+               andWithinRights(LedgerRowWithinRights(ologin));
   query.where = "kx_vch.guid not in(" + excluded(kinds, lineCondition) + ")";
   query.key = "kx_vch.guid";
   query.keyKind = KeyKind::Text;

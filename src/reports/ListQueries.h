@@ -28,7 +28,7 @@ PagedQuery ApprovalListQuery(VoucherKind kind, LoginContext& ologin, db::Connect
 // with its outstanding amount (`dbllack`), paged by AutoID.
 PagedQuery LoanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
-// "listpzdata": the ledger vouchers within the user's data rights (LedgerRowWithinRights) in the
+// "listpzdata": the ledger vouchers within the user's data rights (LedgerListRowWithinRights) in the
 // login year, one row per ledger voucher and source voucher, paged by their composite text key.
 PagedQuery LedgerListQuery(LoginContext& ologin, const XmlNode& func);
 

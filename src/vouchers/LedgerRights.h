@@ -34,7 +34,14 @@ bool NewLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& C
 // A condition on a row of GL_accvouch (the table, or a derived table so named, with its columns
 // iperiod, csign and ino_id) that holds when its ledger voucher lies within the user's data
 // rights: the rows tagged 'kx' of its type word, period and number, the code by which "getpzdata"
-// reads a ledger voucher. The empty text when no right restricts the user. Never raises.
+// reads a ledger voucher. Each row is tested by the lines of its voucher, for a query that tests a
+// few rows. The empty text when no right restricts the user. Never raises.
 std::string LedgerRowWithinRights(const LoginContext& ologin);
+
+// The same condition, for a query that tests the rows of many ledger vouchers (the ledger list):
+// its statement finds the ledger vouchers outside the rights once, in one pass over the module's
+// ledger lines that tests each source and batch of a voucher once, and tests each row against
+// those; the row must also have the columns coutsysname and coutid. Never raises.
+std::string LedgerListRowWithinRights(const LoginContext& ologin);
 
 }  // namespace corvane

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "platform/com/RuntimeError.h"
+#include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/tsql/SqlLiteral.h"
 #include "request/SqlGateway.h"
 #include "support/CaseAccount.h"
+#include "support/ScopedLocale.h"
 #include "support/TestHost.h"
 
 namespace corvane {
@@ -19,6 +23,8 @@ constexpr const char* kOwnLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";      
 constexpr const char* kOutsideLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000002}";   // department 04
 constexpr const char* kOutsideClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000004}";  // department 04
 constexpr const char* kMissing = "{00000000-0000-0000-0000-000000000000}";       // no voucher
+constexpr const char* kOwnClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000001}";      // department 02, his
+constexpr const char* kOwnLoanInLowerCase = "{3a6f0c21-5b1e-4c8a-9d01-000000000001}";
 
 // A row-rights service that cannot answer.
 class BrokenRowRight final : public RowRight {
@@ -34,12 +40,19 @@ class BrokenRowRight final : public RowRight {
 // department 04 also carries (a merged line keeps one source), 5 with a line naming a voucher that
 // does not exist beside the clerk's loan, 6 voided (no voucher carries its batch) and made from a
 // loan deleted since, 7 whose lines name no voucher and whose batch no voucher carries.
+// Then 8 made from the clerk's own claim, which carries its batch; 9 naming his loan under that
+// batch, which the loan does not carry; 10 naming his claim under the batch of the loan of
+// department 04; 11 naming his loan in lower case; 12 whose type word is missing; 13 with a line
+// naming no voucher beside one naming his loan; 14 naming no voucher under his loan's batch; 15 in
+// period 1 from his loan and in period 2 from the loan of department 04; 16 naming his loan in
+// either case.
 class LedgerRightsTest : public ::testing::Test {
  protected:
   LedgerRightsTest() {
     account.execute("Update KX_LoanVouch Set strPersonID = '李晓燕', PZGUID = 'B1' Where GUID = '" +
                     std::string(kOwnLoan) + "'");
     account.execute("Update KX_LoanVouch Set PZGUID = 'B4' Where GUID = '" + std::string(kOutsideLoan) + "'");
+    account.execute("Update KX_ExpenVouch Set PZGUID = 'B8' Where GUID = '" + std::string(kOwnClaim) + "'");
     line(1, "B1", kOwnLoan);
     line(2, "B2", kOutsideLoan);
     line(3, "B3", kOwnLoan);
@@ -49,15 +62,33 @@ class LedgerRightsTest : public ::testing::Test {
     line(5, "B5", kMissing);
     line(6, "B6", kMissing);
     line(7, "B7", "");
+    line(8, "B8", kOwnClaim);
+    line(8, "B8", kOwnClaim);
+    line(9, "B8", kOwnLoan);
+    line(10, "B4", kOwnClaim);
+    line(11, "B1", kOwnLoanInLowerCase);
+    line(12, "B1", kOwnLoan, "Null");
+    line(13, "B1", "");
+    line(13, "B1", kOwnLoan);
+    line(14, "B1", "''");
+    line(15, "B1", kOwnLoan, "N'记'", 1);
+    line(15, "B4", kOutsideLoan, "N'记'", 2);
+    line(16, "B1", kOwnLoan);
+    line(16, "B1", kOwnLoanInLowerCase);
     connection.open(account.connectString());
   }
 
-  void line(int number, const std::string& batch, const std::string& source) {
+  // A line of ledger voucher `number`; `source` empty for a Null coutid, or a literal as written.
+  void line(int number, const std::string& batch, const std::string& source, const std::string& sign = "N'记'",
+            int period = 1) {
+    const std::string coutid = source.empty()           ? std::string("Null")
+                               : source.front() == '\'' ? source
+                                                        : "'" + source + "'";
     account.execute(
         "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, coutsysname, coutno_id, "
-        "coutid, iyear) Values (1, N'记', " +
-        std::to_string(number) + ", 1, '1221', 1, 0, 'kx', '" + batch + "', " +
-        (source.empty() ? std::string("Null") : "'" + source + "'") + ", 2026)");
+        "coutid, iyear) Values (" +
+        std::to_string(period) + ", " + sign + ", " + std::to_string(number) + ", 1, '1221', 1, 0, 'kx', '" + batch +
+        "', " + coutid + ", 2026)");
   }
 
   std::unique_ptr<EmbeddedLoginContext> logIn(const std::string& user) {
@@ -94,6 +125,13 @@ TEST_F(LedgerRightsTest, AVoucherIsOutsideWhenAnyOfItsSourcesIsOrIsMissing) {
       {"his loan and a voucher that does not exist", "clerk", 5, true},
       {"voided, its loan deleted since", "clerk", 6, true},
       {"no source at all", "clerk", 7, true},
+      {"his claim, which carries the batch", "clerk", 8, false},
+      {"his loan under a batch that his claim carries", "clerk", 9, false},
+      {"his claim under a batch of a loan of another department", "clerk", 10, true},
+      {"his loan named in lower case", "clerk", 11, false},
+      {"a line naming no voucher beside his loan", "clerk", 13, false},
+      {"no voucher named, under his loan's batch", "clerk", 14, false},
+      {"his loan named in either case", "clerk", 16, false},
       {"no such voucher", "clerk", 99, true},
       {"the administrator, another department", "demo", 2, false},
       {"the administrator, both departments", "demo", 3, false},
@@ -131,21 +169,36 @@ TEST_F(LedgerRightsTest, AVoucherToBeMadeIsOutsideWhenAnyOfItsSourcesIsOrIsMissi
   }
 }
 
-// The lists' condition on a ledger row agrees with the check of its whole voucher, row by row.
+// Both conditions on a ledger row, the one that tests a row by the lines of its voucher and the
+// ledger list's that finds the vouchers outside the rights in one pass, agree with the check of
+// the row's whole voucher, row by row (under a locale whose texts have their aliases bracketed).
 TEST_F(LedgerRightsTest, AListedRowIsARowOfAVoucherWithinTheRights) {
+  const ScopedLocale english("en-us");
   for (const char* user : {"clerk", "demo"}) {
     SCOPED_TRACE(user);
     const auto login = logIn(user);
-    const std::string within = LedgerRowWithinRights(*login);
-    EXPECT_EQ(within.empty(), std::string(user) == "demo");
-    for (int number = 1; number <= 7; ++number) {
-      SCOPED_TRACE(number);
-      const bool listed = sql::exists(connection,
-                                      "Select 1 As listed From (Select * From GL_accvouch Where "
-                                      "coutsysname = 'kx'" +
-                                          (within.empty() ? "" : " And " + within) +
-                                          ") As GL_accvouch Where ino_id = " + std::to_string(number));
-      EXPECT_EQ(listed, !LedgerVoucherOutsideRights(*login, connection, "ino_id = " + std::to_string(number)));
+    for (const std::string& within : {LedgerRowWithinRights(*login), LedgerListRowWithinRights(*login)}) {
+      EXPECT_EQ(within.empty(), std::string(user) == "demo");
+      db::Recordset rows = sql::open(connection, "Select i_id, iperiod, csign, ino_id From GL_accvouch");
+      int outsideRows = 0;
+      for (; !rows.eof(); rows.moveNext()) {
+        const std::string row = CStr(rows.field("i_id").value());
+        SCOPED_TRACE("row " + row);
+        const Variant sign = rows.field("csign").value();
+        const bool outside = LedgerVoucherOutsideRights(
+            *login, connection,
+            "voucherLine.iperiod = " + CStr(rows.field("iperiod").value()) +
+                " And voucherLine.csign = " + (sign.isNull() ? std::string("Null") : db::quoteLiteral(CStr(sign))) +
+                " And voucherLine.ino_id = " + CStr(rows.field("ino_id").value()));
+        outsideRows += outside ? 1 : 0;
+        const bool listed =
+            sql::exists(connection,
+                        "Select 1 As listed From (Select * From GL_accvouch Where "
+                        "coutsysname = 'kx'" +
+                            (within.empty() ? "" : " And " + within) + ") As GL_accvouch Where i_id = " + row);
+        EXPECT_EQ(listed, !outside);
+      }
+      EXPECT_EQ(outsideRows, std::string(user) == "demo" ? 0 : 11);
     }
   }
 }

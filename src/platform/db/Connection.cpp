@@ -36,6 +36,15 @@ namespace {
 // next. Without the bulk, a page cache takes the pages it fills, one at a time.
 [[maybe_unused]] const bool kNoBulkPageCache = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
 
+// A savepoint keeps the former content of every page it changes, to undo them: SQLite keeps it in
+// memory up to a limit (64 KiB unless told otherwise) and beyond it in a temporary file that it
+// makes, writes and deletes again for each savepoint. A writing func of the loan and claim classes
+// runs in a savepoint and changes more than that (a voucher's head, lines and their indexes): under
+// this limit, its pages stay in memory.
+constexpr int kSavepointPagesInMemory = 1 << 20;
+[[maybe_unused]] const bool kSavepointsInMemory =
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSavepointPagesInMemory) == SQLITE_OK;
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);

@@ -1,6 +1,7 @@
 #include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/com/RuntimeError.h"
 #include "support/ConnectionTestAccount.h"
@@ -118,6 +119,58 @@ TEST_F(TransactionTest, ASavepointKeepsItsWorkWhenReleasedAndUndoesItOtherwiseWh
     transaction.commit();
     EXPECT_EQ(c.itemsAfter, items());
   }
+}
+
+// The files SQLite opens for savepoints to keep the former content of the pages they change, counted
+// while a scope lives: a default VFS of its own counts them, then opens them as SQLite's did.
+class SavepointFiles {
+ public:
+  SavepointFiles() : underlying_(sqlite3_vfs_find(nullptr)), counting_(*underlying_) {
+    counting_.zName = "savepoint-files";
+    counting_.pAppData = this;
+    counting_.xOpen = open;
+    sqlite3_vfs_register(&counting_, 1);
+  }
+  ~SavepointFiles() { sqlite3_vfs_unregister(&counting_); }
+  SavepointFiles(const SavepointFiles&) = delete;
+  SavepointFiles& operator=(const SavepointFiles&) = delete;
+
+  int opened() const { return opened_; }
+
+ private:
+  static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* self = static_cast<SavepointFiles*>(vfs->pAppData);
+    if ((flags & SQLITE_OPEN_SUBJOURNAL) != 0) ++self->opened_;
+    return self->underlying_->xOpen(self->underlying_, name, file, flags, outFlags);
+  }
+
+  sqlite3_vfs* underlying_;
+  sqlite3_vfs counting_;
+  int opened_ = 0;
+};
+
+// A writing func's savepoint changes some twenty pages; the savepoint keeps their former content
+// in memory rather than in a temporary file made, written and deleted for it.
+TEST(SavepointPages, StayInMemory) {
+  const ConnectionTestAccount account(
+      "PRAGMA journal_mode=WAL; CREATE TABLE Page (n int PRIMARY KEY, filler text);"
+      "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 100) "
+      "INSERT INTO Page SELECT n, printf('%.1000c', 'x') FROM k;",
+      "", "");
+  const SavepointFiles files;
+  Connection connection;
+  connection.open(account.connectionString());
+  Transaction transaction(connection);
+  {
+    Savepoint savepoint(connection);
+    connection.execute("UPDATE Page SET filler = Replace(filler, 'x', 'y')");
+    savepoint.release();
+  }
+  transaction.commit();
+  EXPECT_EQ(files.opened(), 0);
+  EXPECT_EQ(
+      ConnectionTestAccount::scalar(account.files().company(), "SELECT count(*) FROM Page WHERE filler LIKE 'y%'"),
+      "100");
 }
 
 TEST_F(TransactionTest, SavepointsNestAsScopes) {
