@@ -14,11 +14,13 @@ namespace corvane {
 std::optional<AuditHead> ReadAuditHead(LoginContext& ologin, db::Connection& CN, const AuditKind& kind,
                                        const std::string& guid, const RowVersion* version) {
   const std::string source = GetAuthSource(ologin, std::string(kind.headTable), true);
-  const db::Recordset head = sql::open(
-      CN, "Select strAuditorID,strMakerID" + std::string(kind.isLoan() ? "" : ",blnSettle") + " From " + source +
-              " Where GUID = " + db::quoteLiteral(guid) + (version ? " and " + version->condition() : std::string()));
+  const db::Recordset head =
+      sql::open(CN, "Select strAuditorID,strMakerID,blnAudi" + std::string(kind.isLoan() ? "" : ",blnSettle") +
+                        " From " + source + " Where GUID = " + db::quoteLiteral(guid) +
+                        (version ? " and " + version->condition() : std::string()));
   if (head.eof()) return std::nullopt;
-  return AuditHead{NullToStr(head.field("strAuditorID").value()), NullToStr(head.field("strMakerID").value())};
+  return AuditHead{NullToStr(head.field("strAuditorID").value()), NullToStr(head.field("strMakerID").value()),
+                   NullToBool(head.field("blnAudi").value())};
 }
 
 std::string CancelRefusal(db::Connection& CN, const AuditKind& kind, const std::string& guid, bool inFlow,

@@ -1,6 +1,6 @@
 #pragma once
-// What approval reads of a voucher before it changes it: the head's approver and ledger-voucher
-// maker, as the user's data rights show them, and the guards of cancelling an approval.
+// What approval reads of a voucher before it changes it: the head's approver, ledger-voucher maker
+// and submission, as the user's data rights show them, and the guards of cancelling an approval.
 
 #include <optional>
 #include <string>
@@ -16,8 +16,9 @@ class Connection;
 }
 
 struct AuditHead {
-  std::string auditor;  // strAuditorID; "" while not approved
-  std::string maker;    // strMakerID; "" while no ledger voucher is made
+  std::string auditor;     // strAuditorID; "" while not approved
+  std::string maker;       // strMakerID; "" while no ledger voucher is made
+  bool submitted = false;  // blnAudi; only a submitted voucher may be approved
 };
 
 // The head of voucher `guid` of `kind`, with the row version `version` when one is given; nothing

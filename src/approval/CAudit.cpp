@@ -61,7 +61,12 @@ std::string CheckVouchAudit(LoginContext& ologin, db::Connection& CN, const Audi
   if (!head) return GetResString("Z7.Corvane.0167");
   std::string refusal;
   if (approving) {
-    if (!head->auditor.empty()) refusal = GetResString("Z7.Corvane.0166");
+    // Approval follows submission: a voucher still in entry could be saved again once approved.
+    if (!head->auditor.empty()) {
+      refusal = GetResString("Z7.Corvane.0166");
+    } else if (!head->submitted) {
+      refusal = GetResString("Z7.Corvane.0178");
+    }
   } else {
     refusal = CancelRefusal(CN, kind, row.guid, inFlow, *head, kCancelRefusals);
   }

@@ -87,6 +87,8 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
   const std::optional<AuditHead> head = ReadAuditHead(ologin, call_.CN, kind, row.guid, nullptr);
   if (!head) return refuse(GetResString("Z7.Corvane.0169"));
   if (approving_ && !head->auditor.empty()) return refuse(GetResString("Z7.Corvane.0168"));
+  // Approval follows submission: a voucher still in entry could be saved again once approved.
+  if (approving_ && !head->submitted) return refuse(GetResString("Z7.Corvane.0178"));
   if (!approving_) {
     const std::string refusal = CancelRefusal(call_.CN, kind, row.guid, inFlow, *head, kCancelRefusals);
     if (!refusal.empty()) return refuse(refusal);

@@ -268,11 +268,13 @@ void refusePostedClaim(db::Connection& connection, const std::string& claim) {
 void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_view partner) {
   const db::Recordset rs =
       sql::open(call.CN, "select Cast(ts As Money)as ts from KX_ExpenVouch where GUID=" + db::quoteLiteral(claim));
-  const std::string func = "//func[@name='" + std::string(partner) + "']";
-  if (call.oNode.selectSingleNode(func).isNull()) return;
-  XmlNode in = call.oNode.selectSingleNode(func + "/in");
-  if (in.isNull() || !in.hasAttribute("ts")) raiseObjectMissing();
-  in.setAttribute("ts", rs.eof() ? std::string() : NullToStr(rs.field("ts").value()));
+  const std::string version = rs.eof() ? std::string() : NullToStr(rs.field("ts").value());
+  for (const XmlNode& func : call.oNode.selectNodes("//func[@name='" + std::string(partner) + "']")) {
+    if (!equalsIgnoringCase(GetAttrValue(func, "GUID", "in"), claim)) continue;
+    XmlNode in = func.child("in");
+    if (in.isNull() || !in.hasAttribute("ts")) raiseObjectMissing();
+    in.setAttribute("ts", version);
+  }
 }
 
 bool GetExpenInfo(FuncCall& call) {

@@ -37,9 +37,11 @@ bool SaveExpenInfo(FuncCall& call);
 // claim that does not exist passes.
 void refusePostedClaim(db::Connection& connection, const std::string& claim);
 
-// Writes the claim's current row version into the `ts` of the `in` of the request's first func
-// named `partner`, so that a later save of the same claim in the request passes its version
-// check. That `in` must carry a `ts` already; a request without such a func is left alone.
+// Writes the claim's current row version into the `ts` of the `in` of every func of the request
+// named `partner` that saves the same claim, so that a later one passes its version check (and the
+// client reads the version back from either); a partner saving another claim keeps the version
+// its client read. That `in` must carry a `ts` already; a request without such a func is left
+// alone.
 void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_view partner);
 
 // Refuses the claim's lines when the counted ones move more than the claim settles

@@ -406,7 +406,7 @@ TEST_F(BalanceLinesTest, HandsTheClaimsNewVersionToALoanWriteOffSaveOfTheRequest
   EXPECT_NE(claimTs(kExpense), "0");
 
   // The partner's in must carry a row version already.
-  EXPECT_FALSE(save(kExpense, "", "<func name='SaveLoanInfo'><in/></func>"));
+  EXPECT_FALSE(save(kExpense, "", "<func name='SaveLoanInfo'><in GUID='" + std::string(kExpense) + "'/></func>"));
   EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), "Corvane:CExpense:SaveExpenInfo:91");
 }
 

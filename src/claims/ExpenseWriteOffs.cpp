@@ -293,8 +293,9 @@ void undoLoanSettle(db::Connection& connection, Currency written, const std::str
                "Update KX_LoanVouch Set blnSettle = 0 ,dblReturn = " + repaidByLines(loan) + " Where GUID = " + loan);
 }
 
-// Takes back what the claim's earlier write-offs did to the loans; those recorded while the
-// claim was not approved did nothing.
+// Takes back what the claim's earlier write-offs did to the loans: those applied while it was
+// approved, also when its approval has been cancelled since; those recorded while the claim was not
+// approved did nothing.
 void undoAppliedWriteOffs(db::Connection& connection, const Claim& claim, int namedWriteOffs) {
   const std::string select = "Select dblJE,LoanSubguid From KX_ExpenLoanInfo Where Expenguid = " + claim.literal;
   const db::Recordset all = sql::open(connection, select);
@@ -471,7 +472,7 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
   const std::vector<XmlNode> named = namedRows(rows);
   const int namedWriteOffs = named.empty() ? 0 : checkRowVersions(call.CN, named);
   const std::vector<WriteOff> writeOffs = removeAll ? std::vector<WriteOff>{} : readWriteOffs(call, claim, rows);
-  if (claim.approved) undoAppliedWriteOffs(call.CN, claim, namedWriteOffs);
+  undoAppliedWriteOffs(call.CN, claim, namedWriteOffs);
   sql::execute(call.CN, "Delete KX_ExpenLoanInfo Where Expenguid = " + claim.literal);
   for (const WriteOff& writeOff : writeOffs) {
     if (writeOff.mode != WriteOffMode::Used) refuseBeyondOpen(call.CN, writeOff);

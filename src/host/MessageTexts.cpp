@@ -382,6 +382,7 @@ constexpr MessageText kMessageTexts[] = {
     MessageText{"Z7.Corvane.0752", "{0}是本位币，汇率只能为1，不能为{1}。", "{0} is the home currency: its rate is 1, not {1}."},
     MessageText{"Z7.Corvane.0753", "借款单已有分录提交网上银行，不能修改。", "A line of the loan has been sent to the net bank. The loan cannot be changed."},
     MessageText{"Z7.Corvane.0754", "借款单已有分录提交网上银行，不能删除。", "A line of the loan has been sent to the net bank. The loan cannot be deleted."},
+    MessageText{"Z7.Corvane.0780", "单据{0}的业务类型与请求所给的不符，不能生成凭证。", "Voucher {0} is not of the kind the request gives. No ledger voucher can be made from it."},
     MessageText{"Z7.Corvane.Web.0200", "收入", "Income"},
     MessageText{"Z7.Corvane.Web.0202", "支出", "Expense"},
     MessageText{"Z7.Corvane.Web.0612", "编码", "Code"},

@@ -260,11 +260,27 @@ bool CMakePZ::MakePZ(FuncCall& call) {
   });
 }
 
+// The request names a voucher's kind, but the voucher's own kind decides how it is booked: an income
+// claim sent as an expense claim would be booked the other way round. A voucher of another kind
+// than the request says is refused ("Z7.Corvane.0780"); one that does not exist is left to the
+// checks that follow.
+void requireStoredKind(FuncCall& call, const std::string& head, const XmlNode& voucher, char kind) {
+  const db::Recordset rs =
+      sql::openReadOnly(call.CN, "Select strTypeCode,strVouchID From " + head +
+                                     " Where GUID = " + db::quoteLiteral(voucher.attribute("guid")) + " And GUID In " +
+                                     visibleGuids(call.ologin, head));
+  if (rs.eof()) return;
+  if (NullToStr(rs.field("strTypeCode").value()).rfind(kind, 0) != 0) {
+    raiseMessage("Z7.Corvane.0780", NullToStr(rs.field("strVouchID").value()));
+  }
+}
+
 void CMakePZ::MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim) {
   const char kind = kindOf(voucher);
   const std::string head = headOf(kind);
   if (state_.batchId.size() == kBatchDigits) state_.batchId.insert(state_.batchId.begin(), kind);
   const std::string guid = voucher.attribute("guid");
+  requireStoredKind(call, head, voucher, kind);
   const std::string free = freeVoucherCondition(call.ologin, head, guid);
   if (state_.preview) {
     // A preview claims nothing; it still shows only vouchers within the user's data rights.

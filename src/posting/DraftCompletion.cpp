@@ -118,17 +118,21 @@ class Completion {
     update("cexch_name=Null,md_f=0,mc_f=0", " where cexch_name=" + db::quoteLiteral(NullToStr(rs.field(0).value())));
   }
 
+  // Runs after clearLocalCurrency: a line that still names a currency was converted into the local one.
   void balance() {
-    db::Recordset rs = sql::openReadOnly(CN_, "select sum(md) as md,sum(mc) as mc,count(*) as n from " + table_);
+    db::Recordset rs =
+        sql::openReadOnly(CN_, "select sum(md) as md,sum(mc) as mc,count(cexch_name) as n from " + table_);
     const Currency debit = MoneyOf(rs.field("md").value());
     const Currency credit = MoneyOf(rs.field("mc").value());
-    const long lines = CLng(rs.field("n").value());
+    const long convertedLines = CLng(rs.field("n").value());
     rs.close();
     const Currency difference = debit - credit;
     if (difference == Currency()) return;
     const Currency magnitude = difference < Currency() ? -difference : difference;
-    // A cent per line is what rounding each line to cents can leave; more is a real difference.
-    if (magnitude > Currency::fromScaled(100 * static_cast<std::int64_t>(lines))) {
+    // A cent per converted line is what rounding each to cents can leave; more, or any difference
+    // between lines in the local currency, is a real one: moved onto a line, it would book a payment
+    // other than the one made.
+    if (magnitude > Currency::fromScaled(100 * static_cast<std::int64_t>(convertedLines))) {
       raiseMessage("Z7.Corvane.0662", TwoDecimals(debit), TwoDecimals(credit));
     }
     const bool debitsExceed = difference > Currency();

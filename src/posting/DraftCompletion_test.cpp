@@ -19,10 +19,13 @@ namespace {
 struct DraftLine {
   const char* md;
   const char* mc;
+  const char* currency = "美元";  // converted into the local currency; "" for a line in the local one
 };
 
 // Balancing of draft lines without accounts (so that only the totals matter). Sums a double gets
-// wrong: 0.1 + 0.1 + 0.1 is not 0.3 and 0.1 + 0.2 - 0.27 is more than three cents in binary.
+// wrong: 0.1 + 0.1 + 0.1 is not 0.3 and 0.1 + 0.2 - 0.27 is more than three cents in binary. Only a
+// line converted from another currency leaves a rounding cent; lines in the local currency leave
+// none.
 struct BalanceCase {
   const char* name;
   std::vector<DraftLine> lines;            // inid 1, 2, ... in this order
@@ -52,6 +55,14 @@ const BalanceCase kBalanceCases[] = {
      {{"999999999.99", "0"}, {"0.02", "0"}, {"0", "1000000000.01"}},
      {}},
     {"more than a cent per line refuses the draft", {{"0.1", "0"}, {"0.2", "0"}, {"0", "0.26"}}, {}, {"0.30", "0.26"}},
+    {"a cent between lines in the local currency refuses the draft",
+     {{"2300", "0", ""}, {"0.01", "0", ""}, {"0", "2300", ""}},
+     {},
+     {"2300.01", "2300.00"}},
+    {"a cent per converted line among local ones is evened out",
+     {{"2300", "0", ""}, {"0.01", "0", "美元"}, {"0", "2300", ""}},
+     {{"2300", "0", ""}, {"0.01", "0", "美元"}, {"0", "2300.01", ""}},
+     {}},
 };
 
 std::string rowsOf(db::Connection& connection, const std::string& table) {
@@ -79,8 +90,10 @@ TEST(UpdateItemClass, BalancesTheDraftToTheCentExactly) {
     ASSERT_FALSE(table.empty());
     int inid = 0;
     for (const DraftLine& line : c.lines) {
-      connection.execute(FixSqlText("insert into " + table + " (inid, coutsign, coutno_id, md, mc) values (" +
-                                    std::to_string(++inid) + ", '记', 'L1', " + line.md + ", " + line.mc + ")"));
+      const std::string currency = *line.currency ? std::string("'") + line.currency + "'" : std::string("NULL");
+      connection.execute(
+          FixSqlText("insert into " + table + " (inid, coutsign, coutno_id, md, mc, cexch_name) values (" +
+                     std::to_string(++inid) + ", '记', 'L1', " + line.md + ", " + line.mc + ", " + currency + ")"));
     }
     if (c.refusalTotals.empty()) {
       UpdateItemClass(connection, table);

@@ -17,10 +17,9 @@ namespace corvane {
 
 namespace {
 
-// Settlement rows and offsets convert to the local currency in cents; loan lines keep what a
-// money column holds.
+// Every line converts to the local currency in cents, as a voucher's own home amount does: the
+// ledger books no fraction of a cent.
 constexpr int kCents = 2;
-constexpr int kMoneyDecimals = 4;
 
 std::string headColumns(const std::string& head) {
   std::string columns;
@@ -254,7 +253,7 @@ void MakeLoanPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& 
   const bool any = forEachRow(CN, sql, [&](const db::Recordset& rs) {
     sourceDate.take(rs);
     const Currency money = MoneyOf(value(rs, "dblMoney"));
-    const Currency local = localAmount(rs, money, kMoneyDecimals);
+    const Currency local = localAmount(rs, money, kCents);
     DraftLine item = lineOfHead(rs);
     const LedgerAccount loanAccount = GetIOSubject(CN, item.typeCode, "", item.currency);
     item.accountCode = loanAccount.code;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/xml/XmlDocument.h"
+#include "support/AccountBackup.h"
 #include "support/AccountSnapshot.h"
 #include "support/FaultPlan.h"
 #include "support/FaultyHost.h"
@@ -44,34 +44,6 @@ std::string serveOnce(const CaseAccount& account, const FaultRequest& request, F
   }
   return document.xml();
 }
-
-// A copy of an account's files beside it, put back after a run whose work stood.
-class AccountBackup {
- public:
-  explicit AccountBackup(const std::filesystem::path& folder) : folder_(folder), copy_(folder.string() + ".backup") {
-    copyFiles(folder_, copy_);
-  }
-  ~AccountBackup() {
-    std::error_code ignored;
-    std::filesystem::remove_all(copy_, ignored);
-  }
-  AccountBackup(const AccountBackup&) = delete;
-  AccountBackup& operator=(const AccountBackup&) = delete;
-
-  void restore() const { copyFiles(copy_, folder_); }
-
- private:
-  static void copyFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::remove_all(to);
-    std::filesystem::create_directories(to);
-    for (const auto& entry : std::filesystem::directory_iterator(from)) {
-      std::filesystem::copy_file(entry.path(), to / entry.path().filename());
-    }
-  }
-
-  std::filesystem::path folder_;
-  std::filesystem::path copy_;
-};
 
 // The changes as two runs of a request can be compared: without the taken-rights rows (a right
 // whose release failed stays registered until the user's next release of it, which is bookkeeping

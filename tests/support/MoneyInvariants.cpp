@@ -1,0 +1,375 @@
+#include "support/MoneyInvariants.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+std::string shown(const std::optional<Currency>& amount) { return amount ? amount->toString() : "Null"; }
+
+bool wholeCents(Currency amount) { return amount.scaled() % 100 == 0; }
+
+std::string voucherLabel(const std::string& number, const std::string& guid) { return number + " " + guid; }
+
+// The sum of `amounts`, Null counting 0.
+Currency sumOf(const std::vector<std::optional<Currency>>& amounts) {
+  Currency total;
+  for (const std::optional<Currency>& amount : amounts) total = total + amount.value_or(Currency());
+  return total;
+}
+
+}  // namespace
+
+std::vector<std::string> MoneyInvariants::check(const MoneyState& state) {
+  violations_.clear();
+  checkBills(state);
+  checkApprovedAmounts(state);
+  checkClaimPayouts(state);
+  checkLoanPayouts(state);
+  checkLoanTotals(state);
+  checkWriteOffs(state);
+  checkAmounts(state);
+  checkLedger(state);
+  return violations_;
+}
+
+void MoneyInvariants::checkBills(const MoneyState& state) {
+  std::set<std::string> billed;
+  for (const BankBill& bill : state.bills) {
+    billed.insert(bill.payRow);
+    const Loan* loan = nullptr;
+    const Claim* claim = nullptr;
+    const LoanLine* loanLine = state.loanLine(bill.payRow, &loan);
+    const ClaimLine* claimLine = loanLine ? nullptr : state.claimLine(bill.payRow, &claim);
+    const std::string label = "the bill of payment row " + bill.payRow;
+    if (!loanLine && !claimLine) {
+      fail(label + " belongs to no loan line or claim line");
+      continue;
+    }
+    const BillFacts facts =
+        loanLine
+            ? BillFacts{loan->guid,        "loan",           loanLine->style, loanLine->payBank, loanLine->bankName,
+                        loanLine->bankAcc, loanLine->billId, loanLine->money}
+            : BillFacts{claim->guid,        claimLine->receipt ? "receipt" : "payment",
+                        claimLine->style,   claimLine->payBank,
+                        claimLine->recBank, claimLine->recAcc,
+                        claimLine->billId,  claimLine->money};
+    const std::string& payId = loanLine ? loanLine->payId : claimLine->payId;
+    const bool netOk = loanLine ? loanLine->netOk : claimLine->netOk;
+    const std::string& currency = loanLine ? loan->currency : claim->currency;
+    const std::string& rate = loanLine ? loan->rate : claim->rate;
+    if (payId.empty()) fail(label + " is for a line not marked sent");
+    if (!facts.amount || *facts.amount <= Currency()) fail(label + " is for a line of no amount above zero");
+    if (bill.amount != facts.amount) {
+      fail(label + " asks " + shown(bill.amount) + ", its line reads " + shown(facts.amount));
+    }
+    if (bill.noteNo != facts.billId) fail(label + " has bill number " + bill.noteNo + ", its line " + facts.billId);
+    if (bill.receiverAccount != facts.receiverAccount) {
+      fail(label + " pays account " + bill.receiverAccount + ", its line names " + facts.receiverAccount);
+    }
+    const auto payAccount = state.bankAccounts.find(facts.payBank);
+    if (payAccount == state.bankAccounts.end() || bill.payAccount != payAccount->second) {
+      fail(label + " pays from " + bill.payAccount + ", its line's bank is " + facts.payBank);
+    }
+    if (facts.amount && bill.homeAmount != state.homeAmount(*facts.amount, currency, rate, 4)) {
+      fail(label + " has the home amount " + shown(bill.homeAmount) + " for " + facts.amount->toString() + " " +
+           currency + " at " + rate);
+    }
+    if ((bill.state == 1) != netOk)
+      fail(label + " is in state " + std::to_string(bill.state) + ", its line's blnNetOK differs");
+    const auto [known, made] = billFacts_.emplace(bill.payRow, facts);
+    if (!made && !(known->second == facts)) {
+      fail(label + " was made from a line of " + known->second.voucher + " (" + known->second.kind + ", style " +
+           known->second.style + ", " + shown(known->second.amount) + ", account " + known->second.receiverAccount +
+           ", bill number " + known->second.billId + "); the line is now of " + facts.voucher + " (" + facts.kind +
+           ", style " + facts.style + ", " + shown(facts.amount) + ", account " + facts.receiverAccount +
+           ", bill number " + facts.billId + ")");
+    }
+  }
+  std::erase_if(billFacts_, [&](const auto& entry) { return !billed.contains(entry.first); });
+
+  for (const Loan& loan : state.loans) {
+    for (const LoanLine& line : loan.lines) {
+      if (!line.payId.empty() && !billed.contains(line.guid)) {
+        fail("loan line " + line.guid + " of " + loan.vouchId + " is marked sent without a bill");
+      }
+    }
+  }
+  for (const Claim& claim : state.claims) {
+    for (const ClaimLine& line : claim.lines) {
+      if (!line.payId.empty() && !billed.contains(line.guid)) {
+        fail("claim line " + line.guid + " of " + claim.vouchId + " is marked sent without a bill");
+      }
+    }
+  }
+}
+
+void MoneyInvariants::checkApprovedAmounts(const MoneyState& state) {
+  std::set<std::string> approved;
+  const auto keep = [&](const std::string& guid, const std::string& label, bool submitted, const std::string& amounts) {
+    if (!submitted) fail(label + " is approved, but was never submitted");
+    approved.insert(guid);
+    const auto [known, made] = approvedAmounts_.emplace(guid, amounts);
+    if (!made && known->second != amounts) {
+      fail(label + " was approved with " + known->second + " and now reads " + amounts);
+    }
+  };
+  for (const Loan& loan : state.loans) {
+    // An opening-balance loan is saved approved by its maker, who stays its maker when it is saved
+    // again as an ordinary loan: it is never paid nor posted, and may change while nothing is
+    // written off.
+    const bool savedApproved = loan.opening || (!loan.maker.empty() && loan.batch.empty());
+    if (loan.auditor.empty() || savedApproved) continue;
+    std::string amounts = loan.money.toString() + " in lines";
+    for (const LoanLine& line : loan.lines) amounts += " " + shown(line.money);
+    keep(loan.guid, "loan " + voucherLabel(loan.vouchId, loan.guid), loan.submitted, amounts);
+  }
+  for (const Claim& claim : state.claims) {
+    if (claim.auditor.empty()) continue;
+    std::string amounts = claim.money.toString() + " in lines";
+    for (const ItemLine& item : claim.items) amounts += " " + item.money.toString();
+    keep(claim.guid, "claim " + voucherLabel(claim.vouchId, claim.guid), claim.submitted, amounts);
+  }
+  std::erase_if(approvedAmounts_, [&](const auto& entry) { return !approved.contains(entry.first); });
+}
+
+void MoneyInvariants::checkClaimPayouts(const MoneyState& state) {
+  for (const Claim& claim : state.claims) {
+    Currency atTheBank;
+    Currency receipts;
+    bool anyAtTheBank = false;
+    for (const ClaimLine& line : claim.lines) {
+      if (line.receipt) receipts = receipts + line.money.value_or(Currency());
+      const BankBill* bill = state.bill(line.guid);
+      if (!bill) continue;
+      anyAtTheBank = true;
+      if (claim.income() || !line.receipt) atTheBank = atTheBank + bill->amount.value_or(Currency());
+    }
+    if (!anyAtTheBank) continue;
+    const std::string label = "claim " + voucherLabel(claim.vouchId, claim.guid);
+    if (claim.auditor.empty()) fail(label + " has lines at the bank but is not approved");
+    Currency writtenOff;
+    for (const WriteOff& writeOff : claim.writeOffs) writtenOff = writtenOff + writeOff.amount;
+    const Currency paysOut = claim.money - writtenOff + (claim.income() ? Currency() : receipts);
+    // Write-offs may pass a claim's amount while it waits for the claimant to pay the rest back; it
+    // then sends nothing out.
+    if (atTheBank > Currency() && atTheBank > paysOut) {
+      fail(label + " has " + atTheBank.toString() + " at the bank, but pays out " + paysOut.toString() + " (amount " +
+           claim.money.toString() + ", written off " + writtenOff.toString() + ", receipts " + receipts.toString() +
+           ")");
+    }
+  }
+}
+
+void MoneyInvariants::checkLoanPayouts(const MoneyState& state) {
+  for (const Loan& loan : state.loans) {
+    Currency atTheBank;
+    bool anyAtTheBank = false;
+    for (const LoanLine& line : loan.lines) {
+      if (const BankBill* bill = state.bill(line.guid)) {
+        anyAtTheBank = true;
+        atTheBank = atTheBank + bill->amount.value_or(Currency());
+      }
+    }
+    if (!anyAtTheBank) continue;
+    const std::string label = "loan " + voucherLabel(loan.vouchId, loan.guid);
+    if (loan.auditor.empty()) fail(label + " has lines at the bank but is not approved");
+    if (atTheBank > loan.money) {
+      fail(label + " has " + atTheBank.toString() + " at the bank, more than its " + loan.money.toString());
+    }
+  }
+}
+
+void MoneyInvariants::checkLoanTotals(const MoneyState& state) {
+  for (const Loan& loan : state.loans) {
+    const std::string label = "loan " + voucherLabel(loan.vouchId, loan.guid);
+    Currency linesRepaid;
+    for (const LoanLine& line : loan.lines) {
+      linesRepaid = linesRepaid + line.repaid;
+      const Currency amount = line.money.value_or(Currency());
+      const std::string lineLabel = label + " line " + line.guid + " of " + shown(line.money);
+      if (line.repaid < Currency() || line.repaid > amount) fail(lineLabel + " has repaid " + line.repaid.toString());
+      Currency applied;
+      Currency booked;
+      for (const Claim& claim : state.claims) {
+        for (const WriteOff& writeOff : claim.writeOffs) {
+          if (writeOff.line != line.guid) continue;
+          const bool appliedHere = writeOff.used == false;
+          if (appliedHere) applied = applied + writeOff.amount;
+          if (appliedHere || !claim.batch.empty()) booked = booked + writeOff.amount;
+        }
+      }
+      if (line.repaid != applied) {
+        fail(lineLabel + " has repaid " + line.repaid.toString() + ", but the applied write-offs come to " +
+             applied.toString());
+      }
+      if (booked > amount) {
+        fail(lineLabel + " is written off " + booked.toString() + " by applied write-offs and posted claims");
+      }
+    }
+    if (loan.repaid != linesRepaid) {
+      fail(label + " has repaid " + loan.repaid.toString() + ", its lines " + linesRepaid.toString());
+    }
+  }
+}
+
+void MoneyInvariants::checkWriteOffs(const MoneyState& state) {
+  for (const Claim& claim : state.claims) {
+    for (const WriteOff& writeOff : claim.writeOffs) {
+      const std::string label = "the write-off of " + writeOff.amount.toString() + " by claim " +
+                                voucherLabel(claim.vouchId, claim.guid) + " on loan line " + writeOff.line;
+      const Loan* loan = nullptr;
+      if (!state.loanLine(writeOff.line, &loan)) {
+        fail(label + " names no loan line");
+      } else if (loan->auditor.empty() || loan->person != claim.person || loan->currency != claim.currency ||
+                 loan->rate != claim.rate) {
+        fail(label + " names a line of loan " + loan->vouchId + " (" + loan->person + ", " + loan->currency + " at " +
+             loan->rate + (loan->auditor.empty() ? ", not approved" : "") + ") that the claim's offer does not list");
+      }
+    }
+  }
+}
+
+void MoneyInvariants::checkAmounts(const MoneyState& state) {
+  const auto cents = [&](Currency amount, const std::string& what) {
+    if (!wholeCents(amount)) fail(what + " is " + amount.toString() + ", not whole cents");
+  };
+  const auto home = [&](Currency home, Currency amount, const std::string& currency, const std::string& rate,
+                        const std::string& what) {
+    const Currency expected = state.homeAmount(amount, currency, rate, 2);
+    if (home != expected) {
+      fail(what + " is " + home.toString() + " in the home currency, for " + amount.toString() + " " + currency +
+           " at " + rate + " (" + expected.toString() + ")");
+    }
+  };
+  for (const Loan& loan : state.loans) {
+    const std::string label = "loan " + voucherLabel(loan.vouchId, loan.guid);
+    cents(loan.money, label + " dblMoney");
+    cents(loan.homeMoney, label + " dblOldMoney");
+    home(loan.homeMoney, loan.money, loan.currency, loan.rate, label);
+    std::vector<std::optional<Currency>> lineAmounts;
+    for (const LoanLine& line : loan.lines) {
+      lineAmounts.push_back(line.money);
+      if (line.money) cents(*line.money, label + " line dblMoney");
+      cents(line.preMoney, label + " line dblPreMoney");
+    }
+    const bool everyLineHasAmount =
+        std::all_of(lineAmounts.begin(), lineAmounts.end(), [](const auto& amount) { return amount.has_value(); });
+    const Currency linesTotal = sumOf(lineAmounts);
+    if (!loan.lines.empty() && (linesTotal > loan.money || (everyLineHasAmount && linesTotal != loan.money))) {
+      fail(label + " has the amount " + loan.money.toString() + ", its lines " + linesTotal.toString());
+    }
+  }
+  for (const Claim& claim : state.claims) {
+    const std::string label = "claim " + voucherLabel(claim.vouchId, claim.guid);
+    cents(claim.money, label + " dblMoney");
+    cents(claim.homeMoney, label + " dblOldMoney");
+    home(claim.homeMoney, claim.money, claim.currency, claim.rate, label);
+    Currency itemsTotal;
+    for (const ItemLine& item : claim.items) {
+      itemsTotal = itemsTotal + item.money;
+      cents(item.money, label + " item line dblMoney");
+      home(item.homeMoney, item.money, claim.currency, claim.rate, label + " item line");
+    }
+    if (!claim.items.empty() && itemsTotal != claim.money) {
+      fail(label + " has the amount " + claim.money.toString() + ", its item lines " + itemsTotal.toString());
+    }
+    for (const ClaimLine& line : claim.lines) {
+      if (line.money) cents(*line.money, label + " receipt or payment line dblMoney");
+    }
+    for (const WriteOff& writeOff : claim.writeOffs) cents(writeOff.amount, label + " write-off dblJE");
+  }
+  for (const BankBill& bill : state.bills) {
+    if (bill.amount) cents(*bill.amount, "the bill of " + bill.payRow + " iAmount_f");
+  }
+}
+
+void MoneyInvariants::checkLedger(const MoneyState& state) {
+  struct Batch {
+    Currency debit, credit, bankSide, foreignBankSide;
+  };
+  std::map<std::string, Batch> standing;
+  for (const LedgerLine& line : state.ledger) {
+    const std::string label = "the ledger voucher of batch " + line.batch + " line of " + line.account;
+    for (const Currency amount : {line.debit, line.credit, line.foreignDebit, line.foreignCredit}) {
+      if (!wholeCents(amount)) fail(label + " books " + amount.toString() + ", not whole cents");
+    }
+    if (line.voided) continue;
+    Batch& batch = standing[line.batch];
+    batch.debit = batch.debit + line.debit;
+    batch.credit = batch.credit + line.credit;
+    if (line.account == bankAccount_) {
+      batch.bankSide = batch.bankSide + line.credit - line.debit;
+      batch.foreignBankSide = batch.foreignBankSide + line.foreignCredit - line.foreignDebit;
+    }
+  }
+  for (const auto& [id, batch] : standing) {
+    const std::string label = "the ledger voucher of batch " + id;
+    if (batch.debit != batch.credit) {
+      fail(label + " debits " + batch.debit.toString() + " and credits " + batch.credit.toString());
+    }
+    std::vector<const Loan*> loans;
+    std::vector<const Claim*> claims;
+    for (const Loan& loan : state.loans) {
+      if (loan.batch == id) loans.push_back(&loan);
+    }
+    for (const Claim& claim : state.claims) {
+      if (claim.batch == id) claims.push_back(&claim);
+    }
+    if (loans.empty() && claims.empty()) {
+      fail(label + " stands, but no voucher refers to it");
+      continue;
+    }
+    // What its vouchers settle through the bank, in their currency (paid out less come in), and
+    // their lines at the bank.
+    Currency bankLines;
+    std::map<std::string, Currency> atTheBank;
+    std::set<std::string> currencies;
+    for (const Loan* loan : loans) {
+      currencies.insert(loan->currency);
+      for (const LoanLine& line : loan->lines) {
+        const Currency amount = line.money.value_or(Currency());
+        if (bankStyles_.contains(line.style)) bankLines = bankLines + amount;
+        if (state.bill(line.guid)) atTheBank[line.guid] = amount;
+      }
+    }
+    for (const Claim* claim : claims) {
+      currencies.insert(claim->currency);
+      for (const ClaimLine& line : claim->lines) {
+        const Currency amount = line.money.value_or(Currency());
+        // An income claim's lines, and an expense claim's receipts, are money coming in: debits.
+        const bool comesIn = claim->income() || line.receipt;
+        if (bankStyles_.contains(line.style)) bankLines = comesIn ? bankLines - amount : bankLines + amount;
+        if (state.bill(line.guid)) atTheBank[line.guid] = amount;
+      }
+    }
+    // The home currency's lines carry no foreign amounts; another currency's are booked in it too.
+    // Vouchers of several currencies have no one currency to compare in.
+    if (currencies.size() == 1) {
+      const auto rate = state.currencies.find(*currencies.begin());
+      const bool home = rate == state.currencies.end() || rate->second.home;
+      const Currency booked = home ? batch.bankSide : batch.foreignBankSide;
+      if (booked != bankLines) {
+        fail(label + " books " + booked.toString() + " " + *currencies.begin() +
+             " through the bank, its vouchers' lines settled through the bank come to " + bankLines.toString());
+      }
+    }
+    const auto [posted, made] = postedAtBank_.emplace(id, atTheBank);
+    if (!made && posted->second != atTheBank) {
+      fail(label + " stands, but the lines its voucher has at the bank changed from " +
+           std::to_string(posted->second.size()) + " to " + std::to_string(atTheBank.size()));
+    }
+  }
+  std::erase_if(postedAtBank_, [&](const auto& entry) { return !standing.contains(entry.first); });
+  const auto requireStanding = [&](const std::string& batch, const std::string& what) {
+    if (!batch.empty() && !standing.contains(batch))
+      fail(what + " is posted as batch " + batch + ", which does not stand");
+  };
+  for (const Loan& loan : state.loans) requireStanding(loan.batch, "loan " + voucherLabel(loan.vouchId, loan.guid));
+  for (const Claim& claim : state.claims) {
+    requireStanding(claim.batch, "claim " + voucherLabel(claim.vouchId, claim.guid));
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,107 @@
+#pragma once
+// The money of an account as plain SQL reads it: loans and their lines, claims with their receipt
+// and payment lines and loan write-offs, the net bank's bills and the ledger vouchers made from
+// them. The random requests of MoneyInvariants_test are drawn from it, and the invariants that
+// must hold after every request are checked against it.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/Variant.h"
+
+namespace corvane {
+
+namespace db {
+class Connection;
+}
+
+struct LoanLine {
+  std::string guid, ts, style, payBank, bankName, bankAcc, billId, payId;
+  std::optional<Currency> money;  // Null for a line settled by a bill (a cheque)
+  Currency preMoney, repaid;
+  bool netOk = false;
+};
+
+struct Loan {
+  std::string guid, autoId, ts, typeCode, vouchId, person, department, currency, rate, enteredBy, auditor, maker, batch;
+  bool submitted = false;
+  bool opening = false;  // an opening-balance loan, saved approved
+  Currency money, homeMoney, repaid;
+  std::vector<LoanLine> lines;
+};
+
+struct ClaimLine {
+  std::string guid, ts, style, payBank, recBank, recAcc, billId, payment, payId;
+  bool receipt = false;  // intIOType 1; any other kind pays out
+  std::optional<Currency> money;
+  bool netOk = false;
+};
+
+struct ItemLine {
+  Currency money, homeMoney;
+};
+
+struct WriteOff {
+  std::string guid, ts, line;  // `line`: the loan line written off
+  Currency amount;
+  std::optional<bool> used;  // Null while recorded on a claim that was not approved
+};
+
+struct Claim {
+  std::string guid, autoId, ts, typeCode, vouchId, person, department, currency, rate, enteredBy, auditor, verifier,
+      maker, batch;
+  bool submitted = false;
+  Currency money, homeMoney;
+  std::vector<ItemLine> items;
+  std::vector<ClaimLine> lines;
+  std::vector<WriteOff> writeOffs;
+
+  bool income() const { return typeCode.rfind('1', 0) == 0; }
+};
+
+struct BankBill {
+  std::string payRow, noteNo, payAccount, receiverAccount, currency;
+  std::optional<Currency> amount, homeAmount;
+  int state = 0;  // 0 waiting, 1 confirmed, 2 rejected
+};
+
+struct LedgerLine {
+  std::string batch, account, sign;
+  int period = 0, number = 0;
+  bool voided = false;
+  Currency debit, credit;                // in the home currency
+  Currency foreignDebit, foreignCredit;  // in the voucher's currency, when it is another
+};
+
+// How a currency turns its amounts into the home currency.
+struct CurrencyRate {
+  bool home = false;
+  bool multiplies = false;
+};
+
+struct MoneyState {
+  std::vector<Loan> loans;    // by AutoID
+  std::vector<Claim> claims;  // by AutoID
+  std::vector<BankBill> bills;
+  std::vector<LedgerLine> ledger;
+  std::map<std::string, CurrencyRate> currencies;
+  std::map<std::string, std::string> bankAccounts;  // the paying banks' accounts by bank code
+
+  static MoneyState read(db::Connection& connection);
+
+  const Loan* loan(const std::string& guid) const;
+  const Claim* claim(const std::string& guid) const;
+  // The loan line or claim line `guid`, with the voucher it belongs to.
+  const LoanLine* loanLine(const std::string& guid, const Loan** owner = nullptr) const;
+  const ClaimLine* claimLine(const std::string& guid, const Claim** owner = nullptr) const;
+  const BankBill* bill(const std::string& payRow) const;
+
+  // `amount` of a voucher in `currency` at `rate`, in the home currency: as it is for the home
+  // currency, else multiplied by the rate or divided by it as the currency says; exact when
+  // `decimals` is 4, else rounded half away from zero.
+  Currency homeAmount(Currency amount, const std::string& currency, const std::string& rate, int decimals) const;
+};
+
+}  // namespace corvane
