@@ -149,7 +149,8 @@ class LoanSaveSteps : public VoucherSaveSteps {
                       "Z7.Corvane.0243");
     if (NullToStr(stored.field("intBudPass").value()) == "1") raiseMessage("Z7.Corvane.0244");
     const Variant begin = stored.field("blnBegin").value();
-    if (begin.isNull() || CBool(begin)) {
+    storedAsOpeningBalance_ = begin.isNull() || CBool(begin);
+    if (storedAsOpeningBalance_) {
       // An opening-balance loan is approved at once: only its write-offs and payments keep it.
       if (sql::exists(call.CN,
                       "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
@@ -184,18 +185,24 @@ class LoanSaveSteps : public VoucherSaveSteps {
   bool openingBalance() const { return blnBegin_ == 1; }
 
   // The head's total and bill flag (set while no line carries an amount of its own); an
-  // opening-balance loan is approved by the saving user.
+  // opening-balance loan is approved by the saving user, and one saved again as an ordinary loan
+  // loses that approval and maker, so that it is approved and posted as any other.
   void storeTotals(FuncCall& call, const VoucherSaveRequest& request) const {
     const std::string amounts =
         "dblMoney = " + request.amount.toString() + ", blnAllBill = " + (request.amount == Currency() ? "1" : "0");
     const std::string user = db::quoteLiteral(call.ologin.UserName());
-    sql::execute(call.CN, (openingBalance() ? "Update KX_LoanVouch Set blnAudi = 1,strAuditorID = " + user +
-                                                  ",strMakerID = " + user + "," + amounts
-                                            : "Update KX_LoanVouch Set " + amounts) +
-                              " Where GUID = " + db::quoteLiteral(request.guid));
+    std::string marks;
+    if (openingBalance()) {
+      marks = "blnAudi = 1,strAuditorID = " + user + ",strMakerID = " + user + ",";
+    } else if (storedAsOpeningBalance_) {
+      marks = "strAuditorID = Null,strMakerID = Null,";
+    }
+    sql::execute(call.CN,
+                 "Update KX_LoanVouch Set " + marks + amounts + " Where GUID = " + db::quoteLiteral(request.guid));
   }
 
   long blnBegin_ = 0;
+  bool storedAsOpeningBalance_ = false;   // of a loan saved again
   std::vector<LineAmounts> lineAmounts_;  // of the request's lines, in order
 };
 
