@@ -37,6 +37,12 @@ std::string CancelRefusal(db::Connection& CN, const AuditKind& kind, const std::
       "WHERE MGuid=" +
       key + ")";
   if (kind.isLoan() && sql::exists(CN, writtenOff)) return GetResString(ids.writtenOff);
+  // A claim settled by its verifier would go back to entry still marked as settled.
+  if (!kind.isLoan() && sql::exists(CN,
+                                    "Select strVerifier From KX_ExpenVouch Where IsNull(strVerifier,'') <> '' "
+                                    "And GUID = " +
+                                        key))
+    return GetResString("Z7.Corvane.0162");
   return {};
 }
 

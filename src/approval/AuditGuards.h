@@ -37,7 +37,7 @@ struct CancelRefusalIds {
 
 // The refusal of cancelling the approval of a voucher, or "" when the guards pass, tested in this
 // order: not approved (outside a flow), a ledger voucher made, a line sent for payment, a loan
-// line written off by a claim.
+// line written off by a claim, a claim settled by its verifier.
 std::string CancelRefusal(db::Connection& CN, const AuditKind& kind, const std::string& guid, bool inFlow,
                           const AuditHead& head, const CancelRefusalIds& ids);
 
