@@ -211,48 +211,45 @@ MoneyState MoneyState::read(db::Connection& connection) {
   return state;
 }
 
-const Loan* MoneyState::loan(const std::string& guid) const {
-  for (const Loan& loan : loans) {
-    if (loan.guid == guid) return &loan;
+namespace {
+
+// The item of `items` whose `key` is `value`, or null.
+template <typename Item>
+const Item* findBy(const std::vector<Item>& items, std::string Item::*key, const std::string& value) {
+  for (const Item& item : items) {
+    if (item.*key == value) return &item;
   }
   return nullptr;
 }
 
-const Claim* MoneyState::claim(const std::string& guid) const {
-  for (const Claim& claim : claims) {
-    if (claim.guid == guid) return &claim;
+// The line `guid` of any of `heads`, and the head that holds it in `owner` when asked.
+template <typename Head, typename Line>
+const Line* findLine(const std::vector<Head>& heads, std::vector<Line> Head::*lines, const std::string& guid,
+                     const Head** owner) {
+  for (const Head& head : heads) {
+    const Line* line = findBy(head.*lines, &Line::guid, guid);
+    if (line == nullptr) continue;
+    if (owner) *owner = &head;
+    return line;
   }
   return nullptr;
 }
+
+}  // namespace
+
+const Loan* MoneyState::loan(const std::string& guid) const { return findBy(loans, &Loan::guid, guid); }
+
+const Claim* MoneyState::claim(const std::string& guid) const { return findBy(claims, &Claim::guid, guid); }
 
 const LoanLine* MoneyState::loanLine(const std::string& guid, const Loan** owner) const {
-  for (const Loan& loan : loans) {
-    for (const LoanLine& line : loan.lines) {
-      if (line.guid != guid) continue;
-      if (owner) *owner = &loan;
-      return &line;
-    }
-  }
-  return nullptr;
+  return findLine(loans, &Loan::lines, guid, owner);
 }
 
 const ClaimLine* MoneyState::claimLine(const std::string& guid, const Claim** owner) const {
-  for (const Claim& claim : claims) {
-    for (const ClaimLine& line : claim.lines) {
-      if (line.guid != guid) continue;
-      if (owner) *owner = &claim;
-      return &line;
-    }
-  }
-  return nullptr;
+  return findLine(claims, &Claim::lines, guid, owner);
 }
 
-const BankBill* MoneyState::bill(const std::string& payRow) const {
-  for (const BankBill& bill : bills) {
-    if (bill.payRow == payRow) return &bill;
-  }
-  return nullptr;
-}
+const BankBill* MoneyState::bill(const std::string& payRow) const { return findBy(bills, &BankBill::payRow, payRow); }
 
 Currency MoneyState::homeAmount(Currency amount, const std::string& currency, const std::string& rate,
                                 int decimals) const {
