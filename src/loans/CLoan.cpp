@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "loans/LoanSave.h"
+#include "loans/LoanChecks.h"
+#include "loans/LoanStore.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Messages.h"
 #include "request/RequestText.h"

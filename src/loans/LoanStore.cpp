@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/LoginContext.h"
+#include "loans/CLoan.h"
 #include "loans/LoanLimits.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
@@ -204,6 +205,11 @@ class LoanSaveSteps : public VoucherSaveSteps {
 bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services) {
   LoanSaveSteps steps;
   return SaveVoucherWith(steps, call, services);
+}
+
+bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
+  return saveLoanVoucherWith(
+      call, VoucherSaveServices{[&](XmlNode headRow) { return loan.InitAudit(call.ologin, call.CN, headRow); }});
 }
 
 }  // namespace corvane

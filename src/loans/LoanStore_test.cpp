@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/ApprovalFlow.h"
+#include "loans/CLoan.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Values.h"
 #include "support/VoucherTestAccount.h"
@@ -790,6 +791,26 @@ TEST_F(LoanStoreTest, BrokenRequestsEndInTheErrorReply) {
     }
     connection_.rollbackTrans();
   }
+}
+
+// The save as the class serves it: with the host's approval flow.
+using LoanSaveEntryTest = VoucherTestAccount;
+
+TEST_F(LoanSaveEntryTest, SaveSubmitsThroughTheApprovalFlowWhenTheModuleSubmitsOnSave) {
+  connection_.beginTrans();
+  connection_.execute("UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cID = '105'");
+  FuncCall c = call(
+      "<req><func name='savevouch'><in><xml><head><z:row GUID='' strTypeCode='301' strVouchID='JK2026010009' "
+      "dtLoanDate='2026-01-20T00:00:00' strDepartID='0301' strLoanID='0006' strBill='人民币' fltRate='1' "
+      "dblMoney='800' dblOldMoney='800' strUsed='参展借款' strPersonID='周建国'/></head><body><z:row "
+      "strBalanceID='1' dblMoney='800'/></body></xml></in></func></req>");
+  CLoan loan;
+  ASSERT_TRUE(SaveLoanVoucher(loan, c)) << reply_.xml();
+  const std::string guid = scalar("Select GUID From KX_LoanVouch Where strVouchID = 'JK2026010009'");
+  EXPECT_EQ(scalar("Select Cast(blnAudi As int) From KX_LoanVouch Where GUID = '" + guid + "'"), "1");
+  EXPECT_EQ(scalar("Select cBillType + '/' + cBillCode From ApprovalFlowInstances Where cBillGUID = '" + guid + "'"),
+            "45/JK2026010009");
+  connection_.rollbackTrans();
 }
 
 }  // namespace

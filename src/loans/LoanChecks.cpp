@@ -1,12 +1,10 @@
-#include "loans/LoanSave.h"
+#include "loans/LoanChecks.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "loans/CLoan.h"
 #include "loans/LoanLimits.h"
-#include "loans/LoanStore.h"
 #include "loans/LoanWriteOffs.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
@@ -81,11 +79,6 @@ std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLi
 }
 
 }  // namespace
-
-bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
-  return saveLoanVoucherWith(
-      call, VoucherSaveServices{[&](XmlNode headRow) { return loan.InitAudit(call.ologin, call.CN, headRow); }});
-}
 
 bool CheckLoanXY(FuncCall& call) {
   return answer(call, "CheckLoanXY", [&] {
