@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "loans/LoanChecks.h"
-#include "loans/LoanStore.h"
+#include "loans/LoanSave.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Messages.h"
 #include "request/RequestText.h"

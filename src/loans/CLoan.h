@@ -37,7 +37,7 @@ class CLoan : public FramedClass<CLoan> {
   bool DelVouch(FuncCall& call);
   // "submitaudit": submits a saved voucher and answers its new row version.
   bool SubmitAudit(FuncCall& call);
-  // "savevouch", "CheckLoanXY", "GetHXInfo", "CheckModify": the save (LoanStore.h) and
+  // "savevouch", "CheckLoanXY", "GetHXInfo", "CheckModify": the save (LoanSave.h) and
   // the form's checks (LoanChecks.h).
   bool SaveVouch(FuncCall& call);
   bool CheckLoanXY(FuncCall& call);

@@ -1,4 +1,4 @@
-#include "loans/LoanStore.h"
+#include "loans/LoanSave.h"
 
 #include <array>
 #include <optional>
