@@ -23,7 +23,6 @@
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
-#include "vouchers/VoucherSubmission.h"
 
 namespace corvane {
 
@@ -226,7 +225,7 @@ bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveSe
 
 bool SaveExpenseVoucher(CExpense& claim, FuncCall& call) {
   return saveExpenseVoucherWith(claim, call, VoucherSaveServices{[&](XmlNode headRow) {
-                                  return SubmitVoucherToFlow(call.ologin, call.CN, headRow);
+                                  return claim.InitAudit(call.ologin, call.CN, headRow);
                                 }});
 }
 

@@ -16,11 +16,12 @@ struct FuncCall;
 
 // "savevouch": checks and stores the voucher of `in/xml` (head row and lines) inside the
 // request's transaction, numbers a new one, submits it when the module submits on save, and hands
-// the stored voucher to the request's "getVouchListID" func.
-bool SaveLoanVoucher(CLoan& loan, FuncCall& call);
-
-// The "savevouch" member: true when the voucher was stored; false after a failure, with the
-// save's error reply (or the numbering's own reply) in `call.oXml`.
+// the stored voucher to the request's "getVouchListID" func. True when the voucher was stored;
+// false after a failure, with the save's error reply (or the numbering's own reply) in
+// `call.oXml`.
 bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services);
+
+// "savevouch" with the host's approval flow and the class's submission (InitAudit).
+bool SaveLoanVoucher(CLoan& loan, FuncCall& call);
 
 }  // namespace corvane

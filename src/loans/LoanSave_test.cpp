@@ -37,9 +37,9 @@ Attributes newHead() {
 
 Attributes cashLine(const std::string& amount = "1000") { return {{"strBalanceID", "1"}, {"dblMoney", amount}}; }
 
-class LoanStoreTest : public VoucherTestAccount {
+class LoanSaveTest : public VoucherTestAccount {
  protected:
-  LoanStoreTest() {
+  LoanSaveTest() {
     host_.approvalFlows = [this] { return std::make_unique<FakeFlow>(flow_); };
   }
 
@@ -92,7 +92,7 @@ class LoanStoreTest : public VoucherTestAccount {
   bool submitAnswer_ = true;
 };
 
-TEST_F(LoanStoreTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
+TEST_F(LoanSaveTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
   const std::string after = "<func name='getVouchListID'><in><strAutoID/><Director>1</Director></in></func>";
   std::vector<Attributes> lines = {cashLine("500"),
                                    {{"strBalanceID", "3"},
@@ -138,7 +138,7 @@ TEST_F(LoanStoreTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, LinesComeFromTheSavedVouchersOwnBody) {
+TEST_F(LoanSaveTest, LinesComeFromTheSavedVouchersOwnBody) {
   // An earlier func of the same request carries lines of its own; they are not this voucher's.
   connection_.beginTrans();
   FuncCall c = call(
@@ -154,7 +154,7 @@ TEST_F(LoanStoreTest, LinesComeFromTheSavedVouchersOwnBody) {
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, HeadTotalAndAllBillFollowTheLines) {
+TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
   struct Case {
     const char* name;
     std::vector<Attributes> lines;
@@ -194,7 +194,7 @@ TEST_F(LoanStoreTest, HeadTotalAndAllBillFollowTheLines) {
   }
 }
 
-TEST_F(LoanStoreTest, HeadChecksRefuseInTheirOrder) {
+TEST_F(LoanSaveTest, HeadChecksRefuseInTheirOrder) {
   struct Case {
     const char* attribute;
     const char* value;  // "-": the attribute is left out
@@ -240,7 +240,7 @@ TEST_F(LoanStoreTest, HeadChecksRefuseInTheirOrder) {
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, ItemsAreCheckedInTheTableOfTheirClass) {
+TEST_F(LoanSaveTest, ItemsAreCheckedInTheTableOfTheirClass) {
   struct Case {
     const char* itemClass;
     const char* item;
@@ -259,7 +259,7 @@ TEST_F(LoanStoreTest, ItemsAreCheckedInTheTableOfTheirClass) {
   }
 }
 
-TEST_F(LoanStoreTest, LineChecksRefuseTheWholeVoucher) {
+TEST_F(LoanSaveTest, LineChecksRefuseTheWholeVoucher) {
   connection_.execute("INSERT INTO SettleStyle (cSSCode, cSSName, bSSEnd) VALUES ('9', '其他', 0)");
   struct Case {
     const char* name;
@@ -285,7 +285,7 @@ TEST_F(LoanStoreTest, LineChecksRefuseTheWholeVoucher) {
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
+TEST_F(LoanSaveTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
   struct Case {
     const char* name;
     const char* headMoney;  // the head's dblMoney
@@ -332,7 +332,7 @@ TEST_F(LoanStoreTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
+TEST_F(LoanSaveTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
   connection_.execute(
       "INSERT INTO foreigncurrency (cexch_name, cexch_code, bcal, idec, iotherused) VALUES "
       "('日元', 'JPY', 0, 2, 0)");
@@ -372,7 +372,7 @@ TEST_F(LoanStoreTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
   }
 }
 
-TEST_F(LoanStoreTest, BudgetItemNeedsItsPortsInPairs) {
+TEST_F(LoanSaveTest, BudgetItemNeedsItsPortsInPairs) {
   struct Case {
     Attributes budget;
     const char* message;  // empty: stored
@@ -412,7 +412,7 @@ TEST_F(LoanStoreTest, BudgetItemNeedsItsPortsInPairs) {
   }
 }
 
-TEST_F(LoanStoreTest, HardLoanLimitsOfTheBorrower) {
+TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
   // 0005: 30 days, 2 loans, 8000, all hard; his loan 1 of 5000 is open since 2026-01-06.
   struct Case {
     const char* name;
@@ -519,7 +519,7 @@ Attributes storedHead(VoucherTestAccount& account, const std::string& guid, cons
   return row;
 }
 
-TEST_F(LoanStoreTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
+TEST_F(LoanSaveTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
   struct Case {
     const char* name;
     const char* setup;
@@ -602,7 +602,7 @@ TEST_F(LoanStoreTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
   }
 }
 
-TEST_F(LoanStoreTest, RowVersionThatIsNoNumberNamesNoVoucher) {
+TEST_F(LoanSaveTest, RowVersionThatIsNoNumberNamesNoVoucher) {
   for (const char* ts : {"0 Or 1=1", "", "1e3"}) {
     SCOPED_TRACE(ts);
     connection_.beginTrans();
@@ -615,7 +615,7 @@ TEST_F(LoanStoreTest, RowVersionThatIsNoNumberNamesNoVoucher) {
   }
 }
 
-TEST_F(LoanStoreTest, ApprovalFlowMustLetAStoredVoucherChange) {
+TEST_F(LoanSaveTest, ApprovalFlowMustLetAStoredVoucherChange) {
   struct Case {
     bool inFlow;
     bool allowChange;
@@ -639,7 +639,7 @@ TEST_F(LoanStoreTest, ApprovalFlowMustLetAStoredVoucherChange) {
   }
 }
 
-TEST_F(LoanStoreTest, TakenNumbersAreReplacedByDrawnOnes) {
+TEST_F(LoanSaveTest, TakenNumbersAreReplacedByDrawnOnes) {
   struct Case {
     const char* name;
     int takenDraws;      // numbers JK2026010004 on that are taken before the save
@@ -677,7 +677,7 @@ TEST_F(LoanStoreTest, TakenNumbersAreReplacedByDrawnOnes) {
   }
 }
 
-TEST_F(LoanStoreTest, SubmitOnSaveHandsTheNewVoucherToTheSubmission) {
+TEST_F(LoanSaveTest, SubmitOnSaveHandsTheNewVoucherToTheSubmission) {
   connection_.beginTrans();
   connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
   ASSERT_TRUE(save(newHead(), {cashLine()})) << reply_.xml();
@@ -704,7 +704,7 @@ TEST_F(LoanStoreTest, SubmitOnSaveHandsTheNewVoucherToTheSubmission) {
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, RenumberedVoucherIsSubmittedWithTheNumberItWasStoredWith) {
+TEST_F(LoanSaveTest, RenumberedVoucherIsSubmittedWithTheNumberItWasStoredWith) {
   connection_.beginTrans();
   connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
   Attributes row = newHead();
@@ -715,7 +715,7 @@ TEST_F(LoanStoreTest, RenumberedVoucherIsSubmittedWithTheNumberItWasStoredWith) 
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, VoucherGoneAfterTheSaveIsAFailure) {
+TEST_F(LoanSaveTest, VoucherGoneAfterTheSaveIsAFailure) {
   connection_.beginTrans();
   connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
   duringSubmit_ =
@@ -728,7 +728,7 @@ TEST_F(LoanStoreTest, VoucherGoneAfterTheSaveIsAFailure) {
   connection_.rollbackTrans();
 }
 
-TEST_F(LoanStoreTest, OnlyADatabaseOverflowAnswersTheOverflowMessage) {
+TEST_F(LoanSaveTest, OnlyADatabaseOverflowAnswersTheOverflowMessage) {
   struct Case {
     const char* name;
     const char* duringSubmit;  // a statement the submission on save runs; null: no submission
@@ -759,7 +759,7 @@ TEST_F(LoanStoreTest, OnlyADatabaseOverflowAnswersTheOverflowMessage) {
   }
 }
 
-TEST_F(LoanStoreTest, BrokenRequestsEndInTheErrorReply) {
+TEST_F(LoanSaveTest, BrokenRequestsEndInTheErrorReply) {
   struct Case {
     const char* name;
     const char* setup;
