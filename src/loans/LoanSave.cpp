@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/LoginContext.h"
 #include "loans/CLoan.h"
@@ -13,7 +12,6 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "request/Amounts.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -41,13 +39,11 @@ const VoucherSaveRules kLoanSaveRules{
     .staleRowVersion = "Z7.Corvane.0248",
     .typedNumbers = "Z7.Corvane.0237",
     .keepsExpiryDate = true,
+    .lines = {.secondAmount = "dblPreMoney",
+              .moneyRequired = false,
+              .negativeAllowed = false,
+              .headAmountWithoutLines = false},
     .constraints = kLoanConstraints,
-};
-
-// A line's amounts as the request sends them, checked: neither may be negative.
-struct LineAmounts {
-  Currency money;                    // 0 when not given
-  std::optional<Currency> preMoney;  // the second amount, when given
 };
 
 // The hard limits of the borrower.
@@ -69,18 +65,9 @@ void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
   }
 }
 
-LineAmounts readLineAmounts(const XmlNode& line, std::size_t n) {
-  LineAmounts amounts;
-  if (given(line, "dblMoney"))
-    amounts.money = requireNonNegativeAmount(line.attribute("dblMoney"), "dblMoney", rowLabel(n));
-  if (given(line, "dblPreMoney")) {
-    amounts.preMoney = requireNonNegativeAmount(line.attribute("dblPreMoney"), "dblPreMoney", rowLabel(n));
-  }
-  return amounts;
-}
-
+// A line by its settlement style: a bill settlement carries its bill and no amount of its own.
 std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                          const LineAmounts& amounts) {
+                          const VoucherLineAmounts& amounts) {
   if (!present(line, "strBalanceID")) raiseMessage("Z7.Corvane.0249");
   const db::Recordset style = requireRecord(call,
                                             "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " +
@@ -89,7 +76,7 @@ std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, con
   const Variant leaf = style.field("bSSEnd").value();
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0251");
   const bool billSettlement = flagSet(style.field("bSSFlag").value());
-  if (amounts.money == Currency() && !amounts.preMoney) raiseMessage("Z7.Corvane.0252");
+  if (amounts.money == Currency() && !amounts.second) raiseMessage("Z7.Corvane.0252");
   if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
   if (given(line, "strPayBankID")) {
     requireRecord(
@@ -97,11 +84,11 @@ std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, con
         "Z7.Corvane.0254");
   }
   const bool noMoney = billSettlement || !given(line, "dblMoney");
-  const bool noPreMoney = !amounts.preMoney || *amounts.preMoney == Currency();
+  const bool noPreMoney = !amounts.second || *amounts.second == Currency();
   const Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
                             {"strBalanceID", textValue(line, "strBalanceID")},
                             {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
-                            {"dblPreMoney", noPreMoney ? "Null" : amounts.preMoney->toString()},
+                            {"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()},
                             {"strBillID", textValue(line, "strBillID")},
                             {"strPayBankID", textValue(line, "strPayBankID")},
                             {"strBankName", textValue(line, "strBankName")},
@@ -124,18 +111,6 @@ class LoanSaveSteps : public VoucherSaveSteps {
     const std::optional<std::string> whole = WholeNumber(*begin);
     if (!whole || whole->size() > 9) raiseTypeMismatch();
     blnBegin_ = std::stol(*whole);
-  }
-
-  // The lines' amounts, neither below zero; the loan's amount is their total.
-  Currency voucherAmount(const VoucherSaveRequest& request) override {
-    lineAmounts_.clear();
-    Currency total;
-    const std::vector<XmlNode> lines = request.body.children();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      lineAmounts_.push_back(readLineAmounts(lines[i], i + 1));
-      total = total + lineAmounts_.back().money;
-    }
-    return total;
   }
 
   // An opening-balance loan is never limited.
@@ -168,25 +143,20 @@ class LoanSaveSteps : public VoucherSaveSteps {
 
   Assignments stateColumns() const override { return {{"blnAllBill", "1"}, {"blnBegin", std::to_string(blnBegin_)}}; }
 
-  void storeLines(FuncCall& call, const VoucherSaveRequest& request) override {
-    const std::vector<XmlNode> lines = request.body.children();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (sql::execute(call.CN, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
-        raiseMessage("Z7.Corvane.0255", std::to_string(i));
-      }
-    }
-    storeTotals(call, request);
+  // The failure of a line's insert names its position counted from 0.
+  std::string lineNumber(std::size_t index) const override { return std::to_string(index); }
+
+  std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                            const VoucherLineAmounts& amounts) override {
+    return corvane::lineStatement(call, request, line, amounts);
   }
 
   // Opening-balance loans are approved at once and never go to the approval flow.
   bool submittedOnSave() const override { return !openingBalance(); }
 
- private:
-  bool openingBalance() const { return blnBegin_ == 1; }
-
   // The head's total and bill flag (set while no line carries an amount of its own); an
   // opening-balance loan is approved by the saving user.
-  void storeTotals(FuncCall& call, const VoucherSaveRequest& request) const {
+  void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
     const std::string amounts =
         "dblMoney = " + request.amount.toString() + ", blnAllBill = " + (request.amount == Currency() ? "1" : "0");
     const std::string user = db::quoteLiteral(call.ologin.UserName());
@@ -196,8 +166,10 @@ class LoanSaveSteps : public VoucherSaveSteps {
                               " Where GUID = " + db::quoteLiteral(request.guid));
   }
 
+ private:
+  bool openingBalance() const { return blnBegin_ == 1; }
+
   long blnBegin_ = 0;
-  std::vector<LineAmounts> lineAmounts_;  // of the request's lines, in order
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "host/ApprovalFlow.h"
 #include "loans/CLoan.h"
 #include "platform/com/RuntimeError.h"
+#include "platform/db/AccountFiles.h"
 #include "request/Values.h"
+#include "support/ConnectionTestAccount.h"
 #include "support/VoucherTestAccount.h"
 
 namespace corvane {
@@ -282,6 +284,16 @@ TEST_F(LoanSaveTest, LineChecksRefuseTheWholeVoucher) {
     SCOPED_TRACE(c.name);
     expectRefused(newHead(), {cashLine(), c.line}, c.message);
   }
+  connection_.rollbackTrans();
+}
+
+TEST_F(LoanSaveTest, LineThatStoresNoRowNamesItsPositionCountedFromZero) {
+  db::ConnectionTestAccount::run(db::AccountFiles{account_.folder()}.company(),
+                                 "CREATE TRIGGER dropThirdLine BEFORE INSERT ON KX_LoanVouch_Sub WHEN (SELECT "
+                                 "Count(*) FROM KX_LoanVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT "
+                                 "RAISE(IGNORE); END");
+  connection_.beginTrans();
+  expectRefused(newHead(), {cashLine("400"), cashLine("300"), cashLine("300")}, msg("Z7.Corvane.0255", "2"));
   connection_.rollbackTrans();
 }
 
