@@ -151,9 +151,6 @@ class LoanSaveSteps : public VoucherSaveSteps {
     return corvane::lineStatement(call, request, line, amounts);
   }
 
-  // Opening-balance loans are approved at once and never go to the approval flow.
-  bool submittedOnSave() const override { return !openingBalance(); }
-
   // The head's total and bill flag (set while no line carries an amount of its own); an
   // opening-balance loan is approved by the saving user.
   void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
@@ -165,6 +162,9 @@ class LoanSaveSteps : public VoucherSaveSteps {
                                             : "Update KX_LoanVouch Set " + amounts) +
                               " Where GUID = " + db::quoteLiteral(request.guid));
   }
+
+  // Opening-balance loans are approved at once and never go to the approval flow.
+  bool submittedOnSave() const override { return !openingBalance(); }
 
  private:
   bool openingBalance() const { return blnBegin_ == 1; }
