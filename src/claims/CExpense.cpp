@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "claims/BalanceLines.h"
+#include "claims/ExpenseSave.h"
+#include "claims/ExpenseStandardCheck.h"
+#include "claims/ExpenseWriteOffs.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Values.h"
 #include "vouchers/Templates.h"
@@ -106,5 +110,12 @@ bool CExpense::SubmitAudit(FuncCall& call) {
 bool CExpense::InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode) {
   return SubmitVoucherToFlow(m_objLogin, CN, oNode);
 }
+
+bool CExpense::SaveVouch(FuncCall& call) { return SaveExpenseVoucher(*this, call); }
+bool CExpense::GetStand(FuncCall& call) { return corvane::GetStand(call); }
+bool CExpense::GetLoanInfo(FuncCall& call) { return corvane::GetLoanInfo(call); }
+bool CExpense::SaveLoanInfo(FuncCall& call) { return corvane::SaveLoanInfo(call); }
+bool CExpense::GetExpenInfo(FuncCall& call) { return corvane::GetExpenInfo(call); }
+bool CExpense::SaveExpenInfo(FuncCall& call) { return corvane::SaveExpenInfo(call); }
 
 }  // namespace corvane

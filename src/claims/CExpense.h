@@ -13,16 +13,6 @@
 
 namespace corvane {
 
-class CExpense;
-
-// Served outside this class (the claim save, the standards and the write-off and balance lines).
-bool SaveExpenseVoucher(CExpense& claim, FuncCall& call);
-bool GetStand(FuncCall& call);
-bool GetLoanInfo(FuncCall& call);
-bool SaveLoanInfo(FuncCall& call);
-bool GetExpenInfo(FuncCall& call);
-bool SaveExpenInfo(FuncCall& call);
-
 class CExpense : public FramedClass<CExpense> {
  public:
   static const FrameSettings kFrame;
@@ -53,16 +43,18 @@ class CExpense : public FramedClass<CExpense> {
   bool DelVouch(FuncCall& call);
   // "submitaudit": submits a saved claim and answers its new row version.
   bool SubmitAudit(FuncCall& call);
-  // "savevouch": the claim save.
-  bool SaveVouch(FuncCall& call) { return SaveExpenseVoucher(*this, call); }
-  // "GetStand": the expense standards that apply to the lines of a claim form.
-  bool GetStand(FuncCall& call) { return corvane::GetStand(call); }
-  // "GetLoanInfo", "SaveLoanInfo": the claimant's loans and the claim's write-offs of them.
-  bool GetLoanInfo(FuncCall& call) { return corvane::GetLoanInfo(call); }
-  bool SaveLoanInfo(FuncCall& call) { return corvane::SaveLoanInfo(call); }
-  // "GetExpenInfo", "SaveExpenInfo": the claim's receipt and payment lines.
-  bool GetExpenInfo(FuncCall& call) { return corvane::GetExpenInfo(call); }
-  bool SaveExpenInfo(FuncCall& call) { return corvane::SaveExpenInfo(call); }
+  // "savevouch": the claim save (ExpenseSave.h).
+  bool SaveVouch(FuncCall& call);
+  // "GetStand": the expense standards that apply to the lines of a claim form
+  // (ExpenseStandardCheck.h).
+  bool GetStand(FuncCall& call);
+  // "GetLoanInfo", "SaveLoanInfo": the claimant's loans and the claim's write-offs of them
+  // (ExpenseWriteOffs.h).
+  bool GetLoanInfo(FuncCall& call);
+  bool SaveLoanInfo(FuncCall& call);
+  // "GetExpenInfo", "SaveExpenInfo": the claim's receipt and payment lines (BalanceLines.h).
+  bool GetExpenInfo(FuncCall& call);
+  bool SaveExpenInfo(FuncCall& call);
   // Enters the voucher of a head row into its approval flow and marks it submitted; failures
   // raise to the caller.
   bool InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode);

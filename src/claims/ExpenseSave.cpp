@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "claims/CExpense.h"
 #include "claims/ExpenseStandardCheck.h"
@@ -12,7 +11,6 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "request/Amounts.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
@@ -23,7 +21,6 @@
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
-#include "vouchers/VoucherSubmission.h"
 
 namespace corvane {
 
@@ -42,10 +39,12 @@ const VoucherSaveRules kClaimSaveRules{
     .staleRowVersion = "Z7.Corvane.0243",
     .typedNumbers = "Z7.Corvane.0236",
     .keepsExpiryDate = false,
+    .lines = {.secondAmount = "dblVouch",
+              .moneyRequired = true,
+              .negativeAllowed = true,
+              .headAmountWithoutLines = true},
     .constraints = kClaimConstraints,
 };
-
-std::string lineNumber(std::size_t n) { return "(" + std::to_string(n) + ")"; }
 
 // A line's item must be a leaf of the income and expense items; an empty item is not checked.
 void checkLineItem(FuncCall& call, const XmlNode& line, const std::string& n) {
@@ -59,31 +58,15 @@ void checkLineItem(FuncCall& call, const XmlNode& line, const std::string& n) {
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0280", n);
 }
 
-// A line's amounts as the request sends them, checked; a claim line may be negative.
-struct LineAmounts {
-  Currency money;
-  std::optional<Currency> vouch;  // the voucher amount, when given
-};
-
-// The line's claimed amount and voucher amount. The head's total needs every line to carry a
-// claimed amount (type mismatch without one).
-LineAmounts readLineAmounts(const XmlNode& line, std::size_t n) {
-  const std::optional<std::string> money = line.findAttribute("dblMoney");
-  if (!money) raiseTypeMismatch();
-  LineAmounts amounts{requireAmount(*money, "dblMoney", rowLabel(n)), std::nullopt};
-  if (given(line, "dblVouch")) amounts.vouch = requireAmount(line.attribute("dblVouch"), "dblVouch", rowLabel(n));
-  return amounts;
-}
-
 // A line over a strict standard stops the save; over a prompting one it adds to the warnings.
 void checkLineStandard(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                       const LineAmounts& amounts, const std::string& n, std::string& warnings) {
+                       const VoucherLineAmounts& amounts, const std::string& n, std::string& warnings) {
   const StandardCheckLine checked{line.attribute("strIOItem"),
                                   request.row.attribute("strDepartID"),
                                   request.row.attribute("strLoanID"),
                                   line.attribute("strEZero"),
                                   line.attribute("strJTTools"),
-                                  amounts.vouch.value_or(Currency()),
+                                  amounts.second.value_or(Currency()),
                                   amounts.money,
                                   Factor::of(Variant(line.attribute("dblNumber"))),
                                   request.row.attribute("strBill"),
@@ -104,8 +87,8 @@ std::string lineValue(const XmlNode& line, const char* name, bool number) {
 // The line's voucher amount: Null when absent or empty (where the line's standard has no amount
 // bands, which need one).
 std::string voucherAmountValue(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                               const LineAmounts& amounts) {
-  if (amounts.vouch) return amounts.vouch->toString();
+                               const VoucherLineAmounts& amounts) {
+  if (amounts.second) return amounts.second->toString();
   if (line.hasAttribute("dblVouch") &&
       HasAmountBand(call.CN, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
     raiseMessage("Z7.Corvane.0282");
@@ -115,7 +98,7 @@ std::string voucherAmountValue(FuncCall& call, const VoucherSaveRequest& request
 
 // The line's columns; its amounts as checked, its home amount derived from its claimed amount.
 std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                          const LineAmounts& amounts) {
+                          const VoucherLineAmounts& amounts) {
   struct Column {
     const char* name;
     bool number;
@@ -148,19 +131,6 @@ class ClaimSaveSteps : public VoucherSaveSteps {
 
   const VoucherKind& kindOf(const XmlNode& row) const override { return ClaimKind(row.attribute("strTypeCode")); }
 
-  // The lines' amounts; the claim's amount is their total, or without lines the head's.
-  Currency voucherAmount(const VoucherSaveRequest& request) override {
-    lineAmounts_.clear();
-    const std::vector<XmlNode> lines = request.body.children();
-    if (lines.empty()) return request.headAmount;
-    Currency total;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      lineAmounts_.push_back(readLineAmounts(lines[i], i + 1));
-      total = total + lineAmounts_.back().money;
-    }
-    return total;
-  }
-
   // A stored claim changes only while it is as the client read it, in entry, and without
   // receipt, payment or write-off lines.
   void guardStored(FuncCall& call, const VoucherSaveRequest& request) override {
@@ -183,19 +153,24 @@ class ClaimSaveSteps : public VoucherSaveSteps {
     }
   }
 
-  // Inserts the lines, each checked, and totals them into the head; keeps the findings of
-  // prompting standards for the reply.
-  void storeLines(FuncCall& call, const VoucherSaveRequest& request) override {
-    const std::vector<XmlNode> lines = request.body.children();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::string n = lineNumber(i + 1);
-      checkLineItem(call, lines[i], n);
-      checkLineStandard(call, request, lines[i], lineAmounts_[i], n, warnings_);
-      if (sql::execute(call.CN, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
-        raiseMessage("Z7.Corvane.0255", n);
-      }
-    }
-    if (!lines.empty()) {
+  // Messages name a line by its number in parentheses.
+  std::string lineNumber(std::size_t index) const override { return "(" + std::to_string(index + 1) + ")"; }
+
+  // A line's item and expense standard; the findings of prompting standards are kept for the reply.
+  void checkLine(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                 const VoucherLineAmounts& amounts, const std::string& n) override {
+    checkLineItem(call, line, n);
+    checkLineStandard(call, request, line, amounts, n, warnings_);
+  }
+
+  std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                            const VoucherLineAmounts& amounts) override {
+    return corvane::lineStatement(call, request, line, amounts);
+  }
+
+  // The head's total, when the claim has lines.
+  void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
+    if (!request.lineAmounts.empty()) {
       sql::execute(call.CN, "Update KX_ExpenVouch Set dblMoney = " + request.amount.toString() +
                                 " Where GUID = " + db::quoteLiteral(request.guid));
     }
@@ -214,7 +189,6 @@ class ClaimSaveSteps : public VoucherSaveSteps {
  private:
   CExpense& claim_;
   std::string warnings_;
-  std::vector<LineAmounts> lineAmounts_;  // of the request's lines, in order
 };
 
 }  // namespace
@@ -226,7 +200,7 @@ bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveSe
 
 bool SaveExpenseVoucher(CExpense& claim, FuncCall& call) {
   return saveExpenseVoucherWith(claim, call, VoucherSaveServices{[&](XmlNode headRow) {
-                                  return SubmitVoucherToFlow(call.ologin, call.CN, headRow);
+                                  return claim.InitAudit(call.ologin, call.CN, headRow);
                                 }});
 }
 

@@ -19,7 +19,7 @@ struct FuncCall;
 // saved claim becomes the current claim of `claim` (AutoID, strCardNum).
 bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveServices& services);
 
-// "savevouch" with the host's approval flow and the shared voucher submission.
+// "savevouch" with the host's approval flow and the class's submission (InitAudit).
 bool SaveExpenseVoucher(CExpense& claim, FuncCall& call);
 
 }  // namespace corvane

@@ -10,8 +10,10 @@
 #include "claims/CExpense.h"
 #include "host/ApprovalFlow.h"
 #include "platform/com/RuntimeError.h"
+#include "platform/db/AccountFiles.h"
 #include "request/Messages.h"
 #include "request/Values.h"
+#include "support/ConnectionTestAccount.h"
 #include "support/VoucherTestAccount.h"
 
 namespace corvane {
@@ -451,6 +453,15 @@ TEST_F(ExpenseSaveTest, LineChecksStopTheSave) {
     SCOPED_TRACE(c.name);
     expectRefused(newHead(), c.lines, c.message);
   }
+}
+
+TEST_F(ExpenseSaveTest, LineThatStoresNoRowNamesItsNumber) {
+  db::ConnectionTestAccount::run(db::AccountFiles{account_.folder()}.company(),
+                                 "CREATE TRIGGER dropThirdLine BEFORE INSERT ON KX_ExpenVouch_Sub WHEN (SELECT "
+                                 "Count(*) FROM KX_ExpenVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT "
+                                 "RAISE(IGNORE); END");
+  const Rollback undo(connection_);
+  expectRefused(newHead(), {officeLine(), officeLine(), officeLine()}, msg("Z7.Corvane.0255", "(3)"));
 }
 
 TEST_F(ExpenseSaveTest, StandardsOfTheLines) {

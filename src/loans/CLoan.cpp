@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "loans/LoanChecks.h"
 #include "loans/LoanSave.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Messages.h"

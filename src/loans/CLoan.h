@@ -37,8 +37,10 @@ class CLoan : public FramedClass<CLoan> {
   bool DelVouch(FuncCall& call);
   // "submitaudit": submits a saved voucher and answers its new row version.
   bool SubmitAudit(FuncCall& call);
-  // "savevouch", "CheckLoanXY", "GetHXInfo", "CheckModify": the save and its checks (LoanSave.h).
+  // "savevouch": the loan save (LoanSave.h).
   bool SaveVouch(FuncCall& call);
+  // "CheckLoanXY", "GetHXInfo", "CheckModify": the borrower's limit warnings, the write-off view
+  // of a voucher's lines and whether a voucher may still change (LoanChecks.h).
   bool CheckLoanXY(FuncCall& call);
   bool GetHXInfo(FuncCall& call);
   bool CheckModify(FuncCall& call);

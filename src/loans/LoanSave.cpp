@@ -1,133 +1,194 @@
 #include "loans/LoanSave.h"
 
-#include <functional>
+#include <array>
 #include <optional>
 #include <string>
 
+#include "host/LoginContext.h"
 #include "loans/CLoan.h"
 #include "loans/LoanLimits.h"
-#include "loans/LoanStore.h"
-#include "loans/LoanWriteOffs.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
-#include "request/Amounts.h"
-#include "request/ErrorReply.h"
+#include "platform/db/Recordset.h"
+#include "platform/tsql/SqlLiteral.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
+#include "request/RequestText.h"
+#include "request/SaveRows.h"
+#include "request/SqlGateway.h"
 #include "request/Values.h"
-#include "vouchers/HomeCurrency.h"
-#include "vouchers/VoucherCard.h"
+#include "vouchers/LinesAtTheBank.h"
 #include "vouchers/VoucherKinds.h"
-#include "vouchers/VoucherRights.h"
+#include "vouchers/VoucherSave.h"
 
 namespace corvane {
 
 namespace {
 
-bool answer(FuncCall& call, std::string_view procedure, const std::function<bool()>& work) {
-  return answerAsMember(call.oXml, "CLoan", procedure, work, VoucherFailureText);
-}
+using namespace voucher;
 
-XmlNode requestRow(const FuncCall& call) {
-  const XmlNode in = call.oNode.child("in");
-  const XmlNode row = in ? in.firstChild() : XmlNode();
-  if (!row) raiseObjectMissing();
-  return row;
-}
+// A database error naming the write-off table (which refers to loan lines) answers 0256.
+constexpr std::array kLoanConstraints = {ConstraintMessage{"KX_ExpenLoanInfo", "Z7.Corvane.0256"}};
 
-std::string warning(const char* id, const std::string& limit, const std::string& actual) {
-  return "<row>" + XmlEncode(GetResString(id, "", limit, actual)) + "</row>";
-}
+const VoucherSaveRules kLoanSaveRules{
+    .className = "CLoan",
+    .usedMissing = nullptr,
+    .claimantMissing = "Z7.Corvane.0217",
+    .claimantUnknown = "Z7.Corvane.0218",
+    .staleRowVersion = "Z7.Corvane.0248",
+    .typedNumbers = "Z7.Corvane.0237",
+    .keepsExpiryDate = true,
+    .lines = {.secondAmount = "dblPreMoney",
+              .moneyRequired = false,
+              .negativeAllowed = false,
+              .headAmountWithoutLines = false},
+    .constraints = kLoanConstraints,
+};
 
-// The voucher's amount in the home currency: derived from its amount at its currency's rate, as
-// the save derives it, when the row carries them; else the amount the row declares.
-Currency homeAmountOf(FuncCall& call, const XmlNode& row) {
-  const std::string strBill = row.attribute("strBill");
-  const std::optional<CurrencyRule> currency = strBill.empty() ? std::nullopt : ReadCurrencyRule(call.CN, strBill);
-  const Factor rate = Factor::of(Variant(row.attribute("fltRate")));
-  if (!currency || rate.sign() <= 0 || row.attribute("dblMoney").empty()) {
-    return MoneyOf(Variant(row.attribute("dblOldMoney")));
+// The hard limits of the borrower.
+void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
+  const std::string borrower = request.row.attribute("strLoanID");
+  const std::optional<PersonLoanLimits> limits = readLoanLimits(call.CN, borrower);
+  if (!limits || !(limits->days.hard() || limits->count.hard() || limits->amount.hard())) return;
+  const OpenLoans open = readOpenLoans(call.CN, call.ologin, borrower, request.guid);
+  if (limits->days.hard() &&
+      limitValue(limits->days) <
+          loanAgeInDays(voucherAgeInDays(call.ologin, request.row.attribute("dtLoanDate")), open)) {
+    raiseMessage("Z7.Corvane.0231", NullToStr(limits->days.value), NullToStr(open.oldestDays));
   }
-  return currency->homeAmount(requireAmount(row.attribute("dblMoney"), "dblMoney", headLabel()), rate);
+  if (limits->count.hard() && limitValue(limits->count) < wholeNumber(open.count + 1)) {
+    raiseMessage("Z7.Corvane.0232", NullToStr(limits->count.value), std::to_string(open.count));
+  }
+  if (limits->amount.hard() && limitValue(limits->amount) < open.owed + request.homeAmount) {
+    raiseMessage("Z7.Corvane.0234", NullToStr(limits->amount.value), TwoDecimals(open.owed));
+  }
 }
 
-// The warnings of the limits the voucher `row` would break, and whether one of them is hard.
-std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLimits& limits) {
-  const long days = voucherAgeInDays(call.ologin, row.attribute("dtDate"));
-  const OpenLoans open = readOpenLoans(call.CN, call.ologin, row.attribute("strPersonCode"), row.attribute("GUID"));
-  std::string rows;
-  bool hard = false;
-  const auto broken = [&](const LoanLimit& limit, const std::string& line) {
-    rows += line;
-    hard = hard || limit.controlType == "1";
-  };
-  if (limits.days.on) {
-    const Currency limit = limitValue(limits.days);
-    const Currency longest = loanAgeInDays(days, open);
-    if (longest > limit) {
-      broken(limits.days, warning("Z7.Corvane.0264", NullToStr(limits.days.value), CStr(Variant(longest))));
+// A line by its settlement style: a bill settlement carries its bill and no amount of its own.
+std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                          const VoucherLineAmounts& amounts) {
+  if (!present(line, "strBalanceID")) raiseMessage("Z7.Corvane.0249");
+  const db::Recordset style = requireRecord(call,
+                                            "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " +
+                                                db::quoteLiteral(line.attribute("strBalanceID")) + ")",
+                                            "Z7.Corvane.0250");
+  const Variant leaf = style.field("bSSEnd").value();
+  if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0251");
+  const bool billSettlement = flagSet(style.field("bSSFlag").value());
+  if (amounts.money == Currency() && !amounts.second) raiseMessage("Z7.Corvane.0252");
+  if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
+  if (given(line, "strPayBankID")) {
+    requireRecord(
+        call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(line.attribute("strPayBankID")) + ")",
+        "Z7.Corvane.0254");
+  }
+  const bool noMoney = billSettlement || !given(line, "dblMoney");
+  const bool noPreMoney = !amounts.second || *amounts.second == Currency();
+  const Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
+                            {"strBalanceID", textValue(line, "strBalanceID")},
+                            {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
+                            {"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()},
+                            {"strBillID", textValue(line, "strBillID")},
+                            {"strPayBankID", textValue(line, "strPayBankID")},
+                            {"strBankName", textValue(line, "strBankName")},
+                            {"strBankAcc", textValue(line, "strBankAcc")}};
+  const Assignments defines = defineColumns(line, 22, 37);
+  return "Insert Into KX_LoanVouch_Sub (" + names(columns) + "," + names(defines) + ") Values (" + values(columns) +
+         "," + values(defines) + ")";
+}
+
+class LoanSaveSteps : public VoucherSaveSteps {
+ public:
+  LoanSaveSteps() : VoucherSaveSteps(kLoanSaveRules) {}
+
+  const VoucherKind& kindOf(const XmlNode& /*row*/) const override { return kLoanKind; }
+
+  // The head element's blnBegin, when given, must be a whole number.
+  void readHeadElement(const XmlNode& head) override {
+    const std::optional<std::string> begin = head.findAttribute("blnBegin");
+    if (!begin) return;
+    const std::optional<std::string> whole = WholeNumber(*begin);
+    if (!whole || whole->size() > 9) raiseTypeMismatch();
+    blnBegin_ = std::stol(*whole);
+  }
+
+  // An opening-balance loan is never limited.
+  void checkRequest(FuncCall& call, const VoucherSaveRequest& request) override {
+    if (!openingBalance()) checkLoanLimits(call, request);
+  }
+
+  void guardStored(FuncCall& call, const VoucherSaveRequest& request) override {
+    const std::string guid = db::quoteLiteral(request.guid);
+    const db::Recordset stored =
+        requireRecord(call, "Select intBudPass,blnAudi,strAuditorID,blnBegin From KX_LoanVouch Where GUID = " + guid,
+                      "Z7.Corvane.0243");
+    if (NullToStr(stored.field("intBudPass").value()) == "1") raiseMessage("Z7.Corvane.0244");
+    const Variant begin = stored.field("blnBegin").value();
+    storedAsOpeningBalance_ = begin.isNull() || CBool(begin);
+    if (storedAsOpeningBalance_) {
+      // An opening-balance loan is approved at once: only its write-offs and payments keep it.
+      if (sql::exists(call.CN,
+                      "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
+                      "KX_LoanVouch_Sub Where MGUID = " +
+                          guid + ")"))
+        raiseMessage("Z7.Corvane.0247");
+    } else if (request.submitOnSave) {
+      if (!NullToStr(stored.field("strAuditorID").value()).empty()) raiseMessage("Z7.Corvane.0245");
+    } else if (flagSet(stored.field("blnAudi").value())) {
+      raiseMessage("Z7.Corvane.0246");
     }
+    // Its lines would be replaced, and paid again, while the bank holds bills made from them.
+    if (LoanHasLinesAtTheBank(call.CN, request.guid)) raiseMessage("Z7.Corvane.0753");
   }
-  if (limits.count.on && wholeNumber(open.count + 1) > limitValue(limits.count)) {
-    broken(limits.count, warning("Z7.Corvane.0265", NullToStr(limits.count.value), std::to_string(open.count + 1)));
+
+  Assignments stateColumns() const override { return {{"blnAllBill", "1"}, {"blnBegin", std::to_string(blnBegin_)}}; }
+
+  // The failure of a line's insert names its position counted from 0.
+  std::string lineNumber(std::size_t index) const override { return std::to_string(index); }
+
+  std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                            const VoucherLineAmounts& amounts) override {
+    return corvane::lineStatement(call, request, line, amounts);
   }
-  if (limits.amount.on) {
-    const Currency owed = open.owed + homeAmountOf(call, row);
-    const Currency limit = limitValue(limits.amount);
-    if (owed > limit) broken(limits.amount, warning("Z7.Corvane.0267", TwoDecimals(limit), TwoDecimals(owed)));
+
+  // The head's total and bill flag (set while no line carries an amount of its own); an
+  // opening-balance loan is approved by the saving user, and one saved again as an ordinary loan
+  // loses that approval and maker, so that it is approved and posted as any other.
+  void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
+    const std::string amounts =
+        "dblMoney = " + request.amount.toString() + ", blnAllBill = " + (request.amount == Currency() ? "1" : "0");
+    const std::string user = db::quoteLiteral(call.ologin.UserName());
+    std::string marks;
+    if (openingBalance()) {
+      marks = "blnAudi = 1,strAuditorID = " + user + ",strMakerID = " + user + ",";
+    } else if (storedAsOpeningBalance_) {
+      marks = "strAuditorID = Null,strMakerID = Null,";
+    }
+    sql::execute(call.CN,
+                 "Update KX_LoanVouch Set " + marks + amounts + " Where GUID = " + db::quoteLiteral(request.guid));
   }
-  return "<Rows CtrlType='" + std::string(hard ? "1" : "0") + "'>" + rows + "</Rows>";
-}
+
+  // Opening-balance loans are approved at once and never go to the approval flow.
+  bool submittedOnSave() const override { return !openingBalance(); }
+
+ private:
+  bool openingBalance() const { return blnBegin_ == 1; }
+
+  long blnBegin_ = 0;
+  bool storedAsOpeningBalance_ = false;  // of a loan saved again
+};
 
 }  // namespace
+
+bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services) {
+  LoanSaveSteps steps;
+  return SaveVoucherWith(steps, call, services);
+}
 
 bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
   return saveLoanVoucherWith(
       call, VoucherSaveServices{[&](XmlNode headRow) { return loan.InitAudit(call.ologin, call.CN, headRow); }});
-}
-
-bool CheckLoanXY(FuncCall& call) {
-  return answer(call, "CheckLoanXY", [&] {
-    const XmlNode row = requestRow(call);
-    RequirePersonWithinRights(call.ologin, call.CN, row.attribute("strPersonCode"));
-    const std::optional<PersonLoanLimits> limits = readLoanLimits(call.CN, row.attribute("strPersonCode"));
-    if (limits) loadReply(call.oXml, limitWarnings(call, row, *limits));
-    return true;
-  });
-}
-
-bool GetHXInfo(FuncCall& call) {
-  return answer(call, "GetHXInfo", [&] {
-    const XmlNode row = requestRow(call);
-    if (!row.hasAttribute("GUID")) raiseMessage("Z7.Corvane.0263");
-    // A loan outside the user's data rights shows as one that does not exist: no lines.
-    const std::string guid = row.attribute("GUID");
-    const bool visible = VoucherRights(call.ologin, kLoanKind.headTable).containsGuid(call.CN, guid);
-    loadReply(call.oXml, visible ? writeOffRows(call.CN, guid) : "<Rows></Rows>");
-    return true;
-  });
-}
-
-bool CheckModify(FuncCall& call) {
-  return answer(call, "CheckModify", [&] {
-    const XmlNode in = call.oNode.child("in");
-    if (!in) raiseObjectMissing();
-    const std::string guid = in.text();
-    const std::optional<std::string> flag = in.findAttribute("flag");
-    if (!flag) raiseObjectMissing();
-    if (guid.empty()) raiseMessage("Z7.Corvane.0268");
-    // A loan outside the user's data rights answers as one that does not exist.
-    const bool visible = VoucherRights(call.ologin, kLoanKind.headTable).containsGuid(call.CN, guid);
-    if (*flag != "0") {
-      if (visible) refuseWrittenOffVoucher(call.CN, guid);
-    } else {
-      if (!visible) raiseMessage("Z7.Corvane.0180");
-      refuseSubmittedVoucher(call.CN, guid);
-    }
-    loadReply(call.oXml, "<Rows />");
-    return true;
-  });
 }
 
 }  // namespace corvane

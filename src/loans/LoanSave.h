@@ -1,9 +1,13 @@
 #pragma once
-// The loan voucher's writing and checking funcs: the save, the borrower's loan-limit warnings,
-// the write-off view of a voucher's lines and the guard that tells the form whether a voucher may
-// still change. Each answers true, or false after loading its error reply into `call.oXml`
-// ("Corvane:CLoan:<procedure>:<number>"). A loan outside the user's data rights answers as one
-// that does not exist; a borrower outside them is refused (0721).
+// The loan save on the shared voucher save pipeline: besides the common steps, the borrower's
+// hard loan limits (held against the loan's amount in the home currency as the save derives it
+// from its lines), the state guards of a stored loan, the opening-balance flag, and the lines by
+// settlement style with the head's total and whether every line is a bill. A line's amounts may
+// be 0 but not negative (0751). A stored loan with a line at the net bank, sent or confirmed, is
+// not changed (0753), opening-balance loans included. The approval flow and the submission are
+// handed in, so that the save can be run against any flow component.
+
+#include "vouchers/VoucherSavePipeline.h"
 
 namespace corvane {
 
@@ -12,20 +16,12 @@ struct FuncCall;
 
 // "savevouch": checks and stores the voucher of `in/xml` (head row and lines) inside the
 // request's transaction, numbers a new one, submits it when the module submits on save, and hands
-// the stored voucher to the request's "getVouchListID" func.
+// the stored voucher to the request's "getVouchListID" func. True when the voucher was stored;
+// false after a failure, with the save's error reply (or the numbering's own reply) in
+// `call.oXml`.
+bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services);
+
+// "savevouch" with the host's approval flow and the class's submission (InitAudit).
 bool SaveLoanVoucher(CLoan& loan, FuncCall& call);
-
-// "CheckLoanXY": one warning row per loan limit the borrower of the head row under `in` would
-// break, and whether any of them is a hard limit. The voucher's amount in the home currency is
-// derived as the save derives it when the row carries strBill, fltRate and dblMoney, else read
-// from its dblOldMoney. Writes nothing.
-bool CheckLoanXY(FuncCall& call);
-
-// "GetHXInfo": the lines of the voucher `in/*/@GUID`, each followed by the claims' write-offs of it.
-bool GetHXInfo(FuncCall& call);
-
-// "CheckModify": "<Rows />" when the voucher named by the text of `in` may change: with `in/@flag`
-// "0" while it is not submitted, otherwise while no claim has written off one of its lines.
-bool CheckModify(FuncCall& call);
 
 }  // namespace corvane

@@ -110,6 +110,37 @@ void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRul
                 "Z7.Corvane.0229");
 }
 
+// A line's amounts by the kind's rules; `n` counts the lines from 1.
+VoucherLineAmounts readLineAmounts(const XmlNode& line, std::size_t n, const VoucherLineRules& rules) {
+  const auto amount = [&](const char* field, const std::string& text) {
+    return rules.negativeAllowed ? requireAmount(text, field, rowLabel(n))
+                                 : requireNonNegativeAmount(text, field, rowLabel(n));
+  };
+  VoucherLineAmounts amounts;
+  if (rules.moneyRequired) {
+    const std::optional<std::string> money = line.findAttribute("dblMoney");
+    if (!money) raiseTypeMismatch();
+    amounts.money = amount("dblMoney", *money);
+  } else if (given(line, "dblMoney")) {
+    amounts.money = amount("dblMoney", line.attribute("dblMoney"));
+  }
+  if (given(line, rules.secondAmount)) amounts.second = amount(rules.secondAmount, line.attribute(rules.secondAmount));
+  return amounts;
+}
+
+// Reads the amounts of the lines into `request` and answers the voucher's amount as the save
+// stores it in dblMoney: the lines' total, or without lines the head's where the kind says so.
+Currency readVoucherAmount(VoucherSaveRequest& request, const VoucherLineRules& rules) {
+  const std::vector<XmlNode> lines = request.body.children();
+  if (lines.empty() && rules.headAmountWithoutLines) return request.headAmount;
+  Currency total;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    request.lineAmounts.push_back(readLineAmounts(lines[i], i + 1, rules));
+    total = total + request.lineAmounts.back().money;
+  }
+  return total;
+}
+
 // The data columns of the head from strTypeCode to strPersonID, in the order of the statements.
 Assignments dataColumns(const VoucherSaveRequest& request, const VoucherSaveRules& rules) {
   const XmlNode& row = request.row;
@@ -152,6 +183,19 @@ std::string updateStatement(const VoucherSaveRequest& request, const VoucherSave
          " Set intBudPass = 0 ,intOverBud = -1 ,blnaudi = " + submitFlag(request) +
          ",strOverPerson = null ,strOverDate = null ,strOverDesc = null, " + assignments(columns) +
          " Where GUID = " + db::quoteLiteral(request.guid) + " And " + version.condition();
+}
+
+// Inserts the lines, each checked, and writes the head's totals.
+void storeLines(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveSteps& steps) {
+  const std::vector<XmlNode> lines = request.body.children();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string n = steps.lineNumber(i);
+    steps.checkLine(call, request, lines[i], request.lineAmounts[i], n);
+    if (sql::execute(call.CN, steps.lineStatement(call, request, lines[i], request.lineAmounts[i])) != 1) {
+      raiseMessage("Z7.Corvane.0255", n);
+    }
+  }
+  steps.storeTotals(call, request);
 }
 
 bool numberTaken(FuncCall& call, const VoucherKind& kind, const std::string& number) {
@@ -237,7 +281,7 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
   VoucherSaveRequest request = readRequest(call, steps);
   checkHead(call, request, steps.rules());
   RequireHeadWithinRights(call.ologin, call.CN, request.row, *request.kind);
-  request.amount = steps.voucherAmount(request);
+  request.amount = readVoucherAmount(request, steps.rules().lines);
   request.homeAmount = request.currency.homeAmount(request.amount, request.rate);
   steps.checkRequest(call, request);
   std::string statement;
@@ -262,7 +306,7 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
   const std::unique_ptr<ApprovalFlowServer> flow = call.host().approvalFlow();
   flow->SetLogin(call.ologin);
   if (request.existing) checkFlowAllowsChange(call, request, *flow);
-  steps.storeLines(call, request);
+  storeLines(call, request, steps);
   if (request.submitOnSave && steps.submittedOnSave()) {
     // The flow learns the voucher by the number it was stored with, also after a renumbering,
     // and its amount in the home currency as the save derived it.

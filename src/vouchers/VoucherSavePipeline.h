@@ -11,10 +11,13 @@
 // approval flow of the login object's host. What differs between loans and claims comes in
 // through VoucherSaveRules (data) and VoucherSaveSteps (hooks).
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/Money.h"
 #include "platform/com/Variant.h"
@@ -33,6 +36,20 @@ struct VoucherSaveServices {
   std::function<bool(XmlNode headRow)> submit;
 };
 
+// A line's amounts as the request sends them, checked.
+struct VoucherLineAmounts {
+  Currency money;                  // dblMoney; 0 when not given
+  std::optional<Currency> second;  // the kind's second amount, when given
+};
+
+// How the lines of a kind carry their amounts.
+struct VoucherLineRules {
+  const char* secondAmount;     // the second amount's attribute
+  bool moneyRequired;           // every line carries dblMoney (type mismatch without it)
+  bool negativeAllowed;         // amounts may be below zero (else 0751)
+  bool headAmountWithoutLines;  // without lines the voucher's amount is the head's, else 0
+};
+
 // The voucher of one save as the request gives it.
 struct VoucherSaveRequest {
   XmlNode head;  // in/xml/head, whose markup goes to the numbering
@@ -48,6 +65,7 @@ struct VoucherSaveRequest {
   Currency headAmount;    // the head row's dblMoney
   Currency amount;        // the voucher's amount as stored in dblMoney
   Currency homeAmount;    // dblOldMoney: `amount` in the home currency
+  std::vector<VoucherLineAmounts> lineAmounts;  // of the lines, in order
 };
 
 struct VoucherSaveRules {
@@ -58,6 +76,7 @@ struct VoucherSaveRules {
   const char* staleRowVersion;  // the row's ts is no row version
   const char* typedNumbers;     // a taken number while users type numbers by hand
   bool keepsExpiryDate;         // the head stores dtExpDate
+  VoucherLineRules lines;
   // Failure texts naming a constraint answer its message.
   std::span<const ConstraintMessage> constraints;
 };
@@ -75,17 +94,22 @@ class VoucherSaveSteps {
   virtual const VoucherKind& kindOf(const XmlNode& row) const = 0;
   // Reads what the kind keeps on the head element.
   virtual void readHeadElement(const XmlNode& /*head*/) {}
-  // Reads and checks the amounts of the lines (0730, and what else the kind asks of them), and
-  // answers the voucher's amount as the save stores it in dblMoney.
-  virtual Currency voucherAmount(const VoucherSaveRequest& request) = 0;
   // Checks after the common head checks, with the voucher's amounts known.
   virtual void checkRequest(FuncCall& /*call*/, const VoucherSaveRequest& /*request*/) {}
   // Refuses a stored voucher whose state forbids the change.
   virtual void guardStored(FuncCall& call, const VoucherSaveRequest& request) = 0;
   // Head columns the kind writes after blnAudi.
   virtual voucher::Assignments stateColumns() const { return {}; }
-  // Inserts the lines, each checked, and writes the head's totals.
-  virtual void storeLines(FuncCall& call, const VoucherSaveRequest& request) = 0;
+  // A line's number as the kind's messages name it, from its position counted from 0.
+  virtual std::string lineNumber(std::size_t index) const = 0;
+  // Checks a line before its statement is built; `n` is its lineNumber.
+  virtual void checkLine(FuncCall& /*call*/, const VoucherSaveRequest& /*request*/, const XmlNode& /*line*/,
+                         const VoucherLineAmounts& /*amounts*/, const std::string& /*n*/) {}
+  // The statement that inserts a line, which it may check further.
+  virtual std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+                                    const VoucherLineAmounts& amounts) = 0;
+  // Writes the head's totals after its lines.
+  virtual void storeTotals(FuncCall& call, const VoucherSaveRequest& request) = 0;
   // Whether a voucher goes to its approval flow when the module submits on save.
   virtual bool submittedOnSave() const { return true; }
   // The stored voucher, found after the save.
