@@ -18,12 +18,12 @@
 //
 // At scale: every voucher request on the demo account and on one grown inside SQLite by a million
 // loans (a quarter of them awaiting approval in their flow, the rest approved) and a million
-// claims, without statistics gathered by hand: reads, navigation, saves (with the client's number
-// and with a number drawn again), the first and the last page of the loans awaiting approval (and
-// the count of their keys alone, by the best index, on bare SQLite), a step of approval in the
-// flow, a draft ledger voucher and a conversion into a ledger voucher. Approval and conversion
-// take a voucher of their own each time. The reads, navigation, a save and the list pages again as
-// the clerk, on both accounts.
+// claims, both with the ledger above, without statistics gathered by hand: reads, navigation,
+// saves (with the client's number and with a number drawn again), the first and the last page of
+// the loans awaiting approval (and the count of their keys alone, by the best index, on bare
+// SQLite), a page of the ledger list, a step of approval in the flow, a draft ledger voucher and a
+// conversion into a ledger voucher. Approval and conversion take a voucher of their own each time.
+// The reads, navigation, a save and the list pages again as the clerk, on both accounts.
 //
 // Then the list served by 1 to 8 threads at once, each with its own login, as one user or as a
 // user each (requests per second), and what a login costs at each password hash cost. The run
@@ -520,11 +520,11 @@ AGAINST_THE_FLOOR(LedgerList, kLedgerList, clerk);
 AGAINST_THE_FLOOR(Draft, kDraft, demo);
 
 // ---- at scale: the demo account against one with 1,000,000 more loans and 1,000,000 more claims
-// (a line each), generated inside SQLite after the bench's own vouchers. A quarter of the loans
-// wait for the first approver of their flow, the rest are approved; the claims are approved. Row
-// versions are set directly rather than by the insert triggers, which are made again afterwards
-// as the schema has them. No statistics are gathered here: what the planner needs, the product
-// must see to itself.
+// (a line each), generated inside SQLite after the bench's own vouchers and ledger. A quarter of
+// the loans wait for the first approver of their flow, the rest are approved; the claims are
+// approved. Row versions are set directly rather than by the insert triggers, which are made again
+// afterwards as the schema has them. No statistics are gathered here: what the planner needs, the
+// product must see to itself.
 
 std::string millionLoans() {
   return "DROP TRIGGER KX_LoanVouch_ts_insert; DROP TRIGGER KX_LoanVouch_Sub_ts_insert;"
@@ -570,10 +570,10 @@ std::string millionClaims() {
 }
 
 Account& accountAtScale(long vouchers) {
-  static Account demo("scale-demo", encodeMinimal, benchVouchers());
-  static Account million(
-      "scale-million", encodeMinimal,
-      benchVouchers() + millionLoans() + millionClaims() + "UPDATE Corvane_RowVersion SET value = 8000000;");
+  static Account demo("scale-demo", encodeMinimal, benchVouchers() + postedLedger());
+  static Account million("scale-million", encodeMinimal,
+                         benchVouchers() + postedLedger() + millionLoans() + millionClaims() +
+                             "UPDATE Corvane_RowVersion SET value = 8000000;");
   return vouchers == 0 ? demo : million;
 }
 
@@ -632,6 +632,7 @@ BENCHMARK_CAPTURE(AtScale, ClaimNext, kClaimNext)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ClaimLast, kClaimLast)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageFirst, kListPage)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageLast, kListPageLast)->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LedgerList, kLedgerList)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanRead / clerk, kLoanRead, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanFirst / clerk, kLoanFirst, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanPrevious / clerk, kLoanPrevious, "clerk")->Apply(AtScaleBoth);
@@ -641,6 +642,7 @@ BENCHMARK_CAPTURE(AtScale, ClaimFirst / clerk, kClaimFirst, "clerk")->Apply(AtSc
 BENCHMARK_CAPTURE(AtScale, ClaimLast / clerk, kClaimLast, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageFirst / clerk, kListPage, "clerk")->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, ListPageLast / clerk, kListPageLast, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LedgerList / clerk, kLedgerList, "clerk")->Apply(AtScaleBoth);
 // Then what changes the accounts.
 BENCHMARK_CAPTURE(AtScale, LoanSave, kSave)->Apply(AtScaleBoth);
 BENCHMARK_CAPTURE(AtScale, LoanSaveNumbered, kLoanSaveNumbered)->Apply(AtScaleBoth);

@@ -177,6 +177,10 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   const std::string awaitingClaims =
       "<req><func name='listrepaydata'><in><page><current>0</current><rows>20</rows></page><cond/>"
       "<auditcond auditcondition='0'/></in></func></req>";
+  // The ledger list, served over ledgers of fewer lines than vouchers to both users, looks up the
+  // sources those lines name.
+  const std::string ledgerList =
+      "<req><func name='listpzdata'><in><page><current>0</current><rows>20</rows></page><cond/></in></func></req>";
   const std::vector<Request> demoRequests = {
       {"Corvane.CExpense", claim("BX2026019901"), claim("BX2026019902")},
       {"Corvane.CLoan", loanNext, loanNext},
@@ -187,6 +191,7 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
        "<req><func name='makepz'><in><pztype>记</pztype><pzdate>2026-01-31</pzdate><blnTemp>0</blnTemp><rows><row " +
            loan + "/></rows><daily><row " + loan + "/></daily></in></func></req>",
        ""},
+      {"Corvane.CQuery", ledgerList, ""},
   };
   std::map<std::string, std::vector<std::string>> statements;
   statements["demo"] = statementsOf("demo", demoRequests);
@@ -215,10 +220,7 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
       {"Corvane.CExpense", firstVoucher, firstVoucher},
       {"Corvane.CQuery", awaitingLoans, awaitingLoans},
       {"Corvane.CQuery", awaitingClaims, awaitingClaims},
-      {"Corvane.CQuery",
-       "<req><func name='listpzdata'><in><page><current>0</current><rows>20</rows></page><cond/>"
-       "</in></func></req>",
-       ""},
+      {"Corvane.CQuery", ledgerList, ""},
   };
   statements["clerk"] = statementsOf("clerk", clerkRequests);
   const Case cases[] = {
@@ -248,6 +250,18 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
        "IX_ApprovalFlowInstances_waiting"},
       {"the loans of a new ledger voucher", "WHERE kx_loanvouch.pzguid = ", "IX_KX_LoanVouch_PZGUID"},
       {"the claims of a new ledger voucher", "WHERE kx_loanvouch.pzguid = ", "IX_KX_ExpenVouch_PZGUID"},
+      {"the count of the module's ledger lines in the login year", "FROM KX_ExpenVouch) - (SELECT count(*) FROM",
+       "IX_GL_accvouch_outsource", "demo", true, "(coutsysname=? AND ioutyear=?)"},
+      {"the sources the ledger list names", "AS \"postedLine\"", "IX_GL_accvouch_outsource", "demo", true,
+       "(coutsysname=? AND ioutyear=?)"},
+      {"the loans the ledger list names", "AS \"postedLine\"", "PK_KX_LoanVouch", "demo", false, "(GUID=?)"},
+      {"the claims the ledger list names", "AS \"postedLine\"", "PK_KX_ExpenVouch", "demo", false, "(GUID=?)"},
+      {"the sources within the rights the ledger list names", "AS \"postedLine\"", "IX_GL_accvouch_outsource", "clerk",
+       true, "(coutsysname=? AND ioutyear=?)"},
+      {"the loans within the rights the ledger list names", "AS \"postedLine\"", "PK_KX_LoanVouch", "clerk", false,
+       "(GUID=?)"},
+      {"the claims within the rights the ledger list names", "AS \"postedLine\"", "PK_KX_ExpenVouch", "clerk", false,
+       "(GUID=?)"},
       {"the pass of the ledger list over the module's ledger lines", "FROM GL_accvouch AS \"ledgerLine\"",
        "IX_GL_accvouch_module_lines", "clerk", true, "(coutsysname=?)"},
   };

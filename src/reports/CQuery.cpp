@@ -69,7 +69,8 @@ bool CQuery::ListRepayData(FuncCall& call) {
 }
 
 bool CQuery::ListPZData(FuncCall& call) {
-  return answerList(call, "ListPZData", "Z7.Corvane.0326", [&] { return LedgerListQuery(call.ologin, call.oNode); });
+  return answerList(call, "ListPZData", "Z7.Corvane.0326",
+                    [&] { return LedgerListQuery(call.ologin, call.CN, call.oNode); });
 }
 
 bool CQuery::ListNetpayData(FuncCall& call) {

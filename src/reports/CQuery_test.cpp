@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -425,6 +427,49 @@ TEST_F(LedgerListTest, AClerkSeesTheLedgerVouchersOfItsVouchersOnly) {
   const XmlDocument paged = serve("<req>" + listFunc("listpzdata", "0", "1") + "</req>", "clerk");
   EXPECT_EQ(at(paged, "//out/success/page/count"), "1");
   EXPECT_EQ(column(paged, "guid"), guids({loanGuid(5)}));
+}
+
+// The sources of a ledger holding fewer lines than there are vouchers are looked up by the GUIDs
+// its lines name; those of a ledger of more lines are read with every voucher. Both give the same
+// rows, to every user and kind.
+TEST_F(LedgerListTest, TheSameRowsWhetherTheLinesOrTheVouchersAreTheMore) {
+  // voucher 5 names loan 3 in small letters: GUIDs compare ignoring case
+  std::string loan3 = loanGuid(3);
+  std::transform(loan3.begin(), loan3.end(), loan3.begin(), [](unsigned char c) { return std::tolower(c); });
+  account_.execute(
+      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
+      "doutdate, dbill_date) VALUES (1, '记', 1, 5, 'kx', 2026, '" +
+      loan3 + "', 'B6', '2026-01-27', '2026-01-27')");
+  const struct {
+    const char* user;
+    std::string func;
+  } requests[] = {
+      {"demo", listFunc("listpzdata", "0", "0")},
+      {"demo", listFunc("listpzdata", "1", "2")},
+      {"demo", listFunc("listpzdata", "0", "0", kindRow("2"))},
+      {"demo", listFunc("listpzdata", "0", "0", kindRow("3"))},
+      {"clerk", listFunc("listpzdata", "0", "0")},
+      {"clerk", listFunc("listpzdata", "0", "1")},
+  };
+  std::vector<std::string> lookedUp;
+  for (const auto& request : requests) lookedUp.push_back(serve("<req>" + request.func + "</req>", request.user).xml());
+  EXPECT_EQ(column(serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>"), "guid"),
+            guids({claimGuid(1), claimGuid(2), loanGuid(5), kDemoLoan1, loanGuid(3)}));
+
+  // forty ledger vouchers of the module in the login year, each of a line that names no voucher
+  std::string lines;
+  for (int number = 100; number < 140; ++number) {
+    lines += std::string(lines.empty() ? "" : ",") + "(1, '记', 1, " + std::to_string(number) +
+             ", 'kx', 2026, '{NONE}', 'B0', '2026-01-28', '2026-01-28')";
+  }
+  account_.execute(
+      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
+      "doutdate, dbill_date) VALUES " +
+      lines);
+  for (std::size_t i = 0; i < std::size(requests); ++i) {
+    EXPECT_EQ(serve("<req>" + requests[i].func + "</req>", requests[i].user).xml(), lookedUp[i])
+        << requests[i].user << " " << requests[i].func;
+  }
 }
 
 }  // namespace

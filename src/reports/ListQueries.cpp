@@ -16,6 +16,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
+#include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "vouchers/LedgerRights.h"
 
@@ -163,7 +164,35 @@ constexpr const char* kLedgerCode =
 // rights; nothing when it is empty (no right restricts the user).
 std::string andWithinRights(const std::string& within) { return within.empty() ? within : " And " + within; }
 
-std::string ledgerInner(SourceKinds kinds, LoginContext& ologin) {
+// The vouchers of both kinds within the user's rights, each once; `restriction` (a WHERE text or
+// nothing) applies to each kind.
+std::string bothSources(LoginContext& ologin, const std::string& restriction) {
+  return "(Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " +
+         GetAuthSource(ologin, "KX_LoanVouch", true) + restriction +
+         " Union Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " +
+         GetAuthSource(ologin, "KX_ExpenVouch", true) + restriction + ")";
+}
+
+// The condition that a voucher is the source a ledger line of the module names in the login year:
+// only these join a listed row, and each kind looks them up by its GUID.
+std::string namedByTheLedger(LoginContext& ologin) {
+  return " Where Guid In (Select postedLine.coutid From GL_accvouch As postedLine Where postedLine.coutsysname = "
+         "'kx' And postedLine.ioutyear = " +
+         db::quoteLiteral(ologin.LoginYear()) + ")";
+}
+
+// Whether the module's ledger lines of the login year are fewer than the vouchers (as far as their
+// AutoIDs run). Looking up the sources those lines name then costs less than reading every voucher
+// of both kinds, and ever less as the vouchers grow; on a ledger that names nearly every voucher,
+// reading them all is the cheaper.
+bool fewerLedgerLinesThanVouchers(LoginContext& ologin, db::Connection& connection) {
+  return sql::count(connection,
+                    "Select (Select IsNull(Max(AutoID),0) From KX_LoanVouch) + (Select IsNull(Max(AutoID),0) From "
+                    "KX_ExpenVouch) - (Select Count(*) From GL_accvouch Where coutsysname = 'kx' And ioutyear = " +
+                        db::quoteLiteral(ologin.LoginYear()) + ")") > 0;
+}
+
+std::string ledgerInner(SourceKinds kinds, LoginContext& ologin, db::Connection& connection) {
   std::string number;
   std::string source;
   std::string guid;
@@ -172,11 +201,10 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin) {
     number =
         "KX.strVouchID AS strvouchid,case when GL_ACCVOUCH.cbill is null then kx.strmakerid else "
         "GL_ACCVOUCH.cbill end AS strMakerID,";
-    source = " left JOIN (Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " +
-             GetAuthSource(ologin, "KX_LoanVouch", true) +
-             " Union Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " +
-             GetAuthSource(ologin, "KX_ExpenVouch", true) +
-             ") As KX ON GL_accvouch.coutid = KX.Guid left JOIN KX_OperationType ON KX.strTypeCode = "
+    const std::string restriction =
+        fewerLedgerLinesThanVouchers(ologin, connection) ? namedByTheLedger(ologin) : std::string();
+    source = " left JOIN " + bothSources(ologin, restriction) +
+             " As KX ON GL_accvouch.coutid = KX.Guid left JOIN KX_OperationType ON KX.strTypeCode = "
              "KX_OperationType.strCode";
     guid = "KX.Guid";
   } else {
@@ -332,11 +360,11 @@ PagedQuery LoanAlertQuery(LoginContext& ologin, db::Connection& connection, cons
   return query;
 }
 
-PagedQuery LedgerListQuery(LoginContext& ologin, const XmlNode& func) {
+PagedQuery LedgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
   const SourceKinds kinds = sourceKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypecode']"));
   PagedQuery query;
   query.select = ledgerSelect();
-  query.from = "( " + ledgerInner(kinds, ologin) + ") kx_pz";
+  query.from = "( " + ledgerInner(kinds, ologin, connection) + ") kx_pz";
   // Ledger rows whose own source voucher the user may not see (or of the other kind) are not
   // listed, nor any row of a ledger voucher outside the user's data rights (ledgerInner).
   query.where =

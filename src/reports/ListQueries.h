@@ -30,7 +30,7 @@ PagedQuery LoanAlertQuery(LoginContext& ologin, db::Connection& connection, cons
 
 // "listpzdata": the ledger vouchers within the user's data rights (LedgerListRowWithinRights) in the
 // login year, one row per ledger voucher and source voucher, paged by their composite text key.
-PagedQuery LedgerListQuery(LoginContext& ologin, const XmlNode& func);
+PagedQuery LedgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 // "listnetpaydata": the lines of approved vouchers whose paying and receiving banks are filled,
 // loan lines or claim lines by the `strtypeclasscode` condition row (RuntimeError 91 without it).
