@@ -76,7 +76,7 @@ class AuditList {
 
   bool serve() {
     try {
-      const XmlNode list = pub::firstInputElement(call_.oNode);
+      const XmlNode list = pub::firstInputElement(call_.func);
       flag_ = list.attribute("flag");
       approving_ = flag_ == "1";
       int number = 0;
@@ -105,9 +105,9 @@ class AuditList {
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
     if (!approving_ && !kind->isLoan()) requireUnverifiedClaim(row);
     const std::string_view right = approving_ ? kind->approveRight : kind->cancelRight;
-    const HeldRight held(call_.ologin, right);
-    if (!ApplyTask(&call_.ologin, right, call_.oXml)) return false;
-    const std::string verdict = CheckVouchAudit(call_.ologin, call_.CN, row, *kind, approving_);
+    const HeldRight held(call_.login, right);
+    if (!ApplyTask(&call_.login, right, call_.reply)) return false;
+    const std::string verdict = CheckVouchAudit(call_.login, call_.connection, row, *kind, approving_);
     if (verdict.empty()) {
       rows_ += "<row guid='" + XmlEncode(row.guid) + "' ts='" + XmlEncode(row.ts) + "' strType='" +
                XmlEncode(row.strType) + "' strVouchID='" + XmlEncode(row.strVouchID) + "' />";
@@ -121,8 +121,9 @@ class AuditList {
 
   // A claim whose approval is cancelled must not be settled by its verifier.
   void requireUnverifiedClaim(const AuditRow& row) {
-    if (!sql::exists(call_.CN, "select top 1 strVerifier from " + GetAuthSource(call_.ologin, "KX_ExpenVouch", true) +
-                                   " where isnull(strVerifier,'')=''and  guid=" + db::quoteLiteral(row.guid))) {
+    if (!sql::exists(call_.connection, "select top 1 strVerifier from " +
+                                           GetAuthSource(call_.login, "KX_ExpenVouch", true) +
+                                           " where isnull(strVerifier,'')=''and  guid=" + db::quoteLiteral(row.guid))) {
       raiseMessage("Z7.Corvane.0162");
     }
   }
@@ -133,11 +134,11 @@ class AuditList {
     std::string budRet;
     LoanCheques cheques;
     {
-      RequestTransaction transaction(call_.CN, BeginWait::Briefly);
-      if (CBudCtrl().CheckBudCtrl(call_.ologin, call_.CN, row.guid, row.ts, std::string(kind.headTable), approving_,
-                                  budRet, false)) {
+      RequestTransaction transaction(call_.connection, BeginWait::Briefly);
+      if (CBudCtrl().CheckBudCtrl(call_.login, call_.connection, row.guid, row.ts, std::string(kind.headTable),
+                                  approving_, budRet, false)) {
         if (approving_ && kind.isLoan() && budRet.rfind(kSuccess, 0) == 0) {
-          cheques = QueueLoanCheques(call_.ologin, call_.CN, row.guid);
+          cheques = QueueLoanCheques(call_.login, call_.connection, row.guid);
         }
         transaction.commit();
       }
@@ -145,7 +146,7 @@ class AuditList {
     if (budRet.rfind(kSuccess, 0) == 0) {
       budRet.erase(0, kSuccess.size());
       if (approving_ && kind.isLoan()) {
-        const std::string messages = RegisterLoanCheques(call_.ologin, call_.CN, cheques);
+        const std::string messages = RegisterLoanCheques(call_.login, call_.connection, cheques);
         if (!messages.empty()) budRet += "   " + messages;
       }
     }
@@ -159,15 +160,15 @@ class AuditList {
 
   void answer() {
     if (!errors_.empty()) {
-      loadReply(call_.oXml, "<Error>" + errors_ + "</Error>");
+      loadReply(call_.reply, "<Error>" + errors_ + "</Error>");
     } else if (!rows_.empty()) {
-      loadReply(call_.oXml, "<Rows flag='" + XmlEncode(flag_) + "'>" + rows_ + "</Rows>");
+      loadReply(call_.reply, "<Rows flag='" + XmlEncode(flag_) + "'>" + rows_ + "</Rows>");
     }
   }
 
   // The voucher's transaction and right were given up on the way out.
   void fail(std::int32_t number, const std::string& description) {
-    loadReply(call_.oXml, VoucherListErrorReply(number, description));
+    loadReply(call_.reply, VoucherListErrorReply(number, description));
   }
 
   FuncCall& call_;

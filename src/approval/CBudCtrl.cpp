@@ -184,7 +184,7 @@ class BudgetApproval {
 };
 
 // The text of the first child of the func's `in`.
-std::string firstInputText(const FuncCall& call) { return pub::firstInputElement(call.oNode).text(); }
+std::string firstInputText(const FuncCall& call) { return pub::firstInputElement(call.func).text(); }
 
 // The budget component of the request's host, bound to the request's connection and opened for
 // the module; the failure text when it cannot be (`reasonOf` gives it from the component, or from
@@ -192,14 +192,14 @@ std::string firstInputText(const FuncCall& call) { return pub::firstInputElement
 std::unique_ptr<BudgetChecker> openedBudget(FuncCall& call,
                                             const std::function<std::string(const BudgetChecker&)>& reasonOf) {
   std::unique_ptr<BudgetChecker> checker = call.host().budgetChecker();
-  if (!checker || !checker->InitConnection(call.CN)) raiseMessage("Z7.Corvane.0149");
+  if (!checker || !checker->InitConnection(call.connection)) raiseMessage("Z7.Corvane.0149");
   if (!checker->OpenSystem("KX")) raiseBusiness(reasonOf(*checker));
   return checker;
 }
 
 // The member's work, with any failure answered as "Corvane:CLoan:recordGet:<number>".
 bool answered(FuncCall& call, const std::function<bool()>& work) {
-  return answerAsMember(call.oXml, "CLoan", "recordGet", work);
+  return answerAsMember(call.reply, "CLoan", "recordGet", work);
 }
 
 // " PortN='code' PortNName='name'" of a dimension with a code, values escaped; "" without one.
@@ -240,10 +240,10 @@ bool CBudCtrl::CheckBud(FuncCall& call) {
       const std::string reason = checker.LastErrorText();
       return reason.empty() ? GetResString("Z7.Corvane.0366") : reason;
     });
-    const bool onLoans = BudgetControlOnLoans(call.CN);
+    const bool onLoans = BudgetControlOnLoans(call.connection);
     if (!onLoans && card == "KX01") raiseMessage("Z7.Corvane.0151");
     if (onLoans && card != "KX01") raiseMessage("Z7.Corvane.0152");
-    loadReply(call.oXml, "<Return />");
+    loadReply(call.reply, "<Return />");
     return true;
   });
 }
@@ -257,7 +257,7 @@ bool CBudCtrl::GetPort(FuncCall& call) {
     const std::string ports = portAttributes(1, item.PortCode1, item.PortName1) +
                               portAttributes(2, item.PortCode2, item.PortName2) +
                               portAttributes(3, item.PortCode3, item.PortName3);
-    loadReply(call.oXml, ports.empty() ? "<Return />" : "<Return " + ports + " />");
+    loadReply(call.reply, ports.empty() ? "<Return />" : "<Return " + ports + " />");
     return true;
   });
 }

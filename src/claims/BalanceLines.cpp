@@ -168,37 +168,38 @@ std::string claimKind(db::Connection& connection, const std::string& claim, cons
 // all its lines, an expense claim's its payments less its receipts. Only ever sets the flag.
 void settleWhenMatched(FuncCall& call, const std::string& claim, const std::string& kind) {
   const std::string guid = db::quoteLiteral(claim);
-  const std::string set = "Update KX_ExpenVouch Set strVerifier=" + db::quoteLiteral(call.ologin.UserName()) +
+  const std::string set = "Update KX_ExpenVouch Set strVerifier=" + db::quoteLiteral(call.login.UserName()) +
                           ",blnSettle = 1 Where Left(strTypeCode,1) = ";
   if (kind == "1") {
-    sql::execute(call.CN, set + "'1' And GUID = " + guid +
-                              " And isnull(dblMoney,0) = (Select isnull(Sum(isnull(dblMoney,0)),0) From "
-                              "KX_BalanceInfo Where ExpenGUID = " +
-                              guid + ")");
+    sql::execute(call.connection, set + "'1' And GUID = " + guid +
+                                      " And isnull(dblMoney,0) = (Select isnull(Sum(isnull(dblMoney,0)),0) From "
+                                      "KX_BalanceInfo Where ExpenGUID = " +
+                                      guid + ")");
   } else {
-    sql::execute(call.CN, set + "'2' And GUID = " + guid +
-                              " And dblMoney = ((Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo "
-                              "Where intIOtype = 2 and ExpenGUID = " +
-                              guid +
-                              ")-(Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 1 "
-                              "And ExpenGUID = " +
-                              guid + "))");
+    sql::execute(call.connection,
+                 set + "'2' And GUID = " + guid +
+                     " And dblMoney = ((Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo "
+                     "Where intIOtype = 2 and ExpenGUID = " +
+                     guid +
+                     ")-(Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 1 "
+                     "And ExpenGUID = " +
+                     guid + "))");
   }
-  sql::execute(call.CN,
+  sql::execute(call.connection,
                "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + guid);
 }
 
 bool saveExpenInfo(FuncCall& call) {
-  const XmlNode in = requiredChild(call.oNode, "in");
+  const XmlNode in = requiredChild(call.func, "in");
   if (in.attribute("GUID").empty()) raiseMessage("Z7.Corvane.0290");
   const std::string claim = in.attribute("GUID");
   const std::string ts = required(in, "ts");
   // A claim outside the user's data rights answers as one that does not exist.
-  const VoucherRights claims(call.ologin, kExpenseClaimKind.headTable);
-  if (!claims.containsGuid(call.CN, claim)) raiseMessage("Z7.Corvane.0293");
-  saveRows(call.CN, in, claim);
-  refusePostedClaim(call.CN, claim);
-  const std::string kind = claimKind(call.CN, claim, ts);
+  const VoucherRights claims(call.login, kExpenseClaimKind.headTable);
+  if (!claims.containsGuid(call.connection, claim)) raiseMessage("Z7.Corvane.0293");
+  saveRows(call.connection, in, claim);
+  refusePostedClaim(call.connection, claim);
+  const std::string kind = claimKind(call.connection, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
   settleWhenMatched(call, claim, kind);
   // The version is handed last, so that a save that fails hands the partner nothing.
@@ -222,16 +223,16 @@ std::string listSql(const std::string& claim) {
 }
 
 bool getExpenInfo(FuncCall& call) {
-  const XmlNode& func = call.oNode;
+  const XmlNode& func = call.func;
   const std::string claim = func.hasAttribute("GUID") ? func.attribute("GUID") : GetAttrValue(func, "GUID", "in");
   if (claim.empty()) raiseMessage("Z7.Corvane.0289");
   // A claim outside the user's data rights shows as one that does not exist: no lines.
-  if (!VoucherRights(call.ologin, kExpenseClaimKind.headTable).containsGuid(call.CN, claim)) {
-    loadReply(call.oXml, "<Rows></Rows>");
+  if (!VoucherRights(call.login, kExpenseClaimKind.headTable).containsGuid(call.connection, claim)) {
+    loadReply(call.reply, "<Rows></Rows>");
     return true;
   }
-  db::Recordset rs = sql::open(call.CN, listSql(claim));
-  ReplyRows(call.oXml, "Rows", rs);
+  db::Recordset rs = sql::open(call.connection, listSql(claim));
+  ReplyRows(call.reply, "Rows", rs);
   return true;
 }
 
@@ -239,7 +240,7 @@ bool getExpenInfo(FuncCall& call) {
 // "following") from this func.
 bool claimFuncAlong(const FuncCall& call, const char* axis, std::string_view name, const std::string& claim) {
   const std::string funcs = std::string(axis) + "::func[@name='" + std::string(name) + "']";
-  for (const XmlNode& func : call.oNode.selectNodes(funcs)) {
+  for (const XmlNode& func : call.func.selectNodes(funcs)) {
     if (equalsIgnoringCase(GetAttrValue(func, "GUID", "in"), claim)) return true;
   }
   return false;
@@ -266,23 +267,23 @@ void refusePostedClaim(db::Connection& connection, const std::string& claim) {
 }
 
 void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_view partner) {
-  const db::Recordset rs =
-      sql::open(call.CN, "select Cast(ts As Money)as ts from KX_ExpenVouch where GUID=" + db::quoteLiteral(claim));
+  const db::Recordset rs = sql::open(
+      call.connection, "select Cast(ts As Money)as ts from KX_ExpenVouch where GUID=" + db::quoteLiteral(claim));
   const std::string func = "//func[@name='" + std::string(partner) + "']";
-  if (call.oNode.selectSingleNode(func).isNull()) return;
-  XmlNode in = call.oNode.selectSingleNode(func + "/in");
+  if (call.func.selectSingleNode(func).isNull()) return;
+  XmlNode in = call.func.selectSingleNode(func + "/in");
   if (in.isNull() || !in.hasAttribute("ts")) raiseObjectMissing();
   in.setAttribute("ts", rs.eof() ? std::string() : NullToStr(rs.field("ts").value()));
 }
 
 bool GetExpenInfo(FuncCall& call) {
   return answerAsMember(
-      call.oXml, kClassName, "GetExpenInfo", [&] { return getExpenInfo(call); }, VoucherFailureText);
+      call.reply, kClassName, "GetExpenInfo", [&] { return getExpenInfo(call); }, VoucherFailureText);
 }
 
 bool SaveExpenInfo(FuncCall& call) {
   return answerAsMember(
-      call.oXml, kClassName, "SaveExpenInfo", [&] { return saveExpenInfo(call); }, VoucherFailureText);
+      call.reply, kClassName, "SaveExpenInfo", [&] { return saveExpenInfo(call); }, VoucherFailureText);
 }
 
 }  // namespace corvane

@@ -70,15 +70,15 @@ bool CExpense::GetOperList(FuncCall& call) {
 }
 
 bool CExpense::VchModuleGet(FuncCall& call) {
-  XmlNode id = requiredChild(call.oNode, "in/id");
-  XmlNode type = requiredChild(call.oNode, "in/type");
+  XmlNode id = requiredChild(call.func, "in/id");
+  XmlNode type = requiredChild(call.func, "in/type");
   if (id.text().empty()) id.setText(strShowModel);
   if (!AutoID.empty() || type.text().empty()) type.setText(strCardNum);
   return ServeTemplate(call);
 }
 
 bool CExpense::VchNoFormatGet(FuncCall& call) {
-  if (!strCardNum.empty()) requiredChild(call.oNode, "in/type").setText(strCardNum);
+  if (!strCardNum.empty()) requiredChild(call.func, "in/type").setText(strCardNum);
   return ServeNumberFormat(call);
 }
 

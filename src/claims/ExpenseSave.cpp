@@ -53,7 +53,7 @@ void checkLineItem(FuncCall& call, const XmlNode& line, const std::string& n) {
   if (!item) raiseMessage("Z7.Corvane.0281", n);
   if (item->empty()) return;
   const db::Recordset found =
-      sql::open(call.CN, "Select blnEnd From KX_IOItem Where strCode = " + db::quoteLiteral(*item));
+      sql::open(call.connection, "Select blnEnd From KX_IOItem Where strCode = " + db::quoteLiteral(*item));
   if (found.eof()) raiseMessage("Z7.Corvane.0281", n);
   const Variant leaf = found.field("blnEnd").value();
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0280", n);
@@ -88,7 +88,7 @@ void checkLineStandard(FuncCall& call, const VoucherSaveRequest& request, const 
                                   Factor::of(Variant(line.attribute("dblNumber"))),
                                   request.row.attribute("strBill"),
                                   Factor::of(Variant(request.row.attribute("fltRate")))};
-  const StandardCheckResult result = CheckExpenseStand(call.CN, checked);
+  const StandardCheckResult result = CheckExpenseStand(call.connection, checked);
   if (!result.exceeded()) return;
   const std::string finding = GetResString("Z7.Corvane.0279", "", n, result.message);
   if (result.strict) raiseBusiness(finding);
@@ -107,7 +107,7 @@ std::string voucherAmountValue(FuncCall& call, const VoucherSaveRequest& request
                                const LineAmounts& amounts) {
   if (amounts.vouch) return amounts.vouch->toString();
   if (line.hasAttribute("dblVouch") &&
-      HasAmountBand(call.CN, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
+      HasAmountBand(call.connection, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
     raiseMessage("Z7.Corvane.0282");
   }
   return "Null";
@@ -177,7 +177,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
       raiseMessage("Z7.Corvane.0245");
     }
     for (const char* table : {"KX_BalanceInfo", "KX_ExpenLoanInfo"}) {
-      if (sql::exists(call.CN, std::string("select top 1 * from ") + table + " where ExpenGUID=" + guid)) {
+      if (sql::exists(call.connection, std::string("select top 1 * from ") + table + " where ExpenGUID=" + guid)) {
         raiseMessage("Z7.Corvane.0332");
       }
     }
@@ -191,13 +191,13 @@ class ClaimSaveSteps : public VoucherSaveSteps {
       const std::string n = lineNumber(i + 1);
       checkLineItem(call, lines[i], n);
       checkLineStandard(call, request, lines[i], lineAmounts_[i], n, warnings_);
-      if (sql::execute(call.CN, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
+      if (sql::execute(call.connection, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
         raiseMessage("Z7.Corvane.0255", n);
       }
     }
     if (!lines.empty()) {
-      sql::execute(call.CN, "Update KX_ExpenVouch Set dblMoney = " + request.amount.toString() +
-                                " Where GUID = " + db::quoteLiteral(request.guid));
+      sql::execute(call.connection, "Update KX_ExpenVouch Set dblMoney = " + request.amount.toString() +
+                                        " Where GUID = " + db::quoteLiteral(request.guid));
     }
   }
 
@@ -206,7 +206,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
     claim_.AutoID = autoId;
     claim_.strCardNum = CardNumber(strTypeCode);
     if (warnings_.empty()) return;
-    loadReply(call.oXml,
+    loadReply(call.reply,
               "<?xml version='1.0' encoding='utf-8'?><message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id><text>" +
                   XmlEncode(warnings_) + "</text></message>");
   }
@@ -226,7 +226,7 @@ bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveSe
 
 bool SaveExpenseVoucher(CExpense& claim, FuncCall& call) {
   return saveExpenseVoucherWith(claim, call, VoucherSaveServices{[&](XmlNode headRow) {
-                                  return SubmitVoucherToFlow(call.ologin, call.CN, headRow);
+                                  return SubmitVoucherToFlow(call.login, call.connection, headRow);
                                 }});
 }
 

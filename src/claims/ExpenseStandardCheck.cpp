@@ -254,18 +254,18 @@ bool HasAmountBand(db::Connection& CN, const std::string& item, const std::strin
 
 bool GetStand(FuncCall& call) {
   return answerAsMember(
-      call.oXml, "CExpense", "GetStand",
+      call.reply, "CExpense", "GetStand",
       [&] {
-        const XmlNode rows = call.oNode.selectSingleNode("in/Rows");
+        const XmlNode rows = call.func.selectSingleNode("in/Rows");
         if (!rows) raiseObjectMissing();
         const std::vector<XmlNode> lines = rows.children();
         std::string answers;
         if (!lines.empty()) {
           const std::string department = lines.front().attribute("strDepartID");
-          const std::string grade = formGrade(call.CN, lines.front().attribute("strLoanID"));
-          for (const XmlNode& line : lines) answers += formAnswer(call.CN, FormLine{line, department, grade});
+          const std::string grade = formGrade(call.connection, lines.front().attribute("strLoanID"));
+          for (const XmlNode& line : lines) answers += formAnswer(call.connection, FormLine{line, department, grade});
         }
-        loadReply(call.oXml, "<Rows>" + answers + "</Rows>");
+        loadReply(call.reply, "<Rows>" + answers + "</Rows>");
         return true;
       },
       VoucherFailureText);

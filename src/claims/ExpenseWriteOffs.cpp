@@ -75,7 +75,7 @@ std::string flagText(const Variant& value) {
 bool isNonZero(Amount value) { return value && *value != Currency(); }
 
 bool claimWithinRights(FuncCall& call, const std::string& guid) {
-  return VoucherRights(call.ologin, kExpenseClaimKind.headTable).containsGuid(call.CN, guid);
+  return VoucherRights(call.login, kExpenseClaimKind.headTable).containsGuid(call.connection, guid);
 }
 
 struct LoanInfoRequest {
@@ -116,7 +116,7 @@ std::string currencyCondition(const LoanInfoRequest& request) {
 std::string offerSource(const FuncCall& call, const LoanInfoRequest& request) {
   return "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = "
          "KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN " +
-         VoucherRights(call.ologin, kLoanKind.headTable).source(call.CN) +
+         VoucherRights(call.login, kLoanKind.headTable).source(call.connection) +
          " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
          "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
          db::quoteLiteral(request.loanId) + currencyCondition(request) +
@@ -132,7 +132,7 @@ std::string writeOffsSql(const FuncCall& call, const LoanInfoRequest& request) {
   return std::string(kSelectList) +
          "FROM KX_ExpenLoanInfo INNER JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid "
          "LEFT OUTER JOIN " +
-         VoucherRights(call.ologin, kLoanKind.headTable).source(call.CN) +
+         VoucherRights(call.login, kLoanKind.headTable).source(call.connection) +
          " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
          "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And Expenguid = " + db::quoteLiteral(request.claim) +
          currencyCondition(request) + " Order by dtLoanDate";
@@ -195,15 +195,15 @@ std::string loanRow(const db::Recordset& rs, const LineAmounts& shown) {
 }
 
 bool getLoanInfo(FuncCall& call) {
-  LoanInfoRequest request = readLoanInfoRequest(call.oNode);
+  LoanInfoRequest request = readLoanInfoRequest(call.func);
   const bool offer = !request.loanId.empty();
   // A claim outside the user's data rights is read as one that does not exist: the empty GUID,
   // which no write-off names.
   if (!request.claim.empty() && !claimWithinRights(call, request.claim)) request.claim.clear();
-  db::Recordset rs = sql::open(call.CN, offer ? offerSql(call, request) : writeOffsSql(call, request));
+  db::Recordset rs = sql::open(call.connection, offer ? offerSql(call, request) : writeOffsSql(call, request));
   std::string rows = "<Rows>";
   for (; !rs.eof(); rs.moveNext()) rows += loanRow(rs, offer ? offerAmounts(rs) : writeOffAmounts(rs));
-  loadReply(call.oXml, rows + "</Rows>");
+  loadReply(call.reply, rows + "</Rows>");
   return true;
 }
 
@@ -219,7 +219,7 @@ struct Claim {
 // The claim with the row version `ts`, or the refusal that it changed meanwhile; a claim outside
 // the user's data rights answers as one that does not exist.
 Claim readClaim(FuncCall& call, const std::string& guid, const std::string& ts) {
-  db::Connection& connection = call.CN;
+  db::Connection& connection = call.connection;
   Claim claim{guid, db::quoteLiteral(guid), false, {}};
   const RowVersion version = requireRowVersion(ts, "Z7.Corvane.0286");
   const std::string where = " where guid=" + claim.literal + " and " + version.condition();
@@ -343,8 +343,8 @@ std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
 
 // Whether the claim's offer (GetLoanInfo, as the stored claim asks for it) lists the loan line.
 bool offered(FuncCall& call, const Claim& claim, const std::string& line) {
-  return sql::exists(call.CN, "Select KX_LoanVouch_Sub.GUID " + offerSource(call, claim.offer) +
-                                  " And KX_LoanVouch_Sub.GUID = " + db::quoteLiteral(line));
+  return sql::exists(call.connection, "Select KX_LoanVouch_Sub.GUID " + offerSource(call, claim.offer) +
+                                          " And KX_LoanVouch_Sub.GUID = " + db::quoteLiteral(line));
 }
 
 // The write-offs of the rows, before anything is changed: each names a line that the claim's
@@ -431,16 +431,19 @@ Currency sum(db::Connection& connection, const std::string& sql) {
 void settleClaim(FuncCall& call, const Claim& claim) {
   const std::string balances = "Select Sum(isnull(dblMoney,0)) As A From KX_BalanceInfo Where intIOType = ";
   const Currency total =
-      sum(call.CN, "Select Sum(isnull(dblJE,0)) AS A From KX_ExpenLoanInfo Where ExpenGUID = " + claim.literal) -
-      sum(call.CN, balances + "1 And ExpenGUID = " + claim.literal) +
-      sum(call.CN, balances + "2 And ExpenGUID = " + claim.literal);
-  const std::string verifier = total == Currency() ? "Null" : db::quoteLiteral(call.ologin.UserName());
-  sql::execute(call.CN, "Update KX_ExpenVouch Set strVerifier=" + verifier +
-                            ",blnSettle = (Case When (case left(strtypecode,1) when 1 then -isnull(dblmoney,0) else "
-                            "isnull(dblmoney,0) end) = " +
-                            CStr(Variant(total)) + " Then 1 Else 0 End) Where GUID = " + claim.literal);
-  sql::execute(call.CN, "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " +
-                            claim.literal);
+      sum(call.connection,
+          "Select Sum(isnull(dblJE,0)) AS A From KX_ExpenLoanInfo Where ExpenGUID = " + claim.literal) -
+      sum(call.connection, balances + "1 And ExpenGUID = " + claim.literal) +
+      sum(call.connection, balances + "2 And ExpenGUID = " + claim.literal);
+  const std::string verifier = total == Currency() ? "Null" : db::quoteLiteral(call.login.UserName());
+  sql::execute(call.connection,
+               "Update KX_ExpenVouch Set strVerifier=" + verifier +
+                   ",blnSettle = (Case When (case left(strtypecode,1) when 1 then -isnull(dblmoney,0) else "
+                   "isnull(dblmoney,0) end) = " +
+                   CStr(Variant(total)) + " Then 1 Else 0 End) Where GUID = " + claim.literal);
+  sql::execute(
+      call.connection,
+      "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + claim.literal);
 }
 
 std::vector<XmlNode> saveRows(const XmlNode& in) {
@@ -457,29 +460,29 @@ std::vector<XmlNode> namedRows(const std::vector<XmlNode>& rows) {
 }
 
 bool saveLoanInfo(FuncCall& call, std::string& right) {
-  const XmlNode in = requiredChild(call.oNode, "in");
+  const XmlNode in = requiredChild(call.func, "in");
   const std::string guid = in.attribute("GUID");
   const std::string ts = required(in, "ts");
   const bool removeAll = required(in, "del") == "1";
   const Claim claim = readClaim(call, guid, ts);
   right = claim.approved ? kApprovedRight : kUnapprovedRight;
-  if (!ApplyTask(&call.ologin, right, call.oXml)) return false;
+  if (!ApplyTask(&call.login, right, call.reply)) return false;
   // A posted claim's write-offs are in its ledger voucher: they stay as they are.
-  refusePostedClaim(call.CN, claim.guid);
+  refusePostedClaim(call.connection, claim.guid);
 
   const std::vector<XmlNode> rows = saveRows(in);
   const std::vector<XmlNode> named = namedRows(rows);
-  const int namedWriteOffs = named.empty() ? 0 : checkRowVersions(call.CN, named);
+  const int namedWriteOffs = named.empty() ? 0 : checkRowVersions(call.connection, named);
   const std::vector<WriteOff> writeOffs = removeAll ? std::vector<WriteOff>{} : readWriteOffs(call, claim, rows);
-  if (claim.approved) undoAppliedWriteOffs(call.CN, claim, namedWriteOffs);
-  sql::execute(call.CN, "Delete KX_ExpenLoanInfo Where Expenguid = " + claim.literal);
+  if (claim.approved) undoAppliedWriteOffs(call.connection, claim, namedWriteOffs);
+  sql::execute(call.connection, "Delete KX_ExpenLoanInfo Where Expenguid = " + claim.literal);
   for (const WriteOff& writeOff : writeOffs) {
-    if (writeOff.mode != WriteOffMode::Used) refuseBeyondOpen(call.CN, writeOff);
+    if (writeOff.mode != WriteOffMode::Used) refuseBeyondOpen(call.connection, writeOff);
     // Asked before the insert, which adds this claim's own applied row.
     const bool elsewhere = claim.approved && writeOff.mode != WriteOffMode::Partial &&
-                           writtenOffElsewhere(call.CN, db::quoteLiteral(writeOff.line));
-    insertWriteOff(call.CN, claim, writeOff);
-    if (claim.approved) applyWriteOff(call.CN, writeOff, elsewhere);
+                           writtenOffElsewhere(call.connection, db::quoteLiteral(writeOff.line));
+    insertWriteOff(call.connection, claim, writeOff);
+    if (claim.approved) applyWriteOff(call.connection, writeOff, elsewhere);
   }
   // Write-offs lower what the claim pays out: never below what went to the bank already. Lines
   // not sent yet may still be corrected; the net-bank payment refuses those beyond it.
@@ -495,14 +498,14 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
 
 bool GetLoanInfo(FuncCall& call) {
   return answerAsMember(
-      call.oXml, kClassName, "GetLoanInfo", [&] { return getLoanInfo(call); }, VoucherFailureText);
+      call.reply, kClassName, "GetLoanInfo", [&] { return getLoanInfo(call); }, VoucherFailureText);
 }
 
 bool SaveLoanInfo(FuncCall& call) {
   std::string right;
   const bool answer = answerAsMember(
-      call.oXml, kClassName, "SaveLoanInfo", [&] { return saveLoanInfo(call, right); }, VoucherFailureText);
-  FreeTask(&call.ologin, right);
+      call.reply, kClassName, "SaveLoanInfo", [&] { return saveLoanInfo(call, right); }, VoucherFailureText);
+  FreeTask(&call.login, right);
   return answer;
 }
 

@@ -101,7 +101,7 @@ RowStatement deleteStatement(XmlNode row) {
 RowStatement operationTypeStatement(FuncCall& call, XmlNode row) {
   const char kind = kindOf(row);  // checked for every row, deletes included
   switch (rowOperation(row)) {
-    case RowOperation::Insert: return insertStatement(call.CN, kind, row);
+    case RowOperation::Insert: return insertStatement(call.connection, kind, row);
     case RowOperation::Update: return updateStatement(kind, row);
     case RowOperation::Delete: return deleteStatement(row);
   }
@@ -122,12 +122,12 @@ bool COperation::recordEdit(FuncCall& call) {
 }
 
 bool COperation::recordGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kErrorClass, "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN,
+  return answerAsMember(call.reply, kErrorClass, "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection,
                                  "SELECT intType,strCode,strName,strShowID,strShowName,strPrintID ,strPrintName "
                                  ",strLink,ts From vwKXOperaType Where LocaleID=" +
                                      db::quoteLiteral(gLocaleID));
-    ReplyRows(call.oXml, "Rows", rs);
+    ReplyRows(call.reply, "Rows", rs);
     return true;
   });
 }

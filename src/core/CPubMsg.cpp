@@ -71,12 +71,12 @@ const FrameSettings CPubMsg::kFrame{
 const std::span<const FuncEntry<CPubMsg>> CPubMsg::kFuncs = kFuncTable;
 
 bool CPubMsg::editTimeGet(FuncCall& call) {
-  return corvane::editTimeGet(call.oNode, call.oXml, clientFolderOf(call.ologin));
+  return corvane::editTimeGet(call.func, call.reply, clientFolderOf(call.login));
 }
 
 // The embedded login object's connection look-up does not depend on who is logged in, so the
 // request's own object answers as a new one would.
-bool CPubMsg::ztInfoGet(FuncCall& call) { return corvane::ztInfoGet(call.oNode, call.oXml, call.ologin); }
+bool CPubMsg::ztInfoGet(FuncCall& call) { return corvane::ztInfoGet(call.func, call.reply, call.login); }
 
 bool CPubMsg::menuGet(FuncCall& call) { return corvane::menuGet(call); }
 bool CPubMsg::ztGet(FuncCall& call) { return corvane::ztGet(call); }

@@ -5,7 +5,7 @@
 // current voucher, so that a page can show a voucher without holding the voucher class's right.
 //
 // Every member answers true, or false after loading its own error reply
-// ("Corvane:CPubMsg:<procedure>:<number>", business failures with number 0) into `call.oXml`.
+// ("Corvane:CPubMsg:<procedure>:<number>", business failures with number 0) into `call.reply`.
 // VchModuleGet, VchNoGet and VchNoFormatGet answer through the voucher services' own functions
 // (ServeTemplate, ServeNumberFormat, ServeVoucherNumber), which the voucher classes and the
 // voucher save call too, the save with func elements of its own making.

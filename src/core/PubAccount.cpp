@@ -254,24 +254,26 @@ bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
 }
 
 bool menuGet(FuncCall& call) {
-  return pub::served(call.oXml, "menuGet", [&] {
-    const LoginContext& ologin = call.ologin;
-    const std::string menu = call.host().navigator(call.CN)->LoadMenu1(
-        true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.HostContextName());
-    const bool alert = isTrueText(GetAccInfo("blnAutoAlert", call.CN, "KX"));
-    loadReply(call.oXml, std::string(kDeclaration) + "<menu" + contextAttributes(ologin) +
-                             attr("isalert", flag(alert)) + ">" + menu + "</menu>");
+  return pub::served(call.reply, "menuGet", [&] {
+    const LoginContext& ologin = call.login;
+    const std::string menu =
+        call.host()
+            .navigator(call.connection)
+            ->LoadMenu1(true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.HostContextName());
+    const bool alert = isTrueText(GetAccInfo("blnAutoAlert", call.connection, "KX"));
+    loadReply(call.reply, std::string(kDeclaration) + "<menu" + contextAttributes(ologin) +
+                              attr("isalert", flag(alert)) + ">" + menu + "</menu>");
     return true;
   });
 }
 
 bool ztGet(FuncCall& call) {
-  return pub::served(call.oXml, "ztGet", [&] {
-    const LoginContext& ologin = call.ologin;
-    loadReply(call.oXml, std::string(kDeclaration) + "<ztinfo" + contextAttributes(ologin) +
-                             accountAttributes(call.CN, ologin.AccountId()) +
-                             periodBound(call.CN, ologin, "dbegin", "") +
-                             periodBound(call.CN, ologin, "dend", " desc") + "/>");
+  return pub::served(call.reply, "ztGet", [&] {
+    const LoginContext& ologin = call.login;
+    loadReply(call.reply, std::string(kDeclaration) + "<ztinfo" + contextAttributes(ologin) +
+                              accountAttributes(call.connection, ologin.AccountId()) +
+                              periodBound(call.connection, ologin, "dbegin", "") +
+                              periodBound(call.connection, ologin, "dend", " desc") + "/>");
     return true;
   });
 }

@@ -24,7 +24,7 @@ std::uint8_t modeOf(const std::string& text) {
 // Runs the member; a failure without a description takes the text of `messageId`.
 template <class Work>
 bool servedWithMessage(FuncCall& call, std::string_view procedure, const std::string& messageId, Work&& work) {
-  return pub::served(call.oXml, procedure, [&] {
+  return pub::served(call.reply, procedure, [&] {
     try {
       return work();
     } catch (const RuntimeError& error) {
@@ -36,7 +36,7 @@ bool servedWithMessage(FuncCall& call, std::string_view procedure, const std::st
 
 std::unique_ptr<ColumnSet> readyService(FuncCall& call, const std::string& messageId) {
   std::unique_ptr<ColumnSet> service = call.host().columnSet();
-  if (!service->init(call.ologin.ConnectString(), call.ologin.UserId())) raiseMessageNumbered(0, messageId);
+  if (!service->init(call.login.ConnectString(), call.login.UserId())) raiseMessageNumbered(0, messageId);
   return service;
 }
 
@@ -45,14 +45,14 @@ std::unique_ptr<ColumnSet> readyService(FuncCall& call, const std::string& messa
 bool RptColumnGet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0090";
   return servedWithMessage(call, "RptColumnGet", message, [&] {
-    const XmlNode in = pub::inputOf(call.oNode);
+    const XmlNode in = pub::inputOf(call.func);
     std::string key = pub::requiredChild(in, "key").text();
     const XmlNode modeNode = in.child("mode");
     std::uint8_t mode = modeOf(modeNode ? modeNode.text() : std::string());
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     const std::string settings = service->getColInfo(key, mode);
     if (settings.empty()) raiseMessageNumbered(0, message);
-    loadReply(call.oXml, std::string(kDeclaration) + settings);
+    loadReply(call.reply, std::string(kDeclaration) + settings);
     return true;
   });
 }
@@ -60,10 +60,10 @@ bool RptColumnGet(FuncCall& call) {
 bool RptColumnSet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0091";
   return servedWithMessage(call, "RptColumnSet", message, [&] {
-    const std::string settings = pub::firstInputElement(call.oNode).xml();
+    const std::string settings = pub::firstInputElement(call.func).xml();
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     if (!service->save(settings)) raiseMessageNumbered(0, message);
-    loadReply(call.oXml, "<success/>");
+    loadReply(call.reply, "<success/>");
     return true;
   });
 }

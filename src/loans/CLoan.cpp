@@ -65,7 +65,7 @@ bool CLoan::GetOperList(FuncCall& call) {
 }
 
 bool CLoan::VchModuleGet(FuncCall& call) {
-  XmlNode id = call.oNode.selectSingleNode("in/id");
+  XmlNode id = call.func.selectSingleNode("in/id");
   if (!id) raiseObjectMissing();
   if (id.text().empty()) id.setText(strShowModel);
   return ServeTemplate(call);

@@ -52,12 +52,12 @@ struct LineAmounts {
 // The hard limits of the borrower.
 void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
   const std::string borrower = request.row.attribute("strLoanID");
-  const std::optional<PersonLoanLimits> limits = readLoanLimits(call.CN, borrower);
+  const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, borrower);
   if (!limits || !(limits->days.hard() || limits->count.hard() || limits->amount.hard())) return;
-  const OpenLoans open = readOpenLoans(call.CN, call.ologin, borrower, request.guid);
+  const OpenLoans open = readOpenLoans(call.connection, call.login, borrower, request.guid);
   if (limits->days.hard() &&
       limitValue(limits->days) <
-          loanAgeInDays(voucherAgeInDays(call.ologin, request.row.attribute("dtLoanDate")), open)) {
+          loanAgeInDays(voucherAgeInDays(call.login, request.row.attribute("dtLoanDate")), open)) {
     raiseMessage("Z7.Corvane.0231", NullToStr(limits->days.value), NullToStr(open.oldestDays));
   }
   if (limits->count.hard() && limitValue(limits->count) < wholeNumber(open.count + 1)) {
@@ -151,7 +151,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
     const Variant begin = stored.field("blnBegin").value();
     if (begin.isNull() || CBool(begin)) {
       // An opening-balance loan is approved at once: only its write-offs and payments keep it.
-      if (sql::exists(call.CN,
+      if (sql::exists(call.connection,
                       "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
                       "KX_LoanVouch_Sub Where MGUID = " +
                           guid + ")"))
@@ -162,7 +162,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
       raiseMessage("Z7.Corvane.0246");
     }
     // Its lines would be replaced, and paid again, while the bank holds bills made from them.
-    if (LoanHasLinesAtTheBank(call.CN, request.guid)) raiseMessage("Z7.Corvane.0753");
+    if (LoanHasLinesAtTheBank(call.connection, request.guid)) raiseMessage("Z7.Corvane.0753");
   }
 
   Assignments stateColumns() const override { return {{"blnAllBill", "1"}, {"blnBegin", std::to_string(blnBegin_)}}; }
@@ -170,7 +170,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
   void storeLines(FuncCall& call, const VoucherSaveRequest& request) override {
     const std::vector<XmlNode> lines = request.body.children();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (sql::execute(call.CN, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
+      if (sql::execute(call.connection, lineStatement(call, request, lines[i], lineAmounts_[i])) != 1) {
         raiseMessage("Z7.Corvane.0255", std::to_string(i));
       }
     }
@@ -188,11 +188,11 @@ class LoanSaveSteps : public VoucherSaveSteps {
   void storeTotals(FuncCall& call, const VoucherSaveRequest& request) const {
     const std::string amounts =
         "dblMoney = " + request.amount.toString() + ", blnAllBill = " + (request.amount == Currency() ? "1" : "0");
-    const std::string user = db::quoteLiteral(call.ologin.UserName());
-    sql::execute(call.CN, (openingBalance() ? "Update KX_LoanVouch Set blnAudi = 1,strAuditorID = " + user +
-                                                  ",strMakerID = " + user + "," + amounts
-                                            : "Update KX_LoanVouch Set " + amounts) +
-                              " Where GUID = " + db::quoteLiteral(request.guid));
+    const std::string user = db::quoteLiteral(call.login.UserName());
+    sql::execute(call.connection, (openingBalance() ? "Update KX_LoanVouch Set blnAudi = 1,strAuditorID = " + user +
+                                                          ",strMakerID = " + user + "," + amounts
+                                                    : "Update KX_LoanVouch Set " + amounts) +
+                                      " Where GUID = " + db::quoteLiteral(request.guid));
   }
 
   long blnBegin_ = 0;

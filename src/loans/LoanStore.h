@@ -14,7 +14,7 @@ namespace corvane {
 struct FuncCall;
 
 // The "savevouch" member: true when the voucher was stored; false after a failure, with the
-// save's error reply (or the numbering's own reply) in `call.oXml`.
+// save's error reply (or the numbering's own reply) in `call.reply`.
 bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services);
 
 }  // namespace corvane

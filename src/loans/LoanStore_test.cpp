@@ -144,7 +144,7 @@ TEST_F(LoanStoreTest, LinesComeFromTheSavedVouchersOwnBody) {
       "<req><func name='other'><in><body><z:row strBalanceID='1' dblMoney='9'/><z:row "
       "strBalanceID='1' dblMoney='9'/></body></in></func><func name='savevouch'><in><xml><head>" +
       rowXml(newHead()) + "</head><body>" + rowXml(cashLine("250")) + "</body></xml></in></func></req>");
-  c.oNode = request_.selectSingleNode("//func[@name='savevouch']");
+  c.func = request_.selectSingleNode("//func[@name='savevouch']");
   const VoucherSaveServices services{[](XmlNode) { return true; }};
   ASSERT_TRUE(saveLoanVoucherWith(c, services)) << reply_.xml();
   const std::string guid = newGuid();

@@ -33,7 +33,7 @@ class CMakePZ : public FramedClass<CMakePZ> {
   // claims nothing.
   void PrepareDraftMaking(FuncCall& call, bool preview);
 
-  // Drafts the vouchers of the func `call.oNode` into a new draft table within one transaction:
+  // Drafts the vouchers of the func `call.func` into a new draft table within one transaction:
   // refuses a voucher with a payment at the net bank not yet confirmed (0294 loan, 0295 claim)
   // before anything is written; checks (or, for a conversion, claims) each voucher, which must be
   // approved, neither posted nor claimed and within the user's data rights (0334), and writes its

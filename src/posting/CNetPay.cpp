@@ -90,10 +90,10 @@ std::string rowSource(const LoginContext& ologin, const PaymentRowKind& kind, co
 // (for claims) belongs to a claim not yet settled.
 std::optional<PaymentRowState> readPaymentRow(FuncCall& call, const PaymentRowKind& kind, const std::string& guid) {
   const db::Recordset rs =
-      sql::open(call.CN, std::string("Select ") + kind.head + ".GUID As headGuid,Convert(money," + kind.versionTable +
-                             ".ts) as ts," + kind.line + ".strPayID," + kind.line + ".blnNetOK," + kind.head +
-                             ".strAuditorID," + kind.head + ".strMakerID," + kind.line + ".dblMoney" +
-                             rowSource(call.ologin, kind, guid) + kind.readCondition);
+      sql::open(call.connection, std::string("Select ") + kind.head + ".GUID As headGuid,Convert(money," +
+                                     kind.versionTable + ".ts) as ts," + kind.line + ".strPayID," + kind.line +
+                                     ".blnNetOK," + kind.head + ".strAuditorID," + kind.head + ".strMakerID," +
+                                     kind.line + ".dblMoney" + rowSource(call.login, kind, guid) + kind.readCondition);
   if (rs.eof()) return std::nullopt;
   PaymentRowState state;
   state.headGuid = NullToStr(rs.field("headGuid").value());
@@ -170,7 +170,7 @@ struct PaymentWork {
 
 void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid, const PaymentRowState& state) {
   FuncCall& call = work.call;
-  if (kind.locksEachPayment) CheckSysLock(call.ologin);
+  if (kind.locksEachPayment) CheckSysLock(call.login);
   if (!state.strPayID.empty() || state.blnNetOK) raiseMessage("Z7.Corvane.0111");
   // Only approved vouchers are paid, and only before they are posted.
   if (state.strAuditorID.empty()) raiseMessage("Z7.Corvane.0650");
@@ -180,18 +180,18 @@ void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid,
   if (kind.limitedByClaim) RefuseClaimOverpayment(call, state.headGuid, LinesCounted::AtTheBank, guid);
   XmlDocument bill;
   {
-    BillTable billTable(call.CN, work.table);
-    const std::string userName = call.ologin.UserName();
+    BillTable billTable(call.connection, work.table);
+    const std::string userName = call.login.UserName();
     if (!billTable.read(billRecordSql(kind, guid, userName, work.table), bill)) {
       raiseMessage("Z7.Corvane.0652");
     }
   }
   std::string errorText;
-  if (!work.bank.ImportBill(kBankSource, call.CN, bill, errorText)) raiseBusiness(errorText);
+  if (!work.bank.ImportBill(kBankSource, call.connection, bill, errorText)) raiseBusiness(errorText);
   checkUnchanged(call, kind, guid, state, "Z7.Corvane.0112");
-  const long marked = sql::execute(call.CN, std::string("Update ") + kind.line +
-                                                " Set strPayID = " + db::quoteLiteral(call.ologin.UserName()) +
-                                                " Where guid = " + db::quoteLiteral(guid));
+  const long marked = sql::execute(call.connection, std::string("Update ") + kind.line +
+                                                        " Set strPayID = " + db::quoteLiteral(call.login.UserName()) +
+                                                        " Where guid = " + db::quoteLiteral(guid));
   if (marked != 1) raiseMessage("Z7.Corvane.0112");
 }
 
@@ -200,14 +200,14 @@ void withdraw(PaymentWork& work, const PaymentRowKind& kind, const std::string& 
   if (state.strPayID.empty()) raiseMessage("Z7.Corvane.0113");
   if (state.blnNetOK) raiseMessage("Z7.Corvane.0114");
   std::string errorText;
-  if (!work.bank.DeleteBill(kBankSource, call.CN, guid, errorText)) raiseBusiness(errorText);
+  if (!work.bank.DeleteBill(kBankSource, call.connection, guid, errorText)) raiseBusiness(errorText);
   if (kind.rereadsOnWithdrawal) checkUnchanged(call, kind, guid, state, "Z7.Corvane.0117");
-  sql::execute(call.CN, std::string("Update ") + kind.line +
-                            " Set strPayID = NULL,blnNetOK=0 Where GUID = " + db::quoteLiteral(guid));
+  sql::execute(call.connection, std::string("Update ") + kind.line +
+                                    " Set strPayID = NULL,blnNetOK=0 Where GUID = " + db::quoteLiteral(guid));
 }
 
 void serveRow(PaymentWork& work, const XmlNode& row, bool blnPay) {
-  RequestTransaction transaction(work.call.CN);
+  RequestTransaction transaction(work.call.connection);
   const PaymentRowKind& kind = kindOf(row.attribute("strtypecode"));
   const std::string guid = row.attribute("guid");
   const std::optional<PaymentRowState> state = readPaymentRow(work.call, kind, guid);
@@ -256,17 +256,17 @@ bool CNetPay::KXtoNB(FuncCall& call, bool blnPay) {
   // Failures before the rows are served reach the dispatcher.
   const std::unique_ptr<BankPay> bank = call.host().bankPay();
   if (!bank) throw RuntimeError(errnum::kClassNotRegistered, "The net-bank component cannot be created.");
-  const std::string table = "tempdb.." + GetRndName(call.CN);
+  const std::string table = "tempdb.." + GetRndName(call.connection);
   return answerAsMember(
-      call.oXml, kClassName, "KXtoNB",
+      call.reply, kClassName, "KXtoNB",
       [&] {
-        const XmlNode in = call.oNode.child("in");
+        const XmlNode in = call.func.child("in");
         if (!in) raiseObjectMissing();
         PaymentWork work{call, *bank, table};
         for (const XmlNode& row : in.children()) serveRow(work, row, blnPay);
         // Each row drops its own bill table; this drop after the rows, whose payments are
         // committed already, must not turn their success into a failure.
-        DropTmpTable(call.CN, table);
+        DropTmpTable(call.connection, table);
         return true;
       },
       describeFailure);

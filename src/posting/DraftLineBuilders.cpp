@@ -137,8 +137,8 @@ void settleFrom(DraftLine& line, const db::Recordset& rs) {
 }
 
 struct ClaimBuild {
-  db::Connection& CN;
-  const LoginContext& ologin;
+  db::Connection& connection;
+  const LoginContext& login;
   DraftState& state;
   const std::string& guid;
   SourceDate sourceDate;
@@ -148,7 +148,7 @@ struct ClaimBuild {
   void write(DraftLine& line) {
     line.sourceDate = sourceDate.date;
     line.userDefined = userDefined;
-    InsertDraftLine(CN, ologin, state, line);
+    InsertDraftLine(connection, login, state, line);
   }
 };
 
@@ -162,10 +162,10 @@ void writeSettledLine(ClaimBuild& build, DraftLine& line, const db::Recordset& r
 // Item lines of a claim: `normalDebit` false for income claims, true for expense claims; the
 // quantity goes to the side used, as `quantity` writes it.
 bool writeClaimItemLines(ClaimBuild& build, bool normalDebit, std::string (*quantity)(const Variant&)) {
-  return forEachRow(build.CN, claimLinesSql(build.guid), [&](const db::Recordset& rs) {
+  return forEachRow(build.connection, claimLinesSql(build.guid), [&](const db::Recordset& rs) {
     build.sourceDate.take(rs);
     const LedgerAccount account =
-        GetIOSubject(build.CN, textOf(rs, "strTypeCode"), textOf(rs, "strIOItem"), textOf(rs, "strBill"));
+        GetIOSubject(build.connection, textOf(rs, "strTypeCode"), textOf(rs, "strIOItem"), textOf(rs, "strBill"));
     DraftLine line = lineOfHead(rs);
     line.accountCode = account.code;
     line.accountName = account.name;
@@ -182,11 +182,11 @@ bool writeClaimItemLines(ClaimBuild& build, bool normalDebit, std::string (*quan
 // Receipt and payment rows of a claim: receipts (intIOType "1") on the debit side; payments on
 // the debit side of income claims and the credit side of expense claims.
 bool writeSettlementLines(ClaimBuild& build, bool paymentsOnDebit) {
-  return forEachRow(build.CN, settlementRowsSql(build.guid), [&](const db::Recordset& rs) {
+  return forEachRow(build.connection, settlementRowsSql(build.guid), [&](const db::Recordset& rs) {
     build.sourceDate.take(rs);
     const std::string kind = textOf(rs, "intIOType");
-    const LedgerAccount account =
-        GetOPSubject(build.CN, kind, textOf(rs, "strBalanceID"), textOf(rs, "strPayBankID"), textOf(rs, "strBill"));
+    const LedgerAccount account = GetOPSubject(build.connection, kind, textOf(rs, "strBalanceID"),
+                                               textOf(rs, "strPayBankID"), textOf(rs, "strBill"));
     DraftLine line = lineOfHead(rs);
     line.accountCode = account.code;
     line.accountName = account.name;
@@ -204,13 +204,13 @@ bool writeOffsetLines(ClaimBuild& build) {
       ",CASE when isnull(KX_LoanVouch_Sub.dblpreMoney,0)=0 then 1 else 0 end as iop,"
       "KX_ExpenLoanInfo.dblJE",
       " Inner Join KX_ExpenLoanInfo On KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid");
-  return forEachRow(build.CN, sql, [&](const db::Recordset& rs) {
+  return forEachRow(build.connection, sql, [&](const db::Recordset& rs) {
     build.sourceDate.take(rs);
     const std::string typeCode = textOf(rs, "strTypeCode");
     const bool prepaid = NullToNum(value(rs, "iop")) == 0;
-    LedgerAccount account = prepaid ? GetOPSubject(build.CN, typeCode.substr(0, 1), textOf(rs, "strBalanceID"),
+    LedgerAccount account = prepaid ? GetOPSubject(build.connection, typeCode.substr(0, 1), textOf(rs, "strBalanceID"),
                                                    textOf(rs, "strPayBankID"), textOf(rs, "strBill"))
-                                    : GetIOSubject(build.CN, typeCode, "", textOf(rs, "strBill"));
+                                    : GetIOSubject(build.connection, typeCode, "", textOf(rs, "strBill"));
     if (prepaid) account.mayChangeSide = true;
     DraftLine line = lineOfHead(rs);
     line.vouchGuid = build.guid;

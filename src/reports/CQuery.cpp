@@ -28,10 +28,11 @@ std::string queryFailReply(std::string_view funcName) {
 bool answerList(FuncCall& call, std::string_view member, const char* failureMessageId,
                 const std::function<PagedQuery()>& build) {
   return answerAsMember(
-      call.oXml, kClassName, member,
+      call.reply, kClassName, member,
       [&] {
-        const PageRequest page = ReadPageRequest(call.oNode);
-        AnswerPage(call.CN, page, ReadTogether(call.CN, build), "Corvane:CQuery:" + std::string(member), call.oXml);
+        const PageRequest page = ReadPageRequest(call.func);
+        AnswerPage(call.connection, page, ReadTogether(call.connection, build), "Corvane:CQuery:" + std::string(member),
+                   call.reply);
         return true;
       },
       [&](const RuntimeError& error) {
@@ -60,26 +61,26 @@ const std::span<const FuncEntry<CQuery>> CQuery::kFuncs{kFuncTable};
 
 bool CQuery::ListLoanData(FuncCall& call) {
   return answerList(call, "ListLoanData", "Z7.Corvane.0324",
-                    [&] { return ApprovalListQuery(VoucherKind::Loan, call.ologin, call.CN, call.oNode); });
+                    [&] { return ApprovalListQuery(VoucherKind::Loan, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListRepayData(FuncCall& call) {
   return answerList(call, "ListRepayData", "Z7.Corvane.0325",
-                    [&] { return ApprovalListQuery(VoucherKind::Claim, call.ologin, call.CN, call.oNode); });
+                    [&] { return ApprovalListQuery(VoucherKind::Claim, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListPZData(FuncCall& call) {
-  return answerList(call, "ListPZData", "Z7.Corvane.0326", [&] { return LedgerListQuery(call.ologin, call.oNode); });
+  return answerList(call, "ListPZData", "Z7.Corvane.0326", [&] { return LedgerListQuery(call.login, call.func); });
 }
 
 bool CQuery::ListNetpayData(FuncCall& call) {
   return answerList(call, "ListNetpayData", "Z7.Corvane.0327",
-                    [&] { return PayableLineListQuery(call.ologin, call.CN, call.oNode); });
+                    [&] { return PayableLineListQuery(call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListMakePZData(FuncCall& call) {
   return answerList(call, "ListMakePZData", "Z7.Corvane.0328",
-                    [&] { return PostableVoucherListQuery(call.ologin, call.CN, call.oNode); });
+                    [&] { return PostableVoucherListQuery(call.login, call.connection, call.func); });
 }
 
 }  // namespace corvane

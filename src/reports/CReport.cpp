@@ -30,7 +30,7 @@ std::string reportFailReply(std::string_view funcName) {
 // failure text when the error has none.
 bool answerReport(FuncCall& call, std::string_view member, const char* failureMessageId,
                   const std::function<bool()>& work) {
-  return answerAsMember(call.oXml, kClassName, member, work, [&](const RuntimeError& error) {
+  return answerAsMember(call.reply, kClassName, member, work, [&](const RuntimeError& error) {
     return error.description().empty() ? GetResString(failureMessageId) : error.description();
   });
 }
@@ -56,9 +56,9 @@ const std::span<const FuncEntry<CReport>> CReport::kFuncs{kFuncTable};
 
 bool CReport::LoanAlertData(FuncCall& call) {
   return answerReport(call, "LoanAlertData", "Z7.Corvane.0127", [&] {
-    const PageRequest page = ReadPageRequest(call.oNode);
-    AnswerPage(call.CN, page, LoanAlertQuery(call.ologin, call.CN, call.oNode), "Corvane:CReport:LoanAlertData",
-               call.oXml);
+    const PageRequest page = ReadPageRequest(call.func);
+    AnswerPage(call.connection, page, LoanAlertQuery(call.login, call.connection, call.func),
+               "Corvane:CReport:LoanAlertData", call.reply);
     return true;
   });
 }
@@ -66,41 +66,41 @@ bool CReport::LoanAlertData(FuncCall& call) {
 bool CReport::AgeGet(FuncCall& call) {
   return answerReport(call, "AgeGet", "Z7.Corvane.0128", [&] {
     // The interval kind is checked, but the component keeps one set of intervals per module.
-    if (const XmlNode kind = call.oNode.selectSingleNode("in/agetype")) CInt(Variant(kind.text()));
-    const std::string intervals = call.host().aging(call.CN)->getAge(call.ologin, "KX");
+    if (const XmlNode kind = call.func.selectSingleNode("in/agetype")) CInt(Variant(kind.text()));
+    const std::string intervals = call.host().aging(call.connection)->getAge(call.login, "KX");
     // A document that does not parse leaves the func without answer.
-    call.oXml.loadXML("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + intervals);
+    call.reply.loadXML("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + intervals);
     return true;
   });
 }
 
 bool CReport::AgeSet(FuncCall& call) {
   return answerReport(call, "AgeSet", "Z7.Corvane.0129", [&] {
-    const XmlNode age = call.oNode.selectSingleNode("in/age");
+    const XmlNode age = call.func.selectSingleNode("in/age");
     if (!age) raiseObjectMissing();
     const XmlNode intervals = age.firstChild();
-    if (!call.host().aging(call.CN)->SaveAge(call.ologin, intervals ? intervals.xml() : std::string())) {
+    if (!call.host().aging(call.connection)->SaveAge(call.login, intervals ? intervals.xml() : std::string())) {
       raiseMessage("Z7.Corvane.0129");
     }
-    loadReply(call.oXml, "<success/>");
+    loadReply(call.reply, "<success/>");
     return true;
   });
 }
 
 bool CReport::LoanAgeData(FuncCall& call) {
   if (!AgeSet(call)) {
-    loadReply(call.oXml, ErrorReply(kClassName, "LoanAgeData", 0, GetResString("Z7.Corvane.0137")));
+    loadReply(call.reply, ErrorReply(kClassName, "LoanAgeData", 0, GetResString("Z7.Corvane.0137")));
     return false;
   }
   return answerReport(call, "LoanAgeData", "Z7.Corvane.0137", [&] {
-    loadReply(call.oXml, LoanAgeReply(call.ologin, call.CN, call.oNode));
+    loadReply(call.reply, LoanAgeReply(call.login, call.connection, call.func));
     return true;
   });
 }
 
 bool CReport::typeCollectData(FuncCall& call) {
   return answerReport(call, "typeCollectData", "Z7.Corvane.0147", [&] {
-    loadReply(call.oXml, TypeCollectReply(call.ologin, call.CN, call.oNode));
+    loadReply(call.reply, TypeCollectReply(call.login, call.connection, call.func));
     return true;
   });
 }

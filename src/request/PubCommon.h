@@ -28,13 +28,13 @@ bool served(XmlDocument& oXml, std::string_view procedure, Work&& work) {
   return answerAsMember(oXml, kClassName, procedure, std::forward<Work>(work));
 }
 
-// Runs `work`, which loads its reply into `call.oXml`, and answers true; a run-time error
+// Runs `work`, which loads its reply into `call.reply`, and answers true; a run-time error
 // becomes the error reply as `served` makes it, with the text of `defaultMessageId` when the
 // error has none, and false.
 inline bool served(FuncCall& call, std::string_view procedure, const std::string& defaultMessageId,
                    const std::function<void(FuncCall&)>& work) {
   return answerAsMember(
-      call.oXml, kClassName, procedure,
+      call.reply, kClassName, procedure,
       [&] {
         work(call);
         return true;

@@ -188,11 +188,11 @@ void CommitChecks::run(LoginContext& ologin, db::Connection& CN) const {
   }
 }
 
-Host& FuncCall::host() const { return ologin.host(); }
+Host& FuncCall::host() const { return login.host(); }
 
 void FuncCall::checkBeforeCommit(std::function<void(FuncCall&)> check) {
   if (commitChecks) {
-    commitChecks->add(oNode, std::move(check));
+    commitChecks->add(func, std::move(check));
   } else {
     check(*this);
   }

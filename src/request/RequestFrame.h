@@ -51,10 +51,10 @@ class CommitChecks {
 // the func's own reply document. The member answers true (success) or false (failure). Every host
 // component the member uses is reached through host(), the login object's host.
 struct FuncCall {
-  LoginContext& ologin;
-  db::Connection& CN;
-  XmlNode oNode;
-  XmlDocument& oXml;
+  LoginContext& login;
+  db::Connection& connection;
+  XmlNode func;
+  XmlDocument& reply;
   // The checks of the request the func is served in; null for a call outside the request frame.
   CommitChecks* commitChecks = nullptr;
 

@@ -28,7 +28,7 @@ class FrameProbe : public FramedClass<FrameProbe> {
 
   bool reply(FuncCall& call) {
     write(call);
-    call.oXml.loadXML("<ok code='" + call.oNode.attribute("code") + "'/>");
+    call.reply.loadXML("<ok code='" + call.func.attribute("code") + "'/>");
     return true;
   }
   bool fail(FuncCall& call) {
@@ -37,7 +37,7 @@ class FrameProbe : public FramedClass<FrameProbe> {
   }
   bool failWithReply(FuncCall& call) {
     write(call);
-    call.oXml.loadXML("<own/>");
+    call.reply.loadXML("<own/>");
     return false;
   }
   bool raise(FuncCall& call) {
@@ -47,9 +47,10 @@ class FrameProbe : public FramedClass<FrameProbe> {
 
  private:
   static void write(FuncCall& call) {
-    const std::string code = call.oNode.attribute("code");
+    const std::string code = call.func.attribute("code");
     if (code.empty()) return;
-    call.CN.execute("INSERT INTO Department (cDepCode,cDepName) VALUES (" + db::quoteLiteral(code) + ",'probe')");
+    call.connection.execute("INSERT INTO Department (cDepCode,cDepName) VALUES (" + db::quoteLiteral(code) +
+                            ",'probe')");
   }
 };
 
@@ -285,7 +286,7 @@ class SavepointProbe : public FramedClass<SavepointProbe> {
     try {
       probe.reply(call);
     } catch (const RuntimeError&) {
-      call.oXml.loadXML("<refused/>");
+      call.reply.loadXML("<refused/>");
     }
     return false;
   }
@@ -294,14 +295,14 @@ class SavepointProbe : public FramedClass<SavepointProbe> {
   bool check(FuncCall& call) {
     probe.reply(call);
     call.checkBeforeCommit([](FuncCall& late) {
-      if (late.oNode.attribute("refuse") == "1") raiseBusiness("refused at the end");
+      if (late.func.attribute("refuse") == "1") raiseBusiness("refused at the end");
     });
-    return call.oNode.attribute("fail") != "1";
+    return call.func.attribute("fail") != "1";
   }
   // Fails after the database ended the request's transaction, as it does after some failures.
   bool endTransaction(FuncCall& call) {
     probe.reply(call);
-    call.CN.rollbackTrans();
+    call.connection.rollbackTrans();
     return false;
   }
   bool read(FuncCall& call) { return probe.fail(call); }
@@ -412,7 +413,7 @@ TEST(RequestFrame, ACheckLeftOutsideTheFrameRunsAtOnce) {
   XmlDocument reply;
   FuncCall call{*login, connection, request.documentElement(), reply};
   std::string ran;
-  call.checkBeforeCommit([&ran](FuncCall& late) { ran = late.oNode.attribute("name"); });
+  call.checkBeforeCommit([&ran](FuncCall& late) { ran = late.func.attribute("name"); });
   EXPECT_EQ("check", ran);
 }
 

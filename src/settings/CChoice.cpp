@@ -222,7 +222,7 @@ constexpr std::array<OptionRule, 10> kOptionRules = {{
 }};
 
 XmlNode requestElement(const FuncCall& call) {
-  const XmlNode request = call.oNode.child("in").firstChild();
+  const XmlNode request = call.func.child("in").firstChild();
   if (!request) raiseObjectMissing();
   return request;
 }
@@ -231,7 +231,7 @@ XmlNode requestElement(const FuncCall& call) {
 bool budgetUsable(const FuncCall& call) {
   const std::unique_ptr<BudgetChecker> checker = call.host().budgetChecker();
   if (!checker) throw RuntimeError(errnum::kClassNotRegistered, "The budget component cannot be created.");
-  return checker->InitConnection(call.CN) && checker->OpenSystem("KX");
+  return checker->InitConnection(call.connection) && checker->OpenSystem("KX");
 }
 
 }  // namespace
@@ -244,22 +244,22 @@ const FrameSettings CChoice::kFrame{.className = "CChoice",
 const std::span<const FuncEntry<CChoice>> CChoice::kFuncs{kFuncTable};
 
 bool CChoice::recordGet(FuncCall& call) {
-  return answerAsMember(call.oXml, "CChoice", "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN,
+  return answerAsMember(call.reply, "CChoice", "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection,
                                  "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
                                  "(cSysID = 'KX') AND (cID LIKE '1%') ORDER BY cID");
     if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-    loadReply(call.oXml, RsToHeadXml(rs));
+    loadReply(call.reply, RsToHeadXml(rs));
     return true;
   });
 }
 
 bool CChoice::recordEdit(FuncCall& call) {
-  return answerAsMember(call.oXml, "CChoice", "recordEdit", [&] {
+  return answerAsMember(call.reply, "CChoice", "recordEdit", [&] {
     const bool usable = budgetUsable(call);
-    OptionEdit edit{call.CN, requestElement(call), storedOptions(call.CN), usable, {}};
+    OptionEdit edit{call.connection, requestElement(call), storedOptions(call.connection), usable, {}};
     for (const OptionRule& rule : kOptionRules) rule.apply(edit, rule);
-    if (!edit.batch.empty()) sql::execute(call.CN, edit.batch);
+    if (!edit.batch.empty()) sql::execute(call.connection, edit.batch);
     return recordGet(call);
   });
 }

@@ -119,13 +119,14 @@ const FrameSettings CPerson::kFrame{.className = "CPerson", .rightCode = "KX0105
 const std::span<const FuncEntry<CPerson>> CPerson::kFuncs{kFuncTable};
 
 bool CPerson::getDepart(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
-    const std::string allowed = GetRowAuth(call.ologin, "department");
-    db::Recordset rs = sql::open(
-        call.CN, "Select cDepCode,cDepName,iDepGrade,bDepEnd From Department" +
-                     (allowed.empty() ? std::string() : " Where cDepCode In (" + allowed + ")") + " Order By cDepCode");
-    loadReply(call.oXml, "<list x='10' y='50' w='200' h='380' f='14'></list>");
-    const XmlNode root = call.oXml.documentElement();
+  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
+    const std::string allowed = GetRowAuth(call.login, "department");
+    db::Recordset rs =
+        sql::open(call.connection, "Select cDepCode,cDepName,iDepGrade,bDepEnd From Department" +
+                                       (allowed.empty() ? std::string() : " Where cDepCode In (" + allowed + ")") +
+                                       " Order By cDepCode");
+    loadReply(call.reply, "<list x='10' y='50' w='200' h='380' f='14'></list>");
+    const XmlNode root = call.reply.documentElement();
     std::map<std::string, XmlNode> placed;
     for (; !rs.eof(); rs.moveNext()) {
       const std::string code = NullToStr(rs.field("cDepCode").value());
@@ -140,26 +141,26 @@ bool CPerson::getDepart(FuncCall& call) {
 }
 
 bool CPerson::getPerList(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
+  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
     const std::string department = firstInput(call).attribute("strDepCode");
-    const std::string allowed = GetRowAuth(call.ologin, "person");
+    const std::string allowed = GetRowAuth(call.login, "person");
     db::Recordset rs =
-        sql::open(call.CN,
+        sql::open(call.connection,
                   "Select Department.cDepCode,Department.cDepName,Person.cPersonCode,Person.cPersonName "
                   "From Department Right Outer Join Person On Department.cDepCode = Person.cDepCode Where " +
                       (allowed.empty() ? std::string() : "Person.cPersonCode In (" + allowed + ") And ") +
                       "Left(Department.cDepCode," + std::to_string(characterCount(department)) +
                       ") = " + db::quoteLiteral(department) + " Order By Person.cPersonCode");
-    ReplyRows(call.oXml, "Rows", rs);
+    ReplyRows(call.reply, "Rows", rs);
     return true;
   });
 }
 
 bool CPerson::getPerBas(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
+  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
     const std::string personCode = firstInput(call).attribute("strPersonCode");
     db::Recordset rs =
-        sql::open(call.CN,
+        sql::open(call.connection,
                   "Select Person.cPersonCode As strPersonCode,KX_PersonCtrl.strGradeID,"
                   "Cast(KX_PersonCtrl.ts As money) As ts,Grades.strEIName,Person.cPersonName,"
                   "Department.cDepName,Person.cPersonEmail,Person.cPersonPhone "
@@ -170,47 +171,47 @@ bool CPerson::getPerBas(FuncCall& call) {
                   "Where Person.cPersonCode = " +
                       db::quoteLiteral(personCode));
     if (rs.eof()) raiseMessage("Z7.Corvane.0116");
-    loadReply(call.oXml, RsToRowXml(rs));
+    loadReply(call.reply, RsToRowXml(rs));
     return true;
   });
 }
 
 bool CPerson::savePerBas(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordEdit", [&] {
+  return answerAsMember(call.reply, kClassName, "recordEdit", [&] {
     const XmlNode input = firstInput(call);
     const std::string personCode = input.attribute("strPersonCode");
-    checkPersonExists(call.CN, personCode);
+    checkPersonExists(call.connection, personCode);
     const char* failureMessage = nullptr;
     const std::string statement = gradeSaveStatement(input, personCode, failureMessage);
-    if (sql::execute(call.CN, statement) != 1) raiseMessage(failureMessage);
-    cleanUpPersonCtrl(call.CN, personCode);
+    if (sql::execute(call.connection, statement) != 1) raiseMessage(failureMessage);
+    cleanUpPersonCtrl(call.connection, personCode);
     return getPerBas(call);
   });
 }
 
 bool CPerson::getPerAcc(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
+  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
     const std::string personCode = firstInput(call).attribute("strPersonCode");
-    db::Recordset rs = sql::open(call.CN,
+    db::Recordset rs = sql::open(call.connection,
                                  "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID "
                                  "From KX_PersonAcc Where strPersonCode = " +
                                      db::quoteLiteral(personCode) + " Order By strBank");
-    ReplyRows(call.oXml, "Rows", rs);
+    ReplyRows(call.reply, "Rows", rs);
     return true;
   });
 }
 
 bool CPerson::savePerAcc(FuncCall& call) {
   return answerAsMember(
-      call.oXml, kClassName, "recordEdit",
+      call.reply, kClassName, "recordEdit",
       [&] {
         const XmlNode input = firstInput(call);
         const std::string personCode = input.attribute("strPersonCode");
-        checkPersonExists(call.CN, personCode);
+        checkPersonExists(call.connection, personCode);
         for (const XmlNode row : input.children()) {
           const RowStatement statement = accountStatement(row, personCode);
-          if (sql::execute(call.CN, statement.sql) != 1) raiseMessage(statement.failureMessage);
-          checkOneDefaultAccount(call.CN, personCode);
+          if (sql::execute(call.connection, statement.sql) != 1) raiseMessage(statement.failureMessage);
+          checkOneDefaultAccount(call.connection, personCode);
         }
         return getPerAcc(call);
       },

@@ -108,9 +108,9 @@ RowStatement paymentStatement(FuncCall&, XmlNode row) {
 
 // Answers the rows of a query as `Rows`; a failure becomes the read's error reply.
 bool answerRows(FuncCall& call, const std::string& tsql) {
-  return answerAsMember(call.oXml, "CPzSet", "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN, tsql);
-    ReplyRows(call.oXml, "Rows", rs);
+  return answerAsMember(call.reply, "CPzSet", "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection, tsql);
+    ReplyRows(call.reply, "Rows", rs);
     return true;
   });
 }
@@ -161,21 +161,21 @@ bool CPzSet::SaveOPKM(FuncCall& call) {
 }
 
 bool CPzSet::GetHB(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPzSet", "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN,
+  return answerAsMember(call.reply, "CPzSet", "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection,
                                  "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
                                  "(cSysID = 'KX') AND (cID LIKE '2%') Order By cID");
     const std::string head = RsToHeadXml(rs);
-    if (!head.empty()) loadReply(call.oXml, head);
+    if (!head.empty()) loadReply(call.reply, head);
     return true;
   });
 }
 
 bool CPzSet::SaveHB(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPzSet", "recordEdit", [&] {
-    const XmlNode options = call.oNode.child("in").firstChild();
+  return answerAsMember(call.reply, "CPzSet", "recordEdit", [&] {
+    const XmlNode options = call.func.child("in").firstChild();
     if (!options) raiseObjectMissing();
-    for (const auto& [name, value] : options.attributes()) savePostingOption(call.CN, name, value);
+    for (const auto& [name, value] : options.attributes()) savePostingOption(call.connection, name, value);
     return GetHB(call);
   });
 }

@@ -64,9 +64,9 @@ std::string personExportStatement(const LoginContext& ologin) {
 }
 
 bool CPerson::outputGet(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPerson", "outputGet", [&] {
-    db::Recordset rs = sql::open(call.CN, personExportStatement(call.ologin));
-    ReplyRows(call.oXml, "rows", rs);
+  return answerAsMember(call.reply, "CPerson", "outputGet", [&] {
+    db::Recordset rs = sql::open(call.connection, personExportStatement(call.login));
+    ReplyRows(call.reply, "rows", rs);
     return true;
   });
 }

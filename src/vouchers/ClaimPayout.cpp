@@ -15,8 +15,9 @@ void RefuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
                             const std::string& sending) {
   const std::string guid = db::quoteLiteral(claim);
   const db::Recordset head = sql::open(
-      call.CN, "Select strTypeCode,dblMoney,(Select Sum(isnull(dblJE,0)) From KX_ExpenLoanInfo Where Expenguid = " +
-                   guid + ") As dblJE From KX_ExpenVouch Where GUID = " + guid);
+      call.connection,
+      "Select strTypeCode,dblMoney,(Select Sum(isnull(dblJE,0)) From KX_ExpenLoanInfo Where Expenguid = " + guid +
+          ") As dblJE From KX_ExpenVouch Where GUID = " + guid);
   if (head.eof()) return;
   const bool income = &ClaimKind(NullToStr(head.field("strTypeCode").value())) == &kIncomeClaimKind;
   // Write-offs settle part of the amount without the bank, an income claim's as an expense claim's.
@@ -25,8 +26,8 @@ void RefuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
   Currency moved;
   const std::string atBank =
       "Case When isnull(strPayID,'')<>'' Or GUID = " + db::quoteLiteral(sending) + " Then 1 Else 0 End As atBank";
-  for (db::Recordset line =
-           sql::open(call.CN, "Select intIOType,dblMoney," + atBank + " From KX_BalanceInfo Where ExpenGUID = " + guid);
+  for (db::Recordset line = sql::open(
+           call.connection, "Select intIOType,dblMoney," + atBank + " From KX_BalanceInfo Where ExpenGUID = " + guid);
        !line.eof(); line.moveNext()) {
     const Currency money = MoneyOf(line.field("dblMoney").value());
     // An expense claim's receipts come back from the claimant: they add to what it pays out.

@@ -72,69 +72,69 @@ std::string AllowedTemplateSql(const std::string& cardNumber, const std::string&
 }
 
 void AnswerTemplateList(FuncCall& call) {
-  const int mode = templateMode(call.oNode);
-  const std::string card = RequiredText(call.oNode, "in/type");
-  db::Recordset rs = sql::open(call.CN, TemplateListSql(card, mode, TemplateRights(call.ologin, card)));
-  loadReply(call.oXml, std::string(kDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
+  const int mode = templateMode(call.func);
+  const std::string card = RequiredText(call.func, "in/type");
+  db::Recordset rs = sql::open(call.connection, TemplateListSql(card, mode, TemplateRights(call.login, card)));
+  loadReply(call.reply, std::string(kDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
 }
 
 void AnswerTemplate(FuncCall& call) {
-  const std::string card = RequiredText(call.oNode, "in/type");
-  std::string id = OptionalText(call.oNode, "in/id");
-  const bool test = !OptionalText(call.oNode, "in/test").empty();
-  const std::string rights = TemplateRights(call.ologin, card);
+  const std::string card = RequiredText(call.func, "in/type");
+  std::string id = OptionalText(call.func, "in/id");
+  const bool test = !OptionalText(call.func, "in/test").empty();
+  const std::string rights = TemplateRights(call.login, card);
   if (!id.empty()) {
     if (rights == kNoRights) raiseMessageNumbered(0, "Z7.Corvane.0094");
-    if (!rights.empty() && !sql::exists(call.CN, AllowedTemplateSql(card, rights, id))) {
+    if (!rights.empty() && !sql::exists(call.connection, AllowedTemplateSql(card, rights, id))) {
       raiseMessageNumbered(0, "Z7.Corvane.0094");
     }
   } else {
-    const db::Recordset first = sql::open(call.CN, DefaultTemplateSql(card, rights));
+    const db::Recordset first = sql::open(call.connection, DefaultTemplateSql(card, rights));
     if (test) {
-      loadReply(call.oXml, first.eof() ? "<Rows/>" : "<Rows>1</Rows>");
+      loadReply(call.reply, first.eof() ? "<Rows/>" : "<Rows>1</Rows>");
       return;
     }
     if (first.eof()) raiseMessageNumbered(0, "Z7.Corvane.0093");
     id = CStr(first.field("vt_id").value());
   }
-  const db::Recordset data = call.host().formTemplate()->GetTemplateData2(call.CN, card, id);
+  const db::Recordset data = call.host().formTemplate()->GetTemplateData2(call.connection, card, id);
   if (data.eof()) raiseMessageNumbered(0, "Z7.Corvane.0095");
-  db::saveAsXml(data, call.oXml);
+  db::saveAsXml(data, call.reply);
 }
 
 bool ServeTemplate(FuncCall& call) { return pub::served(call, "VchModuleGet", "Z7.Corvane.0095", AnswerTemplate); }
 
 void AnswerFixedData(FuncCall& call) {
-  const std::string id = RequiredText(call.oNode, "in/id");
-  const std::optional<db::Recordset> data = call.host().formTemplate()->GetFixedData(call.CN, id);
+  const std::string id = RequiredText(call.func, "in/id");
+  const std::optional<db::Recordset> data = call.host().formTemplate()->GetFixedData(call.connection, id);
   if (!data) raiseMessageNumbered(0, "Z7.Corvane.0096");
-  db::saveAsXml(*data, call.oXml);
+  db::saveAsXml(*data, call.reply);
 }
 
 void AnswerLogo(FuncCall& call) {
-  const std::string logo = call.host().formTemplate()->GetCompanyLogoImageData(call.CN);
-  loadReply(call.oXml, "<logo>" + XmlEncode(logo) + "</logo>");
+  const std::string logo = call.host().formTemplate()->GetCompanyLogoImageData(call.connection);
+  loadReply(call.reply, "<logo>" + XmlEncode(logo) + "</logo>");
 }
 
 void AnswerPrintFormat(FuncCall& call) {
-  const std::string key = RequiredText(call.oNode, "in/key");
-  const db::Recordset rs = sql::open(call.CN, printFormatSql(key));
+  const std::string key = RequiredText(call.func, "in/key");
+  const db::Recordset rs = sql::open(call.connection, printFormatSql(key));
   if (rs.eof()) raiseMessageNumbered(0, "Z7.Corvane.0097");
-  loadReply(call.oXml,
+  loadReply(call.reply,
             std::string(kDeclaration) + "<printset>" + XmlEncode(CStr(rs.field("formatxml").value())) + "</printset>");
 }
 
 void StorePrintFormat(FuncCall& call) {
-  const std::string key = RequiredText(call.oNode, "in/key");
-  const std::string format = RequiredText(call.oNode, "in/printset");
-  if (sql::exists(call.CN, printFormatSql(key))) {
-    sql::execute(call.CN, "update prn_format set formatxml=" + db::quoteLiteral(format) +
-                              " where moduleid=" + db::quoteLiteral(key));
+  const std::string key = RequiredText(call.func, "in/key");
+  const std::string format = RequiredText(call.func, "in/printset");
+  if (sql::exists(call.connection, printFormatSql(key))) {
+    sql::execute(call.connection, "update prn_format set formatxml=" + db::quoteLiteral(format) +
+                                      " where moduleid=" + db::quoteLiteral(key));
   } else {
-    sql::execute(call.CN, "insert into prn_format (moduleid,formatxml) values (" + db::quoteLiteral(key) + "," +
-                              db::quoteLiteral(format) + ")");
+    sql::execute(call.connection, "insert into prn_format (moduleid,formatxml) values (" + db::quoteLiteral(key) + "," +
+                                      db::quoteLiteral(format) + ")");
   }
-  loadReply(call.oXml, "<success/>");
+  loadReply(call.reply, "<success/>");
 }
 
 }  // namespace corvane

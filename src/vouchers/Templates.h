@@ -1,7 +1,7 @@
 #pragma once
 // Voucher templates, their fixed texts, the company logo and the print formats, as the web
 // client's voucher forms read them. Each Answer/Store function loads its reply into
-// `call.oXml` and raises RuntimeError on failure: business failures carry number 0 and the
+// `call.reply` and raises RuntimeError on failure: business failures carry number 0 and the
 // message text, or an empty text where the public services put in their own default message.
 
 #include <string>
@@ -34,7 +34,7 @@ void AnswerTemplateList(FuncCall& call);
 void AnswerTemplate(FuncCall& call);
 // AnswerTemplate as the public services serve it ("VchModuleGet"), for the voucher classes as
 // well: true, or false after loading the error reply "Corvane:CPubMsg:VchModuleGet:<number>"
-// into `call.oXml`, with message 0095 when the failure has no text.
+// into `call.reply`, with message 0095 when the failure has no text.
 bool ServeTemplate(FuncCall& call);
 // `in/id` template: its fixed texts as a record set; raises with an empty text when there is
 // no such template.

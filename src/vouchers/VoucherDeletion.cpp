@@ -113,32 +113,33 @@ void leaveFlow(Host& host, db::Connection& CN, const VoucherKind& kind, const st
 }
 
 bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
-  const std::string requestedId = RequiredText(call.oNode, "in/strAutoID");
-  const std::string ts = RequiredText(call.oNode, "in/ts");
+  const std::string requestedId = RequiredText(call.func, "in/strAutoID");
+  const std::string ts = RequiredText(call.func, "in/ts");
   const std::optional<std::string> autoId = WholeNumber(requestedId);
   if (!autoId) raiseMessage("Z7.Corvane.0201");
-  const VoucherKind& voucherKind = kindOfCard(RequiredText(call.oNode, "in/type"));
+  const VoucherKind& voucherKind = kindOfCard(RequiredText(call.func, "in/type"));
   const std::string head(voucherKind.headTable);
   const RowVersion version = voucher::requireRowVersion(ts, "Z7.Corvane.0370");
 
-  const db::Recordset row =
-      sql::open(call.CN, "Select * From " + head + " Where AutoID = " + *autoId + " And " + version.condition());
-  const VoucherRights rights(call.ologin, head);
-  if (row.eof() || !rights.containsId(call.CN, *autoId)) {
+  const db::Recordset row = sql::open(
+      call.connection, "Select * From " + head + " Where AutoID = " + *autoId + " And " + version.condition());
+  const VoucherRights rights(call.login, head);
+  if (row.eof() || !rights.containsId(call.connection, *autoId)) {
     raiseMessage("Z7.Corvane.0370");
   }
   kind.stateGuards(row);
   const std::string guid = NullToStr(row.field("GUID").value());
   // Whichever class's member deletes it, a loan keeps its lines while the bank holds bills of them.
-  if (&voucherKind == &kLoanKind && LoanHasLinesAtTheBank(call.CN, guid)) raiseMessage("Z7.Corvane.0754");
+  if (&voucherKind == &kLoanKind && LoanHasLinesAtTheBank(call.connection, guid)) raiseMessage("Z7.Corvane.0754");
 
-  leaveFlow(call.host(), call.CN, voucherKind, guid);
-  kind.dependentGuards(call.CN, guid);
-  sql::execute(call.CN, "Delete " + std::string(voucherKind.lineTable) + " Where MGUID = " + db::quoteLiteral(guid));
-  if (sql::execute(call.CN, "Delete " + head + " Where GUID = " + db::quoteLiteral(guid)) != 1) {
+  leaveFlow(call.host(), call.connection, voucherKind, guid);
+  kind.dependentGuards(call.connection, guid);
+  sql::execute(call.connection,
+               "Delete " + std::string(voucherKind.lineTable) + " Where MGUID = " + db::quoteLiteral(guid));
+  if (sql::execute(call.connection, "Delete " + head + " Where GUID = " + db::quoteLiteral(guid)) != 1) {
     raiseMessage("Z7.Corvane.0209");
   }
-  if (next) moveToNextVoucher(rights, call.CN, *autoId, *next);
+  if (next) moveToNextVoucher(rights, call.connection, *autoId, *next);
   return true;
 }
 
@@ -150,7 +151,7 @@ const DeletionKind kClaimDeletion{"CLoan", "recordGet", claimStateGuards, claimD
 
 bool DeleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
   return answerAsMember(
-      call.oXml, kind.className, kind.member, [&] { return deleteVoucher(kind, call, next); }, kind.failureText);
+      call.reply, kind.className, kind.member, [&] { return deleteVoucher(kind, call, next); }, kind.failureText);
 }
 
 }  // namespace corvane

@@ -38,7 +38,7 @@ bool allowsManualNumbers(const XmlDocument& format) {
 
 std::unique_ptr<BillNumber> initBill(FuncCall& call, const std::string& card) {
   std::unique_ptr<BillNumber> bill = call.host().billNumber();
-  if (!bill->InitBill(call.CN, card)) raiseMessageNumbered(0, "Z7.Corvane.0099");
+  if (!bill->InitBill(call.connection, card)) raiseMessageNumbered(0, "Z7.Corvane.0099");
   return bill;
 }
 
@@ -72,16 +72,16 @@ void fillSeeds(XmlDocument& format, const XmlNode& head) {
 }  // namespace
 
 void AnswerNumberFormat(FuncCall& call) {
-  const std::string card = RequiredText(call.oNode, "in/type");
+  const std::string card = RequiredText(call.func, "in/type");
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
-  loadFormat(call.oXml, *bill);
+  loadFormat(call.reply, *bill);
 }
 
 void AnswerVoucherNumber(FuncCall& call) {
-  const std::string card = RequiredText(call.oNode, "in/type");
-  const XmlNode flag = call.oNode.selectSingleNode("in/true");
+  const std::string card = RequiredText(call.func, "in/type");
+  const XmlNode flag = call.func.selectSingleNode("in/true");
   bool take = flag ? CBool(Variant(flag.text())) : false;
-  const XmlNode head = voucherHeadRow(call.oNode);
+  const XmlNode head = voucherHeadRow(call.func);
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
   XmlDocument format;
   loadFormat(format, *bill);
@@ -89,7 +89,7 @@ void AnswerVoucherNumber(FuncCall& call) {
   std::string number = bill->GetNumber(format.xml(), take);
   if (allowsManualNumbers(format)) number.clear();
   if (number.empty()) raiseMessageNumbered(0, "Z7.Corvane.0107");
-  loadReply(call.oXml, "<?xml version='1.0' encoding='utf-8'?><vchno>" + XmlEncode(number) + "</vchno>");
+  loadReply(call.reply, "<?xml version='1.0' encoding='utf-8'?><vchno>" + XmlEncode(number) + "</vchno>");
 }
 
 bool ServeNumberFormat(FuncCall& call) {

@@ -1,6 +1,6 @@
 #pragma once
 // Voucher numbers from the host's bill numbering: the numbering format of a voucher card, and
-// the next number for a voucher. Both answer by loading their reply into `call.oXml` and raise
+// the next number for a voucher. Both answer by loading their reply into `call.reply` and raise
 // RuntimeError on failure (business failures with number 0 and the message text); the public
 // services turn that into their error reply. Neither writes a table of the module: the
 // numbering component keeps its own state.
@@ -23,7 +23,7 @@ void AnswerVoucherNumber(FuncCall& call);
 
 // AnswerNumberFormat and AnswerVoucherNumber as the public services serve them ("VchNoFormatGet",
 // "VchNoGet"), for the voucher classes and the voucher save as well: true, or false after
-// loading the error reply "Corvane:CPubMsg:<procedure>:<number>" into `call.oXml`, with message
+// loading the error reply "Corvane:CPubMsg:<procedure>:<number>" into `call.reply`, with message
 // 0109 or 0108 when the failure has no text.
 bool ServeNumberFormat(FuncCall& call);
 bool ServeVoucherNumber(FuncCall& call);

@@ -52,7 +52,7 @@ constexpr std::string_view kHeadColumns = "*,'' as editprop,' ' As strItem,'0' A
 bool answerRead(const VoucherReadKind& kind, std::string_view member, FuncCall& call,
                 const std::function<void()>& read) {
   return answerAsMember(
-      call.oXml, kind.className, member,
+      call.reply, kind.className, member,
       [&] {
         read();
         return true;
@@ -61,12 +61,12 @@ bool answerRead(const VoucherReadKind& kind, std::string_view member, FuncCall& 
 }
 
 std::optional<std::string> voucherId(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
-  const XmlNode in = call.oNode.child("in");
+  const XmlNode in = call.func.child("in");
   const XmlNode first = in ? in.firstChild() : XmlNode();
   if (!first) raiseObjectMissing();
   const std::string requested = first.attribute("AutoID");
   const std::optional<std::string> id = WholeNumber(requested.empty() ? currentAutoID : requested);
-  if (id && !VoucherRights(call.ologin, kind.headTable).containsId(call.CN, *id)) return std::nullopt;
+  if (id && !VoucherRights(call.login, kind.headTable).containsId(call.connection, *id)) return std::nullopt;
   return id;
 }
 
@@ -98,13 +98,13 @@ std::string itemName(FuncCall& call, const std::string& itemClass, const std::st
       itemClass == "ch"
           ? "Select cinvname As strName From inventory Where cinvcode = " + db::quoteLiteral(item)
           : "Select citemname As strName From fitemss" + itemClass + " Where citemcode = " + db::quoteLiteral(item);
-  const db::Recordset rs = sql::open(call.CN, sql);
+  const db::Recordset rs = sql::open(call.connection, sql);
   return rs.eof() ? std::string() : NullToStr(rs.field("strName").value());
 }
 
 std::optional<std::string> currencyDecimals(FuncCall& call, const std::string& currency) {
   const db::Recordset rs = sql::open(
-      call.CN, "SELECT idec FROM dbo.foreigncurrency WHERE (cexch_name = " + db::quoteLiteral(currency) + ")");
+      call.connection, "SELECT idec FROM dbo.foreigncurrency WHERE (cexch_name = " + db::quoteLiteral(currency) + ")");
   if (rs.eof()) return std::nullopt;
   return CStr(rs.field("idec").value());
 }
@@ -174,20 +174,20 @@ bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::str
                      std::string* cardNumber) {
   return answerRead(kind, "GetVoucherHead", call, [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
-    const db::Recordset head = sql::open(call.CN, headSql(kind, id));
+    const db::Recordset head = sql::open(call.connection, headSql(kind, id));
     const bool found = !head.eof();
     if (found && cardNumber != nullptr) {
       *cardNumber = CardNumber(NullToStr(head.field("strTypeCode").value()));
     }
-    db::saveAsXml(head, call.oXml, found ? completedHeadColumns(call, head) : std::vector<db::ColumnText>());
+    db::saveAsXml(head, call.reply, found ? completedHeadColumns(call, head) : std::vector<db::ColumnText>());
   });
 }
 
 bool ReadVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
   return answerRead(kind, "GetVoucherBody", call, [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
-    const db::Recordset body = sql::open(call.CN, bodySql(kind, id));
-    db::saveAsXml(body, call.oXml);
+    const db::Recordset body = sql::open(call.connection, bodySql(kind, id));
+    db::saveAsXml(body, call.reply);
   });
 }
 
@@ -195,12 +195,12 @@ bool ReadOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVo
                   std::string& strShowModel) {
   return answerRead(kind, "GetOperList", call, [&] {
     const bool useCurrentCard = cardNumber != nullptr && hasCurrentVoucher;
-    const std::string card = useCurrentCard ? *cardNumber : RequiredText(call.oNode, "in/type");
+    const std::string card = useCurrentCard ? *cardNumber : RequiredText(call.func, "in/type");
     if (cardNumber != nullptr && !useCurrentCard) *cardNumber = card;
-    db::Recordset rs = sql::open(call.CN, operListSql(kind, card, TemplateRights(call.ologin, card)));
+    db::Recordset rs = sql::open(call.connection, operListSql(kind, card, TemplateRights(call.login, card)));
     std::string options;
     for (; !rs.eof(); rs.moveNext()) options += optionElement(rs, strShowModel);
-    loadReply(call.oXml, "<rows>" + options + "</rows>");
+    loadReply(call.reply, "<rows>" + options + "</rows>");
   });
 }
 

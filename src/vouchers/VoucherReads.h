@@ -3,7 +3,7 @@
 // and its lines as record sets in the XML persistence format, and the operation types that may
 // be chosen on a card as `option` elements. The classes differ only in what VoucherReadKind
 // holds. Each read answers true, or false after loading its own error reply
-// ("Corvane:<class>:<member>:<number>") into `call.oXml`; database errors that mean a busy or
+// ("Corvane:<class>:<member>:<number>") into `call.reply`; database errors that mean a busy or
 // failed database are answered with the text of message 0159. They write nothing.
 
 #include <string>

@@ -167,7 +167,7 @@ inline std::string assignments(const Assignments& columns) {
 
 // The first record of `sql`, or the message `id` when there is none.
 inline db::Recordset requireRecord(FuncCall& call, const std::string& sql, const char* id) {
-  db::Recordset rs = sql::open(call.CN, sql);
+  db::Recordset rs = sql::open(call.connection, sql);
   if (rs.eof()) raiseMessage(id);
   return rs;
 }

@@ -39,14 +39,14 @@ std::string saveFailureText(const VoucherSaveRules& rules, const RuntimeError& e
 
 VoucherSaveRequest readRequest(FuncCall& call, VoucherSaveSteps& steps) {
   VoucherSaveRequest request;
-  request.submitOnSave = SubmitsOnSave(call.CN);
-  request.head = call.oNode.selectSingleNode("in/xml/head");
+  request.submitOnSave = SubmitsOnSave(call.connection);
+  request.head = call.func.selectSingleNode("in/xml/head");
   request.row = request.head ? request.head.selectSingleNode("z:row") : XmlNode();
-  request.body = call.oNode.selectSingleNode("in/xml/body");
+  request.body = call.func.selectSingleNode("in/xml/body");
   if (!request.row || !request.body) raiseObjectMissing();
   steps.readHeadElement(request.head);
   request.existing = given(request.row, "GUID");
-  request.guid = request.existing ? request.row.attribute("GUID") : GetNewGuid(call.CN);
+  request.guid = request.existing ? request.row.attribute("GUID") : GetNewGuid(call.connection);
   request.kind = &steps.kindOf(request.row);
   request.number = request.row.attribute("strVouchID");
   return request;
@@ -64,7 +64,7 @@ void checkDepartment(FuncCall& call, const XmlNode& row) {
 
 CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
   requirePresent(row, "strBill", "Z7.Corvane.0221");
-  const std::optional<CurrencyRule> rule = ReadCurrencyRule(call.CN, row.attribute("strBill"));
+  const std::optional<CurrencyRule> rule = ReadCurrencyRule(call.connection, row.attribute("strBill"));
   if (!rule) raiseMessage("Z7.Corvane.0222");
   return *rule;
 }
@@ -160,7 +160,7 @@ bool numberTaken(FuncCall& call, const VoucherKind& kind, const std::string& num
   if (kind.numberScope == NumberScope::SameKind) {
     sql += " And left(strTypeCode,1) = " + db::quoteLiteral(std::string(1, kind.typeCode));
   }
-  return sql::exists(call.CN, sql);
+  return sql::exists(call.connection, sql);
 }
 
 // A numbering service on a func element of the save's own making; its answer lands in the
@@ -168,7 +168,7 @@ bool numberTaken(FuncCall& call, const VoucherKind& kind, const std::string& num
 bool askNumbering(FuncCall& call, bool (*serve)(FuncCall&), const std::string& request) {
   XmlDocument document;
   loadReply(document, request);
-  FuncCall numberingCall{call.ologin, call.CN, document.documentElement(), call.oXml};
+  FuncCall numberingCall{call.login, call.connection, document.documentElement(), call.reply};
   return serve(numberingCall);
 }
 
@@ -192,13 +192,13 @@ std::optional<std::string> freeVoucherNumber(FuncCall& call, const VoucherSaveRe
     if (!askNumbering(call, ServeNumberFormat, "<a><in><type>" + card + "</type></in><out/></a>")) {
       return std::nullopt;
     }
-    requireDrawnNumbers(call.oXml, rules.typedNumbers);
+    requireDrawnNumbers(call.reply, rules.typedNumbers);
     if (!askNumbering(call, ServeVoucherNumber,
                       "<a><in><type>" + card + "</type><true>true</true><voucher type='" + card + "'>" +
                           request.head.xml() + "</voucher></in></a>")) {
       return std::nullopt;
     }
-    const XmlNode drawn = call.oXml.selectSingleNode("//vchno");
+    const XmlNode drawn = call.reply.selectSingleNode("//vchno");
     number = drawn ? drawn.text() : std::string();
     if (number.empty()) raiseMessage("Z7.Corvane.0108");
     if (++draws > 5) raiseMessage("Z7.Corvane.0239");
@@ -208,7 +208,8 @@ std::optional<std::string> freeVoucherNumber(FuncCall& call, const VoucherSaveRe
 
 void checkFlowAllowsChange(FuncCall& call, const VoucherSaveRequest& request, ApprovalFlowServer& flow) {
   const std::string type(request.kind->flowBillType), scope(kFlowScope);
-  if (flow.IsInFlow(call.CN, type, request.guid, scope) && !flow.AllowChange(call.CN, type, request.guid, scope)) {
+  if (flow.IsInFlow(call.connection, type, request.guid, scope) &&
+      !flow.AllowChange(call.connection, type, request.guid, scope)) {
     std::string reason;
     flow.LastErrorText(reason);
     raiseMessage("Z7.Corvane.0196", reason);
@@ -218,11 +219,11 @@ void checkFlowAllowsChange(FuncCall& call, const VoucherSaveRequest& request, Ap
 // The stored voucher becomes the request's: its "getVouchListID" func answers with it.
 void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveSteps& steps) {
   const db::Recordset stored =
-      sql::open(call.CN, "Select AutoID,strTypeCode From " + std::string(request.kind->headTable) +
-                             " Where GUID = " + db::quoteLiteral(request.guid));
+      sql::open(call.connection, "Select AutoID,strTypeCode From " + std::string(request.kind->headTable) +
+                                     " Where GUID = " + db::quoteLiteral(request.guid));
   if (stored.eof()) raiseMessage("Z7.Corvane.0248");
   const std::string autoId = NullToStr(stored.field("AutoID").value());
-  const XmlNode requests = call.oNode.parent();
+  const XmlNode requests = call.func.parent();
   XmlNode listAutoId = requests ? requests.selectSingleNode("func[@name='getVouchListID']/in/strAutoID") : XmlNode();
   if (listAutoId) {
     XmlNode director = requests.selectSingleNode("func[@name='getVouchListID']/in/Director");
@@ -236,14 +237,14 @@ void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveStep
 bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   VoucherSaveRequest request = readRequest(call, steps);
   checkHead(call, request, steps.rules());
-  RequireHeadWithinRights(call.ologin, call.CN, request.row, *request.kind);
+  RequireHeadWithinRights(call.login, call.connection, request.row, *request.kind);
   request.amount = steps.voucherAmount(request);
   request.homeAmount = request.currency.homeAmount(request.amount, request.rate);
   steps.checkRequest(call, request);
   std::string statement;
   if (request.existing) {
     // A stored voucher outside the user's data rights answers as one that does not exist.
-    if (!VoucherRights(call.ologin, request.kind->headTable).containsGuid(call.CN, request.guid)) {
+    if (!VoucherRights(call.login, request.kind->headTable).containsGuid(call.connection, request.guid)) {
       raiseMessage("Z7.Corvane.0243");
     }
     steps.guardStored(call, request);
@@ -254,13 +255,13 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
     request.number = *number;
     statement = insertStatement(request, steps);
   }
-  if (sql::execute(call.CN, statement) != 1) raiseMessage("Z7.Corvane.0248");
+  if (sql::execute(call.connection, statement) != 1) raiseMessage("Z7.Corvane.0248");
   if (request.existing) {
-    sql::execute(call.CN,
+    sql::execute(call.connection,
                  "Delete " + std::string(request.kind->lineTable) + " Where MGuid = " + db::quoteLiteral(request.guid));
   }
   const std::unique_ptr<ApprovalFlowServer> flow = call.host().approvalFlow();
-  flow->SetLogin(call.ologin);
+  flow->SetLogin(call.login);
   if (request.existing) checkFlowAllowsChange(call, request, *flow);
   steps.storeLines(call, request);
   if (request.submitOnSave && steps.submittedOnSave()) {
@@ -279,7 +280,7 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
 
 bool SaveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   return answerAsMember(
-      call.oXml, steps.rules().className, "SaveVouch", [&] { return saveVoucher(steps, call, services); },
+      call.reply, steps.rules().className, "SaveVouch", [&] { return saveVoucher(steps, call, services); },
       [&](const RuntimeError& error) { return saveFailureText(steps.rules(), error); });
 }
 

@@ -48,24 +48,25 @@ std::string requiredAttribute(const XmlNode& row, std::string_view name) {
 
 bool submit(const SubmissionKind& kind, FuncCall& call,
             const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
-  if (!call.oNode.child("in")) {
+  if (!call.func.child("in")) {
     raiseObjectMissing();
   }
-  const std::string guid = OptionalText(call.oNode, "in/GUID");
+  const std::string guid = OptionalText(call.func, "in/GUID");
   if (guid.empty()) raiseMessage("Z7.Corvane.0261");
-  const std::string ts = RequiredText(call.oNode, "in/ts");
+  const std::string ts = RequiredText(call.func, "in/ts");
   const RowVersion version = voucher::requireRowVersion(ts, "Z7.Corvane.0262");
 
-  const db::Recordset rs =
-      sql::open(call.CN, std::string(kind.guardSelect) + db::quoteLiteral(guid) + " And " + version.condition());
-  if (rs.eof() || !VoucherRights(call.ologin, kind.headTable).containsGuid(call.CN, guid)) {
+  const db::Recordset rs = sql::open(
+      call.connection, std::string(kind.guardSelect) + db::quoteLiteral(guid) + " And " + version.condition());
+  if (rs.eof() || !VoucherRights(call.login, kind.headTable).containsGuid(call.connection, guid)) {
     raiseMessage("Z7.Corvane.0262");
   }
-  db::saveAsXml(rs, call.oXml);
-  const XmlNode headRow = call.oXml.selectSingleNode("//rs:data/z:row");
-  const bool submitted = initAudit(call.ologin, call.CN, headRow);
+  db::saveAsXml(rs, call.reply);
+  const XmlNode headRow = call.reply.selectSingleNode("//rs:data/z:row");
+  const bool submitted = initAudit(call.login, call.connection, headRow);
   if (submitted) {
-    loadReply(call.oXml, "<RetValue ts='" + XmlEncode(RowVersionAfterChange(call.CN, kind.headTable, guid)) + "' />");
+    loadReply(call.reply,
+              "<RetValue ts='" + XmlEncode(RowVersionAfterChange(call.connection, kind.headTable, guid)) + "' />");
   }
   return submitted;
 }
@@ -142,7 +143,7 @@ const SubmissionKind kClaimSubmission{
 bool SubmitVoucher(const SubmissionKind& kind, FuncCall& call,
                    const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
   return answerAsMember(
-      call.oXml, kind.className, kind.member, [&] { return submit(kind, call, initAudit); }, VoucherFailureText);
+      call.reply, kind.className, kind.member, [&] { return submit(kind, call, initAudit); }, VoucherFailureText);
 }
 
 }  // namespace corvane
