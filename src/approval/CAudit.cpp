@@ -179,11 +179,11 @@ class AuditList {
 };
 
 constexpr FuncEntry<CAudit> kFuncTable[] = {
-    FuncEntry<CAudit>{"CheckAudit", &CAudit::CheckAudit, false, {}, true},
-    FuncEntry<CAudit>{"GetAuditInfo", &CAudit::GetAuditInfo},
-    FuncEntry<CAudit>{"GetAudiState", &CAudit::GetAudiState},
-    FuncEntry<CAudit>{"AuditVouch", &CAudit::AuditVouch},
-    FuncEntry<CAudit>{"DelAudit", &CAudit::DelAudit},
+    {.name = "CheckAudit", .member = &CAudit::CheckAudit, .checksLock = true},
+    {.name = "GetAuditInfo", .member = &CAudit::GetAuditInfo},
+    {.name = "GetAudiState", .member = &CAudit::GetAudiState},
+    {.name = "AuditVouch", .member = &CAudit::AuditVouch},
+    {.name = "DelAudit", .member = &CAudit::DelAudit},
 };
 
 }  // namespace

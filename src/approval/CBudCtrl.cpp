@@ -210,8 +210,8 @@ std::string portAttributes(int number, const std::string& code, const std::strin
 }
 
 constexpr FuncEntry<CBudCtrl> kFuncTable[] = {
-    FuncEntry<CBudCtrl>{"CheckBud", &CBudCtrl::CheckBud},
-    FuncEntry<CBudCtrl>{"GetPort", &CBudCtrl::GetPort},
+    {.name = "CheckBud", .member = &CBudCtrl::CheckBud},
+    {.name = "GetPort", .member = &CBudCtrl::GetPort},
 };
 
 }  // namespace

@@ -17,22 +17,24 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CExpense>{"getVouchListID", &CExpense::GetVouchListID},
-    FuncEntry<CExpense>{"getVouchByGUID", &CExpense::GetVouchByGUID},
-    FuncEntry<CExpense>{"vchgetloanheaddata", &CExpense::GetVoucherHead},
-    FuncEntry<CExpense>{"vchgetloanbodydata", &CExpense::GetVoucherBody},
-    FuncEntry<CExpense>{"getOperList", &CExpense::GetOperList},
-    FuncEntry<CExpense>{"vchmoduleget", &CExpense::VchModuleGet},
-    FuncEntry<CExpense>{"vchnoformatget", &CExpense::VchNoFormatGet},
-    FuncEntry<CExpense>{"delvouch", &CExpense::DelVouch, true, {}, true},
-    FuncEntry<CExpense>{"savevouch", &CExpense::SaveVouch, true, {}, true},
-    FuncEntry<CExpense>{"submitaudit", &CExpense::SubmitAudit, true, {}, true},
-    FuncEntry<CExpense>{"GetStand", &CExpense::GetStand},
-    FuncEntry<CExpense>{"GetLoanInfo", &CExpense::GetLoanInfo},
-    FuncEntry<CExpense>{"SaveLoanInfo", &CExpense::SaveLoanInfo, true},
-    FuncEntry<CExpense>{"GetExpenInfo", &CExpense::GetExpenInfo},
-    FuncEntry<CExpense>{"SaveExpenInfo", &CExpense::SaveExpenInfo, true, {}, true},
+constexpr FuncEntry<CExpense> kFuncTable[] = {
+    {.name = "getVouchListID", .member = &CExpense::GetVouchListID},
+    {.name = "getVouchByGUID", .member = &CExpense::GetVouchByGUID},
+    {.name = "vchgetloanheaddata", .member = &CExpense::GetVoucherHead},
+    {.name = "vchgetloanbodydata", .member = &CExpense::GetVoucherBody},
+    {.name = "getOperList", .member = &CExpense::GetOperList},
+    {.name = "vchmoduleget", .member = &CExpense::VchModuleGet},
+    {.name = "vchnoformatget", .member = &CExpense::VchNoFormatGet},
+    {.name = "delvouch", .member = &CExpense::DelVouch, .writes = true},
+    {.name = "savevouch", .member = &CExpense::SaveVouch, .writes = true},
+    {.name = "submitaudit", .member = &CExpense::SubmitAudit, .writes = true},
+    {.name = "GetStand", .member = &CExpense::GetStand},
+    {.name = "GetLoanInfo", .member = &CExpense::GetLoanInfo},
+    // An exception to the rule: saves the write-offs without the module lock check, also while
+    // the module is locked.
+    {.name = "SaveLoanInfo", .member = &CExpense::SaveLoanInfo, .writes = true, .checksLock = false},
+    {.name = "GetExpenInfo", .member = &CExpense::GetExpenInfo},
+    {.name = "SaveExpenInfo", .member = &CExpense::SaveExpenInfo, .writes = true},
 };
 
 XmlNode requiredChild(const XmlNode& func, std::string_view path) {
@@ -53,6 +55,7 @@ const FrameSettings CExpense::kFrame{
     .undoFailedWritingFuncs = true,
     .failReply = nullptr,
     .errorText = DispatcherFailureText,
+    .writingFuncsCheckLock = true,
 };
 const std::span<const FuncEntry<CExpense>> CExpense::kFuncs = kFuncTable;
 

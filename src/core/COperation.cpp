@@ -22,9 +22,9 @@ namespace {
 // The error ids of these members name the options class, as the web pages expect.
 constexpr std::string_view kErrorClass = "CChoice";
 
-constexpr std::array kFuncTable = {
-    FuncEntry<COperation>{"edit", &COperation::recordEdit, true},
-    FuncEntry<COperation>{"get", &COperation::recordGet},
+constexpr FuncEntry<COperation> kFuncTable[] = {
+    {.name = "edit", .member = &COperation::recordEdit, .writes = true},
+    {.name = "get", .member = &COperation::recordGet},
 };
 
 constexpr std::array kConstraints = {

@@ -20,20 +20,21 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CLoan>{"getVouchListID", &CLoan::GetVouchListID},
-    FuncEntry<CLoan>{"getVouchByGUID", &CLoan::GetVouchByGUID},
-    FuncEntry<CLoan>{"vchgetloanheaddata", &CLoan::GetVoucherHead},
-    FuncEntry<CLoan>{"vchgetloanbodydata", &CLoan::GetVoucherBody},
-    FuncEntry<CLoan>{"getOperList", &CLoan::GetOperList},
-    FuncEntry<CLoan>{"vchmoduleget", &CLoan::VchModuleGet},
-    FuncEntry<CLoan>{"vchnoformatget", &CLoan::VchNoFormatGet},
-    FuncEntry<CLoan>{"delvouch", &CLoan::DelVouch, true, {}, true},
-    FuncEntry<CLoan>{"savevouch", &CLoan::SaveVouch, true, {}, true},
-    FuncEntry<CLoan>{"submitaudit", &CLoan::SubmitAudit, true, {}, true},
-    FuncEntry<CLoan>{"GetHXInfo", &CLoan::GetHXInfo},
-    FuncEntry<CLoan>{"CheckLoanXY", &CLoan::CheckLoanXY},
-    FuncEntry<CLoan>{"CheckModify", &CLoan::CheckModify, false, {}, true},
+constexpr FuncEntry<CLoan> kFuncTable[] = {
+    {.name = "getVouchListID", .member = &CLoan::GetVouchListID},
+    {.name = "getVouchByGUID", .member = &CLoan::GetVouchByGUID},
+    {.name = "vchgetloanheaddata", .member = &CLoan::GetVoucherHead},
+    {.name = "vchgetloanbodydata", .member = &CLoan::GetVoucherBody},
+    {.name = "getOperList", .member = &CLoan::GetOperList},
+    {.name = "vchmoduleget", .member = &CLoan::VchModuleGet},
+    {.name = "vchnoformatget", .member = &CLoan::VchNoFormatGet},
+    {.name = "delvouch", .member = &CLoan::DelVouch, .writes = true},
+    {.name = "savevouch", .member = &CLoan::SaveVouch, .writes = true},
+    {.name = "submitaudit", .member = &CLoan::SubmitAudit, .writes = true},
+    {.name = "GetHXInfo", .member = &CLoan::GetHXInfo},
+    {.name = "CheckLoanXY", .member = &CLoan::CheckLoanXY},
+    // An exception to the rule: checks the lock, though it writes nothing.
+    {.name = "CheckModify", .member = &CLoan::CheckModify, .checksLock = true},
 };
 
 }  // namespace
@@ -48,6 +49,7 @@ const FrameSettings CLoan::kFrame{
     .undoFailedWritingFuncs = true,
     .failReply = nullptr,
     .errorText = DispatcherFailureText,
+    .writingFuncsCheckLock = true,
 };
 const std::span<const FuncEntry<CLoan>> CLoan::kFuncs = kFuncTable;
 

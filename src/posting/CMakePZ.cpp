@@ -202,10 +202,10 @@ void renumberLinesWithAmounts(db::Connection& CN, const std::string& table) {
 }
 
 constexpr FuncEntry<CMakePZ> kFuncTable[] = {
-    FuncEntry<CMakePZ>{"makepz", &CMakePZ::makepz},
-    FuncEntry<CMakePZ>{"getpzdata", &CMakePZ::GetPZData},
-    FuncEntry<CMakePZ>{"cancelpz", &CMakePZ::cancelpz, false, {}, true},
-    FuncEntry<CMakePZ>{"SaveTempPZData", &CMakePZ::SaveTempPZData, false, {}, true},
+    {.name = "makepz", .member = &CMakePZ::makepz},
+    {.name = "getpzdata", .member = &CMakePZ::GetPZData},
+    {.name = "cancelpz", .member = &CMakePZ::cancelpz, .checksLock = true},
+    {.name = "SaveTempPZData", .member = &CMakePZ::SaveTempPZData, .checksLock = true},
 };
 
 }  // namespace

@@ -224,9 +224,9 @@ std::string describeFailure(const RuntimeError& error) {
   return error.description().empty() ? GetResString("Z7.Corvane.0115") : error.description();
 }
 
-constexpr std::array kFuncTable{
-    FuncEntry<CNetPay>{"netpay", &CNetPay::netpay, false, "KX020501", true},
-    FuncEntry<CNetPay>{"netunpay", &CNetPay::netunpay, false, "KX020502", true},
+constexpr FuncEntry<CNetPay> kFuncTable[] = {
+    {.name = "netpay", .member = &CNetPay::netpay, .right = "KX020501", .checksLock = true},
+    {.name = "netunpay", .member = &CNetPay::netunpay, .right = "KX020502", .checksLock = true},
 };
 
 }  // namespace

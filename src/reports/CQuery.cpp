@@ -40,12 +40,12 @@ bool answerList(FuncCall& call, std::string_view member, const char* failureMess
       });
 }
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CQuery>{"listloandata", &CQuery::ListLoanData, false, "KX0301"},
-    FuncEntry<CQuery>{"listrepaydata", &CQuery::ListRepayData, false, "KX0302"},
-    FuncEntry<CQuery>{"listpzdata", &CQuery::ListPZData, false, "KX0303"},
-    FuncEntry<CQuery>{"listnetpaydata", &CQuery::ListNetpayData},
-    FuncEntry<CQuery>{"listmakepzdata", &CQuery::ListMakePZData},
+constexpr FuncEntry<CQuery> kFuncTable[] = {
+    {.name = "listloandata", .member = &CQuery::ListLoanData, .right = "KX0301"},
+    {.name = "listrepaydata", .member = &CQuery::ListRepayData, .right = "KX0302"},
+    {.name = "listpzdata", .member = &CQuery::ListPZData, .right = "KX0303"},
+    {.name = "listnetpaydata", .member = &CQuery::ListNetpayData},
+    {.name = "listmakepzdata", .member = &CQuery::ListMakePZData},
 };
 
 }  // namespace

@@ -35,12 +35,12 @@ bool answerReport(FuncCall& call, std::string_view member, const char* failureMe
   });
 }
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CReport>{"loanalertdata", &CReport::LoanAlertData, false, "KX0401"},
-    FuncEntry<CReport>{"ageget", &CReport::AgeGet, false, "KX0402"},
-    FuncEntry<CReport>{"ageset", &CReport::AgeSet, false, "KX0402"},
-    FuncEntry<CReport>{"loanagedata", &CReport::LoanAgeData, false, "KX0402"},
-    FuncEntry<CReport>{"typecollectdata", &CReport::typeCollectData, false, "KX0404"},
+constexpr FuncEntry<CReport> kFuncTable[] = {
+    {.name = "loanalertdata", .member = &CReport::LoanAlertData, .right = "KX0401"},
+    {.name = "ageget", .member = &CReport::AgeGet, .right = "KX0402"},
+    {.name = "ageset", .member = &CReport::AgeSet, .right = "KX0402"},
+    {.name = "loanagedata", .member = &CReport::LoanAgeData, .right = "KX0402"},
+    {.name = "typecollectdata", .member = &CReport::typeCollectData, .right = "KX0404"},
 };
 
 }  // namespace

@@ -23,9 +23,9 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CChoice>{"edit", &CChoice::recordEdit, true, "KX010102"},
-    FuncEntry<CChoice>{"get", &CChoice::recordGet, false, "KX010101"},
+constexpr FuncEntry<CChoice> kFuncTable[] = {
+    {.name = "edit", .member = &CChoice::recordEdit, .writes = true, .right = "KX010102"},
+    {.name = "get", .member = &CChoice::recordGet, .right = "KX010101"},
 };
 
 constexpr int kFewestDays = 1;

@@ -23,13 +23,13 @@ namespace {
 // The members' error ids name the item class, as the web pages expect.
 constexpr std::string_view kErrorClass = "CRPItem";
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CDistrict>{"treeget", &CDistrict::treeGet},
-    FuncEntry<CDistrict>{"new", &CDistrict::recordNew, true},
-    FuncEntry<CDistrict>{"edit", &CDistrict::recordEdit, true},
-    FuncEntry<CDistrict>{"del", &CDistrict::recordDel, true},
-    FuncEntry<CDistrict>{"get", &CDistrict::recordGet},
-    FuncEntry<CDistrict>{"outputget", &CDistrict::outputGet},
+constexpr FuncEntry<CDistrict> kFuncTable[] = {
+    {.name = "treeget", .member = &CDistrict::treeGet},
+    {.name = "new", .member = &CDistrict::recordNew, .writes = true},
+    {.name = "edit", .member = &CDistrict::recordEdit, .writes = true},
+    {.name = "del", .member = &CDistrict::recordDel, .writes = true},
+    {.name = "get", .member = &CDistrict::recordGet},
+    {.name = "outputget", .member = &CDistrict::outputGet},
 };
 
 // The last match wins: a text naming the primary key is answered as a duplicate code.

@@ -26,12 +26,16 @@ namespace {
 
 constexpr std::string_view kClassName = "CPerson";
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CPerson>{"getdepart", &CPerson::getDepart}, FuncEntry<CPerson>{"getperlist", &CPerson::getPerList},
-    FuncEntry<CPerson>{"getperbas", &CPerson::getPerBas}, FuncEntry<CPerson>{"saveperbas", &CPerson::savePerBas, true},
-    FuncEntry<CPerson>{"getperacc", &CPerson::getPerAcc}, FuncEntry<CPerson>{"saveperacc", &CPerson::savePerAcc, true},
-    FuncEntry<CPerson>{"getperson", &CPerson::getPerson}, FuncEntry<CPerson>{"saveperson", &CPerson::savePerson, true},
-    FuncEntry<CPerson>{"outputget", &CPerson::outputGet},
+constexpr FuncEntry<CPerson> kFuncTable[] = {
+    {.name = "getdepart", .member = &CPerson::getDepart},
+    {.name = "getperlist", .member = &CPerson::getPerList},
+    {.name = "getperbas", .member = &CPerson::getPerBas},
+    {.name = "saveperbas", .member = &CPerson::savePerBas, .writes = true},
+    {.name = "getperacc", .member = &CPerson::getPerAcc},
+    {.name = "saveperacc", .member = &CPerson::savePerAcc, .writes = true},
+    {.name = "getperson", .member = &CPerson::getPerson},
+    {.name = "saveperson", .member = &CPerson::savePerson, .writes = true},
+    {.name = "outputget", .member = &CPerson::outputGet},
 };
 
 constexpr std::array kAccountConstraints = {

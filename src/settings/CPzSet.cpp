@@ -19,10 +19,10 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CPzSet>{"getiokm", &CPzSet::GetIOKM}, FuncEntry<CPzSet>{"saveiokm", &CPzSet::SaveIOKM, true},
-    FuncEntry<CPzSet>{"getopkm", &CPzSet::GetOPKM}, FuncEntry<CPzSet>{"saveopkm", &CPzSet::SaveOPKM, true},
-    FuncEntry<CPzSet>{"gethb", &CPzSet::GetHB},     FuncEntry<CPzSet>{"savehb", &CPzSet::SaveHB, true},
+constexpr FuncEntry<CPzSet> kFuncTable[] = {
+    {.name = "getiokm", .member = &CPzSet::GetIOKM}, {.name = "saveiokm", .member = &CPzSet::SaveIOKM, .writes = true},
+    {.name = "getopkm", .member = &CPzSet::GetOPKM}, {.name = "saveopkm", .member = &CPzSet::SaveOPKM, .writes = true},
+    {.name = "gethb", .member = &CPzSet::GetHB},     {.name = "savehb", .member = &CPzSet::SaveHB, .writes = true},
 };
 
 constexpr std::array kIncomeConstraints = {

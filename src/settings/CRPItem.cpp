@@ -26,10 +26,13 @@ constexpr std::string_view kClass = "CRPItem";
 constexpr const char* kIncomeText = "Z7.Corvane.Web.0200";
 constexpr const char* kExpenseText = "Z7.Corvane.Web.0202";
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CRPItem>{"treeget", &CRPItem::treeGet},       FuncEntry<CRPItem>{"new", &CRPItem::recordNew, true},
-    FuncEntry<CRPItem>{"edit", &CRPItem::recordEdit, true}, FuncEntry<CRPItem>{"del", &CRPItem::recordDel, true},
-    FuncEntry<CRPItem>{"get", &CRPItem::recordGet},         FuncEntry<CRPItem>{"outputget", &CRPItem::outputGet},
+constexpr FuncEntry<CRPItem> kFuncTable[] = {
+    {.name = "treeget", .member = &CRPItem::treeGet},
+    {.name = "new", .member = &CRPItem::recordNew, .writes = true},
+    {.name = "edit", .member = &CRPItem::recordEdit, .writes = true},
+    {.name = "del", .member = &CRPItem::recordDel, .writes = true},
+    {.name = "get", .member = &CRPItem::recordGet},
+    {.name = "outputget", .member = &CRPItem::outputGet},
 };
 
 constexpr std::array kNewConstraints = {ConstraintMessage{"IX_KX_IOItem", "Z7.Corvane.0012"}};
