@@ -206,9 +206,9 @@ class ClaimSaveSteps : public VoucherSaveSteps {
     claim_.AutoID = autoId;
     claim_.strCardNum = CardNumber(strTypeCode);
     if (warnings_.empty()) return;
-    loadReply(call.reply,
-              "<?xml version='1.0' encoding='utf-8'?><message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id><text>" +
-                  XmlEncode(warnings_) + "</text></message>");
+    loadReply(call.reply, std::string(kXmlDeclaration) +
+                              "<message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id><text>" + XmlEncode(warnings_) +
+                              "</text></message>");
   }
 
  private:

@@ -21,8 +21,8 @@ namespace {
 // The reply of a func that failed without one. The func's name is escaped, so that any name
 // still gives a well-formed reply.
 std::string pubFailReply(std::string_view funcName) {
-  return "<?xml version='1.0' encoding='utf-8'?><error><id>Corvane:CPubMsg:pubHandle:" +
-         XmlEncode(std::string(funcName)) + "</id><text>" + GetResString("Z7.Corvane.0002") + "</text></error>";
+  return std::string(kXmlDeclaration) + "<error><id>Corvane:CPubMsg:pubHandle:" + XmlEncode(std::string(funcName)) +
+         "</id><text>" + GetResString("Z7.Corvane.0002") + "</text></error>";
 }
 
 constexpr FuncEntry<CPubMsg> kFuncTable[] = {

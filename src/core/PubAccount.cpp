@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using db::quoteLiteral;
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
 constexpr int kErrFileNotFound = 53;
 constexpr int kLoginCheckTimeout = 60;
 
@@ -225,7 +224,7 @@ std::filesystem::path clientFolderOf(const LoginContext& ologin) {
 bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& clientFolder) {
   return pub::served(oXml, "editTimeGet", [&] {
     const fs::path file = packageFile(pub::inputOf(oNode).text(), clientFolder);
-    loadReply(oXml, std::string(kDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
+    loadReply(oXml, std::string(kXmlDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
     return true;
   });
 }
@@ -247,8 +246,8 @@ bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
     const std::string userName = checkedUserName(cn, uid, pwd, *lookup.host().passwordCodec());
     db::Recordset rows = sql::open(cn, accountQuery(uid, groupList(cn, uid)));
     if (rows.eof()) raiseMessageNumbered(0, "Z7.Corvane.0085");
-    loadReply(oXml, std::string(kDeclaration) + "<info><user" + attr("id", uid) + attr("name", userName) + "/><zts>" +
-                        accountYears(rows) + "</zt></zts></info>");
+    loadReply(oXml, std::string(kXmlDeclaration) + "<info><user" + attr("id", uid) + attr("name", userName) +
+                        "/><zts>" + accountYears(rows) + "</zt></zts></info>");
     return true;
   });
 }
@@ -261,7 +260,7 @@ bool menuGet(FuncCall& call) {
             .navigator(call.connection)
             ->LoadMenu1(true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.HostContextName());
     const bool alert = isTrueText(GetAccInfo("blnAutoAlert", call.connection, "KX"));
-    loadReply(call.reply, std::string(kDeclaration) + "<menu" + contextAttributes(ologin) +
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<menu" + contextAttributes(ologin) +
                               attr("isalert", flag(alert)) + ">" + menu + "</menu>");
     return true;
   });
@@ -270,7 +269,7 @@ bool menuGet(FuncCall& call) {
 bool ztGet(FuncCall& call) {
   return pub::served(call.reply, "ztGet", [&] {
     const LoginContext& ologin = call.login;
-    loadReply(call.reply, std::string(kDeclaration) + "<ztinfo" + contextAttributes(ologin) +
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<ztinfo" + contextAttributes(ologin) +
                               accountAttributes(call.connection, ologin.AccountId()) +
                               periodBound(call.connection, ologin, "dbegin", "") +
                               periodBound(call.connection, ologin, "dend", " desc") + "/>");

@@ -9,7 +9,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
 constexpr std::int32_t kMaxMode = 255;
 
 std::uint8_t modeOf(const std::string& text) {
@@ -52,7 +51,7 @@ bool RptColumnGet(FuncCall& call) {
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     const std::string settings = service->getColInfo(key, mode);
     if (settings.empty()) raiseMessageNumbered(0, message);
-    loadReply(call.reply, std::string(kDeclaration) + settings);
+    loadReply(call.reply, std::string(kXmlDeclaration) + settings);
     return true;
   });
 }

@@ -19,8 +19,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -205,7 +203,7 @@ bool itemRefer(FuncCall& call) {
       }
     }
 
-    std::string reply = std::string(kDeclaration) + "<page" + attr("count", std::to_string(r.count)) +
+    std::string reply = std::string(kXmlDeclaration) + "<page" + attr("count", std::to_string(r.count)) +
                         attr("current", std::to_string(r.current)) + attr("length", std::to_string(r.length)) +
                         attr("type", r.type) + attr("name", r.name) + attr("match", r.match) + attr("order", r.order) +
                         attr("auth", r.auth) + attr("flag", r.flag) + attr("format", head) + "><data>" +
@@ -227,7 +225,7 @@ bool referCheck(FuncCall& call) {
         attributes += rs.field(i).name() + "='" + XmlEncode(NullToStr(rs.field(i).value())) + "' ";
       }
     }
-    loadReply(call.reply, std::string(kDeclaration) + "<Rows " + attributes + " />");
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<Rows " + attributes + " />");
     return true;
   });
 }
@@ -254,7 +252,7 @@ bool userdefCheck(FuncCall& call) {
     } else {
       raiseMessageNumbered(0, "Z7.Corvane.0339");
     }
-    loadReply(call.reply, std::string(kDeclaration) + reply);
+    loadReply(call.reply, std::string(kXmlDeclaration) + reply);
     return true;
   });
 }
@@ -290,7 +288,7 @@ bool userdefData(FuncCall& call) {
     server->GetRefStrRst(call.login, FixSqlText(sql), rs, errorText, length, current, count);
     if (!rs.isOpen()) throw RuntimeError(0, errorText);
     const std::string data = db::saveAsXmlText(rs);
-    loadReply(call.reply, std::string(kDeclaration) + "<page" + attr("count", std::to_string(count)) +
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<page" + attr("count", std::to_string(count)) +
                               attr("current", std::to_string(current)) + attr("length", std::to_string(length)) +
                               " type='sql'" + attr("name", sql) + " match='' order='' auth='0' flag='KX'" +
                               attr("sql", sql) + attr("head", head) + attr("width", width) + "><data>" + data +

@@ -20,8 +20,6 @@ namespace {
 
 using db::quoteLiteral;
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
-
 // Loads "<rows>" + the rows of `tsql` + "</rows>" into the reply.
 bool rowsReply(FuncCall& call, const std::string& tsql, std::string_view declaration = "") {
   db::Recordset rs = sql::open(call.connection, tsql);
@@ -131,7 +129,7 @@ bool hlGet(FuncCall& call) {
       const DateTime date = dateText.empty() ? call.login.LoginDate() : CDate(Variant(dateText));
       rate = rateAt(call, currency, date);
     }
-    loadReply(call.reply, std::string(kDeclaration) + "<hl>" + XmlEncode(rate) + "</hl>");
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<hl>" + XmlEncode(rate) + "</hl>");
     return true;
   });
 }
@@ -141,7 +139,7 @@ bool selectGet(FuncCall& call) {
     const std::string tsql = pub::requiredChild(pub::inputOf(call.func), "sql").text();
     RequireReadOnlyQuery(FixSqlText(tsql));
     db::Recordset rs = sql::openReadOnly(call.connection, tsql);
-    loadReply(call.reply, std::string(kDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
     return true;
   });
 }

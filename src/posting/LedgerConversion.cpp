@@ -278,10 +278,10 @@ void RegisterDraftCheques(LoginContext& ologin, db::Connection& CN, const Postin
     refusals = error.description() + "\r\n";
   }
   if (!refusals.empty())
-    loadReply(oXml,
-              "<?xml version='1.0' encoding='utf-8'?><message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id>"
-              "<text>" +
-                  escapeXml(refusals) + "</text></message>");
+    loadReply(oXml, std::string(kXmlDeclaration) +
+                        "<message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id>"
+                        "<text>" +
+                        escapeXml(refusals) + "</text></message>");
 }
 
 bool ConvertPZ(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,

@@ -10,8 +10,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
-
 // The descriptions that the database layer words itself, with the catalogue's message that
 // tells the user the same in the request's language. They are matched by text alone, since a
 // host component may pass a description on without its number.
@@ -37,7 +35,7 @@ std::string shownDescription(std::string_view description) {
 
 std::string ErrorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
                                std::string_view text) {
-  std::string reply(kDeclaration);
+  std::string reply(kXmlDeclaration);
   reply += "<error><id>Corvane:";
   reply += className;
   reply += ':';
@@ -68,7 +66,7 @@ std::string ErrorReplyWithoutNumber(std::string_view className, std::string_view
 }
 
 std::string FailReply(std::string_view funcName) {
-  std::string text(kDeclaration);
+  std::string text(kXmlDeclaration);
   text += "<err><id>tobrin:vendor:";
   text += XmlEncode(std::string(funcName));
   text += "</id><msg>";

@@ -8,6 +8,9 @@
 
 namespace corvane {
 
+// The XML declaration that begins a reply text.
+inline constexpr std::string_view kXmlDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
+
 class RuntimeError;
 class XmlDocument;
 

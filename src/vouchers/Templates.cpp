@@ -25,7 +25,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
 constexpr std::string_view kNoRights = "1=2";
 constexpr int kLargestMode = 255;
 
@@ -75,7 +74,7 @@ void AnswerTemplateList(FuncCall& call) {
   const int mode = templateMode(call.func);
   const std::string card = RequiredText(call.func, "in/type");
   db::Recordset rs = sql::open(call.connection, TemplateListSql(card, mode, TemplateRights(call.login, card)));
-  loadReply(call.reply, std::string(kDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
+  loadReply(call.reply, std::string(kXmlDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
 }
 
 void AnswerTemplate(FuncCall& call) {
@@ -120,8 +119,8 @@ void AnswerPrintFormat(FuncCall& call) {
   const std::string key = RequiredText(call.func, "in/key");
   const db::Recordset rs = sql::open(call.connection, printFormatSql(key));
   if (rs.eof()) raiseMessageNumbered(0, "Z7.Corvane.0097");
-  loadReply(call.reply,
-            std::string(kDeclaration) + "<printset>" + XmlEncode(CStr(rs.field("formatxml").value())) + "</printset>");
+  loadReply(call.reply, std::string(kXmlDeclaration) + "<printset>" + XmlEncode(CStr(rs.field("formatxml").value())) +
+                            "</printset>");
 }
 
 void StorePrintFormat(FuncCall& call) {

@@ -89,7 +89,7 @@ void AnswerVoucherNumber(FuncCall& call) {
   std::string number = bill->GetNumber(format.xml(), take);
   if (allowsManualNumbers(format)) number.clear();
   if (number.empty()) raiseMessageNumbered(0, "Z7.Corvane.0107");
-  loadReply(call.reply, "<?xml version='1.0' encoding='utf-8'?><vchno>" + XmlEncode(number) + "</vchno>");
+  loadReply(call.reply, std::string(kXmlDeclaration) + "<vchno>" + XmlEncode(number) + "</vchno>");
 }
 
 bool ServeNumberFormat(FuncCall& call) {

@@ -86,7 +86,8 @@ std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::str
   const std::string amount = XmlEncode(dblOldMoney);
   const std::string billType(kind.flowBillType);
   const std::string name(kind.flowName);
-  return "<?xml version='1.0' encoding='utf-8'?><EAdata>"
+  return std::string(kXmlDeclaration) +
+         "<EAdata>"
          "<eccontrain 金额='" +
          amount +
          "' 数量='0'/>"
