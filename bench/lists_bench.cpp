@@ -22,12 +22,12 @@
 #include "BenchAccount.h"
 #include "host/EmbeddedLoginContext.h"
 #include "host/PasswordCodec.h"
+#include "platform/com/Locale.h"
 #include "platform/db/AccountCreator.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHandle.h"
 #include "platform/xml/XmlDocument.h"
 #include "reports/CQuery.h"
-#include "request/Locale.h"
 
 namespace corvane {
 namespace {

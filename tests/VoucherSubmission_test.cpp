@@ -11,7 +11,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 #include "support/QueryText.h"
 #include "support/ScopedLocale.h"

@@ -8,7 +8,6 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "support/CaseAccount.h"
 #include "support/QueryText.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/RowXml.h"

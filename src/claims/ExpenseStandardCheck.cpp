@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Locale.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -12,7 +13,6 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/ErrorReply.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/SqlGateway.h"

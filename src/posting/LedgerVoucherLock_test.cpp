@@ -6,7 +6,6 @@
 
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 #include "support/QueryText.h"
 #include "support/ScopedLocale.h"

@@ -4,10 +4,10 @@
 
 #include "host/LoginContext.h"
 #include "platform/com/AsciiText.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"

@@ -9,7 +9,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHandle.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 #include "support/ScopedLocale.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/ErrorTexts.h"
-#include "request/Locale.h"
 
 namespace corvane {
 namespace {

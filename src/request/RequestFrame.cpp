@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "host/LoginContext.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Transaction.h"
 #include "request/ErrorReply.h"
 #include "request/HeldRight.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestHost.h"
 #include "request/RequestLimits.h"

@@ -5,12 +5,12 @@
 #include <array>
 
 #include "host/EmbeddedLoginContext.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "request/Locale.h"
 #include "request/RequestLimits.h"
 #include "support/CaseAccount.h"
 #include "support/XmlText.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/LoginContext.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 
 namespace corvane {
 namespace {

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -11,7 +12,6 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"

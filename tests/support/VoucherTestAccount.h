@@ -12,11 +12,11 @@
 
 #include "host/ApprovalFlow.h"
 #include "host/EmbeddedLoginContext.h"
+#include "platform/com/Locale.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/Values.h"
