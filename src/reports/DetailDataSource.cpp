@@ -4,12 +4,12 @@
 
 #include "host/LoginContext.h"
 #include "platform/com/AsciiText.h"
-#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
+#include "request/RequestHost.h"
 #include "request/SqlGateway.h"
 #include "request/TempTables.h"
 #include "request/Values.h"
@@ -48,7 +48,7 @@ std::string DetailDataSource::TempTablename() {
 bool DetailDataSource::MoveDataDetail() {
   LoginContext* login = objLogin();
   if (login == nullptr) raiseObjectMissing();
-  gLocaleID = login->LocaleId();
+  useLocaleOf(*login);
   if (!mconn()) {
     auto connection = std::make_shared<db::Connection>();
     connection->open(MConnectionString());

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "host/LoginContext.h"
-#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
@@ -207,7 +206,7 @@ void serveRequest(const FrameSettings& settings, LoginContext* ologin, XmlDocume
   const RequestHostScope hostScope(ologin->host());
   RequestWalk walk(settings, *ologin, oXml, route);
   try {
-    gLocaleID = ologin->LocaleId();
+    useLocaleOf(*ologin);
     walk.run();
   } catch (const RuntimeError& error) {
     walk.fail(error.number(), error.description());

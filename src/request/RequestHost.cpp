@@ -1,6 +1,7 @@
 #include "request/RequestHost.h"
 
 #include "host/LoginContext.h"
+#include "platform/com/Locale.h"
 
 namespace corvane {
 
@@ -33,6 +34,8 @@ RequestHostScope::RowRights& userRights(RequestHostScope::RowRights& rights, con
 }  // namespace
 
 Host& requestHost() { return tRequest != nullptr ? *tRequest->host_ : EmbeddedHost::instance(); }
+
+void useLocaleOf(const LoginContext& login) { gLocaleID = login.LocaleId(); }
 
 RequestHostScope::RequestHostScope(Host& host) : host_(&host), previous_(tRequest) { tRequest = this; }
 

@@ -18,6 +18,11 @@ class LoginContext;
 
 Host& requestHost();
 
+// Makes the locale of `login` the request's (gLocaleID): the language of its messages, SQL
+// rewriting and LocaleID filters on this thread, until the next request sets its own. The frame
+// sets it for every request, a report data source for the report it fills.
+void useLocaleOf(const LoginContext& login);
+
 // Installs `host` as the thread's request host while it lives, then restores the one before.
 // The row-rights service made during the request, and what was derived from its answers, live as
 // long.
