@@ -76,7 +76,7 @@ class AuditList {
 
   bool serve() {
     try {
-      const XmlNode list = pub::firstInputElement(call_.func);
+      const XmlNode list = pub::input(call_.func).firstElement("in");
       flag_ = list.attribute("flag");
       approving_ = flag_ == "1";
       int number = 0;

@@ -184,7 +184,7 @@ class BudgetApproval {
 };
 
 // The text of the first child of the func's `in`.
-std::string firstInputText(const FuncCall& call) { return pub::firstInputElement(call.func).text(); }
+std::string firstInputText(const FuncCall& call) { return pub::input(call.func).firstElement("in").text(); }
 
 // The budget component of the request's host, bound to the request's connection and opened for
 // the module; the failure text when it cannot be (`reasonOf` gives it from the component, or from

@@ -51,7 +51,7 @@ std::string printLine(const db::Recordset& history) {
 
 bool AnswerFlowInfo(FuncCall& call) {
   return answered(call, [&] {
-    const XmlNode element = pub::firstInputElement(call.func);
+    const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("guid");
     const AuditKind* kind = auditKindOf(element.attribute("strType"));
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
@@ -70,7 +70,7 @@ bool AnswerFlowInfo(FuncCall& call) {
 
 bool AnswerFlowHistory(FuncCall& call) {
   return answered(call, [&] {
-    const XmlNode element = pub::firstInputElement(call.func);
+    const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("GUID");
     const std::string strType = element.attribute("strType");
     const AuditKind* kind = strType.empty() ? nullptr : auditKindOfDigit(strType.front());

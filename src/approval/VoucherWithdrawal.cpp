@@ -12,10 +12,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/HeldRight.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
-#include "request/RequestText.h"
 #include "request/RequestTransaction.h"
 #include "request/Rights.h"
 #include "request/RowVersion.h"
@@ -68,9 +68,9 @@ void resetToSaved(FuncCall& call, const VoucherKind& kind, const std::string& gu
 }
 
 bool withdraw(FuncCall& call) {
-  const std::string guid = RequiredText(call.func, "in/GUID");
-  const std::string ts = RequiredText(call.func, "in/ts");
-  const VoucherKind* kind = FindVoucherKindOfCard(RequiredText(call.func, "in/type"));
+  const std::string guid = FuncInput(call.func).text("in/GUID");
+  const std::string ts = FuncInput(call.func).text("in/ts");
+  const VoucherKind* kind = FindVoucherKindOfCard(FuncInput(call.func).text("in/type"));
   if (kind == nullptr) raiseMessage("Z7.Corvane.0177");
   const HeldRight held(call.login, rightOf(*kind));
   if (!ApplyTask(&call.login, rightOf(*kind), call.reply)) return false;

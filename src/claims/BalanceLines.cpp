@@ -57,18 +57,18 @@ LineValues lineValues(const XmlNode& row, const std::string& kind, std::size_t p
 
 // "And Cast(ts As money) = <ts>" of a row; a text that is no row version matches no line.
 std::string versionCondition(const XmlNode& row) {
-  return " And " + requireRowVersion(required(row, "ts"), "Z7.Corvane.0112").condition();
+  return " And " + requireRowVersion(FuncInput(row).attribute("ts"), "Z7.Corvane.0112").condition();
 }
 
 // The line a row names, as the client read it, among the lines of the claim saved: a line of
 // another claim answers as one that does not exist, so that no line moves between claims.
 std::string lineCondition(const XmlNode& row, const std::string& claim) {
-  return "GUID = " + SqlStr(Variant(required(row, "GUID"))) + versionCondition(row) +
+  return "GUID = " + SqlStr(Variant(FuncInput(row).attribute("GUID"))) + versionCondition(row) +
          " And ExpenGUID = " + db::quoteLiteral(claim);
 }
 
 std::string insertStatement(const XmlNode& row, const LineValues& values, const std::string& claim) {
-  const std::string balance = SqlStr(Variant(required(row, "strBalanceID")));
+  const std::string balance = SqlStr(Variant(FuncInput(row).attribute("strBalanceID")));
   return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,"
          "strPayment,strRecBank,strRecAcc) Values (" +
          db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amount.toString() + "," +
@@ -110,7 +110,7 @@ void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValu
 
 std::string updateStatement(db::Connection& connection, const XmlNode& row, const LineValues& values,
                             const std::string& claim) {
-  const std::string balance = SqlStr(Variant(required(row, "strBalanceID")));
+  const std::string balance = SqlStr(Variant(FuncInput(row).attribute("strBalanceID")));
   const std::string condition = lineCondition(row, claim);
   keepSentLine(connection, row, values, condition);
   return "Update KX_BalanceInfo Set ExpenGUID = " + db::quoteLiteral(claim) + ",intIOType = " + values.kind +
@@ -135,7 +135,7 @@ std::string deleteStatement(db::Connection& connection, const XmlNode& row, cons
 std::string rowStatement(db::Connection& connection, const XmlNode& row, std::size_t position,
                          const std::string& claim) {
   const std::string kind = lineKind(row);
-  const std::string action = required(row, "P");
+  const std::string action = FuncInput(row).attribute("P");
   if (action == "1") return insertStatement(row, lineValues(row, kind, position), claim);
   if (action == "2") return updateStatement(connection, row, lineValues(row, kind, position), claim);
   if (action == "3") return deleteStatement(connection, row, claim);
@@ -190,10 +190,10 @@ void settleWhenMatched(FuncCall& call, const std::string& claim, const std::stri
 }
 
 bool saveExpenInfo(FuncCall& call) {
-  const XmlNode in = requiredChild(call.func, "in");
+  const XmlNode in = FuncInput(call.func).element("in");
   if (in.attribute("GUID").empty()) raiseMessage("Z7.Corvane.0290");
   const std::string claim = in.attribute("GUID");
-  const std::string ts = required(in, "ts");
+  const std::string ts = FuncInput(in).attribute("ts");
   // A claim outside the user's data rights answers as one that does not exist.
   const VoucherRights claims(call.login, kExpenseClaimKind.headTable);
   if (!claims.containsGuid(call.connection, claim)) raiseMessage("Z7.Corvane.0293");

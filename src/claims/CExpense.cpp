@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/com/RuntimeError.h"
+#include "request/FuncInput.h"
 #include "request/Values.h"
 #include "vouchers/Templates.h"
 #include "vouchers/VoucherCard.h"
@@ -37,12 +37,6 @@ constexpr FuncEntry<CExpense> kFuncTable[] = {
     {.name = "SaveExpenInfo", .member = &CExpense::SaveExpenInfo, .writes = true},
 };
 
-XmlNode requiredChild(const XmlNode& func, std::string_view path) {
-  XmlNode node = func.selectSingleNode(path);
-  if (!node) raiseObjectMissing();
-  return node;
-}
-
 }  // namespace
 
 const FrameSettings CExpense::kFrame{
@@ -73,15 +67,16 @@ bool CExpense::GetOperList(FuncCall& call) {
 }
 
 bool CExpense::VchModuleGet(FuncCall& call) {
-  XmlNode id = requiredChild(call.func, "in/id");
-  XmlNode type = requiredChild(call.func, "in/type");
+  const FuncInput input(call.func);
+  XmlNode id = input.element("in/id");
+  XmlNode type = input.element("in/type");
   if (id.text().empty()) id.setText(strShowModel);
   if (!AutoID.empty() || type.text().empty()) type.setText(strCardNum);
   return ServeTemplate(call);
 }
 
 bool CExpense::VchNoFormatGet(FuncCall& call) {
-  if (!strCardNum.empty()) requiredChild(call.func, "in/type").setText(strCardNum);
+  if (!strCardNum.empty()) FuncInput(call.func).element("in/type").setText(strCardNum);
   return ServeNumberFormat(call);
 }
 

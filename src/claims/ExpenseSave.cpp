@@ -164,7 +164,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
   // A stored claim changes only while it is as the client read it, in entry, and without
   // receipt, payment or write-off lines.
   void guardStored(FuncCall& call, const VoucherSaveRequest& request) override {
-    const RowVersion version = requireRowVersion(required(request.row, "ts"), rules().staleRowVersion);
+    const RowVersion version = requireRowVersion(FuncInput(request.row).attribute("ts"), rules().staleRowVersion);
     const std::string guid = db::quoteLiteral(request.guid);
     const db::Recordset stored =
         requireRecord(call,

@@ -86,9 +86,9 @@ struct LoanInfoRequest {
 };
 
 LoanInfoRequest readLoanInfoRequest(const XmlNode& func) {
-  const XmlNode in = requiredChild(func, "in");
-  LoanInfoRequest request{in.attribute("strLoanID"), in.attribute("GUID"), required(in, "strBill"),
-                          required(in, "fltRate")};
+  const XmlNode in = FuncInput(func).element("in");
+  LoanInfoRequest request{in.attribute("strLoanID"), in.attribute("GUID"), FuncInput(in).attribute("strBill"),
+                          FuncInput(in).attribute("fltRate")};
   if (request.loanId.empty() && request.claim.empty()) raiseMessage("Z7.Corvane.0284");
   request.rate = requiredNumber(request.rate);
   return request;
@@ -333,8 +333,9 @@ struct WriteOff {
 // line marked used needs none). Its amount is a plain amount ("Z7.Corvane.0730"), never below zero
 // ("Z7.Corvane.0731"); an empty one counts 0.
 std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
-  WriteOff writeOff{row.attribute("GUID"), writeOffMode(required(row, "blnUsed")), Currency(), rowLabel(position)};
-  const std::string amount = required(row, "dblRetValue");
+  WriteOff writeOff{row.attribute("GUID"), writeOffMode(FuncInput(row).attribute("blnUsed")), Currency(),
+                    rowLabel(position)};
+  const std::string amount = FuncInput(row).attribute("dblRetValue");
   if (!amount.empty()) writeOff.amount = requireAmount(amount, "dblRetValue", writeOff.label);
   if (writeOff.mode != WriteOffMode::Used && writeOff.amount == Currency()) return std::nullopt;
   if (writeOff.amount < Currency()) requirePositiveAmount(amount, "dblRetValue", writeOff.label);
@@ -460,10 +461,10 @@ std::vector<XmlNode> namedRows(const std::vector<XmlNode>& rows) {
 }
 
 bool saveLoanInfo(FuncCall& call, std::string& right) {
-  const XmlNode in = requiredChild(call.func, "in");
+  const XmlNode in = FuncInput(call.func).element("in");
   const std::string guid = in.attribute("GUID");
-  const std::string ts = required(in, "ts");
-  const bool removeAll = required(in, "del") == "1";
+  const std::string ts = FuncInput(in).attribute("ts");
+  const bool removeAll = FuncInput(in).attribute("del") == "1";
   const Claim claim = readClaim(call, guid, ts);
   right = claim.approved ? kApprovedRight : kUnapprovedRight;
   if (!ApplyTask(&call.login, right, call.reply)) return false;

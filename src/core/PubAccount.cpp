@@ -223,7 +223,7 @@ std::filesystem::path clientFolderOf(const LoginContext& ologin) {
 
 bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& clientFolder) {
   return pub::served(oXml, "editTimeGet", [&] {
-    const fs::path file = packageFile(pub::inputOf(oNode).text(), clientFolder);
+    const fs::path file = packageFile(pub::input(oNode).text("in"), clientFolder);
     loadReply(oXml, std::string(kXmlDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
     return true;
   });
@@ -232,10 +232,10 @@ bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& 
 bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
   return pub::served(oXml, "ztInfoGet", [&] {
     const std::string connectString = resolvedSystemConnection(lookup);
-    const XmlNode in = pub::inputOf(oNode);
-    const std::string uid = pub::requiredChild(in, "uid").text();
-    const std::string pwd = trimmed(pub::requiredChild(in, "pwd").text());
-    pub::requiredChild(in, "sys");
+    const FuncInput in = pub::input(oNode).at("in");
+    const std::string uid = in.text("uid");
+    const std::string pwd = trimmed(in.text("pwd"));
+    in.element("sys");
 
     db::Connection cn;
     cn.setConnectionTimeout(kLoginCheckTimeout);

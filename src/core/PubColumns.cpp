@@ -44,10 +44,9 @@ std::unique_ptr<ColumnSet> readyService(FuncCall& call, const std::string& messa
 bool RptColumnGet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0090";
   return servedWithMessage(call, "RptColumnGet", message, [&] {
-    const XmlNode in = pub::inputOf(call.func);
-    std::string key = pub::requiredChild(in, "key").text();
-    const XmlNode modeNode = in.child("mode");
-    std::uint8_t mode = modeOf(modeNode ? modeNode.text() : std::string());
+    const FuncInput in = pub::input(call.func).at("in");
+    std::string key = in.text("key");
+    std::uint8_t mode = modeOf(in.optionalText("mode"));
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     const std::string settings = service->getColInfo(key, mode);
     if (settings.empty()) raiseMessageNumbered(0, message);
@@ -59,7 +58,7 @@ bool RptColumnGet(FuncCall& call) {
 bool RptColumnSet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0091";
   return servedWithMessage(call, "RptColumnSet", message, [&] {
-    const std::string settings = pub::firstInputElement(call.func).xml();
+    const std::string settings = pub::input(call.func).firstElement("in").xml();
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     if (!service->save(settings)) raiseMessageNumbered(0, message);
     loadReply(call.reply, "<success/>");

@@ -51,10 +51,10 @@ struct FieldSource {
 // The field's source from the attributes `source` and `rule` (split at its first comma); nullopt
 // for a source outside -1 to 2.
 std::optional<FieldSource> fieldSourceOf(const XmlNode& element) {
-  const std::int32_t source = CLng(Variant(pub::requiredAttribute(element, "source")));
+  const std::int32_t source = CLng(Variant(pub::input(element).attribute("source")));
   if (source == -1 || source == 0) return FieldSource{0, "UserDefine", "cValue", ""};
   if (source != 1 && source != 2) return std::nullopt;
-  const std::string rule = pub::requiredAttribute(element, "rule");
+  const std::string rule = pub::input(element).attribute("rule");
   const auto comma = rule.find(',');
   if (comma == std::string::npos) {
     throw RuntimeError(errnum::kInvalidArgument, "The rule '" + rule + "' has no comma.");
@@ -65,7 +65,7 @@ std::optional<FieldSource> fieldSourceOf(const XmlNode& element) {
   return FieldSource{2, "", after, before};
 }
 
-int positionOf(const XmlNode& element) { return CLng(Variant(pub::requiredAttribute(element, "pos"))); }
+int positionOf(const XmlNode& element) { return CLng(Variant(pub::input(element).attribute("pos"))); }
 
 struct ReferKind {
   std::string_view auth;
@@ -98,7 +98,7 @@ struct ReferRequest {
 
 ReferRequest readRefer(const XmlNode& func) {
   ReferRequest request;
-  request.element = pub::firstInputElement(func);
+  request.element = pub::input(func).firstElement("in");
   const XmlNode& e = request.element;
   request.flag = e.attribute("flag");
   request.type = e.attribute("type");
@@ -216,7 +216,7 @@ bool itemRefer(FuncCall& call) {
 
 bool referCheck(FuncCall& call) {
   return pub::served(call.reply, "accGet", [&] {
-    const std::string text = pub::requiredAttribute(pub::firstInputElement(call.func), "strsql");
+    const std::string text = pub::input(pub::input(call.func).firstElement("in")).attribute("strsql");
     RequireReadOnlyQuery(FixSqlText(text));
     const db::Recordset rs = sql::openReadOnly(call.connection, text);
     std::string attributes;
@@ -232,7 +232,7 @@ bool referCheck(FuncCall& call) {
 
 bool userdefCheck(FuncCall& call) {
   return pub::served(call.reply, "userdefCheck", [&] {
-    const XmlNode field = pub::firstInputElement(call.func);
+    const XmlNode field = pub::input(call.func).firstElement("in");
     const std::string name = field.attribute("name");
     const std::string value = field.attribute("value");
     const bool build = field.attribute("build") == "1";
@@ -259,12 +259,13 @@ bool userdefCheck(FuncCall& call) {
 
 bool userdefData(FuncCall& call) {
   return pub::served(call.reply, "userdefData", [&] {
-    const XmlNode field = pub::firstInputElement(call.func);
+    const XmlNode field = pub::input(call.func).firstElement("in");
     long count = pagingNumber(field, "count");
     long length = pagingNumber(field, "length");
     long current = pagingNumber(field, "current");
-    const std::string name = pub::requiredAttribute(field, "name");
-    const std::string value = pub::requiredAttribute(field, "value");
+    const FuncInput fieldInput = pub::input(field);
+    const std::string name = fieldInput.attribute("name");
+    const std::string value = fieldInput.attribute("value");
     const bool isFree = name.find("cfree") != std::string::npos;
     std::optional<FieldSource> source;
     int pos = 0;

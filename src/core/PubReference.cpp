@@ -102,7 +102,7 @@ bool accGet2(FuncCall& call) {
 
 bool authGet(FuncCall& call) {
   return pub::served(call.reply, "authGet", [&] {
-    const XmlNode userNode = pub::inputOf(call.func).child("user");
+    const XmlNode userNode = pub::input(call.func).element("in").child("user");
     const std::string user = quoteLiteral(userNode ? userNode.text() : call.login.UserId());
     return rowsReply(
         call, "SELECT lower(cauth_id) as name FROM UA_HoldAuth WHERE cAcc_Id=" + quoteLiteral(call.login.AccountId()) +
@@ -121,9 +121,9 @@ bool currencyGet(FuncCall& call) {
 
 bool hlGet(FuncCall& call) {
   return pub::served(call.reply, "currencyGet", [&] {
-    const XmlNode in = pub::inputOf(call.func);
-    const std::string currency = pub::requiredChild(in, "exchname").text();
-    const std::string dateText = pub::requiredChild(in, "curdate").text();
+    const FuncInput in = pub::input(call.func).at("in");
+    const std::string currency = in.text("exchname");
+    const std::string dateText = in.text("curdate");
     std::string rate;
     if (sql::exists(call.connection, "select * from foreigncurrency where cexch_name=" + quoteLiteral(currency))) {
       const DateTime date = dateText.empty() ? call.login.LoginDate() : CDate(Variant(dateText));
@@ -136,7 +136,7 @@ bool hlGet(FuncCall& call) {
 
 bool selectGet(FuncCall& call) {
   return pub::served(call.reply, "selectGet", [&] {
-    const std::string tsql = pub::requiredChild(pub::inputOf(call.func), "sql").text();
+    const std::string tsql = pub::input(call.func).at("in").text("sql");
     RequireReadOnlyQuery(FixSqlText(tsql));
     db::Recordset rs = sql::openReadOnly(call.connection, tsql);
     loadReply(call.reply, std::string(kXmlDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");

@@ -6,7 +6,6 @@
 #include "loans/LoanSave.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Messages.h"
-#include "request/RequestText.h"
 #include "request/Values.h"
 #include "vouchers/Templates.h"
 #include "vouchers/VoucherCard.h"

@@ -102,7 +102,7 @@ bool CDistrict::recordNew(FuncCall& call) {
       call.reply, kErrorClass, "recordNew",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
+        const std::string code = FuncInput(row).attribute("strcode");
         const std::string upCode = upCodeOf(row);
         requireStoredParent(call.connection, upCode);
         const long inserted = sql::execute(
@@ -118,7 +118,7 @@ bool CDistrict::recordNew(FuncCall& call) {
 bool CDistrict::recordEdit(FuncCall& call) {
   return answerAsMember(call.reply, kErrorClass, "recordEdit", [&] {
     const XmlNode row = requestRow(call);
-    const std::string code = requiredAttribute(row, "strcode");
+    const std::string code = FuncInput(row).attribute("strcode");
     requireStoredParent(call.connection, upCodeOf(row));
     sql::execute(call.connection, "update KX_Position set strPositionName=" + SqlStr(row.attribute("strname")) +
                                       ",strGradeID=" + SqlStr(row.attribute("strtypecode")) +
@@ -129,7 +129,7 @@ bool CDistrict::recordEdit(FuncCall& call) {
 
 bool CDistrict::recordDel(FuncCall& call) {
   return answerAsMember(call.reply, kErrorClass, "recordDel", [&] {
-    const std::string code = requiredAttribute(requestRow(call), "strcode");
+    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
     if (sql::exists(call.connection, "select * from kx_expenvouch_sub where strbzero=" + SqlStr(code) +
                                          " or strezero=" + SqlStr(code))) {
       raiseMessage("Z7.Corvane.0082");
@@ -148,7 +148,7 @@ bool CDistrict::recordDel(FuncCall& call) {
 
 bool CDistrict::recordGet(FuncCall& call) {
   return answerAsMember(call.reply, kErrorClass, "recordGet", [&] {
-    const std::string code = requiredAttribute(requestRow(call), "strcode");
+    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
     db::Recordset rs =
         sql::open(call.connection,
                   "SELECT KX_Position.strPositionCode AS strcode,KX_Position.strPositionName AS strname, "

@@ -152,8 +152,8 @@ bool CRPItem::recordNew(FuncCall& call) {
       call.reply, kClass, "recordNew",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
-        const std::string upCode = requiredAttribute(row, "strupcode");
+        const std::string code = FuncInput(row).attribute("strcode");
+        const std::string upCode = FuncInput(row).attribute("strupcode");
         requireStoredParent(call.connection, upCode);
         if (itemCount(call.connection, code) != 0) raiseMessage("Z7.Corvane.0007");
         refuseWhenUsed(call.connection, upCode, kParentUseChecks);
@@ -172,8 +172,8 @@ bool CRPItem::recordEdit(FuncCall& call) {
       call.reply, kClass, "recordEdit",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
-        requireStoredParent(call.connection, requiredAttribute(row, "strupcode"));
+        const std::string code = FuncInput(row).attribute("strcode");
+        requireStoredParent(call.connection, FuncInput(row).attribute("strupcode"));
         if (itemCount(call.connection, code) != 1) raiseMessageNumbered(0, "Z7.Corvane.0013");
         const std::string typeCode = requiredTypeCode(row);
         // A stale row version (or a ts that is no number) changes nothing; the answer then shows the
@@ -194,7 +194,7 @@ bool CRPItem::recordDel(FuncCall& call) {
       call.reply, kClass, "recordDel",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
+        const std::string code = FuncInput(row).attribute("strcode");
         if (sql::count(call.connection, "select count(*) from KX_IOItem where strUpCode = " + db::quoteLiteral(code)) !=
             0) {
           raiseMessage("Z7.Corvane.0015");
@@ -217,7 +217,7 @@ bool CRPItem::recordDel(FuncCall& call) {
 
 bool CRPItem::recordGet(FuncCall& call) {
   return answerAsMember(call.reply, kClass, "recordGet", [&] {
-    const std::string code = requiredAttribute(requestRow(call), "strcode");
+    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
     db::Recordset rs = sql::open(call.connection,
                                  "select KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,"
                                  "KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,"

@@ -12,11 +12,11 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/PubCommon.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestFrame.h"
-#include "request/RequestText.h"
 #include "request/RowXml.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -72,15 +72,15 @@ std::string AllowedTemplateSql(const std::string& cardNumber, const std::string&
 
 void AnswerTemplateList(FuncCall& call) {
   const int mode = templateMode(call.func);
-  const std::string card = RequiredText(call.func, "in/type");
+  const std::string card = FuncInput(call.func).text("in/type");
   db::Recordset rs = sql::open(call.connection, TemplateListSql(card, mode, TemplateRights(call.login, card)));
   loadReply(call.reply, std::string(kXmlDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
 }
 
 void AnswerTemplate(FuncCall& call) {
-  const std::string card = RequiredText(call.func, "in/type");
-  std::string id = OptionalText(call.func, "in/id");
-  const bool test = !OptionalText(call.func, "in/test").empty();
+  const std::string card = FuncInput(call.func).text("in/type");
+  std::string id = FuncInput(call.func).optionalText("in/id");
+  const bool test = !FuncInput(call.func).optionalText("in/test").empty();
   const std::string rights = TemplateRights(call.login, card);
   if (!id.empty()) {
     if (rights == kNoRights) raiseMessageNumbered(0, "Z7.Corvane.0094");
@@ -104,7 +104,7 @@ void AnswerTemplate(FuncCall& call) {
 bool ServeTemplate(FuncCall& call) { return pub::served(call, "VchModuleGet", "Z7.Corvane.0095", AnswerTemplate); }
 
 void AnswerFixedData(FuncCall& call) {
-  const std::string id = RequiredText(call.func, "in/id");
+  const std::string id = FuncInput(call.func).text("in/id");
   const std::optional<db::Recordset> data = call.host().formTemplate()->GetFixedData(call.connection, id);
   if (!data) raiseMessageNumbered(0, "Z7.Corvane.0096");
   db::saveAsXml(*data, call.reply);
@@ -116,7 +116,7 @@ void AnswerLogo(FuncCall& call) {
 }
 
 void AnswerPrintFormat(FuncCall& call) {
-  const std::string key = RequiredText(call.func, "in/key");
+  const std::string key = FuncInput(call.func).text("in/key");
   const db::Recordset rs = sql::open(call.connection, printFormatSql(key));
   if (rs.eof()) raiseMessageNumbered(0, "Z7.Corvane.0097");
   loadReply(call.reply, std::string(kXmlDeclaration) + "<printset>" + XmlEncode(CStr(rs.field("formatxml").value())) +
@@ -124,8 +124,8 @@ void AnswerPrintFormat(FuncCall& call) {
 }
 
 void StorePrintFormat(FuncCall& call) {
-  const std::string key = RequiredText(call.func, "in/key");
-  const std::string format = RequiredText(call.func, "in/printset");
+  const std::string key = FuncInput(call.func).text("in/key");
+  const std::string format = FuncInput(call.func).text("in/printset");
   if (sql::exists(call.connection, printFormatSql(key))) {
     sql::execute(call.connection, "update prn_format set formatxml=" + db::quoteLiteral(format) +
                                       " where moduleid=" + db::quoteLiteral(key));

@@ -13,6 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -113,11 +114,12 @@ void leaveFlow(Host& host, db::Connection& CN, const VoucherKind& kind, const st
 }
 
 bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
-  const std::string requestedId = RequiredText(call.func, "in/strAutoID");
-  const std::string ts = RequiredText(call.func, "in/ts");
+  const FuncInput input(call.func);
+  const std::string requestedId = input.text("in/strAutoID");
+  const std::string ts = input.text("in/ts");
   const std::optional<std::string> autoId = WholeNumber(requestedId);
   if (!autoId) raiseMessage("Z7.Corvane.0201");
-  const VoucherKind& voucherKind = kindOfCard(RequiredText(call.func, "in/type"));
+  const VoucherKind& voucherKind = kindOfCard(input.text("in/type"));
   const std::string head(voucherKind.headTable);
   const RowVersion version = voucher::requireRowVersion(ts, "Z7.Corvane.0370");
 

@@ -9,6 +9,7 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -28,7 +29,7 @@ constexpr std::int32_t kNoCommandText = static_cast<std::int32_t>(0x80040E0C);
 
 // The rights (VoucherRights) narrow the source; the filters keep the vouchers in entry.
 std::string loanFilter(const FuncCall& call, const std::string& submitFlag) {
-  const std::string begin = OptionalText(call.func, "in/begin");
+  const std::string begin = FuncInput(call.func).optionalText("in/begin");
   if (call.func.selectSingleNode("in/begin")) {
     const std::optional<std::string> number = WholeNumber(begin);
     if (!number) raiseTypeMismatch();
@@ -105,8 +106,8 @@ bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& curren
     current.strCardNum->clear();
   }
   const auto [source, filter] = readBasis(kind, call);
-  const std::string director = RequiredText(call.func, "in/Director");
-  const std::string requested = OptionalText(call.func, "in/strAutoID");
+  const std::string director = FuncInput(call.func).text("in/Director");
+  const std::string requested = FuncInput(call.func).optionalText("in/strAutoID");
   const std::optional<std::string> id = WholeNumber(requested);
   if (!requested.empty() && !id) raiseMessage("Z7.Corvane.0201");
 
@@ -140,7 +141,7 @@ std::optional<FoundVoucher> voucherByGuid(const FuncCall& call, std::string_view
 }
 
 bool lookUp(FuncCall& call, CurrentVoucher& current) {
-  const std::string guid = RequiredText(call.func, "in/GUID");
+  const std::string guid = FuncInput(call.func).text("in/GUID");
   std::optional<FoundVoucher> found = voucherByGuid(call, kLoanKind.headTable, guid);
   if (!found) found = voucherByGuid(call, kExpenseClaimKind.headTable, guid);
   if (!found) raiseMessage("Z7.Corvane.0257");

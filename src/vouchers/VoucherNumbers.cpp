@@ -8,10 +8,10 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/PubCommon.h"
 #include "request/RequestFrame.h"
-#include "request/RequestText.h"
 #include "request/Values.h"
 
 namespace corvane {
@@ -26,7 +26,9 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-std::string requiredAttribute(const XmlNode& node, std::string_view name) {
+// An attribute of the host's numbering format, which must carry it: a missing one is Invalid use
+// of Null (94), as reading it as Null was.
+std::string formatAttribute(const XmlNode& node, std::string_view name) {
   const std::optional<std::string> value = node.findAttribute(name);
   if (!value) throw RuntimeError(kInvalidUseOfNull, "Invalid use of Null");
   return *value;
@@ -60,8 +62,8 @@ std::string seedValue(const std::string& field, std::string value) {
 
 void fillSeeds(XmlDocument& format, const XmlNode& head) {
   for (XmlNode part : format.selectNodes("//单据编号/前缀")) {
-    if (requiredAttribute(part, "对象名称") == "远程号") continue;
-    const std::string field = requiredAttribute(part, "源表字段名");
+    if (formatAttribute(part, "对象名称") == "远程号") continue;
+    const std::string field = formatAttribute(part, "源表字段名");
     if (!head) {
       raiseObjectMissing();
     }
@@ -72,13 +74,13 @@ void fillSeeds(XmlDocument& format, const XmlNode& head) {
 }  // namespace
 
 void AnswerNumberFormat(FuncCall& call) {
-  const std::string card = RequiredText(call.func, "in/type");
+  const std::string card = FuncInput(call.func).text("in/type");
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
   loadFormat(call.reply, *bill);
 }
 
 void AnswerVoucherNumber(FuncCall& call) {
-  const std::string card = RequiredText(call.func, "in/type");
+  const std::string card = FuncInput(call.func).text("in/type");
   const XmlNode flag = call.func.selectSingleNode("in/true");
   bool take = flag ? CBool(Variant(flag.text())) : false;
   const XmlNode head = voucherHeadRow(call.func);

@@ -12,6 +12,7 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -195,7 +196,7 @@ bool ReadOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVo
                   std::string& strShowModel) {
   return answerRead(kind, "GetOperList", call, [&] {
     const bool useCurrentCard = cardNumber != nullptr && hasCurrentVoucher;
-    const std::string card = useCurrentCard ? *cardNumber : RequiredText(call.func, "in/type");
+    const std::string card = useCurrentCard ? *cardNumber : FuncInput(call.func).text("in/type");
     if (cardNumber != nullptr && !useCurrentCard) *cardNumber = card;
     db::Recordset rs = sql::open(call.connection, operListSql(kind, card, TemplateRights(call.login, card)));
     std::string options;

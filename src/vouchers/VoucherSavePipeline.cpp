@@ -123,7 +123,7 @@ Assignments dataColumns(const VoucherSaveRequest& request, const VoucherSaveRule
                          {"fltRate", numberValue(row, "fltRate")},
                          {"dblMoney", request.headAmount.toString()},
                          {"dblOldMoney", request.homeAmount.toString()},
-                         {"strUsed", SqlStr(required(row, "strUsed"))}};
+                         {"strUsed", SqlStr(FuncInput(row).attribute("strUsed"))}};
   columns.insert(columns.end(), rest.begin(), rest.end());
   if (rules.keepsExpiryDate) columns.emplace_back("dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate"))));
   columns.emplace_back("strPersonID", textValue(row, "strPersonID"));
@@ -144,7 +144,7 @@ std::string insertStatement(const VoucherSaveRequest& request, const VoucherSave
 
 // The update names the voucher by its GUID and the row version the client read.
 std::string updateStatement(const VoucherSaveRequest& request, const VoucherSaveSteps& steps) {
-  const RowVersion version = requireRowVersion(required(request.row, "ts"), steps.rules().staleRowVersion);
+  const RowVersion version = requireRowVersion(FuncInput(request.row).attribute("ts"), steps.rules().staleRowVersion);
   Assignments columns = dataColumns(request, steps.rules());
   for (auto& column : steps.stateColumns()) columns.push_back(std::move(column));
   for (auto& column : defineColumns(request.row, 1, 16)) columns.push_back(std::move(column));
@@ -177,8 +177,8 @@ bool askNumbering(FuncCall& call, bool (*serve)(FuncCall&), const std::string& r
 void requireDrawnNumbers(const XmlDocument& format, const char* typedNumbers) {
   const XmlNode numbering = format.selectSingleNode("//单据编号");
   if (!numbering) raiseObjectMissing();
-  const std::string typedByHand = required(numbering, "允许手工修改");
-  required(numbering, "重号自动重取");
+  const std::string typedByHand = FuncInput(numbering).attribute("允许手工修改");
+  FuncInput(numbering).attribute("重号自动重取");
   if (equalsTrue(typedByHand)) raiseMessage(typedNumbers);
 }
 

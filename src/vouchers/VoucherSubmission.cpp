@@ -13,9 +13,9 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
-#include "request/RequestText.h"
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -34,12 +34,6 @@ const VoucherKind& voucherKind(const std::string& strTypeCode) {
   return *kind;
 }
 
-std::string requiredAttribute(const XmlNode& row, std::string_view name) {
-  const std::optional<std::string> value = row.findAttribute(name);
-  if (!value) raiseObjectMissing();
-  return *value;
-}
-
 [[noreturn]] void refusedBy(const ApprovalFlowServer& flow) {
   std::string reason;
   flow.LastErrorText(reason);
@@ -48,12 +42,11 @@ std::string requiredAttribute(const XmlNode& row, std::string_view name) {
 
 bool submit(const SubmissionKind& kind, FuncCall& call,
             const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
-  if (!call.func.child("in")) {
-    raiseObjectMissing();
-  }
-  const std::string guid = OptionalText(call.func, "in/GUID");
+  const FuncInput input(call.func);
+  input.element("in");
+  const std::string guid = input.optionalText("in/GUID");
   if (guid.empty()) raiseMessage("Z7.Corvane.0261");
-  const std::string ts = RequiredText(call.func, "in/ts");
+  const std::string ts = input.text("in/ts");
   const RowVersion version = voucher::requireRowVersion(ts, "Z7.Corvane.0262");
 
   const db::Recordset rs = sql::open(
@@ -107,11 +100,11 @@ std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::str
 }
 
 bool SubmitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow) {
-  const std::string guid = requiredAttribute(headRow, "GUID");
-  const std::string strTypeCode = requiredAttribute(headRow, "strTypeCode");
-  const std::string strDepartID = requiredAttribute(headRow, "strDepartID");
-  const std::string strVouchID = requiredAttribute(headRow, "strVouchID");
-  const std::string dblOldMoney = requiredAttribute(headRow, "dblOldMoney");
+  const std::string guid = FuncInput(headRow).attribute("GUID");
+  const std::string strTypeCode = FuncInput(headRow).attribute("strTypeCode");
+  const std::string strDepartID = FuncInput(headRow).attribute("strDepartID");
+  const std::string strVouchID = FuncInput(headRow).attribute("strVouchID");
+  const std::string dblOldMoney = FuncInput(headRow).attribute("dblOldMoney");
   const VoucherKind& kind = voucherKind(strTypeCode);
   const std::string billType(kind.flowBillType);
 
