@@ -197,10 +197,8 @@ std::unique_ptr<BudgetChecker> openedBudget(FuncCall& call,
   return checker;
 }
 
-// The member's work, with any failure answered as "Corvane:CLoan:recordGet:<number>".
-bool answered(FuncCall& call, const std::function<bool()>& work) {
-  return answerAsMember(call.reply, "CLoan", "recordGet", work);
-}
+// Its members answer as "Corvane:CLoan:recordGet:<number>".
+constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 // " PortN='code' PortNName='name'" of a dimension with a code, values escaped; "" without one.
 std::string portAttributes(int number, const std::string& code, const std::string& name) {
@@ -233,7 +231,7 @@ bool BudgetControlOnLoans(db::Connection& CN) {
 }
 
 bool CBudCtrl::CheckBud(FuncCall& call) {
-  return answered(call, [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string card = firstInputText(call);
     if (card.empty()) raiseMessage("Z7.Corvane.0148");
     openedBudget(call, [](const BudgetChecker& checker) {
@@ -249,7 +247,7 @@ bool CBudCtrl::CheckBud(FuncCall& call) {
 }
 
 bool CBudCtrl::GetPort(FuncCall& call) {
-  return answered(call, [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string itemCode = firstInputText(call);
     if (itemCode.empty()) raiseMessage("Z7.Corvane.0153");
     const auto checker = openedBudget(call, [](const BudgetChecker&) { return GetResString("Z7.Corvane.0149"); });

@@ -18,9 +18,8 @@ namespace {
 
 constexpr const char* kScope = "11";
 
-bool answered(FuncCall& call, const std::function<bool()>& work) {
-  return answerAsMember(call.reply, "CLoan", "recordGet", work);
-}
+// Its members answer as "Corvane:CLoan:recordGet:<number>".
+constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 bool visible(FuncCall& call, const AuditKind& kind, const std::string& guid) {
   return ReadAuditHead(call.login, call.connection, kind, guid, nullptr).has_value();
@@ -50,7 +49,7 @@ std::string printLine(const db::Recordset& history) {
 }  // namespace
 
 bool AnswerFlowInfo(FuncCall& call) {
-  return answered(call, [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("guid");
     const AuditKind* kind = auditKindOf(element.attribute("strType"));
@@ -69,7 +68,7 @@ bool AnswerFlowInfo(FuncCall& call) {
 }
 
 bool AnswerFlowHistory(FuncCall& call) {
-  return answered(call, [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("GUID");
     const std::string strType = element.attribute("strType");

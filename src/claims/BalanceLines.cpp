@@ -277,13 +277,11 @@ void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_vi
 }
 
 bool GetExpenInfo(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kClassName, "GetExpenInfo", [&] { return getExpenInfo(call); }, VoucherFailureText);
+  return voucherMembers(kClassName).answer(call.reply, "GetExpenInfo", [&] { return getExpenInfo(call); });
 }
 
 bool SaveExpenInfo(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kClassName, "SaveExpenInfo", [&] { return saveExpenInfo(call); }, VoucherFailureText);
+  return voucherMembers(kClassName).answer(call.reply, "SaveExpenInfo", [&] { return saveExpenInfo(call); });
 }
 
 }  // namespace corvane

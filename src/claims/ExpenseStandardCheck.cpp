@@ -253,22 +253,19 @@ bool HasAmountBand(db::Connection& CN, const std::string& item, const std::strin
 }
 
 bool GetStand(FuncCall& call) {
-  return answerAsMember(
-      call.reply, "CExpense", "GetStand",
-      [&] {
-        const XmlNode rows = call.func.selectSingleNode("in/Rows");
-        if (!rows) raiseObjectMissing();
-        const std::vector<XmlNode> lines = rows.children();
-        std::string answers;
-        if (!lines.empty()) {
-          const std::string department = lines.front().attribute("strDepartID");
-          const std::string grade = formGrade(call.connection, lines.front().attribute("strLoanID"));
-          for (const XmlNode& line : lines) answers += formAnswer(call.connection, FormLine{line, department, grade});
-        }
-        loadReply(call.reply, "<Rows>" + answers + "</Rows>");
-        return true;
-      },
-      VoucherFailureText);
+  return voucherMembers("CExpense").answer(call.reply, "GetStand", [&] {
+    const XmlNode rows = call.func.selectSingleNode("in/Rows");
+    if (!rows) raiseObjectMissing();
+    const std::vector<XmlNode> lines = rows.children();
+    std::string answers;
+    if (!lines.empty()) {
+      const std::string department = lines.front().attribute("strDepartID");
+      const std::string grade = formGrade(call.connection, lines.front().attribute("strLoanID"));
+      for (const XmlNode& line : lines) answers += formAnswer(call.connection, FormLine{line, department, grade});
+    }
+    loadReply(call.reply, "<Rows>" + answers + "</Rows>");
+    return true;
+  });
 }
 
 }  // namespace corvane

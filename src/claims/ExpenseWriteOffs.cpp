@@ -498,14 +498,13 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
 }  // namespace
 
 bool GetLoanInfo(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kClassName, "GetLoanInfo", [&] { return getLoanInfo(call); }, VoucherFailureText);
+  return voucherMembers(kClassName).answer(call.reply, "GetLoanInfo", [&] { return getLoanInfo(call); });
 }
 
 bool SaveLoanInfo(FuncCall& call) {
   std::string right;
-  const bool answer = answerAsMember(
-      call.reply, kClassName, "SaveLoanInfo", [&] { return saveLoanInfo(call, right); }, VoucherFailureText);
+  const bool answer =
+      voucherMembers(kClassName).answer(call.reply, "SaveLoanInfo", [&] { return saveLoanInfo(call, right); });
   FreeTask(&call.login, right);
   return answer;
 }

@@ -21,6 +21,7 @@ namespace {
 
 // The error ids of these members name the options class, as the web pages expect.
 constexpr std::string_view kErrorClass = "CChoice";
+constexpr MemberAnswers kMembers{.className = kErrorClass};
 
 constexpr FuncEntry<COperation> kFuncTable[] = {
     {.name = "edit", .member = &COperation::recordEdit, .writes = true},
@@ -122,7 +123,7 @@ bool COperation::recordEdit(FuncCall& call) {
 }
 
 bool COperation::recordGet(FuncCall& call) {
-  return answerAsMember(call.reply, kErrorClass, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     db::Recordset rs = sql::open(call.connection,
                                  "SELECT intType,strCode,strName,strShowID,strShowName,strPrintID ,strPrintName "
                                  ",strLink,ts From vwKXOperaType Where LocaleID=" +

@@ -97,7 +97,7 @@ bool CPubMsg::addLock(FuncCall& call) { return corvane::addLock(call); }
 bool CPubMsg::VchModuleGet(FuncCall& call) { return ServeTemplate(call); }
 
 bool CPubMsg::VchModuleListGet(FuncCall& call) {
-  return pub::served(call, "VchModuleListGet", "Z7.Corvane.0092", AnswerTemplateList);
+  return pub::kMembers.answer(call.reply, "VchModuleListGet", "Z7.Corvane.0092", [&] { AnswerTemplateList(call); });
 }
 
 bool CPubMsg::VchNoFormatGet(FuncCall& call) { return ServeNumberFormat(call); }
@@ -105,19 +105,21 @@ bool CPubMsg::VchNoFormatGet(FuncCall& call) { return ServeNumberFormat(call); }
 bool CPubMsg::VchNoGet(FuncCall& call) { return ServeVoucherNumber(call); }
 
 bool CPubMsg::VchPrintDataGet(FuncCall& call) {
-  return pub::served(call, "VchPrintDataGet", "Z7.Corvane.0097", AnswerPrintFormat);
+  return pub::kMembers.answer(call.reply, "VchPrintDataGet", "Z7.Corvane.0097", [&] { AnswerPrintFormat(call); });
 }
 
 bool CPubMsg::VchPrintDataSet(FuncCall& call) {
-  return pub::served(call, "VchPrintDataSet", "Z7.Corvane.0098", StorePrintFormat);
+  return pub::kMembers.answer(call.reply, "VchPrintDataSet", "Z7.Corvane.0098", [&] { StorePrintFormat(call); });
 }
 
 bool CPubMsg::VchFixedDataGet(FuncCall& call) {
-  return pub::served(call, "VchFixedDataGet", "Z7.Corvane.0096", AnswerFixedData);
+  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { AnswerFixedData(call); });
 }
 
 // The logo's failures carry the fixed-data id, as the web pages expect.
-bool CPubMsg::VchLogoGet(FuncCall& call) { return pub::served(call, "VchFixedDataGet", "Z7.Corvane.0096", AnswerLogo); }
+bool CPubMsg::VchLogoGet(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { AnswerLogo(call); });
+}
 
 // No voucher passes from one func to the next: each read names its own voucher.
 bool CPubMsg::LoanHeadData(FuncCall& call) { return ReadVoucherHead(kLoanReads, call, "", nullptr); }

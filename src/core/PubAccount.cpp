@@ -222,7 +222,7 @@ std::filesystem::path clientFolderOf(const LoginContext& ologin) {
 }
 
 bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& clientFolder) {
-  return pub::served(oXml, "editTimeGet", [&] {
+  return pub::kMembers.answer(oXml, "editTimeGet", [&] {
     const fs::path file = packageFile(pub::input(oNode).text("in"), clientFolder);
     loadReply(oXml, std::string(kXmlDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
     return true;
@@ -230,7 +230,7 @@ bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& 
 }
 
 bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
-  return pub::served(oXml, "ztInfoGet", [&] {
+  return pub::kMembers.answer(oXml, "ztInfoGet", [&] {
     const std::string connectString = resolvedSystemConnection(lookup);
     const FuncInput in = pub::input(oNode).at("in");
     const std::string uid = in.text("uid");
@@ -253,7 +253,7 @@ bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
 }
 
 bool menuGet(FuncCall& call) {
-  return pub::served(call.reply, "menuGet", [&] {
+  return pub::kMembers.answer(call.reply, "menuGet", [&] {
     const LoginContext& ologin = call.login;
     const std::string menu =
         call.host()
@@ -267,7 +267,7 @@ bool menuGet(FuncCall& call) {
 }
 
 bool ztGet(FuncCall& call) {
-  return pub::served(call.reply, "ztGet", [&] {
+  return pub::kMembers.answer(call.reply, "ztGet", [&] {
     const LoginContext& ologin = call.login;
     loadReply(call.reply, std::string(kXmlDeclaration) + "<ztinfo" + contextAttributes(ologin) +
                               accountAttributes(call.connection, ologin.AccountId()) +

@@ -20,19 +20,6 @@ std::uint8_t modeOf(const std::string& text) {
   return static_cast<std::uint8_t>(mode);
 }
 
-// Runs the member; a failure without a description takes the text of `messageId`.
-template <class Work>
-bool servedWithMessage(FuncCall& call, std::string_view procedure, const std::string& messageId, Work&& work) {
-  return pub::served(call.reply, procedure, [&] {
-    try {
-      return work();
-    } catch (const RuntimeError& error) {
-      if (!error.description().empty()) throw;
-      raiseMessageNumbered(error.number(), messageId);
-    }
-  });
-}
-
 std::unique_ptr<ColumnSet> readyService(FuncCall& call, const std::string& messageId) {
   std::unique_ptr<ColumnSet> service = call.host().columnSet();
   if (!service->init(call.login.ConnectString(), call.login.UserId())) raiseMessageNumbered(0, messageId);
@@ -43,7 +30,7 @@ std::unique_ptr<ColumnSet> readyService(FuncCall& call, const std::string& messa
 
 bool RptColumnGet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0090";
-  return servedWithMessage(call, "RptColumnGet", message, [&] {
+  return pub::kMembers.answer(call.reply, "RptColumnGet", message, [&] {
     const FuncInput in = pub::input(call.func).at("in");
     std::string key = in.text("key");
     std::uint8_t mode = modeOf(in.optionalText("mode"));
@@ -57,7 +44,7 @@ bool RptColumnGet(FuncCall& call) {
 
 bool RptColumnSet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0091";
-  return servedWithMessage(call, "RptColumnSet", message, [&] {
+  return pub::kMembers.answer(call.reply, "RptColumnSet", message, [&] {
     const std::string settings = pub::input(call.func).firstElement("in").xml();
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     if (!service->save(settings)) raiseMessageNumbered(0, message);

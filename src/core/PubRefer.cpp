@@ -155,7 +155,7 @@ std::string userdefReferSql(const LoginContext& ologin, XmlNode refer, db::Conne
 }
 
 bool itemRefer(FuncCall& call) {
-  return pub::served(call.reply, "itemRefer", [&] {
+  return pub::kMembers.answer(call.reply, "itemRefer", [&] {
     const std::unique_ptr<ReferServer> server = call.host().referServer();
     ReferRequest r = readRefer(call.func);
     if (r.auth != "0") {
@@ -215,7 +215,7 @@ bool itemRefer(FuncCall& call) {
 }
 
 bool referCheck(FuncCall& call) {
-  return pub::served(call.reply, "accGet", [&] {
+  return pub::kMembers.answer(call.reply, "accGet", [&] {
     const std::string text = pub::input(pub::input(call.func).firstElement("in")).attribute("strsql");
     RequireReadOnlyQuery(FixSqlText(text));
     const db::Recordset rs = sql::openReadOnly(call.connection, text);
@@ -231,7 +231,7 @@ bool referCheck(FuncCall& call) {
 }
 
 bool userdefCheck(FuncCall& call) {
-  return pub::served(call.reply, "userdefCheck", [&] {
+  return pub::kMembers.answer(call.reply, "userdefCheck", [&] {
     const XmlNode field = pub::input(call.func).firstElement("in");
     const std::string name = field.attribute("name");
     const std::string value = field.attribute("value");
@@ -258,7 +258,7 @@ bool userdefCheck(FuncCall& call) {
 }
 
 bool userdefData(FuncCall& call) {
-  return pub::served(call.reply, "userdefData", [&] {
+  return pub::kMembers.answer(call.reply, "userdefData", [&] {
     const XmlNode field = pub::input(call.func).firstElement("in");
     long count = pagingNumber(field, "count");
     long length = pagingNumber(field, "length");

@@ -84,7 +84,7 @@ std::string rateAt(FuncCall& call, const std::string& currency, const DateTime& 
 }  // namespace
 
 bool accGet(FuncCall& call) {
-  return pub::served(call.reply, "accGet", [&] {
+  return pub::kMembers.answer(call.reply, "accGet", [&] {
     return rowsReply(call,
                      "SELECT csysid,cname,ctype,cvalue,cdefault FROM AccInformation where csysid "
                      "IN ('AA','GL','KX') OR cName IN ('dNBFirstDate','dNBStartDate',"
@@ -93,7 +93,7 @@ bool accGet(FuncCall& call) {
 }
 
 bool accGet2(FuncCall& call) {
-  return pub::served(call.reply, "accGet2", [&] {
+  return pub::kMembers.answer(call.reply, "accGet2", [&] {
     return rowsReply(call,
                      "SELECT cSysID,cID,cName,cType,cValue,cDefault FROM AccInformation where "
                      "csysid IN ('AA')");
@@ -101,7 +101,7 @@ bool accGet2(FuncCall& call) {
 }
 
 bool authGet(FuncCall& call) {
-  return pub::served(call.reply, "authGet", [&] {
+  return pub::kMembers.answer(call.reply, "authGet", [&] {
     const XmlNode userNode = pub::input(call.func).element("in").child("user");
     const std::string user = quoteLiteral(userNode ? userNode.text() : call.login.UserId());
     return rowsReply(
@@ -114,13 +114,13 @@ bool authGet(FuncCall& call) {
 }
 
 bool currencyGet(FuncCall& call) {
-  return pub::served(call.reply, "currencyGet", [&] {
+  return pub::kMembers.answer(call.reply, "currencyGet", [&] {
     return rowsReply(call, "select cexch_name,cexch_code,bcal,idec,nerror,iotherused FROM foreigncurrency");
   });
 }
 
 bool hlGet(FuncCall& call) {
-  return pub::served(call.reply, "currencyGet", [&] {
+  return pub::kMembers.answer(call.reply, "currencyGet", [&] {
     const FuncInput in = pub::input(call.func).at("in");
     const std::string currency = in.text("exchname");
     const std::string dateText = in.text("curdate");
@@ -135,7 +135,7 @@ bool hlGet(FuncCall& call) {
 }
 
 bool selectGet(FuncCall& call) {
-  return pub::served(call.reply, "selectGet", [&] {
+  return pub::kMembers.answer(call.reply, "selectGet", [&] {
     const std::string tsql = pub::input(call.func).at("in").text("sql");
     RequireReadOnlyQuery(FixSqlText(tsql));
     db::Recordset rs = sql::openReadOnly(call.connection, tsql);

@@ -25,9 +25,7 @@ namespace corvane {
 
 namespace {
 
-bool answer(FuncCall& call, std::string_view procedure, const std::function<bool()>& work) {
-  return answerAsMember(call.reply, "CLoan", procedure, work, VoucherFailureText);
-}
+constexpr MemberAnswers kMembers = voucherMembers("CLoan");
 
 XmlNode requestRow(const FuncCall& call) {
   const XmlNode in = call.func.child("in");
@@ -90,7 +88,7 @@ bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
 }
 
 bool CheckLoanXY(FuncCall& call) {
-  return answer(call, "CheckLoanXY", [&] {
+  return kMembers.answer(call.reply, "CheckLoanXY", [&] {
     const XmlNode row = requestRow(call);
     RequirePersonWithinRights(call.login, call.connection, row.attribute("strPersonCode"));
     const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, row.attribute("strPersonCode"));
@@ -100,7 +98,7 @@ bool CheckLoanXY(FuncCall& call) {
 }
 
 bool GetHXInfo(FuncCall& call) {
-  return answer(call, "GetHXInfo", [&] {
+  return kMembers.answer(call.reply, "GetHXInfo", [&] {
     const XmlNode row = requestRow(call);
     if (!row.hasAttribute("GUID")) raiseMessage("Z7.Corvane.0263");
     // A loan outside the user's data rights shows as one that does not exist: no lines.
@@ -112,7 +110,7 @@ bool GetHXInfo(FuncCall& call) {
 }
 
 bool CheckModify(FuncCall& call) {
-  return answer(call, "CheckModify", [&] {
+  return kMembers.answer(call.reply, "CheckModify", [&] {
     const XmlNode in = call.func.child("in");
     if (!in) raiseObjectMissing();
     const std::string guid = in.text();

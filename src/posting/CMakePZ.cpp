@@ -31,6 +31,8 @@ namespace corvane {
 
 namespace {
 
+constexpr MemberAnswers kMembers{.className = "CLoan"};
+
 constexpr std::size_t kBatchDigits = 29;
 
 // What a "makepz" func asks for, in either of its forms.
@@ -232,7 +234,7 @@ void CMakePZ::PrepareDraftMaking(FuncCall& call, bool preview) {
 }
 
 bool CMakePZ::MakePZ(FuncCall& call) {
-  return answerAsMember(call.reply, "CLoan", "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const MakeRequest request = readRequest(call.func);
     const bool stopAtDraft = request.stopAtDraft || state_.preview;
     RequestTransaction transaction(call.connection);
@@ -308,7 +310,7 @@ bool CMakePZ::GetPZData(FuncCall& call) {
 bool CMakePZ::GetTempPZData(FuncCall& call) {
   const DraftTables tables(call.connection, state_);
   if (!MakePZ(call)) return false;
-  return answerAsMember(call.reply, "CLoan", "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     RequestTransaction transaction(call.connection);
     renumberLinesWithAmounts(call.connection, state_.table);
     const std::string rows = previewRows(call.connection, state_.table);
@@ -319,7 +321,7 @@ bool CMakePZ::GetTempPZData(FuncCall& call) {
 }
 
 bool CMakePZ::GetGLPZData(FuncCall& call) {
-  return answerAsMember(call.reply, "CLoan", "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const XmlNode codeNode = call.func.selectSingleNode("//in/strpzcode");
     const std::string code = codeNode ? codeNode.text() : std::string();
     // A voucher outside the user's data rights reads as one that does not exist: no lines.

@@ -31,6 +31,7 @@ namespace corvane {
 namespace {
 
 constexpr std::string_view kClassName = "CNetPay";
+constexpr MemberAnswers kMembers{.className = kClassName};
 // The kind of payment the module hands to the net bank.
 constexpr int kBankSource = 4;
 
@@ -257,8 +258,8 @@ bool CNetPay::KXtoNB(FuncCall& call, bool blnPay) {
   const std::unique_ptr<BankPay> bank = call.host().bankPay();
   if (!bank) throw RuntimeError(errnum::kClassNotRegistered, "The net-bank component cannot be created.");
   const std::string table = "tempdb.." + GetRndName(call.connection);
-  return answerAsMember(
-      call.reply, kClassName, "KXtoNB",
+  return kMembers.answer(
+      call.reply, "KXtoNB",
       [&] {
         const XmlNode in = call.func.child("in");
         if (!in) raiseObjectMissing();

@@ -25,6 +25,8 @@ namespace corvane {
 
 namespace {
 
+constexpr MemberAnswers kMembers{.className = "CLoan"};
+
 std::string textOf(const Variant& value) { return value.isNull() || value.isEmpty() ? std::string() : CStr(value); }
 
 DateTime checkedVoucherDate(const XmlNode& in) {
@@ -199,7 +201,7 @@ void saveLines(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode
 
 bool SaveTempPZData(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
                     PostingDraft& draft, const DraftTableCreator& createDraftTable) {
-  const bool saved = answerAsMember(oXml, "CLoan", "recordGet", [&] {
+  const bool saved = kMembers.answer(oXml, "recordGet", [&] {
     saveLines(ologin, CN, funcNode, draft, createDraftTable);
     return true;
   });

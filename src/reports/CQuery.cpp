@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClassName = "CQuery";
+constexpr MemberAnswers kMembers{.className = "CQuery"};
 
 std::string queryFailReply(std::string_view funcName) {
   return "<error><id>Corvane:CQuery:myHandle:" + std::string(funcName) + "</id><text>" +
@@ -25,19 +25,13 @@ std::string queryFailReply(std::string_view funcName) {
 // Serves one page of the list that `build` makes; a run-time error becomes the member's error
 // reply, with the list's failure text when the error has none. What the query is built of (the
 // user's rights, their version, and the item classes) is read together.
-bool answerList(FuncCall& call, std::string_view member, const char* failureMessageId,
-                const std::function<PagedQuery()>& build) {
-  return answerAsMember(
-      call.reply, kClassName, member,
-      [&] {
-        const PageRequest page = ReadPageRequest(call.func);
-        AnswerPage(call.connection, page, ReadTogether(call.connection, build), "Corvane:CQuery:" + std::string(member),
-                   call.reply);
-        return true;
-      },
-      [&](const RuntimeError& error) {
-        return error.description().empty() ? GetResString(failureMessageId) : error.description();
-      });
+bool serveList(FuncCall& call, std::string_view member, const char* failureMessageId,
+               const std::function<PagedQuery()>& build) {
+  return kMembers.answer(call.reply, member, failureMessageId, [&] {
+    const PageRequest page = ReadPageRequest(call.func);
+    AnswerPage(call.connection, page, ReadTogether(call.connection, build), "Corvane:CQuery:" + std::string(member),
+               call.reply);
+  });
 }
 
 constexpr FuncEntry<CQuery> kFuncTable[] = {
@@ -60,27 +54,27 @@ const FrameSettings CQuery::kFrame{.className = "CQuery",
 const std::span<const FuncEntry<CQuery>> CQuery::kFuncs{kFuncTable};
 
 bool CQuery::ListLoanData(FuncCall& call) {
-  return answerList(call, "ListLoanData", "Z7.Corvane.0324",
-                    [&] { return ApprovalListQuery(VoucherKind::Loan, call.login, call.connection, call.func); });
+  return serveList(call, "ListLoanData", "Z7.Corvane.0324",
+                   [&] { return ApprovalListQuery(VoucherKind::Loan, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListRepayData(FuncCall& call) {
-  return answerList(call, "ListRepayData", "Z7.Corvane.0325",
-                    [&] { return ApprovalListQuery(VoucherKind::Claim, call.login, call.connection, call.func); });
+  return serveList(call, "ListRepayData", "Z7.Corvane.0325",
+                   [&] { return ApprovalListQuery(VoucherKind::Claim, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListPZData(FuncCall& call) {
-  return answerList(call, "ListPZData", "Z7.Corvane.0326", [&] { return LedgerListQuery(call.login, call.func); });
+  return serveList(call, "ListPZData", "Z7.Corvane.0326", [&] { return LedgerListQuery(call.login, call.func); });
 }
 
 bool CQuery::ListNetpayData(FuncCall& call) {
-  return answerList(call, "ListNetpayData", "Z7.Corvane.0327",
-                    [&] { return PayableLineListQuery(call.login, call.connection, call.func); });
+  return serveList(call, "ListNetpayData", "Z7.Corvane.0327",
+                   [&] { return PayableLineListQuery(call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListMakePZData(FuncCall& call) {
-  return answerList(call, "ListMakePZData", "Z7.Corvane.0328",
-                    [&] { return PostableVoucherListQuery(call.login, call.connection, call.func); });
+  return serveList(call, "ListMakePZData", "Z7.Corvane.0328",
+                   [&] { return PostableVoucherListQuery(call.login, call.connection, call.func); });
 }
 
 }  // namespace corvane

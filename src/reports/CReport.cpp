@@ -19,20 +19,11 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClassName = "CReport";
+constexpr MemberAnswers kMembers{.className = "CReport"};
 
 std::string reportFailReply(std::string_view funcName) {
   return "<error><id>Corvane:CReport:myHandle:" + XmlEncode(std::string(funcName)) + "</id><text>" +
          GetResString("Z7.Corvane.0002") + "</text></error>";
-}
-
-// Runs a member's work; a run-time error becomes the member's error reply, with the member's
-// failure text when the error has none.
-bool answerReport(FuncCall& call, std::string_view member, const char* failureMessageId,
-                  const std::function<bool()>& work) {
-  return answerAsMember(call.reply, kClassName, member, work, [&](const RuntimeError& error) {
-    return error.description().empty() ? GetResString(failureMessageId) : error.description();
-  });
 }
 
 constexpr FuncEntry<CReport> kFuncTable[] = {
@@ -55,7 +46,7 @@ const FrameSettings CReport::kFrame{.className = "CReport",
 const std::span<const FuncEntry<CReport>> CReport::kFuncs{kFuncTable};
 
 bool CReport::LoanAlertData(FuncCall& call) {
-  return answerReport(call, "LoanAlertData", "Z7.Corvane.0127", [&] {
+  return kMembers.answer(call.reply, "LoanAlertData", "Z7.Corvane.0127", [&] {
     const PageRequest page = ReadPageRequest(call.func);
     AnswerPage(call.connection, page, LoanAlertQuery(call.login, call.connection, call.func),
                "Corvane:CReport:LoanAlertData", call.reply);
@@ -64,7 +55,7 @@ bool CReport::LoanAlertData(FuncCall& call) {
 }
 
 bool CReport::AgeGet(FuncCall& call) {
-  return answerReport(call, "AgeGet", "Z7.Corvane.0128", [&] {
+  return kMembers.answer(call.reply, "AgeGet", "Z7.Corvane.0128", [&] {
     // The interval kind is checked, but the component keeps one set of intervals per module.
     if (const XmlNode kind = call.func.selectSingleNode("in/agetype")) CInt(Variant(kind.text()));
     const std::string intervals = call.host().aging(call.connection)->getAge(call.login, "KX");
@@ -75,7 +66,7 @@ bool CReport::AgeGet(FuncCall& call) {
 }
 
 bool CReport::AgeSet(FuncCall& call) {
-  return answerReport(call, "AgeSet", "Z7.Corvane.0129", [&] {
+  return kMembers.answer(call.reply, "AgeSet", "Z7.Corvane.0129", [&] {
     const XmlNode age = call.func.selectSingleNode("in/age");
     if (!age) raiseObjectMissing();
     const XmlNode intervals = age.firstChild();
@@ -89,17 +80,17 @@ bool CReport::AgeSet(FuncCall& call) {
 
 bool CReport::LoanAgeData(FuncCall& call) {
   if (!AgeSet(call)) {
-    loadReply(call.reply, ErrorReply(kClassName, "LoanAgeData", 0, GetResString("Z7.Corvane.0137")));
+    loadReply(call.reply, ErrorReply(kMembers.className, "LoanAgeData", 0, GetResString("Z7.Corvane.0137")));
     return false;
   }
-  return answerReport(call, "LoanAgeData", "Z7.Corvane.0137", [&] {
+  return kMembers.answer(call.reply, "LoanAgeData", "Z7.Corvane.0137", [&] {
     loadReply(call.reply, LoanAgeReply(call.login, call.connection, call.func));
     return true;
   });
 }
 
 bool CReport::typeCollectData(FuncCall& call) {
-  return answerReport(call, "typeCollectData", "Z7.Corvane.0147", [&] {
+  return kMembers.answer(call.reply, "typeCollectData", "Z7.Corvane.0147", [&] {
     loadReply(call.reply, TypeCollectReply(call.login, call.connection, call.func));
     return true;
   });

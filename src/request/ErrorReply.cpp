@@ -89,6 +89,13 @@ bool answerAsMember(XmlDocument& reply, std::string_view className, std::string_
   return false;
 }
 
+std::function<std::string(const RuntimeError&)> MemberAnswers::describedOr(std::string_view fallbackId) const {
+  return [describe = describe, fallbackId](const RuntimeError& error) {
+    const std::string text = describe ? describe(error) : error.description();
+    return text.empty() ? GetResString(std::string(fallbackId)) : text;
+  };
+}
+
 void loadReply(XmlDocument& reply, std::string_view text) {
   if (!reply.loadXML(text)) {
     throw RuntimeError(errnum::kInvalidArgument, "The reply is not well-formed XML.");

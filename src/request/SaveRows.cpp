@@ -48,8 +48,8 @@ std::function<std::string(const RuntimeError&)> namingConstraints(std::span<cons
 }
 
 bool saveRows(FuncCall& call, const SaveRowsEditor& editor) {
-  return answerAsMember(
-      call.reply, editor.className, editor.procedure,
+  return MemberAnswers{.className = editor.className}.answer(
+      call.reply, editor.procedure,
       [&] {
         XmlNode list = call.func.child("in").firstChild();
         if (list) {

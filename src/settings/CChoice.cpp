@@ -23,6 +23,8 @@ namespace corvane {
 
 namespace {
 
+constexpr MemberAnswers kMembers{.className = "CChoice"};
+
 constexpr FuncEntry<CChoice> kFuncTable[] = {
     {.name = "edit", .member = &CChoice::recordEdit, .writes = true, .right = "KX010102"},
     {.name = "get", .member = &CChoice::recordGet, .right = "KX010101"},
@@ -244,7 +246,7 @@ const FrameSettings CChoice::kFrame{.className = "CChoice",
 const std::span<const FuncEntry<CChoice>> CChoice::kFuncs{kFuncTable};
 
 bool CChoice::recordGet(FuncCall& call) {
-  return answerAsMember(call.reply, "CChoice", "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     db::Recordset rs = sql::open(call.connection,
                                  "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
                                  "(cSysID = 'KX') AND (cID LIKE '1%') ORDER BY cID");
@@ -255,7 +257,7 @@ bool CChoice::recordGet(FuncCall& call) {
 }
 
 bool CChoice::recordEdit(FuncCall& call) {
-  return answerAsMember(call.reply, "CChoice", "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const bool usable = budgetUsable(call);
     OptionEdit edit{call.connection, requestElement(call), storedOptions(call.connection), usable, {}};
     for (const OptionRule& rule : kOptionRules) rule.apply(edit, rule);

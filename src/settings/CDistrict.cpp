@@ -21,7 +21,7 @@ namespace corvane {
 namespace {
 
 // The members' error ids name the item class, as the web pages expect.
-constexpr std::string_view kErrorClass = "CRPItem";
+constexpr MemberAnswers kMembers{.className = "CRPItem"};
 
 constexpr FuncEntry<CDistrict> kFuncTable[] = {
     {.name = "treeget", .member = &CDistrict::treeGet},
@@ -80,7 +80,7 @@ const FrameSettings CDistrict::kFrame{.className = "CDistrict", .rightCode = "KX
 const std::span<const FuncEntry<CDistrict>> CDistrict::kFuncs{kFuncTable};
 
 bool CDistrict::treeGet(FuncCall& call) {
-  return answerAsMember(call.reply, kErrorClass, "treeGet", [&] {
+  return kMembers.answer(call.reply, "treeGet", [&] {
     const std::string rule = placeRule(call.connection);
     call.reply.clear();
     buildTreeRoot(call.reply);
@@ -98,8 +98,8 @@ bool CDistrict::treeGet(FuncCall& call) {
 }
 
 bool CDistrict::recordNew(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kErrorClass, "recordNew",
+  return kMembers.answer(
+      call.reply, "recordNew",
       [&] {
         const XmlNode row = requestRow(call);
         const std::string code = FuncInput(row).attribute("strcode");
@@ -116,7 +116,7 @@ bool CDistrict::recordNew(FuncCall& call) {
 }
 
 bool CDistrict::recordEdit(FuncCall& call) {
-  return answerAsMember(call.reply, kErrorClass, "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const XmlNode row = requestRow(call);
     const std::string code = FuncInput(row).attribute("strcode");
     requireStoredParent(call.connection, upCodeOf(row));
@@ -128,7 +128,7 @@ bool CDistrict::recordEdit(FuncCall& call) {
 }
 
 bool CDistrict::recordDel(FuncCall& call) {
-  return answerAsMember(call.reply, kErrorClass, "recordDel", [&] {
+  return kMembers.answer(call.reply, "recordDel", [&] {
     const std::string code = FuncInput(requestRow(call)).attribute("strcode");
     if (sql::exists(call.connection, "select * from kx_expenvouch_sub where strbzero=" + SqlStr(code) +
                                          " or strezero=" + SqlStr(code))) {
@@ -147,7 +147,7 @@ bool CDistrict::recordDel(FuncCall& call) {
 }
 
 bool CDistrict::recordGet(FuncCall& call) {
-  return answerAsMember(call.reply, kErrorClass, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string code = FuncInput(requestRow(call)).attribute("strcode");
     db::Recordset rs =
         sql::open(call.connection,
@@ -165,7 +165,7 @@ bool CDistrict::recordGet(FuncCall& call) {
 }
 
 bool CDistrict::outputGet(FuncCall& call) {
-  return answerAsMember(call.reply, kErrorClass, "outputGet", [&] {
+  return kMembers.answer(call.reply, "outputGet", [&] {
     TreeOrderList list(placeRule(call.connection));
     db::Recordset rs =
         sql::open(call.connection,

@@ -24,7 +24,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClassName = "CPerson";
+constexpr MemberAnswers kMembers{.className = "CPerson"};
 
 constexpr FuncEntry<CPerson> kFuncTable[] = {
     {.name = "getdepart", .member = &CPerson::getDepart},
@@ -123,7 +123,7 @@ const FrameSettings CPerson::kFrame{.className = "CPerson", .rightCode = "KX0105
 const std::span<const FuncEntry<CPerson>> CPerson::kFuncs{kFuncTable};
 
 bool CPerson::getDepart(FuncCall& call) {
-  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string allowed = GetRowAuth(call.login, "department");
     db::Recordset rs =
         sql::open(call.connection, "Select cDepCode,cDepName,iDepGrade,bDepEnd From Department" +
@@ -145,7 +145,7 @@ bool CPerson::getDepart(FuncCall& call) {
 }
 
 bool CPerson::getPerList(FuncCall& call) {
-  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string department = firstInput(call).attribute("strDepCode");
     const std::string allowed = GetRowAuth(call.login, "person");
     db::Recordset rs =
@@ -161,7 +161,7 @@ bool CPerson::getPerList(FuncCall& call) {
 }
 
 bool CPerson::getPerBas(FuncCall& call) {
-  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string personCode = firstInput(call).attribute("strPersonCode");
     db::Recordset rs =
         sql::open(call.connection,
@@ -181,7 +181,7 @@ bool CPerson::getPerBas(FuncCall& call) {
 }
 
 bool CPerson::savePerBas(FuncCall& call) {
-  return answerAsMember(call.reply, kClassName, "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const XmlNode input = firstInput(call);
     const std::string personCode = input.attribute("strPersonCode");
     checkPersonExists(call.connection, personCode);
@@ -194,7 +194,7 @@ bool CPerson::savePerBas(FuncCall& call) {
 }
 
 bool CPerson::getPerAcc(FuncCall& call) {
-  return answerAsMember(call.reply, kClassName, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string personCode = firstInput(call).attribute("strPersonCode");
     db::Recordset rs = sql::open(call.connection,
                                  "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID "
@@ -206,8 +206,8 @@ bool CPerson::getPerAcc(FuncCall& call) {
 }
 
 bool CPerson::savePerAcc(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kClassName, "recordEdit",
+  return kMembers.answer(
+      call.reply, "recordEdit",
       [&] {
         const XmlNode input = firstInput(call);
         const std::string personCode = input.attribute("strPersonCode");

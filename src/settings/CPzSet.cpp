@@ -106,12 +106,13 @@ RowStatement paymentStatement(FuncCall&, XmlNode row) {
   raiseMessage("Z7.Corvane.0048");
 }
 
+constexpr MemberAnswers kMembers{.className = "CPzSet"};
+
 // Answers the rows of a query as `Rows`; a failure becomes the read's error reply.
-bool answerRows(FuncCall& call, const std::string& tsql) {
-  return answerAsMember(call.reply, "CPzSet", "recordGet", [&] {
+bool serveRows(FuncCall& call, const std::string& tsql) {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     db::Recordset rs = sql::open(call.connection, tsql);
     ReplyRows(call.reply, "Rows", rs);
-    return true;
   });
 }
 
@@ -128,10 +129,10 @@ const FrameSettings CPzSet::kFrame{.className = "CPzSet", .rightCode = "KX0108"}
 const std::span<const FuncEntry<CPzSet>> CPzSet::kFuncs{kFuncTable};
 
 bool CPzSet::GetIOKM(FuncCall& call) {
-  return answerRows(call,
-                    "SELECT GUID, strOperatType, strOperatName, strIOItemCode, strIOItemName , "
-                    "strCurrency, strCode, strCodeName, blnModiDire, Cast(ts As money) As ts From "
-                    "dbo.vwKXIOKM ORDER BY strOperatType, strIOItemCode");
+  return serveRows(call,
+                   "SELECT GUID, strOperatType, strOperatName, strIOItemCode, strIOItemName , "
+                   "strCurrency, strCode, strCodeName, blnModiDire, Cast(ts As money) As ts From "
+                   "dbo.vwKXIOKM ORDER BY strOperatType, strIOItemCode");
 }
 
 bool CPzSet::SaveIOKM(FuncCall& call) {
@@ -143,13 +144,13 @@ bool CPzSet::SaveIOKM(FuncCall& call) {
 }
 
 bool CPzSet::GetOPKM(FuncCall& call) {
-  return answerRows(call, "SELECT GUID, case strOperatType when " +
-                              db::quoteLiteral(GetResString(kPayment, kStoredLocale)) + " then " +
-                              db::quoteLiteral(GetResString(kPayment)) + " else " +
-                              db::quoteLiteral(GetResString(kReceipt)) +
-                              " end as strOperatType, strBalanceType, strBalanceName, strBankID , cBName, "
-                              "cBAccount, strCurrency, strCode, strCodeName, Cast(ts As money) As ts From "
-                              "dbo.vwKXOPKM ORDER BY strOperatType, strBalanceType, strBankID");
+  return serveRows(call, "SELECT GUID, case strOperatType when " +
+                             db::quoteLiteral(GetResString(kPayment, kStoredLocale)) + " then " +
+                             db::quoteLiteral(GetResString(kPayment)) + " else " +
+                             db::quoteLiteral(GetResString(kReceipt)) +
+                             " end as strOperatType, strBalanceType, strBalanceName, strBankID , cBName, "
+                             "cBAccount, strCurrency, strCode, strCodeName, Cast(ts As money) As ts From "
+                             "dbo.vwKXOPKM ORDER BY strOperatType, strBalanceType, strBankID");
 }
 
 bool CPzSet::SaveOPKM(FuncCall& call) {
@@ -161,7 +162,7 @@ bool CPzSet::SaveOPKM(FuncCall& call) {
 }
 
 bool CPzSet::GetHB(FuncCall& call) {
-  return answerAsMember(call.reply, "CPzSet", "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     db::Recordset rs = sql::open(call.connection,
                                  "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
                                  "(cSysID = 'KX') AND (cID LIKE '2%') Order By cID");
@@ -172,7 +173,7 @@ bool CPzSet::GetHB(FuncCall& call) {
 }
 
 bool CPzSet::SaveHB(FuncCall& call) {
-  return answerAsMember(call.reply, "CPzSet", "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const XmlNode options = call.func.child("in").firstChild();
     if (!options) raiseObjectMissing();
     for (const auto& [name, value] : options.attributes()) savePostingOption(call.connection, name, value);

@@ -22,7 +22,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClass = "CRPItem";
+constexpr MemberAnswers kMembers{.className = "CRPItem"};
 constexpr const char* kIncomeText = "Z7.Corvane.Web.0200";
 constexpr const char* kExpenseText = "Z7.Corvane.Web.0202";
 
@@ -134,7 +134,7 @@ const FrameSettings CRPItem::kFrame{.className = "CRPItem", .rightCode = "KX0103
 const std::span<const FuncEntry<CRPItem>> CRPItem::kFuncs{kFuncTable};
 
 bool CRPItem::treeGet(FuncCall& call) {
-  return answerAsMember(call.reply, kClass, "treeGet", [&] {
+  return kMembers.answer(call.reply, "treeGet", [&] {
     const std::string rule = itemRule(call.connection);
     call.reply.clear();
     buildTreeRoots(call.reply);
@@ -148,8 +148,8 @@ bool CRPItem::treeGet(FuncCall& call) {
 }
 
 bool CRPItem::recordNew(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kClass, "recordNew",
+  return kMembers.answer(
+      call.reply, "recordNew",
       [&] {
         const XmlNode row = requestRow(call);
         const std::string code = FuncInput(row).attribute("strcode");
@@ -168,8 +168,8 @@ bool CRPItem::recordNew(FuncCall& call) {
 }
 
 bool CRPItem::recordEdit(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kClass, "recordEdit",
+  return kMembers.answer(
+      call.reply, "recordEdit",
       [&] {
         const XmlNode row = requestRow(call);
         const std::string code = FuncInput(row).attribute("strcode");
@@ -190,8 +190,8 @@ bool CRPItem::recordEdit(FuncCall& call) {
 }
 
 bool CRPItem::recordDel(FuncCall& call) {
-  return answerAsMember(
-      call.reply, kClass, "recordDel",
+  return kMembers.answer(
+      call.reply, "recordDel",
       [&] {
         const XmlNode row = requestRow(call);
         const std::string code = FuncInput(row).attribute("strcode");
@@ -216,7 +216,7 @@ bool CRPItem::recordDel(FuncCall& call) {
 }
 
 bool CRPItem::recordGet(FuncCall& call) {
-  return answerAsMember(call.reply, kClass, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string code = FuncInput(requestRow(call)).attribute("strcode");
     db::Recordset rs = sql::open(call.connection,
                                  "select KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,"
@@ -232,7 +232,7 @@ bool CRPItem::recordGet(FuncCall& call) {
 }
 
 bool CRPItem::outputGet(FuncCall& call) {
-  return answerAsMember(call.reply, kClass, "outputGet", [&] {
+  return kMembers.answer(call.reply, "outputGet", [&] {
     TreeOrderList list(itemRule(call.connection));
     list.append(rootListRow("2", kExpenseText));
     list.append(rootListRow("1", kIncomeText));

@@ -23,6 +23,8 @@ namespace corvane {
 
 namespace {
 
+constexpr MemberAnswers kMembers{.className = "CPerson"};
+
 // The columns and range of one limit. A limit without range (maxWhole 0) is an amount.
 struct LimitColumns {
   const char* flag;
@@ -169,7 +171,7 @@ std::string limitsUpdateStatement(const std::string& personCode, std::span<const
 }
 
 bool CPerson::getPerson(FuncCall& call) {
-  return answerAsMember(call.reply, "CPerson", "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const XmlNode input = firstInput(call);
     const std::string personCode = input.attribute("strPersonCode");
     if (personCode.empty()) raiseMessage("Z7.Corvane.0120");
@@ -191,7 +193,7 @@ bool CPerson::getPerson(FuncCall& call) {
 }
 
 bool CPerson::savePerson(FuncCall& call) {
-  return answerAsMember(call.reply, "CPerson", "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const XmlNode input = firstInput(call);
     const std::string personCode = input.attribute("strPersonCode");
     checkPersonExists(call.connection, personCode);

@@ -12,7 +12,7 @@ namespace corvane::stand {
 
 namespace {
 
-constexpr std::string_view kClass = "CStand";
+constexpr MemberAnswers kMembers{.className = "CStand"};
 
 }  // namespace
 
@@ -24,13 +24,13 @@ void loadRows(FuncCall& call, const std::string& tsql) {
 }
 
 bool readMember(FuncCall& call, const std::function<bool(FuncCall&)>& body) {
-  return answerAsMember(call.reply, kClass, "recordGet", [&] { return body(call); });
+  return kMembers.answer(call.reply, "recordGet", [&] { return body(call); });
 }
 
 bool editMember(FuncCall& call, const std::function<bool(FuncCall&)>& body,
                 std::span<const ConstraintMessage> constraints) {
-  return answerAsMember(
-      call.reply, kClass, "recordEdit", [&] { return body(call); }, namingConstraints(constraints));
+  return kMembers.answer(
+      call.reply, "recordEdit", [&] { return body(call); }, namingConstraints(constraints));
 }
 
 void executeOne(FuncCall& call, const std::string& tsql, const char* failureMessage) {

@@ -101,7 +101,9 @@ void AnswerTemplate(FuncCall& call) {
   db::saveAsXml(data, call.reply);
 }
 
-bool ServeTemplate(FuncCall& call) { return pub::served(call, "VchModuleGet", "Z7.Corvane.0095", AnswerTemplate); }
+bool ServeTemplate(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchModuleGet", "Z7.Corvane.0095", [&] { AnswerTemplate(call); });
+}
 
 void AnswerFixedData(FuncCall& call) {
   const std::string id = FuncInput(call.func).text("in/id");

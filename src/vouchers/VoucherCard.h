@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "request/ErrorReply.h"
+
 namespace corvane {
 
 class RuntimeError;
@@ -28,6 +30,12 @@ bool IsRetryLaterError(std::int32_t number);
 // The text of a member's error reply: message 0159 for a retry-later failure, else the
 // description.
 std::string VoucherFailureText(const RuntimeError& error);
+
+// How the members of the voucher class `className` answer: their errors described by
+// VoucherFailureText.
+constexpr MemberAnswers voucherMembers(std::string_view className) {
+  return {.className = className, .describe = VoucherFailureText};
+}
 
 // The same text escaped for the request frame's error reply.
 std::string DispatcherFailureText(std::int32_t number, const std::string& description);

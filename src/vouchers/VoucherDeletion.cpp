@@ -152,8 +152,8 @@ const DeletionKind kLoanDeletion{"CLoan", "DelVouch", loanStateGuards, loanDepen
 const DeletionKind kClaimDeletion{"CLoan", "recordGet", claimStateGuards, claimDependentGuards, claimFailureText};
 
 bool DeleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
-  return answerAsMember(
-      call.reply, kind.className, kind.member, [&] { return deleteVoucher(kind, call, next); }, kind.failureText);
+  const MemberAnswers members{.className = kind.className, .describe = kind.failureText};
+  return members.answer(call.reply, kind.member, [&] { return deleteVoucher(kind, call, next); });
 }
 
 }  // namespace corvane

@@ -164,13 +164,13 @@ const NavigationKind kClaimNavigation{
     "CExpense", "GetVoucherListID", "GetVouchByGUID", "KX_ExpenVouch", "AutoID,strTypeCode", false, true, claimFilter};
 
 bool NavigateVouchers(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
-  return answerAsMember(
-      call.reply, kind.className, kind.listMember, [&] { return navigate(kind, call, current); }, VoucherFailureText);
+  return voucherMembers(kind.className).answer(call.reply, kind.listMember, [&] {
+    return navigate(kind, call, current);
+  });
 }
 
 bool LookUpVoucher(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
-  return answerAsMember(
-      call.reply, kind.className, kind.lookupMember, [&] { return lookUp(call, current); }, VoucherFailureText);
+  return voucherMembers(kind.className).answer(call.reply, kind.lookupMember, [&] { return lookUp(call, current); });
 }
 
 }  // namespace corvane

@@ -95,11 +95,11 @@ void AnswerVoucherNumber(FuncCall& call) {
 }
 
 bool ServeNumberFormat(FuncCall& call) {
-  return pub::served(call, "VchNoFormatGet", "Z7.Corvane.0109", AnswerNumberFormat);
+  return pub::kMembers.answer(call.reply, "VchNoFormatGet", "Z7.Corvane.0109", [&] { AnswerNumberFormat(call); });
 }
 
 bool ServeVoucherNumber(FuncCall& call) {
-  return pub::served(call, "VchNoGet", "Z7.Corvane.0108", AnswerVoucherNumber);
+  return pub::kMembers.answer(call.reply, "VchNoGet", "Z7.Corvane.0108", [&] { AnswerVoucherNumber(call); });
 }
 
 }  // namespace corvane

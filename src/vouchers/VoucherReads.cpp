@@ -50,17 +50,6 @@ namespace {
 
 constexpr std::string_view kHeadColumns = "*,'' as editprop,' ' As strItem,'0' As NumPoint";
 
-bool answerRead(const VoucherReadKind& kind, std::string_view member, FuncCall& call,
-                const std::function<void()>& read) {
-  return answerAsMember(
-      call.reply, kind.className, member,
-      [&] {
-        read();
-        return true;
-      },
-      VoucherFailureText);
-}
-
 std::optional<std::string> voucherId(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
   const XmlNode in = call.func.child("in");
   const XmlNode first = in ? in.firstChild() : XmlNode();
@@ -173,7 +162,7 @@ std::string optionElement(const db::Recordset& rs, std::string& strShowModel) {
 
 bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID,
                      std::string* cardNumber) {
-  return answerRead(kind, "GetVoucherHead", call, [&] {
+  return voucherMembers(kind.className).answer(call.reply, "GetVoucherHead", [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
     const db::Recordset head = sql::open(call.connection, headSql(kind, id));
     const bool found = !head.eof();
@@ -185,7 +174,7 @@ bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::str
 }
 
 bool ReadVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
-  return answerRead(kind, "GetVoucherBody", call, [&] {
+  return voucherMembers(kind.className).answer(call.reply, "GetVoucherBody", [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
     const db::Recordset body = sql::open(call.connection, bodySql(kind, id));
     db::saveAsXml(body, call.reply);
@@ -194,7 +183,7 @@ bool ReadVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::str
 
 bool ReadOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVoucher, std::string* cardNumber,
                   std::string& strShowModel) {
-  return answerRead(kind, "GetOperList", call, [&] {
+  return voucherMembers(kind.className).answer(call.reply, "GetOperList", [&] {
     const bool useCurrentCard = cardNumber != nullptr && hasCurrentVoucher;
     const std::string card = useCurrentCard ? *cardNumber : FuncInput(call.func).text("in/type");
     if (cardNumber != nullptr && !useCurrentCard) *cardNumber = card;

@@ -279,8 +279,8 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
 }  // namespace
 
 bool SaveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
-  return answerAsMember(
-      call.reply, steps.rules().className, "SaveVouch", [&] { return saveVoucher(steps, call, services); },
+  return MemberAnswers{.className = steps.rules().className}.answer(
+      call.reply, "SaveVouch", [&] { return saveVoucher(steps, call, services); },
       [&](const RuntimeError& error) { return saveFailureText(steps.rules(), error); });
 }
 

@@ -136,8 +136,7 @@ const SubmissionKind kClaimSubmission{
 
 bool SubmitVoucher(const SubmissionKind& kind, FuncCall& call,
                    const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
-  return answerAsMember(
-      call.reply, kind.className, kind.member, [&] { return submit(kind, call, initAudit); }, VoucherFailureText);
+  return voucherMembers(kind.className).answer(call.reply, kind.member, [&] { return submit(kind, call, initAudit); });
 }
 
 }  // namespace corvane
