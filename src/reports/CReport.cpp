@@ -60,7 +60,7 @@ bool CReport::AgeGet(FuncCall& call) {
     if (const XmlNode kind = call.func.selectSingleNode("in/agetype")) CInt(Variant(kind.text()));
     const std::string intervals = call.host().aging(call.connection)->getAge(call.login, "KX");
     // A document that does not parse leaves the func without answer.
-    call.reply.loadXML("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + intervals);
+    call.reply.loadXML(std::string(kXmlDeclaration) + intervals);
     return true;
   });
 }
