@@ -13,6 +13,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/SqlGateway.h"
@@ -254,8 +255,7 @@ bool HasAmountBand(db::Connection& CN, const std::string& item, const std::strin
 
 bool GetStand(FuncCall& call) {
   return voucherMembers("CExpense").answer(call.reply, "GetStand", [&] {
-    const XmlNode rows = call.func.selectSingleNode("in/Rows");
-    if (!rows) raiseObjectMissing();
+    const XmlNode rows = FuncInput(call.func).element("in/Rows");
     const std::vector<XmlNode> lines = rows.children();
     std::string answers;
     if (!lines.empty()) {

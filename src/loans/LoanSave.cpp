@@ -13,6 +13,7 @@
 #include "platform/com/Variant.h"
 #include "request/Amounts.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/Values.h"
@@ -26,13 +27,6 @@ namespace corvane {
 namespace {
 
 constexpr MemberAnswers kMembers = voucherMembers("CLoan");
-
-XmlNode requestRow(const FuncCall& call) {
-  const XmlNode in = call.func.child("in");
-  const XmlNode row = in ? in.firstChild() : XmlNode();
-  if (!row) raiseObjectMissing();
-  return row;
-}
 
 std::string warning(const char* id, const std::string& limit, const std::string& actual) {
   return "<row>" + XmlEncode(GetResString(id, "", limit, actual)) + "</row>";
@@ -89,7 +83,7 @@ bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
 
 bool CheckLoanXY(FuncCall& call) {
   return kMembers.answer(call.reply, "CheckLoanXY", [&] {
-    const XmlNode row = requestRow(call);
+    const XmlNode row = FuncInput(call.func).firstElement("in");
     RequirePersonWithinRights(call.login, call.connection, row.attribute("strPersonCode"));
     const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, row.attribute("strPersonCode"));
     if (limits) loadReply(call.reply, limitWarnings(call, row, *limits));
@@ -99,7 +93,7 @@ bool CheckLoanXY(FuncCall& call) {
 
 bool GetHXInfo(FuncCall& call) {
   return kMembers.answer(call.reply, "GetHXInfo", [&] {
-    const XmlNode row = requestRow(call);
+    const XmlNode row = FuncInput(call.func).firstElement("in");
     if (!row.hasAttribute("GUID")) raiseMessage("Z7.Corvane.0263");
     // A loan outside the user's data rights shows as one that does not exist: no lines.
     const std::string guid = row.attribute("GUID");
@@ -111,15 +105,13 @@ bool GetHXInfo(FuncCall& call) {
 
 bool CheckModify(FuncCall& call) {
   return kMembers.answer(call.reply, "CheckModify", [&] {
-    const XmlNode in = call.func.child("in");
-    if (!in) raiseObjectMissing();
-    const std::string guid = in.text();
-    const std::optional<std::string> flag = in.findAttribute("flag");
-    if (!flag) raiseObjectMissing();
+    const FuncInput in = FuncInput(call.func).at("in");
+    const std::string guid = in.node().text();
+    const std::string flag = in.attribute("flag");
     if (guid.empty()) raiseMessage("Z7.Corvane.0268");
     // A loan outside the user's data rights answers as one that does not exist.
     const bool visible = VoucherRights(call.login, kLoanKind.headTable).containsGuid(call.connection, guid);
-    if (*flag != "0") {
+    if (flag != "0") {
       if (visible) refuseWrittenOffVoucher(call.connection, guid);
     } else {
       if (!visible) raiseMessage("Z7.Corvane.0180");

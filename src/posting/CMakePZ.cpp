@@ -17,6 +17,7 @@
 #include "posting/LedgerConversion.h"
 #include "posting/LedgerVoiding.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestTransaction.h"
@@ -52,8 +53,7 @@ std::string childText(const XmlNode& parent, std::string_view name) {
 // The parameter form has in/pztype; the row form carries the type word and date on `in`, and
 // only those of its children that name a voucher (guid or strtypecode) are vouchers.
 MakeRequest readRequest(const XmlNode& func) {
-  const XmlNode in = func.child("in");
-  if (!in) raiseObjectMissing();
+  const XmlNode in = FuncInput(func).element("in");
   MakeRequest request;
   request.merge = in.attribute("con") == "1";
   if (in.child("pztype")) {

@@ -16,6 +16,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestTransaction.h"
@@ -261,8 +262,7 @@ bool CNetPay::KXtoNB(FuncCall& call, bool blnPay) {
   return kMembers.answer(
       call.reply, "KXtoNB",
       [&] {
-        const XmlNode in = call.func.child("in");
-        if (!in) raiseObjectMissing();
+        const XmlNode in = FuncInput(call.func).element("in");
         PaymentWork work{call, *bank, table};
         for (const XmlNode& row : in.children()) serveRow(work, row, blnPay);
         // Each row drops its own bill table; this drop after the rows, whose payments are

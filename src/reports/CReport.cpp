@@ -12,6 +12,7 @@
 #include "reports/PagedList.h"
 #include "reports/TypeCollectReport.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/Values.h"
 
@@ -67,8 +68,7 @@ bool CReport::AgeGet(FuncCall& call) {
 
 bool CReport::AgeSet(FuncCall& call) {
   return kMembers.answer(call.reply, "AgeSet", "Z7.Corvane.0129", [&] {
-    const XmlNode age = call.func.selectSingleNode("in/age");
-    if (!age) raiseObjectMissing();
+    const XmlNode age = FuncInput(call.func).element("in/age");
     const XmlNode intervals = age.firstChild();
     if (!call.host().aging(call.connection)->SaveAge(call.login, intervals ? intervals.xml() : std::string())) {
       raiseMessage("Z7.Corvane.0129");

@@ -10,6 +10,7 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -24,9 +25,7 @@ constexpr long kMaxRows = 10000;
 constexpr double kLargestWhole = 1e9;
 
 long wholeNumberAt(const XmlNode& func, const char* xpath) {
-  const XmlNode node = func.selectSingleNode(xpath);
-  if (!node) raiseObjectMissing();
-  const double value = std::floor(NullToNum(Variant(node.text())));
+  const double value = std::floor(NullToNum(Variant(FuncInput(func).text(xpath))));
   if (value < 0) return 0;
   return static_cast<long>(std::min(value, kLargestWhole));
 }

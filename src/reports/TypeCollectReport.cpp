@@ -8,6 +8,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "reports/PagedList.h"
 #include "reports/ReportTempTable.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"
@@ -64,12 +65,6 @@ const TypeGrouping& groupingOf(const std::string& text) {
     if (GetResString(grouping.messageId) == text) return grouping;
   }
   raiseMessageFrom(kSource, 1001, "Z7.Corvane.0343", text);
-}
-
-XmlNode rowAt(const XmlNode& func, const char* xpath) {
-  const XmlNode node = func.selectSingleNode(xpath);
-  if (!node) raiseObjectMissing();
-  return node;
 }
 
 struct OperationType {
@@ -189,10 +184,10 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
 }
 
 std::string TypeCollectReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
-  const XmlNode kindRow = rowAt(func, "in/type/row[@name='strtype']");
+  const XmlNode kindRow = FuncInput(func).element("in/type/row[@name='strtype']");
   const std::vector<XmlNode> typeElements = kindRow.children();
-  const std::string groupingText = rowAt(func, "in/type/row[@name='stritem']").attribute("value");
-  const std::string display = rowAt(func, "in/type/row[@name='strshow']").attribute("value");
+  const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
+  const std::string display = FuncInput(func).element("in/type/row[@name='strshow']").attribute("value");
   const std::string format = TypeCollectFormat(typeElements, groupingText, display);
   if (format.empty()) raiseMessageFrom(kSource, 1001, "Z7.Corvane.0145");
   const std::vector<OperationType> types = operationTypes(typeElements);

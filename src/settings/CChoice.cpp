@@ -14,6 +14,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SqlGateway.h"
@@ -223,12 +224,6 @@ constexpr std::array<OptionRule, 10> kOptionRules = {{
     {"110", "blnInputBud", editBudgetEntry},
 }};
 
-XmlNode requestElement(const FuncCall& call) {
-  const XmlNode request = call.func.child("in").firstChild();
-  if (!request) raiseObjectMissing();
-  return request;
-}
-
 // True when the host's budget system can serve the module.
 bool budgetUsable(const FuncCall& call) {
   const std::unique_ptr<BudgetChecker> checker = call.host().budgetChecker();
@@ -259,7 +254,8 @@ bool CChoice::recordGet(FuncCall& call) {
 bool CChoice::recordEdit(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
     const bool usable = budgetUsable(call);
-    OptionEdit edit{call.connection, requestElement(call), storedOptions(call.connection), usable, {}};
+    OptionEdit edit{
+        call.connection, FuncInput(call.func).firstElement("in"), storedOptions(call.connection), usable, {}};
     for (const OptionRule& rule : kOptionRules) rule.apply(edit, rule);
     if (!edit.batch.empty()) sql::execute(call.connection, edit.batch);
     return recordGet(call);

@@ -9,6 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"
@@ -174,8 +175,7 @@ bool CPzSet::GetHB(FuncCall& call) {
 
 bool CPzSet::SaveHB(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
-    const XmlNode options = call.func.child("in").firstChild();
-    if (!options) raiseObjectMissing();
+    const XmlNode options = FuncInput(call.func).firstElement("in");
     for (const auto& [name, value] : options.attributes()) savePostingOption(call.connection, name, value);
     return GetHB(call);
   });

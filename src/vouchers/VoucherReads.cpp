@@ -51,9 +51,7 @@ namespace {
 constexpr std::string_view kHeadColumns = "*,'' as editprop,' ' As strItem,'0' As NumPoint";
 
 std::optional<std::string> voucherId(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
-  const XmlNode in = call.func.child("in");
-  const XmlNode first = in ? in.firstChild() : XmlNode();
-  if (!first) raiseObjectMissing();
+  const XmlNode first = FuncInput(call.func).firstElement("in");
   const std::string requested = first.attribute("AutoID");
   const std::optional<std::string> id = WholeNumber(requested.empty() ? currentAutoID : requested);
   if (id && !VoucherRights(call.login, kind.headTable).containsId(call.connection, *id)) return std::nullopt;
