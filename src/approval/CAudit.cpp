@@ -37,7 +37,7 @@ constexpr std::string_view kSuccess = "success";
 
 constexpr CancelRefusalIds kCancelRefusals{"Z7.Corvane.0363", "Z7.Corvane.0164", "Z7.Corvane.0163", "Z7.Corvane.0160"};
 
-std::string_view dispatcherErrorClass(std::int32_t number) { return IsRetryLaterError(number) ? "CExpense" : "CAudit"; }
+std::string_view dispatcherErrorClass(std::int32_t number) { return isRetryLaterError(number) ? "CExpense" : "CAudit"; }
 
 // One voucher of the list as the client sent it.
 struct AuditRow {
@@ -57,13 +57,13 @@ std::string CheckVouchAudit(LoginContext& ologin, db::Connection& CN, const Audi
   const bool inFlow = flow->IsInFlow(CN, std::string(kind.flowBillType), row.guid, "11");
   const std::optional<RowVersion> version = RowVersion::parse(row.ts);
   if (!version) return GetResString("Z7.Corvane.0167");
-  const std::optional<AuditHead> head = ReadAuditHead(ologin, CN, kind, row.guid, &*version);
+  const std::optional<AuditHead> head = readAuditHead(ologin, CN, kind, row.guid, &*version);
   if (!head) return GetResString("Z7.Corvane.0167");
   std::string refusal;
   if (approving) {
     if (!head->auditor.empty()) refusal = GetResString("Z7.Corvane.0166");
   } else {
-    refusal = CancelRefusal(CN, kind, row.guid, inFlow, *head, kCancelRefusals);
+    refusal = cancelRefusal(CN, kind, row.guid, inFlow, *head, kCancelRefusals);
   }
   if (!refusal.empty()) return refusal;
   return inFlow ? std::string() : std::string("1");
@@ -138,7 +138,7 @@ class AuditList {
       if (CBudCtrl().CheckBudCtrl(call_.login, call_.connection, row.guid, row.ts, std::string(kind.headTable),
                                   approving_, budRet, false)) {
         if (approving_ && kind.isLoan() && budRet.rfind(kSuccess, 0) == 0) {
-          cheques = QueueLoanCheques(call_.login, call_.connection, row.guid);
+          cheques = queueLoanCheques(call_.login, call_.connection, row.guid);
         }
         transaction.commit();
       }
@@ -168,7 +168,7 @@ class AuditList {
 
   // The voucher's transaction and right were given up on the way out.
   void fail(std::int32_t number, const std::string& description) {
-    loadReply(call_.reply, VoucherListErrorReply(number, description));
+    loadReply(call_.reply, voucherListErrorReply(number, description));
   }
 
   FuncCall& call_;
@@ -194,7 +194,7 @@ const FrameSettings CAudit::kFrame{
     .rightCode = "",
     .connectionTimeout = 20,
     .transaction = TransactionScope::OwnedByMembers,
-    .errorText = &DispatcherFailureText,
+    .errorText = &dispatcherFailureText,
     .errorClass = &dispatcherErrorClass,
 };
 const std::span<const FuncEntry<CAudit>> CAudit::kFuncs = kFuncTable;
@@ -209,10 +209,10 @@ bool CAudit::AuditVouch(FuncCall& call) {
   return approval.serve();
 }
 
-bool CAudit::DelAudit(FuncCall& call) { return WithdrawVoucher(call); }
+bool CAudit::DelAudit(FuncCall& call) { return withdrawVoucher(call); }
 
-bool CAudit::GetAuditInfo(FuncCall& call) { return AnswerFlowInfo(call); }
+bool CAudit::GetAuditInfo(FuncCall& call) { return answerFlowInfo(call); }
 
-bool CAudit::GetAudiState(FuncCall& call) { return AnswerFlowHistory(call); }
+bool CAudit::GetAudiState(FuncCall& call) { return answerFlowHistory(call); }
 
 }  // namespace corvane

@@ -87,7 +87,7 @@ class BudgetApproval {
   }
 
   bool underBudgetControl() {
-    const bool onLoans = BudgetControlOnLoans(CN_);
+    const bool onLoans = budgetControlOnLoans(CN_);
     return isLoanTable(table_) ? onLoans : !onLoans;
   }
 
@@ -223,7 +223,7 @@ const FrameSettings CBudCtrl::kFrame{
 };
 const std::span<const FuncEntry<CBudCtrl>> CBudCtrl::kFuncs = kFuncTable;
 
-bool BudgetControlOnLoans(db::Connection& CN) {
+bool budgetControlOnLoans(db::Connection& CN) {
   const db::Recordset option =
       sql::open(CN, "Select cvalue From AccInformation Where cSysID = 'KX' And cName = 'blnBudCtrl'");
   if (option.eof()) raiseMessage("Z7.Corvane.0150");
@@ -238,7 +238,7 @@ bool CBudCtrl::CheckBud(FuncCall& call) {
       const std::string reason = checker.LastErrorText();
       return reason.empty() ? GetResString("Z7.Corvane.0366") : reason;
     });
-    const bool onLoans = BudgetControlOnLoans(call.connection);
+    const bool onLoans = budgetControlOnLoans(call.connection);
     if (!onLoans && card == "KX01") raiseMessage("Z7.Corvane.0151");
     if (onLoans && card != "KX01") raiseMessage("Z7.Corvane.0152");
     loadReply(call.reply, "<Return />");

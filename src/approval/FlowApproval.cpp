@@ -55,9 +55,9 @@ bool FlowApproval::serve() {
     }
     loadReply(call_.reply, ErrorReply("CLoan", "recordGet", errnum::kBusiness, messages_));
   } catch (const RuntimeError& error) {
-    loadReply(call_.reply, VoucherListErrorReply(error.number(), error.description()));
+    loadReply(call_.reply, voucherListErrorReply(error.number(), error.description()));
   } catch (const std::exception& error) {
-    loadReply(call_.reply, VoucherListErrorReply(errnum::kDbUnspecified, error.what()));
+    loadReply(call_.reply, voucherListErrorReply(errnum::kDbUnspecified, error.what()));
   }
   return false;
 }
@@ -74,7 +74,7 @@ void FlowApproval::serveRow(const Row& row) {
   } catch (const RuntimeError& error) {
     if (error.number() != errnum::kBusiness) throw;
     refuse(GetResString("Z7.Corvane.0176", "", row.strVouchID,
-                        ReplaceVoucherGuid(error.description(), row.guid, row.strVouchID)));
+                        replaceVoucherGuid(error.description(), row.guid, row.strVouchID)));
   }
 }
 
@@ -84,15 +84,15 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
   flow->SetLogin(ologin);
   const std::string billType(kind.flowBillType);
   const bool inFlow = flow->IsInFlow(call_.connection, billType, row.guid, kScope);
-  const std::optional<AuditHead> head = ReadAuditHead(ologin, call_.connection, kind, row.guid, nullptr);
+  const std::optional<AuditHead> head = readAuditHead(ologin, call_.connection, kind, row.guid, nullptr);
   if (!head) return refuse(GetResString("Z7.Corvane.0169"));
   if (approving_ && !head->auditor.empty()) return refuse(GetResString("Z7.Corvane.0168"));
   if (!approving_) {
-    const std::string refusal = CancelRefusal(call_.connection, kind, row.guid, inFlow, *head, kCancelRefusals);
+    const std::string refusal = cancelRefusal(call_.connection, kind, row.guid, inFlow, *head, kCancelRefusals);
     if (!refusal.empty()) return refuse(refusal);
   }
   const std::optional<RowVersion> version = RowVersion::parse(row.ts);
-  if (!version || !ReadAuditHead(ologin, call_.connection, kind, row.guid, &*version)) {
+  if (!version || !readAuditHead(ologin, call_.connection, kind, row.guid, &*version)) {
     return refuse(GetResString("Z7.Corvane.0169"));
   }
 
@@ -104,7 +104,7 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
     if (!stepped) {
       // Whatever the flow wrote before it refused goes back with the voucher's transaction.
       failed_ = true;
-      messages_ += ReplaceVoucherGuid(FlowReason(*flow), row.guid, row.strVouchID) + "\n";
+      messages_ += replaceVoucherGuid(flowReason(*flow), row.guid, row.strVouchID) + "\n";
       return;
     }
     flow->IsFinished(finished);
@@ -124,7 +124,7 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
   }
   if (budRet.rfind(kSuccess, 0) == 0) {
     const bool approvesLoan = approving_ && kind.isLoan();
-    const LoanCheques cheques = approvesLoan ? QueueLoanCheques(ologin, call_.connection, row.guid) : LoanCheques();
+    const LoanCheques cheques = approvesLoan ? queueLoanCheques(ologin, call_.connection, row.guid) : LoanCheques();
     transaction.commit();
     budRet.erase(0, kSuccess.size());
     if (approvesLoan) {

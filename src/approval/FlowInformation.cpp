@@ -22,7 +22,7 @@ constexpr const char* kScope = "11";
 constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 bool visible(FuncCall& call, const AuditKind& kind, const std::string& guid) {
-  return ReadAuditHead(call.login, call.connection, kind, guid, nullptr).has_value();
+  return readAuditHead(call.login, call.connection, kind, guid, nullptr).has_value();
 }
 
 // "<row name='value' ... />" LF of the current history record, values escaped.
@@ -48,7 +48,7 @@ std::string printLine(const db::Recordset& history) {
 
 }  // namespace
 
-bool AnswerFlowInfo(FuncCall& call) {
+bool answerFlowInfo(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("guid");
@@ -60,14 +60,14 @@ bool AnswerFlowInfo(FuncCall& call) {
     flow->SetLogin(call.login);
     std::string info;
     if (!flow->GetFlowInfo(call.connection, std::string(kind->flowBillType), asked, "", kScope, true, info)) {
-      raiseBusiness(ReplaceVoucherGuid(FlowReason(*flow), guid, ""));
+      raiseBusiness(replaceVoucherGuid(flowReason(*flow), guid, ""));
     }
     loadReply(call.reply, "<data>\n" + info + "\n</data>");
     return true;
   });
 }
 
-bool AnswerFlowHistory(FuncCall& call) {
+bool answerFlowHistory(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("GUID");

@@ -81,7 +81,7 @@ std::string approveAndRegister(LoginContext& login, db::Connection& connection, 
   LoanCheques cheques;
   {
     RequestTransaction approval(connection);
-    cheques = QueueLoanCheques(login, connection, loan);
+    cheques = queueLoanCheques(login, connection, loan);
     approval.commit();
   }
   return RegisterLoanCheques(login, connection, cheques);

@@ -55,7 +55,7 @@ void removeFromFlow(FuncCall& call, const VoucherKind& kind, const std::string& 
   const std::string billType(kind.flowBillType);
   if (!flow->IsInFlow(call.connection, billType, guid, kScope)) return;
   if (flow->RemoveFromFlow(call.connection, billType, guid, kScope)) return;
-  raiseRefusal(FlowReason(*flow), "Z7.Corvane.0396");
+  raiseRefusal(flowReason(*flow), "Z7.Corvane.0396");
 }
 
 void resetToSaved(FuncCall& call, const VoucherKind& kind, const std::string& guid) {
@@ -70,7 +70,7 @@ void resetToSaved(FuncCall& call, const VoucherKind& kind, const std::string& gu
 bool withdraw(FuncCall& call) {
   const std::string guid = FuncInput(call.func).text("in/GUID");
   const std::string ts = FuncInput(call.func).text("in/ts");
-  const VoucherKind* kind = FindVoucherKindOfCard(FuncInput(call.func).text("in/type"));
+  const VoucherKind* kind = findVoucherKindOfCard(FuncInput(call.func).text("in/type"));
   if (kind == nullptr) raiseMessage("Z7.Corvane.0177");
   const HeldRight held(call.login, rightOf(*kind));
   if (!ApplyTask(&call.login, rightOf(*kind), call.reply)) return false;
@@ -78,7 +78,7 @@ bool withdraw(FuncCall& call) {
   RequestTransaction transaction(call.connection);
   removeFromFlow(call, *kind, guid);
   resetToSaved(call, *kind, guid);
-  const std::string newTs = RowVersionAfterChange(call.connection, kind->headTable, guid);
+  const std::string newTs = rowVersionAfterChange(call.connection, kind->headTable, guid);
   transaction.commit();
   loadReply(call.reply, "<RetValue ts='" + XmlEncode(newTs) + "' />");
   return true;
@@ -86,13 +86,13 @@ bool withdraw(FuncCall& call) {
 
 }  // namespace
 
-bool WithdrawVoucher(FuncCall& call) {
+bool withdrawVoucher(FuncCall& call) {
   try {
     return withdraw(call);
   } catch (const RuntimeError& error) {
-    loadReply(call.reply, AuditErrorReply("DelAudit", error.number(), error.description()));
+    loadReply(call.reply, auditErrorReply("DelAudit", error.number(), error.description()));
   } catch (const std::exception& error) {
-    loadReply(call.reply, AuditErrorReply("DelAudit", errnum::kDbUnspecified, error.what()));
+    loadReply(call.reply, auditErrorReply("DelAudit", errnum::kDbUnspecified, error.what()));
   }
   return false;
 }

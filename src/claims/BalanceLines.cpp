@@ -102,7 +102,7 @@ void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValu
   const auto refuse = [&](const char* field) { raiseMessage("Z7.Corvane.0740", field, values.label); };
   if (NullToStr(sent.field("intIOType").value()) != values.kind) refuse("intIOType");
   const Variant amount = sent.field("dblMoney").value();
-  if (amount.isNull() || MoneyOf(amount) != values.amount) refuse("dblMoney");
+  if (amount.isNull() || currencyOf(amount) != values.amount) refuse("dblMoney");
   for (const BillField& field : kBillTextFields) {
     if (NullToStr(sent.field(field.column).value()) != row.attribute(field.attribute)) refuse(field.attribute);
   }
@@ -232,7 +232,7 @@ bool getExpenInfo(FuncCall& call) {
     return true;
   }
   db::Recordset rs = sql::open(call.connection, listSql(claim));
-  ReplyRows(call.reply, "Rows", rs);
+  replyRows(call.reply, "Rows", rs);
   return true;
 }
 
@@ -252,11 +252,11 @@ void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_vie
   if (claimFuncAlong(call, "following", partner, claim)) {
     // Should the partner fail, or fail before its check, the request still commits nothing
     // unchecked: the check runs again on what the request leaves.
-    call.checkBeforeCommit([claim, alone](FuncCall& late) { RefuseClaimOverpayment(late, claim, alone); });
+    call.checkBeforeCommit([claim, alone](FuncCall& late) { refuseClaimOverpayment(late, claim, alone); });
     return;
   }
   const bool partnerSaved = claimFuncAlong(call, "preceding", partner, claim);
-  RefuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
+  refuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
 }
 
 void refusePostedClaim(db::Connection& connection, const std::string& claim) {

@@ -48,7 +48,7 @@ const FrameSettings CExpense::kFrame{
     .transaction = TransactionScope::FromFirstWritingFunc,
     .undoFailedWritingFuncs = true,
     .failReply = nullptr,
-    .errorText = DispatcherFailureText,
+    .errorText = dispatcherFailureText,
     .writingFuncsCheckLock = true,
 };
 const std::span<const FuncEntry<CExpense>> CExpense::kFuncs = kFuncTable;
@@ -58,12 +58,12 @@ void CExpense::myHandle(LoginContext* ologin, XmlDocument& oXml) {
   FramedClass<CExpense>::myHandle(ologin, oXml);
 }
 
-bool CExpense::GetVoucherHead(FuncCall& call) { return ReadVoucherHead(kClaimReads, call, AutoID, &strCardNum); }
+bool CExpense::GetVoucherHead(FuncCall& call) { return readVoucherHead(kClaimReads, call, AutoID, &strCardNum); }
 
-bool CExpense::GetVoucherBody(FuncCall& call) { return ReadVoucherBody(kClaimReads, call, AutoID); }
+bool CExpense::GetVoucherBody(FuncCall& call) { return readVoucherBody(kClaimReads, call, AutoID); }
 
 bool CExpense::GetOperList(FuncCall& call) {
-  return ReadOperList(kClaimReads, call, !AutoID.empty(), &strCardNum, strShowModel);
+  return readOperList(kClaimReads, call, !AutoID.empty(), &strCardNum, strShowModel);
 }
 
 bool CExpense::VchModuleGet(FuncCall& call) {
@@ -72,37 +72,37 @@ bool CExpense::VchModuleGet(FuncCall& call) {
   XmlNode type = input.element("in/type");
   if (id.text().empty()) id.setText(strShowModel);
   if (!AutoID.empty() || type.text().empty()) type.setText(strCardNum);
-  return ServeTemplate(call);
+  return serveTemplate(call);
 }
 
 bool CExpense::VchNoFormatGet(FuncCall& call) {
   if (!strCardNum.empty()) FuncInput(call.func).element("in/type").setText(strCardNum);
-  return ServeNumberFormat(call);
+  return serveNumberFormat(call);
 }
 
 bool CExpense::GetVouchListID(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, &strCardNum};
-  return NavigateVouchers(kClaimNavigation, call, current);
+  return navigateVouchers(kClaimNavigation, call, current);
 }
 
 bool CExpense::GetVouchByGUID(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, &strCardNum};
-  return LookUpVoucher(kClaimNavigation, call, current);
+  return lookUpVoucher(kClaimNavigation, call, current);
 }
 
 bool CExpense::DelVouch(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, &strCardNum};
-  return DeleteVoucher(kClaimDeletion, call, &current);
+  return deleteVoucher(kClaimDeletion, call, &current);
 }
 
 bool CExpense::SubmitAudit(FuncCall& call) {
-  return SubmitVoucher(kClaimSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
+  return submitVoucher(kClaimSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
     return InitAudit(login, CN, row);
   });
 }
 
 bool CExpense::InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode) {
-  return SubmitVoucherToFlow(m_objLogin, CN, oNode);
+  return submitVoucherToFlow(m_objLogin, CN, oNode);
 }
 
 }  // namespace corvane

@@ -16,7 +16,7 @@ namespace corvane {
 class CExpense;
 
 // Served outside this class (the claim save, the standards and the write-off and balance lines).
-bool SaveExpenseVoucher(CExpense& claim, FuncCall& call);
+bool saveExpenseVoucher(CExpense& claim, FuncCall& call);
 bool GetStand(FuncCall& call);
 bool GetLoanInfo(FuncCall& call);
 bool SaveLoanInfo(FuncCall& call);
@@ -54,7 +54,7 @@ class CExpense : public FramedClass<CExpense> {
   // "submitaudit": submits a saved claim and answers its new row version.
   bool SubmitAudit(FuncCall& call);
   // "savevouch": the claim save.
-  bool SaveVouch(FuncCall& call) { return SaveExpenseVoucher(*this, call); }
+  bool SaveVouch(FuncCall& call) { return saveExpenseVoucher(*this, call); }
   // "GetStand": the expense standards that apply to the lines of a claim form.
   bool GetStand(FuncCall& call) { return corvane::GetStand(call); }
   // "GetLoanInfo", "SaveLoanInfo": the claimant's loans and the claim's write-offs of them.

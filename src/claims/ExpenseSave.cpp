@@ -146,7 +146,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
  public:
   explicit ClaimSaveSteps(CExpense& claim) : VoucherSaveSteps(kClaimSaveRules), claim_(claim) {}
 
-  const VoucherKind& kindOf(const XmlNode& row) const override { return ClaimKind(row.attribute("strTypeCode")); }
+  const VoucherKind& kindOf(const XmlNode& row) const override { return claimKindOf(row.attribute("strTypeCode")); }
 
   // The lines' amounts; the claim's amount is their total, or without lines the head's.
   Currency voucherAmount(const VoucherSaveRequest& request) override {
@@ -221,12 +221,12 @@ class ClaimSaveSteps : public VoucherSaveSteps {
 
 bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveServices& services) {
   ClaimSaveSteps steps(claim);
-  return SaveVoucherWith(steps, call, services);
+  return saveVoucherWith(steps, call, services);
 }
 
-bool SaveExpenseVoucher(CExpense& claim, FuncCall& call) {
+bool saveExpenseVoucher(CExpense& claim, FuncCall& call) {
   return saveExpenseVoucherWith(claim, call, VoucherSaveServices{[&](XmlNode headRow) {
-                                  return SubmitVoucherToFlow(call.login, call.connection, headRow);
+                                  return submitVoucherToFlow(call.login, call.connection, headRow);
                                 }});
 }
 

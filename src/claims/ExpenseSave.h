@@ -20,6 +20,6 @@ struct FuncCall;
 bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveServices& services);
 
 // "savevouch" with the host's approval flow and the shared voucher submission.
-bool SaveExpenseVoucher(CExpense& claim, FuncCall& call);
+bool saveExpenseVoucher(CExpense& claim, FuncCall& call);
 
 }  // namespace corvane

@@ -285,7 +285,7 @@ void undoLoanSettle(db::Connection& connection, Currency written, const std::str
       sql::open(connection, "Select Isnull(dblMoney ,0) As dblMoney From KX_LoanVouch_Sub Where GUID = " + lineLiteral);
   if (rs.eof()) raiseMessage("Z7.Corvane.0285");
   const std::string repaid =
-      MoneyOf(rs.field("dblMoney").value()) != Currency() ? "dblReturn - " + written.toString() : "0";
+      currencyOf(rs.field("dblMoney").value()) != Currency() ? "dblReturn - " + written.toString() : "0";
   sql::execute(connection,
                "Update KX_LoanVouch_Sub Set blnSettle = 0 ,dblReturn = " + repaid + " Where GUID = " + lineLiteral);
   const std::string loan = parentOf(lineLiteral);
@@ -301,7 +301,7 @@ void undoAppliedWriteOffs(db::Connection& connection, const Claim& claim, int na
   if (all.recordCount() < namedWriteOffs) raiseMessage("Z7.Corvane.0286");
   std::vector<std::pair<Currency, std::string>> applied;
   for (db::Recordset rs = sql::open(connection, select + " and blnused in (1,0)"); !rs.eof(); rs.moveNext()) {
-    applied.emplace_back(MoneyOf(rs.field("dblJE").value()), NullToStr(rs.field("LoanSubguid").value()));
+    applied.emplace_back(currencyOf(rs.field("dblJE").value()), NullToStr(rs.field("LoanSubguid").value()));
   }
   for (const auto& [written, line] : applied) undoLoanSettle(connection, written, line);
 }
@@ -368,9 +368,9 @@ void refuseBeyondOpen(db::Connection& connection, const WriteOff& writeOff) {
   const db::Recordset rs = sql::open(
       connection, "Select dblMoney,dblReturn From KX_LoanVouch_Sub Where GUID = " + db::quoteLiteral(writeOff.line));
   const Currency open =
-      rs.eof() ? Currency() : MoneyOf(rs.field("dblMoney").value()) - MoneyOf(rs.field("dblReturn").value());
+      rs.eof() ? Currency() : currencyOf(rs.field("dblMoney").value()) - currencyOf(rs.field("dblReturn").value());
   if (writeOff.amount > open) {
-    raiseMessage("Z7.Corvane.0741", writeOff.label, GroupedTwoDecimals(writeOff.amount), GroupedTwoDecimals(open));
+    raiseMessage("Z7.Corvane.0741", writeOff.label, groupedTwoDecimals(writeOff.amount), groupedTwoDecimals(open));
   }
 }
 

@@ -128,7 +128,7 @@ bool COperation::recordGet(FuncCall& call) {
                                  "SELECT intType,strCode,strName,strShowID,strShowName,strPrintID ,strPrintName "
                                  ",strLink,ts From vwKXOperaType Where LocaleID=" +
                                      db::quoteLiteral(gLocaleID));
-    ReplyRows(call.reply, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }

@@ -50,10 +50,10 @@ constexpr FuncEntry<CPubMsg> kFuncTable[] = {
     {.name = "vchprintdataset", .member = &CPubMsg::VchPrintDataSet},
     {.name = "vchfixeddataget", .member = &CPubMsg::VchFixedDataGet},
     {.name = "vchlogoget", .member = &CPubMsg::VchLogoGet},
-    {.name = "vchgetloanheaddata", .member = &CPubMsg::LoanHeadData},
-    {.name = "vchgetloanbodydata", .member = &CPubMsg::LoanBodyData},
-    {.name = "vchgetexpenheaddata", .member = &CPubMsg::ExpenseHeadData},
-    {.name = "vchgetExpenbodydata", .member = &CPubMsg::ExpenseBodyData},
+    {.name = "vchgetloanheaddata", .member = &CPubMsg::loanHeadData},
+    {.name = "vchgetloanbodydata", .member = &CPubMsg::loanBodyData},
+    {.name = "vchgetexpenheaddata", .member = &CPubMsg::expenseHeadData},
+    {.name = "vchgetExpenbodydata", .member = &CPubMsg::expenseBodyData},
     {.name = "addlock", .member = &CPubMsg::addLock},
 };
 
@@ -94,40 +94,40 @@ bool CPubMsg::RptColumnGet(FuncCall& call) { return corvane::RptColumnGet(call);
 bool CPubMsg::RptColumnSet(FuncCall& call) { return corvane::RptColumnSet(call); }
 bool CPubMsg::addLock(FuncCall& call) { return corvane::addLock(call); }
 
-bool CPubMsg::VchModuleGet(FuncCall& call) { return ServeTemplate(call); }
+bool CPubMsg::VchModuleGet(FuncCall& call) { return serveTemplate(call); }
 
 bool CPubMsg::VchModuleListGet(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchModuleListGet", "Z7.Corvane.0092", [&] { AnswerTemplateList(call); });
+  return pub::kMembers.answer(call.reply, "VchModuleListGet", "Z7.Corvane.0092", [&] { answerTemplateList(call); });
 }
 
-bool CPubMsg::VchNoFormatGet(FuncCall& call) { return ServeNumberFormat(call); }
+bool CPubMsg::VchNoFormatGet(FuncCall& call) { return serveNumberFormat(call); }
 
-bool CPubMsg::VchNoGet(FuncCall& call) { return ServeVoucherNumber(call); }
+bool CPubMsg::VchNoGet(FuncCall& call) { return serveVoucherNumber(call); }
 
 bool CPubMsg::VchPrintDataGet(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchPrintDataGet", "Z7.Corvane.0097", [&] { AnswerPrintFormat(call); });
+  return pub::kMembers.answer(call.reply, "VchPrintDataGet", "Z7.Corvane.0097", [&] { answerPrintFormat(call); });
 }
 
 bool CPubMsg::VchPrintDataSet(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchPrintDataSet", "Z7.Corvane.0098", [&] { StorePrintFormat(call); });
+  return pub::kMembers.answer(call.reply, "VchPrintDataSet", "Z7.Corvane.0098", [&] { storePrintFormat(call); });
 }
 
 bool CPubMsg::VchFixedDataGet(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { AnswerFixedData(call); });
+  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { answerFixedData(call); });
 }
 
 // The logo's failures carry the fixed-data id, as the web pages expect.
 bool CPubMsg::VchLogoGet(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { AnswerLogo(call); });
+  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { answerLogo(call); });
 }
 
 // No voucher passes from one func to the next: each read names its own voucher.
-bool CPubMsg::LoanHeadData(FuncCall& call) { return ReadVoucherHead(kLoanReads, call, "", nullptr); }
+bool CPubMsg::loanHeadData(FuncCall& call) { return readVoucherHead(kLoanReads, call, "", nullptr); }
 
-bool CPubMsg::LoanBodyData(FuncCall& call) { return ReadVoucherBody(kLoanReads, call, ""); }
+bool CPubMsg::loanBodyData(FuncCall& call) { return readVoucherBody(kLoanReads, call, ""); }
 
-bool CPubMsg::ExpenseHeadData(FuncCall& call) { return ReadVoucherHead(kClaimReads, call, "", nullptr); }
+bool CPubMsg::expenseHeadData(FuncCall& call) { return readVoucherHead(kClaimReads, call, "", nullptr); }
 
-bool CPubMsg::ExpenseBodyData(FuncCall& call) { return ReadVoucherBody(kClaimReads, call, ""); }
+bool CPubMsg::expenseBodyData(FuncCall& call) { return readVoucherBody(kClaimReads, call, ""); }
 
 }  // namespace corvane

@@ -92,7 +92,7 @@ std::string checkedUserName(db::Connection& cn, const std::string& uid, const st
       sql::open(cn, "SELECT cUser_Name,cPassword FROM UA_User WHERE cUser_ID=" + quoteLiteral(uid));
   if (user.eof()) raiseMessageNumbered(0, "Z7.Corvane.0084");
   const Variant& stored = user.field("cPassword").value();
-  if (!codec.Matches(stored.isNull() ? std::string() : CStr(stored), pwd)) {
+  if (!codec.matches(stored.isNull() ? std::string() : CStr(stored), pwd)) {
     raiseMessageNumbered(0, "Z7.Corvane.0084");
   }
   return NullToStr(user.field("cUser_Name").value());
@@ -258,7 +258,7 @@ bool menuGet(FuncCall& call) {
     const std::string menu =
         call.host()
             .navigator(call.connection)
-            ->LoadMenu1(true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.HostContextName());
+            ->LoadMenu1(true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.hostContextName());
     const bool alert = isTrueText(GetAccInfo("blnAutoAlert", call.connection, "KX"));
     loadReply(call.reply, std::string(kXmlDeclaration) + "<menu" + contextAttributes(ologin) +
                               attr("isalert", flag(alert)) + ">" + menu + "</menu>");

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string encoded(const std::string& password) {
-  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).Encode(password);
+  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).encode(password);
 }
 
 // --- edittimeget ---------------------------------------------------------------------------
@@ -186,7 +186,7 @@ class FailingLookup final : public LoginContext {
  public:
   std::string MachineName() const override { return {}; }
   void ResolveConnectString(std::string& key) override { key = "Lookup FAILED"; }
-  std::string HostContextName() const override { return {}; }
+  std::string hostContextName() const override { return {}; }
   std::string LastErrorText() const override { return {}; }
   std::string PubsInitText() const override { return {}; }
   std::string AccountId() const override { return {}; }

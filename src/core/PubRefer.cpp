@@ -217,7 +217,7 @@ bool itemRefer(FuncCall& call) {
 bool referCheck(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "accGet", [&] {
     const std::string text = pub::input(pub::input(call.func).firstElement("in")).attribute("strsql");
-    RequireReadOnlyQuery(FixSqlText(text));
+    requireReadOnlyQuery(FixSqlText(text));
     const db::Recordset rs = sql::openReadOnly(call.connection, text);
     std::string attributes;
     if (rs.isOpen() && rs.recordCount() == 1) {

@@ -137,7 +137,7 @@ bool hlGet(FuncCall& call) {
 bool selectGet(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "selectGet", [&] {
     const std::string tsql = pub::input(call.func).at("in").text("sql");
-    RequireReadOnlyQuery(FixSqlText(tsql));
+    requireReadOnlyQuery(FixSqlText(tsql));
     db::Recordset rs = sql::openReadOnly(call.connection, tsql);
     loadReply(call.reply, std::string(kXmlDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
     return true;

@@ -37,10 +37,10 @@ std::string warning(const char* id, const std::string& limit, const std::string&
 Currency homeAmountOf(FuncCall& call, const XmlNode& row) {
   const std::string strBill = row.attribute("strBill");
   const std::optional<CurrencyRule> currency =
-      strBill.empty() ? std::nullopt : ReadCurrencyRule(call.connection, strBill);
+      strBill.empty() ? std::nullopt : readCurrencyRule(call.connection, strBill);
   const Factor rate = Factor::of(Variant(row.attribute("fltRate")));
   if (!currency || rate.sign() <= 0 || row.attribute("dblMoney").empty()) {
-    return MoneyOf(Variant(row.attribute("dblOldMoney")));
+    return currencyOf(Variant(row.attribute("dblOldMoney")));
   }
   return currency->homeAmount(requireAmount(row.attribute("dblMoney"), "dblMoney", headLabel()), rate);
 }
@@ -69,14 +69,14 @@ std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLi
   if (limits.amount.on) {
     const Currency owed = open.owed + homeAmountOf(call, row);
     const Currency limit = limitValue(limits.amount);
-    if (owed > limit) broken(limits.amount, warning("Z7.Corvane.0267", TwoDecimals(limit), TwoDecimals(owed)));
+    if (owed > limit) broken(limits.amount, warning("Z7.Corvane.0267", twoDecimals(limit), twoDecimals(owed)));
   }
   return "<Rows CtrlType='" + std::string(hard ? "1" : "0") + "'>" + rows + "</Rows>";
 }
 
 }  // namespace
 
-bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
+bool saveLoanVoucher(CLoan& loan, FuncCall& call) {
   return saveLoanVoucherWith(
       call, VoucherSaveServices{[&](XmlNode headRow) { return loan.InitAudit(call.login, call.connection, headRow); }});
 }
@@ -84,7 +84,7 @@ bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
 bool CheckLoanXY(FuncCall& call) {
   return kMembers.answer(call.reply, "CheckLoanXY", [&] {
     const XmlNode row = FuncInput(call.func).firstElement("in");
-    RequirePersonWithinRights(call.login, call.connection, row.attribute("strPersonCode"));
+    requirePersonWithinRights(call.login, call.connection, row.attribute("strPersonCode"));
     const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, row.attribute("strPersonCode"));
     if (limits) loadReply(call.reply, limitWarnings(call, row, *limits));
     return true;

@@ -13,7 +13,7 @@ struct FuncCall;
 // "savevouch": checks and stores the voucher of `in/xml` (head row and lines) inside the
 // request's transaction, numbers a new one, submits it when the module submits on save, and hands
 // the stored voucher to the request's "getVouchListID" func.
-bool SaveLoanVoucher(CLoan& loan, FuncCall& call);
+bool saveLoanVoucher(CLoan& loan, FuncCall& call);
 
 // "CheckLoanXY": one warning row per loan limit the borrower of the head row under `in` would
 // break, and whether any of them is a hard limit. The voucher's amount in the home currency is

@@ -281,7 +281,7 @@ TEST_F(LoanChecksTest, SaveSubmitsThroughTheApprovalFlowWhenTheModuleSubmitsOnSa
       "dblMoney='800' dblOldMoney='800' strUsed='参展借款' strPersonID='周建国'/></head><body><z:row "
       "strBalanceID='1' dblMoney='800'/></body></xml></in></func></req>");
   CLoan loan;
-  ASSERT_TRUE(SaveLoanVoucher(loan, c)) << reply_.xml();
+  ASSERT_TRUE(saveLoanVoucher(loan, c)) << reply_.xml();
   const std::string guid = scalar("Select GUID From KX_LoanVouch Where strVouchID = 'JK2026010009'");
   EXPECT_EQ(scalar("Select Cast(blnAudi As int) From KX_LoanVouch Where GUID = '" + guid + "'"), "1");
   EXPECT_EQ(scalar("Select cBillType + '/' + cBillCode From ApprovalFlowInstances Where cBillGUID = '" + guid + "'"),

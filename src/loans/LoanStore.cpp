@@ -64,7 +64,7 @@ void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
     raiseMessage("Z7.Corvane.0232", NullToStr(limits->count.value), std::to_string(open.count));
   }
   if (limits->amount.hard() && limitValue(limits->amount) < open.owed + request.homeAmount) {
-    raiseMessage("Z7.Corvane.0234", NullToStr(limits->amount.value), TwoDecimals(open.owed));
+    raiseMessage("Z7.Corvane.0234", NullToStr(limits->amount.value), twoDecimals(open.owed));
   }
 }
 
@@ -120,7 +120,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
   void readHeadElement(const XmlNode& head) override {
     const std::optional<std::string> begin = head.findAttribute("blnBegin");
     if (!begin) return;
-    const std::optional<std::string> whole = WholeNumber(*begin);
+    const std::optional<std::string> whole = wholeNumberText(*begin);
     if (!whole || whole->size() > 9) raiseTypeMismatch();
     blnBegin_ = std::stol(*whole);
   }
@@ -162,7 +162,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
       raiseMessage("Z7.Corvane.0246");
     }
     // Its lines would be replaced, and paid again, while the bank holds bills made from them.
-    if (LoanHasLinesAtTheBank(call.connection, request.guid)) raiseMessage("Z7.Corvane.0753");
+    if (loanHasLinesAtTheBank(call.connection, request.guid)) raiseMessage("Z7.Corvane.0753");
   }
 
   Assignments stateColumns() const override { return {{"blnAllBill", "1"}, {"blnBegin", std::to_string(blnBegin_)}}; }
@@ -203,7 +203,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
 
 bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services) {
   LoanSaveSteps steps;
-  return SaveVoucherWith(steps, call, services);
+  return saveVoucherWith(steps, call, services);
 }
 
 }  // namespace corvane

@@ -223,11 +223,11 @@ const std::span<const FuncEntry<CMakePZ>> CMakePZ::kFuncs = kFuncTable;
 
 bool CMakePZ::makepz(FuncCall& call) {
   const DraftTables tables(call.connection, state_);
-  PrepareDraftMaking(call, false);
+  prepareDraftMaking(call, false);
   return MakePZ(call);
 }
 
-void CMakePZ::PrepareDraftMaking(FuncCall& call, bool preview) {
+void CMakePZ::prepareDraftMaking(FuncCall& call, bool preview) {
   state_ = DraftState{};
   state_.preview = preview;
   state_.batchId = newBatchDigits(call.connection);
@@ -257,7 +257,7 @@ bool CMakePZ::MakePZ(FuncCall& call) {
     transaction.commit();
     // The cheque book writes on a connection of its own, so only once the commit has given up
     // this request's write lock.
-    if (!stopAtDraft) RegisterDraftCheques(call.login, call.connection, {state_.table, state_.batchId, {}}, call.reply);
+    if (!stopAtDraft) registerDraftCheques(call.login, call.connection, {state_.table, state_.batchId, {}}, call.reply);
     return true;
   });
 }
@@ -303,7 +303,7 @@ void CMakePZ::UpdatePublicInfo(FuncCall& call) {
 bool CMakePZ::GetPZData(FuncCall& call) {
   const XmlNode temp = call.func.selectSingleNode("//in/blnTemp");
   if (temp && temp.text() == "1") return GetGLPZData(call);
-  PrepareDraftMaking(call, true);
+  prepareDraftMaking(call, true);
   return GetTempPZData(call);
 }
 
@@ -325,7 +325,7 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
     const XmlNode codeNode = call.func.selectSingleNode("//in/strpzcode");
     const std::string code = codeNode ? codeNode.text() : std::string();
     // A voucher outside the user's data rights reads as one that does not exist: no lines.
-    if (LedgerVoucherOutsideRights(call.login, call.connection, codeCondition("voucherLine", code))) {
+    if (ledgerVoucherOutsideRights(call.login, call.connection, codeCondition("voucherLine", code))) {
       loadReply(call.reply, "<Rows></Rows>");
       return true;
     }
@@ -354,7 +354,7 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
             GetItemTableSql("", call.connection) +
             " on fitem.citem_class=fitems.citem_class and GL_accvouch.citem_id=fitems.citemcode Where " +
             codeCondition("GL_accvouch", code) + " Order By GL_accvouch.inid");
-    ReplyRows(call.reply, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }
@@ -362,7 +362,7 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
 bool CMakePZ::ConvertPZ(FuncCall& call) {
   PostingDraft draft{state_.table, state_.batchId, {}};
   for (const ClaimedVoucher& claimed : state_.claims) draft.claimedGuids.insert(claimed.guid);
-  const bool converted = ConvertDraft(call.login, call.connection, call.func, call.reply, draft);
+  const bool converted = convertDraft(call.login, call.connection, call.func, call.reply, draft);
   state_.claims.clear();  // posted, or released by the conversion
   return converted;
 }

@@ -99,13 +99,13 @@ std::optional<PaymentRowState> readPaymentRow(FuncCall& call, const PaymentRowKi
   if (rs.eof()) return std::nullopt;
   PaymentRowState state;
   state.headGuid = NullToStr(rs.field("headGuid").value());
-  state.ts = MoneyOf(rs.field("ts").value());
+  state.ts = currencyOf(rs.field("ts").value());
   state.strPayID = NullToStr(rs.field("strPayID").value());
   state.blnNetOK = NullToBool(rs.field("blnNetOK").value());
   state.strAuditorID = NullToStr(rs.field("strAuditorID").value());
   state.strMakerID = NullToStr(rs.field("strMakerID").value());
   const Variant amount = rs.field("dblMoney").value();
-  if (!amount.isNull()) state.amount = MoneyOf(amount);
+  if (!amount.isNull()) state.amount = currencyOf(amount);
   return state;
 }
 
@@ -126,7 +126,7 @@ std::string billRecordSql(const PaymentRowKind& kind, const std::string& guid, c
   const std::string line = kind.line;
   return "SELECT " + line + ".GUID AS iID," + line + ".strBillID AS cNoteNo," + head + ".dtLoanDate AS dVouchDate," +
          line + ".dblMoney AS iAmount_f," + head + ".strBill AS cExch_name," +
-         HomeAmountSql(line + ".dblMoney", head + ".fltRate") + " AS iAmount," + "bank.cBAccount AS cNatBankAccount," +
+         homeAmountSql(line + ".dblMoney", head + ".fltRate") + " AS iAmount," + "bank.cBAccount AS cNatBankAccount," +
          line + "." + kind.receiverAccount + " AS cBankAccount," + head + ".strPersonID AS cOperator," + head +
          ".fltRate AS iExchRate," + head + ".strUsed AS cDigest," + line + ".strBalanceID AS cSSCode," + head +
          ".strDepartID AS cDeptCode," + head + ".strItemClassID AS cItem_Class," + head + ".strItemID AS cItemCode," +
@@ -179,7 +179,7 @@ void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid,
   if (!state.strMakerID.empty()) raiseMessage("Z7.Corvane.0651");
   // A bill always carries money: no row without an amount above zero goes to the bank.
   if (!state.amount || *state.amount <= Currency()) raiseMessage("Z7.Corvane.0742");
-  if (kind.limitedByClaim) RefuseClaimOverpayment(call, state.headGuid, LinesCounted::AtTheBank, guid);
+  if (kind.limitedByClaim) refuseClaimOverpayment(call, state.headGuid, LinesCounted::AtTheBank, guid);
   XmlDocument bill;
   {
     BillTable billTable(call.connection, work.table);

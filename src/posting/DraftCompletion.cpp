@@ -120,8 +120,8 @@ class Completion {
 
   void balance() {
     db::Recordset rs = sql::openReadOnly(CN_, "select sum(md) as md,sum(mc) as mc,count(*) as n from " + table_);
-    const Currency debit = MoneyOf(rs.field("md").value());
-    const Currency credit = MoneyOf(rs.field("mc").value());
+    const Currency debit = currencyOf(rs.field("md").value());
+    const Currency credit = currencyOf(rs.field("mc").value());
     const long lines = CLng(rs.field("n").value());
     rs.close();
     const Currency difference = debit - credit;
@@ -129,7 +129,7 @@ class Completion {
     const Currency magnitude = difference < Currency() ? -difference : difference;
     // A cent per line is what rounding each line to cents can leave; more is a real difference.
     if (magnitude > Currency::fromScaled(100 * static_cast<std::int64_t>(lines))) {
-      raiseMessage("Z7.Corvane.0662", TwoDecimals(debit), TwoDecimals(credit));
+      raiseMessage("Z7.Corvane.0662", twoDecimals(debit), twoDecimals(credit));
     }
     const bool debitsExceed = difference > Currency();
     const char* emptySide = debitsExceed ? "md" : "mc";

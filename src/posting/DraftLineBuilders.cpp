@@ -148,7 +148,7 @@ struct ClaimBuild {
   void write(DraftLine& line) {
     line.sourceDate = sourceDate.date;
     line.userDefined = userDefined;
-    InsertDraftLine(connection, login, state, line);
+    insertDraftLine(connection, login, state, line);
   }
 };
 
@@ -169,8 +169,8 @@ bool writeClaimItemLines(ClaimBuild& build, bool normalDebit, std::string (*quan
     DraftLine line = lineOfHead(rs);
     line.accountCode = account.code;
     line.accountName = account.name;
-    PutAmounts(line, normalDebit, account.mayChangeSide, MoneyOf(value(rs, "dblOldMoney")),
-               MoneyOf(value(rs, "dblMoney")));
+    putAmounts(line, normalDebit, account.mayChangeSide, currencyOf(value(rs, "dblOldMoney")),
+               currencyOf(value(rs, "dblMoney")));
     const std::string number = quantity(value(rs, "dblNumber"));
     line.debitQuantity = line.debit ? number : "0";
     line.creditQuantity = line.debit ? "0" : number;
@@ -190,8 +190,8 @@ bool writeSettlementLines(ClaimBuild& build, bool paymentsOnDebit) {
     DraftLine line = lineOfHead(rs);
     line.accountCode = account.code;
     line.accountName = account.name;
-    const Currency money = MoneyOf(value(rs, "dblMoney"));
-    PutAmounts(line, kind == "1" || paymentsOnDebit, false, localAmount(rs, money, kCents), money);
+    const Currency money = currencyOf(value(rs, "dblMoney"));
+    putAmounts(line, kind == "1" || paymentsOnDebit, false, localAmount(rs, money, kCents), money);
     writeSettledLine(build, line, rs);
   });
 }
@@ -216,8 +216,8 @@ bool writeOffsetLines(ClaimBuild& build) {
     line.vouchGuid = build.guid;
     line.accountCode = account.code;
     line.accountName = account.name;
-    const Currency money = MoneyOf(value(rs, "dblJE"));
-    PutAmounts(line, false, account.mayChangeSide, localAmount(rs, money, kCents), money);
+    const Currency money = currencyOf(value(rs, "dblJE"));
+    putAmounts(line, false, account.mayChangeSide, localAmount(rs, money, kCents), money);
     writeSettledLine(build, line, rs);
   });
 }
@@ -253,28 +253,28 @@ void MakeLoanPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& 
                                        "KX_LoanVouch_Sub.AutoID", ",KX_LoanVouch_Sub.dblMoney", "");
   const bool any = forEachRow(CN, sql, [&](const db::Recordset& rs) {
     sourceDate.take(rs);
-    const Currency money = MoneyOf(value(rs, "dblMoney"));
+    const Currency money = currencyOf(value(rs, "dblMoney"));
     const Currency local = localAmount(rs, money, kMoneyDecimals);
     DraftLine item = lineOfHead(rs);
     const LedgerAccount loanAccount = GetIOSubject(CN, item.typeCode, "", item.currency);
     item.accountCode = loanAccount.code;
     item.accountName = loanAccount.name;
-    PutAmounts(item, true, loanAccount.mayChangeSide, local, money);
+    putAmounts(item, true, loanAccount.mayChangeSide, local, money);
     item.sourceDate = sourceDate.date;
     item.userDefined = userDefined;
-    InsertDraftLine(CN, ologin, state, item);
+    insertDraftLine(CN, ologin, state, item);
 
     DraftLine payment = lineOfHead(rs);
     const LedgerAccount paymentAccount =
         GetOPSubject(CN, paymentKind, textOf(rs, "strBalanceID"), textOf(rs, "strPayBankID"), payment.currency);
     payment.accountCode = paymentAccount.code;
     payment.accountName = paymentAccount.name;
-    PutAmounts(payment, false, false, local, money);
+    putAmounts(payment, false, false, local, money);
     settleFrom(payment, rs);
     payment.budgetPassed = false;
     payment.sourceDate = sourceDate.date;
     payment.userDefined = userDefined;
-    InsertDraftLine(CN, ologin, state, payment);
+    insertDraftLine(CN, ologin, state, payment);
   });
   if (!any) raiseMessage("Z7.Corvane.0257");
 }

@@ -82,11 +82,11 @@ void refuseSourcesOutsideRights(const LoginContext& ologin, db::Connection& CN, 
   std::set<std::string> guids;
   std::set<std::string> batches;
   for (const XmlNode& line : lines) {
-    for (std::string& guid : LineSources(line.attribute("coutid"), line.attribute("VouchGUID")))
+    for (std::string& guid : draftLineSources(line.attribute("coutid"), line.attribute("VouchGUID")))
       guids.insert(std::move(guid));
     batches.insert(line.attribute("coutno_id"));
   }
-  if (NewLedgerVoucherOutsideRights(ologin, CN, guids, batches)) raiseMessage("Z7.Corvane.0167");
+  if (newLedgerVoucherOutsideRights(ologin, CN, guids, batches)) raiseMessage("Z7.Corvane.0167");
 }
 
 void checkLineSource(db::Connection& CN, const XmlNode& line, CheckedSources& checked) {

@@ -21,7 +21,7 @@ class LedgerVoucherLockTest : public ::testing::Test {
   }
 
   std::string locks() {
-    return QueryRowsText(connection,
+    return queryRowsText(connection,
                          "Select coutsysname, coutsign, coutno_id, cauth, cuser From gl_mvocontrol "
                          "Order By coutsysname, coutsign, coutno_id");
   }

@@ -28,8 +28,8 @@ std::string queryFailReply(std::string_view funcName) {
 bool serveList(FuncCall& call, std::string_view member, const char* failureMessageId,
                const std::function<PagedQuery()>& build) {
   return kMembers.answer(call.reply, member, failureMessageId, [&] {
-    const PageRequest page = ReadPageRequest(call.func);
-    AnswerPage(call.connection, page, ReadTogether(call.connection, build), "Corvane:CQuery:" + std::string(member),
+    const PageRequest page = readPageRequest(call.func);
+    answerPage(call.connection, page, readTogether(call.connection, build), "Corvane:CQuery:" + std::string(member),
                call.reply);
   });
 }
@@ -55,26 +55,26 @@ const std::span<const FuncEntry<CQuery>> CQuery::kFuncs{kFuncTable};
 
 bool CQuery::ListLoanData(FuncCall& call) {
   return serveList(call, "ListLoanData", "Z7.Corvane.0324",
-                   [&] { return ApprovalListQuery(VoucherKind::Loan, call.login, call.connection, call.func); });
+                   [&] { return approvalListQuery(VoucherKind::Loan, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListRepayData(FuncCall& call) {
   return serveList(call, "ListRepayData", "Z7.Corvane.0325",
-                   [&] { return ApprovalListQuery(VoucherKind::Claim, call.login, call.connection, call.func); });
+                   [&] { return approvalListQuery(VoucherKind::Claim, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListPZData(FuncCall& call) {
-  return serveList(call, "ListPZData", "Z7.Corvane.0326", [&] { return LedgerListQuery(call.login, call.func); });
+  return serveList(call, "ListPZData", "Z7.Corvane.0326", [&] { return ledgerListQuery(call.login, call.func); });
 }
 
 bool CQuery::ListNetpayData(FuncCall& call) {
   return serveList(call, "ListNetpayData", "Z7.Corvane.0327",
-                   [&] { return PayableLineListQuery(call.login, call.connection, call.func); });
+                   [&] { return payableLineListQuery(call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListMakePZData(FuncCall& call) {
   return serveList(call, "ListMakePZData", "Z7.Corvane.0328",
-                   [&] { return PostableVoucherListQuery(call.login, call.connection, call.func); });
+                   [&] { return postableVoucherListQuery(call.login, call.connection, call.func); });
 }
 
 }  // namespace corvane

@@ -48,8 +48,8 @@ const std::span<const FuncEntry<CReport>> CReport::kFuncs{kFuncTable};
 
 bool CReport::LoanAlertData(FuncCall& call) {
   return kMembers.answer(call.reply, "LoanAlertData", "Z7.Corvane.0127", [&] {
-    const PageRequest page = ReadPageRequest(call.func);
-    AnswerPage(call.connection, page, LoanAlertQuery(call.login, call.connection, call.func),
+    const PageRequest page = readPageRequest(call.func);
+    answerPage(call.connection, page, loanAlertQuery(call.login, call.connection, call.func),
                "Corvane:CReport:LoanAlertData", call.reply);
     return true;
   });
@@ -84,14 +84,14 @@ bool CReport::LoanAgeData(FuncCall& call) {
     return false;
   }
   return kMembers.answer(call.reply, "LoanAgeData", "Z7.Corvane.0137", [&] {
-    loadReply(call.reply, LoanAgeReply(call.login, call.connection, call.func));
+    loadReply(call.reply, loanAgeReply(call.login, call.connection, call.func));
     return true;
   });
 }
 
 bool CReport::typeCollectData(FuncCall& call) {
   return kMembers.answer(call.reply, "typeCollectData", "Z7.Corvane.0147", [&] {
-    loadReply(call.reply, TypeCollectReply(call.login, call.connection, call.func));
+    loadReply(call.reply, typeCollectReply(call.login, call.connection, call.func));
     return true;
   });
 }

@@ -63,7 +63,7 @@ bool DetailDataSource::MoveDataDetail() {
                 quoteLiteral(GetResString("Z7.Corvane.0023")));
   sql::execute(connection, "select * into tempdb.." + tableName_ + " from(" + rows + ")a where " + where);
   // The engine reads the table and drops it; one it leaves is swept once it is a day old.
-  RecordTmpTable(connection, tableName_);
+  recordTmpTable(connection, tableName_);
   return true;
 }
 

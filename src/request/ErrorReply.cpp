@@ -33,7 +33,7 @@ std::string shownDescription(std::string_view description) {
   return std::string(description);
 }
 
-std::string ErrorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
+std::string errorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
                                std::string_view text) {
   std::string reply(kXmlDeclaration);
   reply += "<error><id>Corvane:";
@@ -50,10 +50,10 @@ std::string ErrorReplyWithText(std::string_view className, std::string_view proc
 
 std::string ErrorReply(std::string_view className, std::string_view procedure, std::int32_t number,
                        std::string_view description) {
-  return ErrorReplyWithText(className, procedure, number, XmlEncode(shownDescription(description)));
+  return errorReplyWithText(className, procedure, number, XmlEncode(shownDescription(description)));
 }
 
-std::string ErrorReplyWithoutNumber(std::string_view className, std::string_view procedure,
+std::string errorReplyWithoutNumber(std::string_view className, std::string_view procedure,
                                     std::string_view description) {
   std::string reply = "<error><id>Corvane:";
   reply += className;

@@ -34,9 +34,9 @@ void replaceByError(const FrameSettings& settings, XmlDocument& oXml, std::int32
                     std::string_view description) {
   const std::string_view className = settings.errorClass ? settings.errorClass(number) : settings.className;
   if (!settings.numberInErrorId) {
-    loadReply(oXml, ErrorReplyWithoutNumber(className, settings.handlerName, description));
+    loadReply(oXml, errorReplyWithoutNumber(className, settings.handlerName, description));
   } else if (settings.errorText) {
-    loadReply(oXml, ErrorReplyWithText(className, settings.handlerName, number,
+    loadReply(oXml, errorReplyWithText(className, settings.handlerName, number,
                                        settings.errorText(number, std::string(description))));
   } else {
     loadReply(oXml, ErrorReply(className, settings.handlerName, number, description));
@@ -50,7 +50,7 @@ class RequestWalk {
       : settings_(settings), ologin_(ologin), oXml_(oXml), route_(route) {}
 
   void run() {
-    const std::vector<XmlNode> funcs = FuncsWithinLimits(oXml_);
+    const std::vector<XmlNode> funcs = funcsWithinLimits(oXml_);
     openConnection();
     if (settings_.rightScope == RightScope::PerRequest) {
       requestRight_.emplace(ologin_, settings_.rightCode);  // released at the end, also after a refusal

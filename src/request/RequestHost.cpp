@@ -41,7 +41,7 @@ RequestHostScope::RequestHostScope(Host& host) : host_(&host), previous_(tReques
 
 RequestHostScope::~RequestHostScope() { tRequest = previous_; }
 
-std::string AskRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
+std::string askRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
                         const std::string& a3) {
   if (tRequest == nullptr) return initialisedRowRight(ologin)->GetAuthString(businessObject, a2, a3);
   RequestHostScope::RowRights& rights = userRights(tRequest->rowRights_, ologin);
@@ -54,7 +54,7 @@ std::string AskRowRight(const LoginContext& ologin, const std::string& businessO
   }
 }
 
-std::string DerivedFromRights(const LoginContext& ologin, const std::string& key,
+std::string derivedFromRights(const LoginContext& ologin, const std::string& key,
                               const std::function<std::string()>& read) {
   if (tRequest == nullptr) return read();
   std::map<std::string, std::string>& derived = userRights(tRequest->rowRights_, ologin).derived;

@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-std::optional<std::string> WholeNumber(std::string_view text) {
+std::optional<std::string> wholeNumberText(std::string_view text) {
   std::string_view digits = text;
   if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {

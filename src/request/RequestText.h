@@ -10,6 +10,6 @@ namespace corvane {
 // The whole number that `text` holds (optional sign, digits, nothing else), written without
 // leading zeros; nullopt for any other text, the empty one included, and for numbers beyond 64
 // bits. Only such a text may stand unquoted in SQL.
-std::optional<std::string> WholeNumber(std::string_view text);
+std::optional<std::string> wholeNumberText(std::string_view text);
 
 }  // namespace corvane

@@ -23,7 +23,7 @@ struct ScriptedLogin final : LoginContext {
 
   std::string MachineName() const override { return "m"; }
   void ResolveConnectString(std::string&) override {}
-  std::string HostContextName() const override { return "h"; }
+  std::string hostContextName() const override { return "h"; }
   std::string LastErrorText() const override { return reason; }
   std::string PubsInitText() const override { return {}; }
   std::string AccountId() const override { return "001"; }

@@ -136,7 +136,7 @@ bool CDistrict::recordDel(FuncCall& call) {
     }
     // The place itself and every place whose code begins with it.
     if (sql::count(call.connection, "select count(*) from KX_Position where left(strPositionCode," +
-                                        std::to_string(CodeCharacterCount(code)) + ")=" + db::quoteLiteral(code)) !=
+                                        std::to_string(codeCharacterCount(code)) + ")=" + db::quoteLiteral(code)) !=
         1) {
       raiseMessageNumbered(0, "Z7.Corvane.0083");
     }

@@ -155,7 +155,7 @@ bool CPerson::getPerList(FuncCall& call) {
                       (allowed.empty() ? std::string() : "Person.cPersonCode In (" + allowed + ") And ") +
                       "Left(Department.cDepCode," + std::to_string(characterCount(department)) +
                       ") = " + db::quoteLiteral(department) + " Order By Person.cPersonCode");
-    ReplyRows(call.reply, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }
@@ -200,7 +200,7 @@ bool CPerson::getPerAcc(FuncCall& call) {
                                  "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID "
                                  "From KX_PersonAcc Where strPersonCode = " +
                                      db::quoteLiteral(personCode) + " Order By strBank");
-    ReplyRows(call.reply, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }

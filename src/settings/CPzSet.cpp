@@ -113,7 +113,7 @@ constexpr MemberAnswers kMembers{.className = "CPzSet"};
 bool serveRows(FuncCall& call, const std::string& tsql) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     db::Recordset rs = sql::open(call.connection, tsql);
-    ReplyRows(call.reply, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
   });
 }
 

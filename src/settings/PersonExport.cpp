@@ -68,7 +68,7 @@ std::string personExportStatement(const LoginContext& ologin) {
 bool CPerson::outputGet(FuncCall& call) {
   return kMembers.answer(call.reply, "outputGet", [&] {
     db::Recordset rs = sql::open(call.connection, personExportStatement(call.login));
-    ReplyRows(call.reply, "rows", rs);
+    replyRows(call.reply, "rows", rs);
     return true;
   });
 }

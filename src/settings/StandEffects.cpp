@@ -117,7 +117,7 @@ bool getEffect(FuncCall& call) {
   const std::string guid = firstInput(call).attribute("GUID");
   db::Recordset rs = sql::open(call.connection, chosenItemsSql(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-  ReplyRows(call.reply, "Rows", rs);
+  replyRows(call.reply, "Rows", rs);
   return true;
 }
 

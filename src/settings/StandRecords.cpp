@@ -109,7 +109,7 @@ bool getDepart(FuncCall& call) {
                                      "And cDepCode Not In (Select cDepCode From vwKXExpenDepart Where GUID = " + guid +
                                      ") Order By cDepCode");
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-  ReplyRows(call.reply, "Rows", rs);
+  replyRows(call.reply, "Rows", rs);
   return true;
 }
 

@@ -20,7 +20,7 @@ XmlNode firstInput(const FuncCall& call) { return call.func.child("in").firstChi
 
 void loadRows(FuncCall& call, const std::string& tsql) {
   db::Recordset rs = sql::open(call.connection, tsql);
-  ReplyRows(call.reply, "Rows", rs);
+  replyRows(call.reply, "Rows", rs);
 }
 
 bool readMember(FuncCall& call, const std::function<bool(FuncCall&)>& body) {

@@ -50,45 +50,45 @@ std::string printFormatSql(const std::string& key) {
 
 }  // namespace
 
-std::string TemplateRights(LoginContext& login, const std::string& cardNumber) {
+std::string templateRights(LoginContext& login, const std::string& cardNumber) {
   return GetRowAuth(login, "djmb", cardNumber);
 }
 
-std::string TemplateListSql(const std::string& cardNumber, int mode, const std::string& rights) {
+std::string templateListSql(const std::string& cardNumber, int mode, const std::string& rights) {
   return "Select vt_id,vt_name,vt_cardnumber From VoucherTemplates Where vt_cardnumber=" +
          db::quoteLiteral(cardNumber) + " and vt_templatemode=" + std::to_string(mode) + rightsClause(rights);
 }
 
-std::string DefaultTemplateSql(const std::string& cardNumber, const std::string& rights) {
+std::string defaultTemplateSql(const std::string& cardNumber, const std::string& rights) {
   return "Select top 1 vt_id,vt_cardnumber From VoucherTemplates Where vt_cardnumber=" + db::quoteLiteral(cardNumber) +
          " and vt_templatemode=0" + rightsClause(rights);
 }
 
-std::string AllowedTemplateSql(const std::string& cardNumber, const std::string& rights,
+std::string allowedTemplateSql(const std::string& cardNumber, const std::string& rights,
                                const std::string& templateId) {
   return "Select vt_id,vt_name,vt_cardnumber From VoucherTemplates Where vt_cardnumber=" +
          db::quoteLiteral(cardNumber) + " and vt_id in (" + rights + ") and vt_id=" + db::quoteLiteral(templateId);
 }
 
-void AnswerTemplateList(FuncCall& call) {
+void answerTemplateList(FuncCall& call) {
   const int mode = templateMode(call.func);
   const std::string card = FuncInput(call.func).text("in/type");
-  db::Recordset rs = sql::open(call.connection, TemplateListSql(card, mode, TemplateRights(call.login, card)));
+  db::Recordset rs = sql::open(call.connection, templateListSql(card, mode, templateRights(call.login, card)));
   loadReply(call.reply, std::string(kXmlDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
 }
 
-void AnswerTemplate(FuncCall& call) {
+void answerTemplate(FuncCall& call) {
   const std::string card = FuncInput(call.func).text("in/type");
   std::string id = FuncInput(call.func).optionalText("in/id");
   const bool test = !FuncInput(call.func).optionalText("in/test").empty();
-  const std::string rights = TemplateRights(call.login, card);
+  const std::string rights = templateRights(call.login, card);
   if (!id.empty()) {
     if (rights == kNoRights) raiseMessageNumbered(0, "Z7.Corvane.0094");
-    if (!rights.empty() && !sql::exists(call.connection, AllowedTemplateSql(card, rights, id))) {
+    if (!rights.empty() && !sql::exists(call.connection, allowedTemplateSql(card, rights, id))) {
       raiseMessageNumbered(0, "Z7.Corvane.0094");
     }
   } else {
-    const db::Recordset first = sql::open(call.connection, DefaultTemplateSql(card, rights));
+    const db::Recordset first = sql::open(call.connection, defaultTemplateSql(card, rights));
     if (test) {
       loadReply(call.reply, first.eof() ? "<Rows/>" : "<Rows>1</Rows>");
       return;
@@ -101,23 +101,23 @@ void AnswerTemplate(FuncCall& call) {
   db::saveAsXml(data, call.reply);
 }
 
-bool ServeTemplate(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchModuleGet", "Z7.Corvane.0095", [&] { AnswerTemplate(call); });
+bool serveTemplate(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchModuleGet", "Z7.Corvane.0095", [&] { answerTemplate(call); });
 }
 
-void AnswerFixedData(FuncCall& call) {
+void answerFixedData(FuncCall& call) {
   const std::string id = FuncInput(call.func).text("in/id");
   const std::optional<db::Recordset> data = call.host().formTemplate()->GetFixedData(call.connection, id);
   if (!data) raiseMessageNumbered(0, "Z7.Corvane.0096");
   db::saveAsXml(*data, call.reply);
 }
 
-void AnswerLogo(FuncCall& call) {
+void answerLogo(FuncCall& call) {
   const std::string logo = call.host().formTemplate()->GetCompanyLogoImageData(call.connection);
   loadReply(call.reply, "<logo>" + XmlEncode(logo) + "</logo>");
 }
 
-void AnswerPrintFormat(FuncCall& call) {
+void answerPrintFormat(FuncCall& call) {
   const std::string key = FuncInput(call.func).text("in/key");
   const db::Recordset rs = sql::open(call.connection, printFormatSql(key));
   if (rs.eof()) raiseMessageNumbered(0, "Z7.Corvane.0097");
@@ -125,7 +125,7 @@ void AnswerPrintFormat(FuncCall& call) {
                             "</printset>");
 }
 
-void StorePrintFormat(FuncCall& call) {
+void storePrintFormat(FuncCall& call) {
   const std::string key = FuncInput(call.func).text("in/key");
   const std::string format = FuncInput(call.func).text("in/printset");
   if (sql::exists(call.connection, printFormatSql(key))) {

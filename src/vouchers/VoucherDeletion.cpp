@@ -31,7 +31,7 @@ namespace corvane {
 namespace {
 
 const VoucherKind& kindOfCard(const std::string& card) {
-  const VoucherKind* kind = FindVoucherKindOfCard(card);
+  const VoucherKind* kind = findVoucherKindOfCard(card);
   if (!kind) raiseMessage("Z7.Corvane.0177");
   return *kind;
 }
@@ -42,7 +42,7 @@ long flagNumber(const Variant& value) { return IsNumeric(value) ? CLng(value) : 
 void loanStateGuards(const db::Recordset& head) {
   const bool openingBalance = NullToBool(head.field("blnBegin").value());
   if (openingBalance) {
-    if (MoneyOf(head.field("dblreturn").value()) != Currency()) raiseMessage("Z7.Corvane.0203");
+    if (currencyOf(head.field("dblreturn").value()) != Currency()) raiseMessage("Z7.Corvane.0203");
   } else if (NullToBool(head.field("blnaudi").value())) {
     raiseMessage("Z7.Corvane.0271");
   }
@@ -113,11 +113,11 @@ void leaveFlow(Host& host, db::Connection& CN, const VoucherKind& kind, const st
   raiseBusiness(reason);
 }
 
-bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
+bool deleteNamedVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
   const FuncInput input(call.func);
   const std::string requestedId = input.text("in/strAutoID");
   const std::string ts = input.text("in/ts");
-  const std::optional<std::string> autoId = WholeNumber(requestedId);
+  const std::optional<std::string> autoId = wholeNumberText(requestedId);
   if (!autoId) raiseMessage("Z7.Corvane.0201");
   const VoucherKind& voucherKind = kindOfCard(input.text("in/type"));
   const std::string head(voucherKind.headTable);
@@ -132,7 +132,7 @@ bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* nex
   kind.stateGuards(row);
   const std::string guid = NullToStr(row.field("GUID").value());
   // Whichever class's member deletes it, a loan keeps its lines while the bank holds bills of them.
-  if (&voucherKind == &kLoanKind && LoanHasLinesAtTheBank(call.connection, guid)) raiseMessage("Z7.Corvane.0754");
+  if (&voucherKind == &kLoanKind && loanHasLinesAtTheBank(call.connection, guid)) raiseMessage("Z7.Corvane.0754");
 
   leaveFlow(call.host(), call.connection, voucherKind, guid);
   kind.dependentGuards(call.connection, guid);
@@ -147,13 +147,13 @@ bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* nex
 
 }  // namespace
 
-const DeletionKind kLoanDeletion{"CLoan", "DelVouch", loanStateGuards, loanDependentGuards, VoucherFailureText};
+const DeletionKind kLoanDeletion{"CLoan", "DelVouch", loanStateGuards, loanDependentGuards, voucherFailureText};
 
 const DeletionKind kClaimDeletion{"CLoan", "recordGet", claimStateGuards, claimDependentGuards, claimFailureText};
 
-bool DeleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
+bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
   const MemberAnswers members{.className = kind.className, .describe = kind.failureText};
-  return members.answer(call.reply, kind.member, [&] { return deleteVoucher(kind, call, next); });
+  return members.answer(call.reply, kind.member, [&] { return deleteNamedVoucher(kind, call, next); });
 }
 
 }  // namespace corvane

@@ -31,7 +31,7 @@ constexpr std::int32_t kNoCommandText = static_cast<std::int32_t>(0x80040E0C);
 std::string loanFilter(const FuncCall& call, const std::string& submitFlag) {
   const std::string begin = FuncInput(call.func).optionalText("in/begin");
   if (call.func.selectSingleNode("in/begin")) {
-    const std::optional<std::string> number = WholeNumber(begin);
+    const std::optional<std::string> number = wholeNumberText(begin);
     if (!number) raiseTypeMismatch();
     if (*number != "0") {
       return "blnBegin = 1 And GUID in (SELECT DISTINCT MGuid From KX_LoanVouch_Sub WHERE "
@@ -93,9 +93,9 @@ struct NavigationBasis {
 // The rights (their version, the grants when it moved, the operation types they allow) and the
 // option are read together.
 NavigationBasis readBasis(const NavigationKind& kind, FuncCall& call) {
-  auto [source, flag] = ReadTogether(call.connection, [&] {
+  auto [source, flag] = readTogether(call.connection, [&] {
     return std::pair(VoucherRights(call.login, kind.headTable).source(call.connection),
-                     std::string(SubmitsOnSave(call.connection) ? "1" : "0"));
+                     std::string(submitsOnSave(call.connection) ? "1" : "0"));
   });
   return {std::move(source), kind.filter(call, flag)};
 }
@@ -108,7 +108,7 @@ bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& curren
   const auto [source, filter] = readBasis(kind, call);
   const std::string director = FuncInput(call.func).text("in/Director");
   const std::string requested = FuncInput(call.func).optionalText("in/strAutoID");
-  const std::optional<std::string> id = WholeNumber(requested);
+  const std::optional<std::string> id = wholeNumberText(requested);
   if (!requested.empty() && !id) raiseMessage("Z7.Corvane.0201");
 
   const std::string from = " From " + source + " Where " + filter;
@@ -163,13 +163,13 @@ const NavigationKind kLoanNavigation{"CLoan", "GetVouchListID", "GetVouchByGUID"
 const NavigationKind kClaimNavigation{
     "CExpense", "GetVoucherListID", "GetVouchByGUID", "KX_ExpenVouch", "AutoID,strTypeCode", false, true, claimFilter};
 
-bool NavigateVouchers(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
+bool navigateVouchers(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
   return voucherMembers(kind.className).answer(call.reply, kind.listMember, [&] {
     return navigate(kind, call, current);
   });
 }
 
-bool LookUpVoucher(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
+bool lookUpVoucher(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
   return voucherMembers(kind.className).answer(call.reply, kind.lookupMember, [&] { return lookUp(call, current); });
 }
 

@@ -73,13 +73,13 @@ void fillSeeds(XmlDocument& format, const XmlNode& head) {
 
 }  // namespace
 
-void AnswerNumberFormat(FuncCall& call) {
+void answerNumberFormat(FuncCall& call) {
   const std::string card = FuncInput(call.func).text("in/type");
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
   loadFormat(call.reply, *bill);
 }
 
-void AnswerVoucherNumber(FuncCall& call) {
+void answerVoucherNumber(FuncCall& call) {
   const std::string card = FuncInput(call.func).text("in/type");
   const XmlNode flag = call.func.selectSingleNode("in/true");
   bool take = flag ? CBool(Variant(flag.text())) : false;
@@ -94,12 +94,12 @@ void AnswerVoucherNumber(FuncCall& call) {
   loadReply(call.reply, std::string(kXmlDeclaration) + "<vchno>" + XmlEncode(number) + "</vchno>");
 }
 
-bool ServeNumberFormat(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchNoFormatGet", "Z7.Corvane.0109", [&] { AnswerNumberFormat(call); });
+bool serveNumberFormat(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchNoFormatGet", "Z7.Corvane.0109", [&] { answerNumberFormat(call); });
 }
 
-bool ServeVoucherNumber(FuncCall& call) {
-  return pub::kMembers.answer(call.reply, "VchNoGet", "Z7.Corvane.0108", [&] { AnswerVoucherNumber(call); });
+bool serveVoucherNumber(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchNoGet", "Z7.Corvane.0108", [&] { answerVoucherNumber(call); });
 }
 
 }  // namespace corvane

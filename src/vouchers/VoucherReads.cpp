@@ -53,7 +53,7 @@ constexpr std::string_view kHeadColumns = "*,'' as editprop,' ' As strItem,'0' A
 std::optional<std::string> voucherId(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
   const XmlNode first = FuncInput(call.func).firstElement("in");
   const std::string requested = first.attribute("AutoID");
-  const std::optional<std::string> id = WholeNumber(requested.empty() ? currentAutoID : requested);
+  const std::optional<std::string> id = wholeNumberText(requested.empty() ? currentAutoID : requested);
   if (id && !VoucherRights(call.login, kind.headTable).containsId(call.connection, *id)) return std::nullopt;
   return id;
 }
@@ -158,7 +158,7 @@ std::string optionElement(const db::Recordset& rs, std::string& strShowModel) {
 
 }  // namespace
 
-bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID,
+bool readVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID,
                      std::string* cardNumber) {
   return voucherMembers(kind.className).answer(call.reply, "GetVoucherHead", [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
@@ -171,7 +171,7 @@ bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::str
   });
 }
 
-bool ReadVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
+bool readVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
   return voucherMembers(kind.className).answer(call.reply, "GetVoucherBody", [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
     const db::Recordset body = sql::open(call.connection, bodySql(kind, id));
@@ -179,13 +179,13 @@ bool ReadVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::str
   });
 }
 
-bool ReadOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVoucher, std::string* cardNumber,
+bool readOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVoucher, std::string* cardNumber,
                   std::string& strShowModel) {
   return voucherMembers(kind.className).answer(call.reply, "GetOperList", [&] {
     const bool useCurrentCard = cardNumber != nullptr && hasCurrentVoucher;
     const std::string card = useCurrentCard ? *cardNumber : FuncInput(call.func).text("in/type");
     if (cardNumber != nullptr && !useCurrentCard) *cardNumber = card;
-    db::Recordset rs = sql::open(call.connection, operListSql(kind, card, TemplateRights(call.login, card)));
+    db::Recordset rs = sql::open(call.connection, operListSql(kind, card, templateRights(call.login, card)));
     std::string options;
     for (; !rs.eof(); rs.moveNext()) options += optionElement(rs, strShowModel);
     loadReply(call.reply, "<rows>" + options + "</rows>");

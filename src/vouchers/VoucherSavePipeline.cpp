@@ -34,12 +34,12 @@ constexpr std::string_view kFlowScope = "11";
 // message 0159; texts naming one of the kind's constraints answer the save's own messages.
 std::string saveFailureText(const VoucherSaveRules& rules, const RuntimeError& error) {
   if (error.number() == errnum::kDbOverflow) return GetResString("Z7.Corvane.0377");
-  return constraintText(VoucherFailureText(error), rules.constraints);
+  return constraintText(voucherFailureText(error), rules.constraints);
 }
 
 VoucherSaveRequest readRequest(FuncCall& call, VoucherSaveSteps& steps) {
   VoucherSaveRequest request;
-  request.submitOnSave = SubmitsOnSave(call.connection);
+  request.submitOnSave = submitsOnSave(call.connection);
   request.head = call.func.selectSingleNode("in/xml/head");
   request.row = request.head ? request.head.selectSingleNode("z:row") : XmlNode();
   request.body = call.func.selectSingleNode("in/xml/body");
@@ -64,7 +64,7 @@ void checkDepartment(FuncCall& call, const XmlNode& row) {
 
 CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
   requirePresent(row, "strBill", "Z7.Corvane.0221");
-  const std::optional<CurrencyRule> rule = ReadCurrencyRule(call.connection, row.attribute("strBill"));
+  const std::optional<CurrencyRule> rule = readCurrencyRule(call.connection, row.attribute("strBill"));
   if (!rule) raiseMessage("Z7.Corvane.0222");
   return *rule;
 }
@@ -189,11 +189,11 @@ std::optional<std::string> freeVoucherNumber(FuncCall& call, const VoucherSaveRe
   const std::string card(request.kind->card);
   std::string number = request.number;
   for (int draws = 0; numberTaken(call, *request.kind, number);) {
-    if (!askNumbering(call, ServeNumberFormat, "<a><in><type>" + card + "</type></in><out/></a>")) {
+    if (!askNumbering(call, serveNumberFormat, "<a><in><type>" + card + "</type></in><out/></a>")) {
       return std::nullopt;
     }
     requireDrawnNumbers(call.reply, rules.typedNumbers);
-    if (!askNumbering(call, ServeVoucherNumber,
+    if (!askNumbering(call, serveVoucherNumber,
                       "<a><in><type>" + card + "</type><true>true</true><voucher type='" + card + "'>" +
                           request.head.xml() + "</voucher></in></a>")) {
       return std::nullopt;
@@ -237,7 +237,7 @@ void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveStep
 bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   VoucherSaveRequest request = readRequest(call, steps);
   checkHead(call, request, steps.rules());
-  RequireHeadWithinRights(call.login, call.connection, request.row, *request.kind);
+  requireHeadWithinRights(call.login, call.connection, request.row, *request.kind);
   request.amount = steps.voucherAmount(request);
   request.homeAmount = request.currency.homeAmount(request.amount, request.rate);
   steps.checkRequest(call, request);
@@ -278,7 +278,7 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
 
 }  // namespace
 
-bool SaveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
+bool saveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   return MemberAnswers{.className = steps.rules().className}.answer(
       call.reply, "SaveVouch", [&] { return saveVoucher(steps, call, services); },
       [&](const RuntimeError& error) { return saveFailureText(steps.rules(), error); });

@@ -29,7 +29,7 @@ namespace corvane {
 namespace {
 
 const VoucherKind& voucherKind(const std::string& strTypeCode) {
-  const VoucherKind* kind = FindVoucherKind(strTypeCode);
+  const VoucherKind* kind = findVoucherKind(strTypeCode);
   if (!kind) raiseMessage("Z7.Corvane.0177");
   return *kind;
 }
@@ -59,21 +59,21 @@ bool submit(const SubmissionKind& kind, FuncCall& call,
   const bool submitted = initAudit(call.login, call.connection, headRow);
   if (submitted) {
     loadReply(call.reply,
-              "<RetValue ts='" + XmlEncode(RowVersionAfterChange(call.connection, kind.headTable, guid)) + "' />");
+              "<RetValue ts='" + XmlEncode(rowVersionAfterChange(call.connection, kind.headTable, guid)) + "' />");
   }
   return submitted;
 }
 
 }  // namespace
 
-std::string RowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid) {
+std::string rowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid) {
   const db::Recordset rs = sql::open(
       CN, "Select Cast(ts as money) as ts From " + std::string(headTable) + " Where GUID = " + db::quoteLiteral(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0180");
   return NullToStr(rs.field(0).value());
 }
 
-std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::string& strTypeCode,
+std::string approvalStartDocument(const std::string& dblOldMoney, const std::string& strTypeCode,
                                   const std::string& strDepartID, const std::string& strVouchID) {
   const VoucherKind& kind = voucherKind(strTypeCode);
   const std::string amount = XmlEncode(dblOldMoney);
@@ -99,7 +99,7 @@ std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::str
          std::string(kind.flowRight) + "'/><cVoucherCode code='" + XmlEncode(strVouchID) + "'/></EAdata>";
 }
 
-bool SubmitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow) {
+bool submitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow) {
   const std::string guid = FuncInput(headRow).attribute("GUID");
   const std::string strTypeCode = FuncInput(headRow).attribute("strTypeCode");
   const std::string strDepartID = FuncInput(headRow).attribute("strDepartID");
@@ -113,7 +113,7 @@ bool SubmitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode&
   std::vector<std::string> flowGuids;
   std::vector<std::string> flowStates;
   if (!flow->QueryFlow(CN, billType, flowGuids, flowStates)) refusedBy(*flow);
-  const std::string document = ApprovalStartDocument(dblOldMoney, strTypeCode, strDepartID, strVouchID);
+  const std::string document = approvalStartDocument(dblOldMoney, strTypeCode, strDepartID, strVouchID);
   if (!flow->SubmitToFlow(CN, billType, guid, strVouchID, document)) refusedBy(*flow);
   if (sql::execute(CN, "Update " + std::string(kind.headTable) +
                            " Set blnAudi = 1 Where GUID = " + db::quoteLiteral(guid)) != 1) {
@@ -134,7 +134,7 @@ const SubmissionKind kClaimSubmission{
     "From KX_ExpenVouch Where blnAudi = 0 And GUID = ",
     "KX_ExpenVouch"};
 
-bool SubmitVoucher(const SubmissionKind& kind, FuncCall& call,
+bool submitVoucher(const SubmissionKind& kind, FuncCall& call,
                    const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
   return voucherMembers(kind.className).answer(call.reply, kind.member, [&] { return submit(kind, call, initAudit); });
 }

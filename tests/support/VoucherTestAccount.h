@@ -44,7 +44,7 @@ class VoucherTestAccount : public ::testing::Test {
 
  public:
   // The first column of the first record of `sql` as text ("" for Null or no record).
-  std::string scalar(const std::string& sql) { return QueryScalar(connection_, sql); }
+  std::string scalar(const std::string& sql) { return queryScalar(connection_, sql); }
 
  protected:
   CaseAccount account_;
