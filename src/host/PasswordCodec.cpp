@@ -44,7 +44,7 @@ std::string EmbeddedPasswordCodec::encode(const std::string& plain) const {
 bool EmbeddedPasswordCodec::matches(const std::string& stored, const std::string& typed) const {
   const std::string normalised = normalisedPassword(typed);
   if (stored.empty()) return normalised.empty();
-  if (stored.size() >= crypto_pwhash_STRBYTES) return false;  // not a text Encode wrote
+  if (stored.size() >= crypto_pwhash_STRBYTES) return false;  // not a text `encode` wrote
   startLibrary();
   return crypto_pwhash_str_verify(stored.c_str(), normalised.data(), normalised.size()) == 0;
 }

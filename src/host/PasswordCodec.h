@@ -21,14 +21,14 @@ class PasswordCodec {
   // the same password never gives the same text twice; empty for a password that normalises to
   // empty text (no password). Raises RuntimeError when the hash cannot be made (out of memory).
   virtual std::string encode(const std::string& plain) const = 0;
-  // True when `typed` matches `stored`, a value that Encode wrote (or empty text or Null, read as
+  // True when `typed` matches `stored`, a value that `encode` wrote (or empty text or Null, read as
   // empty: then a typed password that normalises to empty text matches). A stored text that
-  // Encode did not write matches nothing.
+  // `encode` did not write matches nothing.
   virtual bool matches(const std::string& stored, const std::string& typed) const = 0;
 };
 
 // Argon2id through libsodium, in libsodium's self-describing text form ("$argon2id$v=19$m=..."):
-// the stored text names the cost it was made with, and Matches pays that cost.
+// the stored text names the cost it was made with, and `matches` pays that cost.
 class EmbeddedPasswordCodec final : public PasswordCodec {
  public:
   enum class Cost {
