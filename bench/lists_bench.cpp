@@ -22,12 +22,12 @@
 #include "BenchAccount.h"
 #include "host/EmbeddedLoginContext.h"
 #include "host/PasswordCodec.h"
+#include "platform/com/Locale.h"
 #include "platform/db/AccountCreator.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHandle.h"
 #include "platform/xml/XmlDocument.h"
 #include "reports/CQuery.h"
-#include "request/Locale.h"
 
 namespace corvane {
 namespace {
@@ -75,7 +75,7 @@ class BenchAccount {
       : folder_(fs::temp_directory_path() /
                 ("corvane-lists-bench-" + std::to_string(::getpid()) + "-" + std::to_string(loans))) {
     fs::remove_all(folder_);
-    db::createDemoAccount(folder_, [](const std::string& plain) { return EmbeddedPasswordCodec().Encode(plain); });
+    db::createDemoAccount(folder_, [](const std::string& plain) { return EmbeddedPasswordCodec().encode(plain); });
     sqlite3* handle = nullptr;
     sqlite3_open((folder_ / "company.db").c_str(), &handle);
     run(handle, generateLoans(loans));

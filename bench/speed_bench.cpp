@@ -591,15 +591,15 @@ void AtScale(benchmark::State& state, const Workload& workload, const char* user
                  scalar(reader, "SELECT count(*) FROM KX_ExpenVouch") + " claims in all");
   serveEachIteration(state, workload, login.get(), reader, gScaleRepetitions[{&workload, state.range(0), user}], user);
 }
-void AtScaleBoth(benchmark::internal::Benchmark* benchmark) {
+void atScaleBoth(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgName("vouchers")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked);
 }
 
 // A workload that approves or posts one voucher a request runs a fixed number of times, within
 // the vouchers the account holds for it: the library's own growing rounds would use them up.
-void AtScaleOnTargets(benchmark::internal::Benchmark* benchmark) {
+void atScaleOnTargets(benchmark::internal::Benchmark* benchmark) {
   benchmark->Iterations(kVoucherTargets / 3);
-  AtScaleBoth(benchmark);
+  atScaleBoth(benchmark);
 }
 
 const Workload kClaimRead{.serve = serveWith<CExpense>, .request = claimReadRequest, .read = true};
@@ -620,37 +620,37 @@ const Workload kListPageLast{.serve = serveWith<CQuery>, .request = awaitingPage
 // them (two thirds of the million loans and claims lie within his rights), while both accounts
 // hold only what they were made with: the saves after them add vouchers in entry, which the
 // navigation lists.
-BENCHMARK_CAPTURE(AtScale, LoanRead, kLoanRead)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanFirst, kLoanFirst)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanPrevious, kLoanPrevious)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanNext, kLoanNext)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanLast, kLoanLast)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimRead, kClaimRead)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimFirst, kClaimFirst)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimPrevious, kClaimPrevious)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimNext, kClaimNext)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimLast, kClaimLast)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ListPageFirst, kListPage)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ListPageLast, kListPageLast)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LedgerList, kLedgerList)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanRead / clerk, kLoanRead, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanFirst / clerk, kLoanFirst, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanPrevious / clerk, kLoanPrevious, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanNext / clerk, kLoanNext, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanLast / clerk, kLoanLast, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimFirst / clerk, kClaimFirst, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimLast / clerk, kClaimLast, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ListPageFirst / clerk, kListPage, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ListPageLast / clerk, kListPageLast, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LedgerList / clerk, kLedgerList, "clerk")->Apply(AtScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanRead, kLoanRead)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanFirst, kLoanFirst)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanPrevious, kLoanPrevious)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanNext, kLoanNext)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanLast, kLoanLast)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimRead, kClaimRead)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimFirst, kClaimFirst)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimPrevious, kClaimPrevious)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimNext, kClaimNext)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimLast, kClaimLast)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ListPageFirst, kListPage)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ListPageLast, kListPageLast)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LedgerList, kLedgerList)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanRead / clerk, kLoanRead, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanFirst / clerk, kLoanFirst, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanPrevious / clerk, kLoanPrevious, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanNext / clerk, kLoanNext, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanLast / clerk, kLoanLast, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimFirst / clerk, kClaimFirst, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimLast / clerk, kClaimLast, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ListPageFirst / clerk, kListPage, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ListPageLast / clerk, kListPageLast, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LedgerList / clerk, kLedgerList, "clerk")->Apply(atScaleBoth);
 // Then what changes the accounts.
-BENCHMARK_CAPTURE(AtScale, LoanSave, kSave)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanSaveNumbered, kLoanSaveNumbered)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, LoanSave / clerk, kSave, "clerk")->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, ClaimSave, kClaimSave)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(AtScaleOnTargets);
-BENCHMARK_CAPTURE(AtScale, Draft, kDraft)->Apply(AtScaleBoth);
-BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(AtScaleOnTargets);
+BENCHMARK_CAPTURE(AtScale, LoanSave, kSave)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanSaveNumbered, kLoanSaveNumbered)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, LoanSave / clerk, kSave, "clerk")->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, ClaimSave, kClaimSave)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, Approval, kApproval)->Apply(atScaleOnTargets);
+BENCHMARK_CAPTURE(AtScale, Draft, kDraft)->Apply(atScaleBoth);
+BENCHMARK_CAPTURE(AtScale, Conversion, kConversion)->Apply(atScaleOnTargets);
 
 // The count of the keys of the loans awaiting approval (but those their flow sent back), as a
 // program would count them on bare SQLite by the best index it could make for them: one that holds
@@ -674,7 +674,7 @@ void AwaitingKeyCount(benchmark::State& state) {
   }
   execute(handle, "DROP INDEX bench_awaiting");
 }
-BENCHMARK(AwaitingKeyCount)->Apply(AtScaleBoth);
+BENCHMARK(AwaitingKeyCount)->Apply(atScaleBoth);
 
 // ---- the list served by several threads at once, each with its own login (as the same user, or
 // each as a user of its own, whose rights are rows of their own); requests per second.

@@ -85,7 +85,7 @@ XmlDocument serveRoad(const CaseAccount& account, Road road, Host* host) {
 std::string rows(const CaseAccount& account, const std::string& query) {
   db::Connection connection;
   connection.open(account.connectString());
-  return QueryRowsText(connection, query);
+  return queryRowsText(connection, query);
 }
 
 std::string book(const CaseAccount& account) {
@@ -145,7 +145,7 @@ TEST(ChequeRecovery, AChequeOfARequestKilledAfterItsCommitIsRegisteredOnceByALat
       EXPECT_EXIT(
           {
             TestHost killing;
-            killing.cheques = KillingChequeComponents(*c.point, c.cheque);
+            killing.cheques = killingChequeComponents(*c.point, c.cheque);
             serveRoad(account, c.killed, &killing);
           },
           ::testing::ExitedWithCode(0), "");

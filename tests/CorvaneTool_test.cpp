@@ -333,7 +333,7 @@ TEST_F(CorvaneToolTest, TheExampleRoadPostsVoidsSavesTheEditedDraftAndRegistersT
 
   corvane::db::Connection connection;
   connection.open(account.connectString());
-  const auto rows = [&](const std::string& sql) { return corvane::QueryRowsText(connection, sql); };
+  const auto rows = [&](const std::string& sql) { return corvane::queryRowsText(connection, sql); };
   EXPECT_EQ(rows("SELECT ino_id, inid, ccode, md, mc, iflag, cdigest FROM GL_accvouch ORDER BY ino_id, inid"),
             "1|1|1221|1200|0|1|Trip to Hangzhou;1|2|1002|0|1200|1|Trip to Hangzhou;"
             "1|3|660202|1200|0|1|Office supplies for the trip;1|4|1221|0|1200|1|Trip to Hangzhou;"

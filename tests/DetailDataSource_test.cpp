@@ -9,11 +9,11 @@
 #include "app/ReportSources.h"
 #include "host/EmbeddedLoginContext.h"
 #include "host/ReportEngine.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 #include "support/ReportFixture.h"
 #include "support/ScopedLocale.h"
@@ -33,7 +33,7 @@ class DetailDataSourceTest : public ::testing::Test {
     const auto login = account_.logIn(user, locale);
     ReportEngine engine(*login);
     if (!filter.empty()) engine.setFilter("detail", filter);
-    const auto source = CreateReportDataSource(progId);
+    const auto source = createReportDataSource(progId);
     return rowsOf(engine.run(*source, "detail"), columns);
   }
 
@@ -134,7 +134,7 @@ TEST_F(DetailDataSourceTest, ARestrictedUserSeesOnlyLinesWhoseUsersAreAllItsOwn)
   // A filter with "or" cannot widen the rights: it is taken as one condition.
   const auto login = account_.logIn("clerk");
   TextFilterManager manager("strdepartid='04' or 1=1");
-  const auto source = CreateReportDataSource("corvane.creportjktj");
+  const auto source = createReportDataSource("corvane.creportjktj");
   source->setObjReportManager(&manager);
   source->setObjLogin(login.get());
   source->setMConnectionString(account_.connectString());
@@ -189,7 +189,7 @@ TEST_F(DetailDataSourceTest, TheTableIsLeftForTheEngineAndSweptOnceADayOld) {
   // swept at the first opening of the account a day later.
   const auto login = account_.logIn("demo", "zh-CN");
   ReportEngine engine(*login);
-  const auto source = CreateReportDataSource("Corvane.CReportSZTJ");
+  const auto source = createReportDataSource("Corvane.CReportSZTJ");
   source->setObjReportManager(&engine);
   source->setReportTitle("detail");
   source->setObjLogin(login.get());
@@ -204,15 +204,15 @@ TEST_F(DetailDataSourceTest, TheTableIsLeftForTheEngineAndSweptOnceADayOld) {
 }
 
 TEST(ReportEngineTest, FilterConditionsAreCheckedNamesAndKnownOperators) {
-  const ReportCondition read = ParseReportCondition("dblmoney<=100");
+  const ReportCondition read = parseReportCondition("dblmoney<=100");
   EXPECT_EQ(read.column, "dblmoney");
   EXPECT_EQ(read.op, "<=");
   EXPECT_EQ(read.value, "100");
-  EXPECT_EQ(ParseReportCondition("strused<>a=b").value, "a=b");
+  EXPECT_EQ(parseReportCondition("strused<>a=b").value, "a=b");
   for (const char* text : {"nooperator", "=x", "a b=1", "x;drop table t=1"}) {
-    EXPECT_THROW(ParseReportCondition(text), RuntimeError) << text;
+    EXPECT_THROW(parseReportCondition(text), RuntimeError) << text;
   }
-  EXPECT_THROW(CreateReportDataSource("Corvane.CReport"), RuntimeError);
+  EXPECT_THROW(createReportDataSource("Corvane.CReport"), RuntimeError);
 }
 
 }  // namespace

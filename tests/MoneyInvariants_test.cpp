@@ -1077,7 +1077,7 @@ class Sequence {
   }
 
   std::string take(const Step& step) {
-    if (step.progId.empty()) return answerBill(step);
+    if (step.progId.empty()) return answerAsTheBank(step);
     if (step.progId != "Corvane.CLoan" && step.progId != "Corvane.CExpense") return serve(step, step.request).xml();
     return serveVoucherRequest(step);
   }
@@ -1086,16 +1086,16 @@ class Sequence {
     const auto login = account_.logIn(step.user->id, "zh-CN", kLoginDate);
     XmlDocument document;
     EXPECT_TRUE(document.loadXML(request)) << request;
-    StandardClasses().create(step.progId)->myHandle(login.get(), document);
+    standardClasses().create(step.progId)->myHandle(login.get(), document);
     return document;
   }
 
-  std::string answerBill(const Step& step) const {
+  std::string answerAsTheBank(const Step& step) const {
     const db::PooledConnection leased = lease();
     db::Connection& connection = *leased;
     connection.beginTrans();
     try {
-      AnswerBill(connection, step.request, step.confirm ? BankAnswer::Confirm : BankAnswer::Reject);
+      answerBill(connection, step.request, step.confirm ? BankAnswer::Confirm : BankAnswer::Reject);
       connection.commitTrans();
       return "answered";
     } catch (const RuntimeError& error) {

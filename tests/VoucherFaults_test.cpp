@@ -130,7 +130,7 @@ std::string draftLoanAndClaim(const CaseAccount& account, const std::string& bat
   }
   db::Connection connection;
   connection.open(account.connectString());
-  const std::string table = CreateDraftTableForTest(connection, *account.logIn("demo", "en-us"));
+  const std::string table = createDraftTableForTest(connection, *account.logIn("demo", "en-us"));
   // inid, source, account, debit, credit, settle style and bill number
   const char* const lines[][7] = {
       {"1", kLoan1, "1221", "5000", "0", "Null", "Null"},     {"2", kLoan1, "1001", "0", "3000", "Null", "Null"},
@@ -222,7 +222,7 @@ TEST(VoucherFaults, MakingALedgerVoucherWithConversionPostsTheLoanWhollyOrNotAtA
 
 // Serves `request` to the class `progId` on the account as the demo user; answers the reply.
 std::string serve(const CaseAccount& account, const std::string& progId, const std::string& request) {
-  return account.serve(*StandardClasses().create(progId), request, "demo", "en-us", kPostingDate).xml();
+  return account.serve(*standardClasses().create(progId), request, "demo", "en-us", kPostingDate).xml();
 }
 
 TEST(VoucherFaults, VoidingALedgerVoucherFreesTheLoanWhollyOrNotAtAll) {

@@ -102,10 +102,10 @@ TEST_F(VoucherRightsTest, ANewVoucherPassesExactlyWhenTheStoredOneIsWithinTheRig
       XmlDocument head;
       ASSERT_TRUE(head.loadXML(row + "/>"));
       const std::string type = NullToStr(rs.field("strTypeCode").value());
-      const VoucherKind& kind = table->headTable == kLoanKind.headTable ? kLoanKind : ClaimKind(type);
+      const VoucherKind& kind = table->headTable == kLoanKind.headTable ? kLoanKind : claimKindOf(type);
       bool passes = true;
       try {
-        RequireHeadWithinRights(*clerk, connection_, head.documentElement(), kind);
+        requireHeadWithinRights(*clerk, connection_, head.documentElement(), kind);
       } catch (const RuntimeError&) {
         passes = false;
       }
@@ -241,9 +241,9 @@ TEST(VoucherRights, TemplateRightsOfOneCardMakeTheLoanCondition) {
   const std::string none[] = {"1=2"};
   const std::string all[] = {""};
   const std::string two[] = {"'11','12'"};
-  EXPECT_EQ(TemplateTypeCondition(none), "( 1=2)");
-  EXPECT_EQ(TemplateTypeCondition(all), "");
-  EXPECT_EQ(TemplateTypeCondition(two), "( (strShowModel in ('11','12')) )");
+  EXPECT_EQ(templateTypeCondition(none), "( 1=2)");
+  EXPECT_EQ(templateTypeCondition(all), "");
+  EXPECT_EQ(templateTypeCondition(two), "( (strShowModel in ('11','12')) )");
 }
 
 }  // namespace

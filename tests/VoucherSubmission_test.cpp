@@ -11,7 +11,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 #include "support/QueryText.h"
 #include "support/ScopedLocale.h"
@@ -19,7 +18,7 @@
 namespace corvane {
 namespace {
 
-TEST(ApprovalStartDocument, CarriesTheKindsFlowTypeNameAndRight) {
+TEST(approvalStartDocument, CarriesTheKindsFlowTypeNameAndRight) {
   struct Case {
     const char* typeCode;
     const char* expected;
@@ -42,12 +41,12 @@ TEST(ApprovalStartDocument, CarriesTheKindsFlowTypeNameAndRight) {
        "<cVoucherCode code='JK01'/></EAdata>"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ApprovalStartDocument("5742.32", c.typeCode, "04", "JK01"), c.expected) << c.typeCode;
+    EXPECT_EQ(approvalStartDocument("5742.32", c.typeCode, "04", "JK01"), c.expected) << c.typeCode;
   }
 }
 
-TEST(ApprovalStartDocument, ValuesThatWouldBreakTheDocumentAreEscaped) {
-  const std::string document = ApprovalStartDocument("1", "301", "D'<1>", "JK&'2");
+TEST(approvalStartDocument, ValuesThatWouldBreakTheDocumentAreEscaped) {
+  const std::string document = approvalStartDocument("1", "301", "D'<1>", "JK&'2");
   XmlDocument parsed;
   ASSERT_TRUE(parsed.loadXML(document)) << document;
   EXPECT_EQ(parsed.selectSingleNode("//cVoucherCode").attribute("code"), "JK&'2");
@@ -86,12 +85,12 @@ TEST_F(InitAuditTest, AnyClassSubmitsAHeadRowByItsOwnKind) {
       "<row GUID='{7C2E9B40-1D3F-4E6A-8B02-000000000004}' strTypeCode='202' strDepartID='04' "
       "strVouchID='BX2026010002' dblOldMoney='450' other='ignored'/>";
   EXPECT_EQ(initAudit(expenseClaim4), "");
-  EXPECT_EQ(QueryScalar(connection, "SELECT blnAudi FROM KX_ExpenVouch WHERE AutoID = 4"), "True");
-  EXPECT_EQ(QueryScalar(connection,
+  EXPECT_EQ(queryScalar(connection, "SELECT blnAudi FROM KX_ExpenVouch WHERE AutoID = 4"), "True");
+  EXPECT_EQ(queryScalar(connection,
                         "SELECT cBillType FROM ApprovalFlowInstances WHERE cBillGUID = "
                         "'{7C2E9B40-1D3F-4E6A-8B02-000000000004}'"),
             "47");
-  EXPECT_EQ(QueryScalar(connection, "SELECT COUNT(*) FROM KX_LoanVouch WHERE blnAudi = 1"), "2");
+  EXPECT_EQ(queryScalar(connection, "SELECT COUNT(*) FROM KX_LoanVouch WHERE blnAudi = 1"), "2");
 }
 
 TEST_F(InitAuditTest, RefusalsRaiseWithTheirTexts) {

@@ -121,10 +121,10 @@ int callCommand(const Options& options) {
   const std::string& progId = options.arguments[0];
   if (options.login) gLocaleID = options.login->locale;  // the language of the error replies
   const std::string text = readDocumentText(options.arguments, 1);
-  answeringErrors(progId, [&] { CheckRequestSize(text.size()); });
+  answeringErrors(progId, [&] { checkRequestSize(text.size()); });
   XmlDocument document;
   if (!document.loadXML(text)) fail(kFailure, "the request document is not well-formed XML");
-  const auto requestClass = StandardClasses().create(progId);
+  const auto requestClass = standardClasses().create(progId);
   answeringErrors(progId, [&] {
     const auto login = options.login ? EmbeddedLoginContext::logIn(*options.login) : nullptr;
     requestClass->myHandle(login.get(), document);
@@ -148,11 +148,11 @@ void printRow(const std::vector<std::string>& values) {
 
 int reportCommand(const Options& options) {
   if (!options.login) fail(kBadCommandLine, "report needs the login options (--account DIR --user U --password P)");
-  const auto source = CreateReportDataSource(options.arguments[0]);
+  const auto source = createReportDataSource(options.arguments[0]);
   const std::string& title = options.arguments[1];
   std::vector<ReportCondition> conditions;
   for (std::size_t i = 2; i < options.arguments.size(); ++i) {
-    conditions.push_back(ParseReportCondition(options.arguments[i]));
+    conditions.push_back(parseReportCondition(options.arguments[i]));
   }
   const auto login = EmbeddedLoginContext::logIn(*options.login);
   ReportEngine engine(*login);
@@ -164,7 +164,7 @@ int reportCommand(const Options& options) {
 }
 
 int initCommand(const Options& options) {
-  const auto encodePassword = [](const std::string& plain) { return EmbeddedPasswordCodec().Encode(plain); };
+  const auto encodePassword = [](const std::string& plain) { return EmbeddedPasswordCodec().encode(plain); };
   return db::runInitCommand(options.arguments, encodePassword, std::cout, std::cerr);
 }
 
@@ -180,7 +180,7 @@ int bankCommand(const Options& options) {
   db::Connection connection;
   connection.open("Data Source=" + db::quoteLiteral(folder));
   connection.beginTrans();
-  AnswerBill(connection, payRow, answer);
+  answerBill(connection, payRow, answer);
   connection.commitTrans();
   std::cout << "The bank " << (answer == BankAnswer::Confirm ? "confirmed" : "rejected") << " the bill of payment row "
             << payRow << ".\n";

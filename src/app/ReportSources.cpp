@@ -29,7 +29,7 @@ constexpr SourceEntry kSources[] = {
 
 }  // namespace
 
-std::unique_ptr<ReportDataSource> CreateReportDataSource(std::string_view progId) {
+std::unique_ptr<ReportDataSource> createReportDataSource(std::string_view progId) {
   for (const SourceEntry& entry : kSources) {
     if (equalsIgnoringCase(entry.progId, progId)) return entry.create();
   }

@@ -11,6 +11,6 @@ namespace corvane {
 // A new data source of ProgID `progId` ("Corvane.CReportJKTJ" loans, "Corvane.CReportSZTJ"
 // claims), compared without regard to case. RuntimeError 429 ("Class not registered: <progId>")
 // for any other ProgID.
-std::unique_ptr<ReportDataSource> CreateReportDataSource(std::string_view progId);
+std::unique_ptr<ReportDataSource> createReportDataSource(std::string_view progId);
 
 }  // namespace corvane

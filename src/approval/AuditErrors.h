@@ -11,9 +11,9 @@ namespace corvane {
 // The error reply of the voucher list members ("CheckAudit", "AuditVouch"):
 // "Corvane:CExpense:myHandle:<number>" with 0159 for a retry error, else
 // "Corvane:CLoan:recordGet:<number>" with the description.
-std::string VoucherListErrorReply(std::int32_t number, const std::string& description);
+std::string voucherListErrorReply(std::int32_t number, const std::string& description);
 
 // "Corvane:CAudit:<procedure>:<number>" with 0159 for a retry error, else the description.
-std::string AuditErrorReply(std::string_view procedure, std::int32_t number, const std::string& description);
+std::string auditErrorReply(std::string_view procedure, std::int32_t number, const std::string& description);
 
 }  // namespace corvane

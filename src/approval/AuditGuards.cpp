@@ -11,7 +11,7 @@
 
 namespace corvane {
 
-std::optional<AuditHead> ReadAuditHead(LoginContext& ologin, db::Connection& CN, const AuditKind& kind,
+std::optional<AuditHead> readAuditHead(LoginContext& ologin, db::Connection& CN, const AuditKind& kind,
                                        const std::string& guid, const RowVersion* version) {
   const std::string source = GetAuthSource(ologin, std::string(kind.headTable), true);
   const db::Recordset head =
@@ -23,7 +23,7 @@ std::optional<AuditHead> ReadAuditHead(LoginContext& ologin, db::Connection& CN,
                    NullToBool(head.field("blnAudi").value())};
 }
 
-std::string CancelRefusal(db::Connection& CN, const AuditKind& kind, const std::string& guid, bool inFlow,
+std::string cancelRefusal(db::Connection& CN, const AuditKind& kind, const std::string& guid, bool inFlow,
                           const AuditHead& head, const CancelRefusalIds& ids) {
   if (!inFlow && head.auditor.empty()) return GetResString(ids.notApproved);
   if (!head.maker.empty()) return GetResString(ids.posted);

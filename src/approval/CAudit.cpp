@@ -37,7 +37,7 @@ constexpr std::string_view kSuccess = "success";
 
 constexpr CancelRefusalIds kCancelRefusals{"Z7.Corvane.0363", "Z7.Corvane.0164", "Z7.Corvane.0163", "Z7.Corvane.0160"};
 
-std::string_view dispatcherErrorClass(std::int32_t number) { return IsRetryLaterError(number) ? "CExpense" : "CAudit"; }
+std::string_view dispatcherErrorClass(std::int32_t number) { return isRetryLaterError(number) ? "CExpense" : "CAudit"; }
 
 // One voucher of the list as the client sent it.
 struct AuditRow {
@@ -57,7 +57,7 @@ std::string CheckVouchAudit(LoginContext& ologin, db::Connection& CN, const Audi
   const bool inFlow = flow->IsInFlow(CN, std::string(kind.flowBillType), row.guid, "11");
   const std::optional<RowVersion> version = RowVersion::parse(row.ts);
   if (!version) return GetResString("Z7.Corvane.0167");
-  const std::optional<AuditHead> head = ReadAuditHead(ologin, CN, kind, row.guid, &*version);
+  const std::optional<AuditHead> head = readAuditHead(ologin, CN, kind, row.guid, &*version);
   if (!head) return GetResString("Z7.Corvane.0167");
   std::string refusal;
   if (approving) {
@@ -68,7 +68,7 @@ std::string CheckVouchAudit(LoginContext& ologin, db::Connection& CN, const Audi
       refusal = GetResString("Z7.Corvane.0178");
     }
   } else {
-    refusal = CancelRefusal(CN, kind, row.guid, inFlow, *head, kCancelRefusals);
+    refusal = cancelRefusal(CN, kind, row.guid, inFlow, *head, kCancelRefusals);
   }
   if (!refusal.empty()) return refusal;
   return inFlow ? std::string() : std::string("1");
@@ -81,7 +81,7 @@ class AuditList {
 
   bool serve() {
     try {
-      const XmlNode list = pub::firstInputElement(call_.oNode);
+      const XmlNode list = pub::input(call_.func).firstElement("in");
       flag_ = list.attribute("flag");
       approving_ = flag_ == "1";
       int number = 0;
@@ -110,9 +110,9 @@ class AuditList {
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
     if (!approving_ && !kind->isLoan()) requireUnverifiedClaim(row);
     const std::string_view right = approving_ ? kind->approveRight : kind->cancelRight;
-    const HeldRight held(call_.ologin, right);
-    if (!ApplyTask(&call_.ologin, right, call_.oXml)) return false;
-    const std::string verdict = CheckVouchAudit(call_.ologin, call_.CN, row, *kind, approving_);
+    const HeldRight held(call_.login, right);
+    if (!ApplyTask(&call_.login, right, call_.reply)) return false;
+    const std::string verdict = CheckVouchAudit(call_.login, call_.connection, row, *kind, approving_);
     if (verdict.empty()) {
       rows_ += "<row guid='" + XmlEncode(row.guid) + "' ts='" + XmlEncode(row.ts) + "' strType='" +
                XmlEncode(row.strType) + "' strVouchID='" + XmlEncode(row.strVouchID) + "' />";
@@ -126,8 +126,9 @@ class AuditList {
 
   // A claim whose approval is cancelled must not be settled by its verifier.
   void requireUnverifiedClaim(const AuditRow& row) {
-    if (!sql::exists(call_.CN, "select top 1 strVerifier from " + GetAuthSource(call_.ologin, "KX_ExpenVouch", true) +
-                                   " where isnull(strVerifier,'')=''and  guid=" + db::quoteLiteral(row.guid))) {
+    if (!sql::exists(call_.connection, "select top 1 strVerifier from " +
+                                           GetAuthSource(call_.login, "KX_ExpenVouch", true) +
+                                           " where isnull(strVerifier,'')=''and  guid=" + db::quoteLiteral(row.guid))) {
       raiseMessage("Z7.Corvane.0162");
     }
   }
@@ -138,11 +139,11 @@ class AuditList {
     std::string budRet;
     LoanCheques cheques;
     {
-      RequestTransaction transaction(call_.CN, BeginWait::Briefly);
-      if (CBudCtrl().CheckBudCtrl(call_.ologin, call_.CN, row.guid, row.ts, std::string(kind.headTable), approving_,
-                                  budRet, false)) {
+      RequestTransaction transaction(call_.connection, BeginWait::Briefly);
+      if (CBudCtrl().CheckBudCtrl(call_.login, call_.connection, row.guid, row.ts, std::string(kind.headTable),
+                                  approving_, budRet, false)) {
         if (approving_ && kind.isLoan() && budRet.rfind(kSuccess, 0) == 0) {
-          cheques = QueueLoanCheques(call_.ologin, call_.CN, row.guid);
+          cheques = queueLoanCheques(call_.login, call_.connection, row.guid);
         }
         transaction.commit();
       }
@@ -150,7 +151,7 @@ class AuditList {
     if (budRet.rfind(kSuccess, 0) == 0) {
       budRet.erase(0, kSuccess.size());
       if (approving_ && kind.isLoan()) {
-        const std::string messages = RegisterLoanCheques(call_.ologin, call_.CN, cheques);
+        const std::string messages = RegisterLoanCheques(call_.login, call_.connection, cheques);
         if (!messages.empty()) budRet += "   " + messages;
       }
     }
@@ -164,15 +165,15 @@ class AuditList {
 
   void answer() {
     if (!errors_.empty()) {
-      loadReply(call_.oXml, "<Error>" + errors_ + "</Error>");
+      loadReply(call_.reply, "<Error>" + errors_ + "</Error>");
     } else if (!rows_.empty()) {
-      loadReply(call_.oXml, "<Rows flag='" + XmlEncode(flag_) + "'>" + rows_ + "</Rows>");
+      loadReply(call_.reply, "<Rows flag='" + XmlEncode(flag_) + "'>" + rows_ + "</Rows>");
     }
   }
 
   // The voucher's transaction and right were given up on the way out.
   void fail(std::int32_t number, const std::string& description) {
-    loadReply(call_.oXml, VoucherListErrorReply(number, description));
+    loadReply(call_.reply, voucherListErrorReply(number, description));
   }
 
   FuncCall& call_;
@@ -183,11 +184,11 @@ class AuditList {
 };
 
 constexpr FuncEntry<CAudit> kFuncTable[] = {
-    FuncEntry<CAudit>{"CheckAudit", &CAudit::CheckAudit, false, {}, true},
-    FuncEntry<CAudit>{"GetAuditInfo", &CAudit::GetAuditInfo},
-    FuncEntry<CAudit>{"GetAudiState", &CAudit::GetAudiState},
-    FuncEntry<CAudit>{"AuditVouch", &CAudit::AuditVouch},
-    FuncEntry<CAudit>{"DelAudit", &CAudit::DelAudit},
+    {.name = "CheckAudit", .member = &CAudit::CheckAudit, .checksLock = true},
+    {.name = "GetAuditInfo", .member = &CAudit::GetAuditInfo},
+    {.name = "GetAudiState", .member = &CAudit::GetAudiState},
+    {.name = "AuditVouch", .member = &CAudit::AuditVouch},
+    {.name = "DelAudit", .member = &CAudit::DelAudit},
 };
 
 }  // namespace
@@ -198,7 +199,7 @@ const FrameSettings CAudit::kFrame{
     .rightCode = "",
     .connectionTimeout = 20,
     .transaction = TransactionScope::OwnedByMembers,
-    .errorText = &DispatcherFailureText,
+    .errorText = &dispatcherFailureText,
     .errorClass = &dispatcherErrorClass,
 };
 const std::span<const FuncEntry<CAudit>> CAudit::kFuncs = kFuncTable;
@@ -213,10 +214,10 @@ bool CAudit::AuditVouch(FuncCall& call) {
   return approval.serve();
 }
 
-bool CAudit::DelAudit(FuncCall& call) { return WithdrawVoucher(call); }
+bool CAudit::DelAudit(FuncCall& call) { return withdrawVoucher(call); }
 
-bool CAudit::GetAuditInfo(FuncCall& call) { return AnswerFlowInfo(call); }
+bool CAudit::GetAuditInfo(FuncCall& call) { return answerFlowInfo(call); }
 
-bool CAudit::GetAudiState(FuncCall& call) { return AnswerFlowHistory(call); }
+bool CAudit::GetAudiState(FuncCall& call) { return answerFlowHistory(call); }
 
 }  // namespace corvane

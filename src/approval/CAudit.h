@@ -31,11 +31,11 @@ class CAudit : public FramedClass<CAudit> {
 
   // Approves (or takes back) one flow step of each voucher of `//strGUID/Rows`; see FlowApproval.
   bool AuditVouch(FuncCall& call);
-  // Withdraws a submitted voucher; see WithdrawVoucher.
+  // Withdraws a submitted voucher; see withdrawVoucher.
   bool DelAudit(FuncCall& call);
-  // The flow's information text of a voucher; see AnswerFlowInfo.
+  // The flow's information text of a voucher; see answerFlowInfo.
   bool GetAuditInfo(FuncCall& call);
-  // The flow's history of a voucher with its print text; see AnswerFlowHistory.
+  // The flow's history of a voucher with its print text; see answerFlowHistory.
   bool GetAudiState(FuncCall& call);
 };
 

@@ -87,7 +87,7 @@ class BudgetApproval {
   }
 
   bool underBudgetControl() {
-    const bool onLoans = BudgetControlOnLoans(CN_);
+    const bool onLoans = budgetControlOnLoans(CN_);
     return isLoanTable(table_) ? onLoans : !onLoans;
   }
 
@@ -184,7 +184,7 @@ class BudgetApproval {
 };
 
 // The text of the first child of the func's `in`.
-std::string firstInputText(const FuncCall& call) { return pub::firstInputElement(call.oNode).text(); }
+std::string firstInputText(const FuncCall& call) { return pub::input(call.func).firstElement("in").text(); }
 
 // The budget component of the request's host, bound to the request's connection and opened for
 // the module; the failure text when it cannot be (`reasonOf` gives it from the component, or from
@@ -192,15 +192,13 @@ std::string firstInputText(const FuncCall& call) { return pub::firstInputElement
 std::unique_ptr<BudgetChecker> openedBudget(FuncCall& call,
                                             const std::function<std::string(const BudgetChecker&)>& reasonOf) {
   std::unique_ptr<BudgetChecker> checker = call.host().budgetChecker();
-  if (!checker || !checker->InitConnection(call.CN)) raiseMessage("Z7.Corvane.0149");
+  if (!checker || !checker->InitConnection(call.connection)) raiseMessage("Z7.Corvane.0149");
   if (!checker->OpenSystem("KX")) raiseBusiness(reasonOf(*checker));
   return checker;
 }
 
-// The member's work, with any failure answered as "Corvane:CLoan:recordGet:<number>".
-bool answered(FuncCall& call, const std::function<bool()>& work) {
-  return answerAsMember(call.oXml, "CLoan", "recordGet", work);
-}
+// Its members answer as "Corvane:CLoan:recordGet:<number>".
+constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 // " PortN='code' PortNName='name'" of a dimension with a code, values escaped; "" without one.
 std::string portAttributes(int number, const std::string& code, const std::string& name) {
@@ -210,8 +208,8 @@ std::string portAttributes(int number, const std::string& code, const std::strin
 }
 
 constexpr FuncEntry<CBudCtrl> kFuncTable[] = {
-    FuncEntry<CBudCtrl>{"CheckBud", &CBudCtrl::CheckBud},
-    FuncEntry<CBudCtrl>{"GetPort", &CBudCtrl::GetPort},
+    {.name = "CheckBud", .member = &CBudCtrl::CheckBud},
+    {.name = "GetPort", .member = &CBudCtrl::GetPort},
 };
 
 }  // namespace
@@ -225,7 +223,7 @@ const FrameSettings CBudCtrl::kFrame{
 };
 const std::span<const FuncEntry<CBudCtrl>> CBudCtrl::kFuncs = kFuncTable;
 
-bool BudgetControlOnLoans(db::Connection& CN) {
+bool budgetControlOnLoans(db::Connection& CN) {
   const db::Recordset option =
       sql::open(CN, "Select cvalue From AccInformation Where cSysID = 'KX' And cName = 'blnBudCtrl'");
   if (option.eof()) raiseMessage("Z7.Corvane.0150");
@@ -233,23 +231,23 @@ bool BudgetControlOnLoans(db::Connection& CN) {
 }
 
 bool CBudCtrl::CheckBud(FuncCall& call) {
-  return answered(call, [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string card = firstInputText(call);
     if (card.empty()) raiseMessage("Z7.Corvane.0148");
     openedBudget(call, [](const BudgetChecker& checker) {
       const std::string reason = checker.LastErrorText();
       return reason.empty() ? GetResString("Z7.Corvane.0366") : reason;
     });
-    const bool onLoans = BudgetControlOnLoans(call.CN);
+    const bool onLoans = budgetControlOnLoans(call.connection);
     if (!onLoans && card == "KX01") raiseMessage("Z7.Corvane.0151");
     if (onLoans && card != "KX01") raiseMessage("Z7.Corvane.0152");
-    loadReply(call.oXml, "<Return />");
+    loadReply(call.reply, "<Return />");
     return true;
   });
 }
 
 bool CBudCtrl::GetPort(FuncCall& call) {
-  return answered(call, [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string itemCode = firstInputText(call);
     if (itemCode.empty()) raiseMessage("Z7.Corvane.0153");
     const auto checker = openedBudget(call, [](const BudgetChecker&) { return GetResString("Z7.Corvane.0149"); });
@@ -257,7 +255,7 @@ bool CBudCtrl::GetPort(FuncCall& call) {
     const std::string ports = portAttributes(1, item.PortCode1, item.PortName1) +
                               portAttributes(2, item.PortCode2, item.PortName2) +
                               portAttributes(3, item.PortCode3, item.PortName3);
-    loadReply(call.oXml, ports.empty() ? "<Return />" : "<Return " + ports + " />");
+    loadReply(call.reply, ports.empty() ? "<Return />" : "<Return " + ports + " />");
     return true;
   });
 }

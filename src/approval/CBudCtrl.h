@@ -27,7 +27,7 @@ std::string GetCodeInBracket(const std::string& text);
 // Whether the module option blnBudCtrl puts budget control on loan vouchers (true) or on claims
 // (false): its value read as a Boolean ("true"/"false" in any letter case, a number: 0 false,
 // any other true). A missing row raises 0150; any other value raises a type mismatch.
-bool BudgetControlOnLoans(db::Connection& CN);
+bool budgetControlOnLoans(db::Connection& CN);
 
 class CBudCtrl : public FramedClass<CBudCtrl> {
  public:

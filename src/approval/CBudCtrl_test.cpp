@@ -8,7 +8,6 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "support/CaseAccount.h"
 #include "support/QueryText.h"
@@ -143,7 +142,7 @@ class CheckBudCtrlTest : public ::testing::Test {
 std::string tableOf(const std::string& guid) { return guid == kLoan ? "KX_LoanVouch" : "KX_ExpenVouch"; }
 
 std::string headOf(db::Connection& connection, const std::string& guid) {
-  return QueryScalar(connection,
+  return queryScalar(connection,
                      "Select IsNull(strAuditorID, '') + '|' + Cast(intBudPass As nvarchar(5)) + '|' + "
                      "Cast(intOverBud As nvarchar(5)) From " +
                          tableOf(guid) + " Where GUID = '" + guid + "'");
@@ -162,8 +161,8 @@ TEST_F(CheckBudCtrlTest, DecidesRecordsAndWritesByTheBudgetsVerdict) {
     const std::string key = std::string(c.guid) == kLoan ? kLoan : kClaim;
     const std::string table = tableOf(c.guid);
     const std::string linesBefore =
-        QueryScalar(connection, "Select Max(ts) From KX_LoanVouch_Sub Where MGuid = '" + std::string(kLoan) + "'");
-    std::string ts = QueryScalar(connection, "Select Cast(ts As money) From " + table + " Where GUID = '" + key + "'");
+        queryScalar(connection, "Select Max(ts) From KX_LoanVouch_Sub Where MGuid = '" + std::string(kLoan) + "'");
+    std::string ts = queryScalar(connection, "Select Cast(ts As money) From " + table + " Where GUID = '" + key + "'");
     if (c.staleTs) ts = "1";
 
     connection.beginTrans();
@@ -180,15 +179,15 @@ TEST_F(CheckBudCtrlTest, DecidesRecordsAndWritesByTheBudgetsVerdict) {
     EXPECT_EQ(reply, expected);
     EXPECT_EQ(headOf(connection, key), c.head);
     EXPECT_EQ(
-        QueryScalar(connection, "Select IsNull(Sum(mAmount), 0) From BudgetLedger Where cVoucherGUID = '" + key + "'"),
+        queryScalar(connection, "Select IsNull(Sum(mAmount), 0) From BudgetLedger Where cVoucherGUID = '" + key + "'"),
         c.held);
     const std::string item = std::string(c.used).substr(0, 3);
     EXPECT_EQ(item + ":" +
-                  QueryScalar(connection, "Select mUsed From BudgetAmounts Where cItemCode = '" + item +
+                  queryScalar(connection, "Select mUsed From BudgetAmounts Where cItemCode = '" + item +
                                               "' And cPortValue1 = '04'"),
               c.used);
     const bool linesRenewed = key == kLoan && c.result && !c.workFlow;
-    EXPECT_EQ(QueryScalar(connection, "Select Max(ts) From KX_LoanVouch_Sub Where MGuid = '" + std::string(kLoan) +
+    EXPECT_EQ(queryScalar(connection, "Select Max(ts) From KX_LoanVouch_Sub Where MGuid = '" + std::string(kLoan) +
                                           "'") != linesBefore,
               linesRenewed);
   }
@@ -204,14 +203,14 @@ TEST(CheckBudCtrl, ARunTimeErrorAfterTheBudgetChargedRollsItAllBack) {
   db::Connection connection;
   connection.open(account.connectString());
   const std::string ts =
-      QueryScalar(connection, "Select Cast(ts As money) From KX_LoanVouch Where GUID = '" + std::string(kLoan) + "'");
+      queryScalar(connection, "Select Cast(ts As money) From KX_LoanVouch Where GUID = '" + std::string(kLoan) + "'");
   connection.beginTrans();
   std::string reply;
   EXPECT_FALSE(CBudCtrl().CheckBudCtrl(*login, connection, kLoan, ts, "KX_LoanVouch", true, reply, false));
   EXPECT_NE(reply.find("KX_LoanVouch_Sub"), std::string::npos) << reply;
   connection.rollbackTrans();
   EXPECT_EQ(headOf(connection, kLoan), "|0|-1");
-  EXPECT_EQ(QueryScalar(connection, "Select Count(*) From BudgetLedger"), "0");
+  EXPECT_EQ(queryScalar(connection, "Select Count(*) From BudgetLedger"), "0");
 }
 
 TEST(CheckBudCtrl, ApproverNameWithAQuoteIsWrittenAsItIs) {
@@ -221,7 +220,7 @@ TEST(CheckBudCtrl, ApproverNameWithAQuoteIsWrittenAsItIs) {
   db::Connection connection;
   connection.open(account.connectString());
   const std::string ts =
-      QueryScalar(connection, "Select Cast(ts As money) From KX_LoanVouch Where GUID = '" + std::string(kLoan) + "'");
+      queryScalar(connection, "Select Cast(ts As money) From KX_LoanVouch Where GUID = '" + std::string(kLoan) + "'");
   std::string reply;
   EXPECT_TRUE(CBudCtrl().CheckBudCtrl(*login, connection, kLoan, ts, "KX_LoanVouch", true, reply, false));
   EXPECT_EQ(reply, "success");

@@ -41,8 +41,8 @@ std::string taskDocument(const XmlNode& task) {
 
 bool FlowApproval::serve() {
   try {
-    task_ = taskDocument(call_.oNode.selectSingleNode("//EASTdata/task"));
-    const XmlNode rows = call_.oNode.selectSingleNode("//strGUID/Rows");
+    task_ = taskDocument(call_.func.selectSingleNode("//EASTdata/task"));
+    const XmlNode rows = call_.func.selectSingleNode("//strGUID/Rows");
     if (!rows) raiseObjectMissing("The request has no element 'strGUID/Rows'.");
     approving_ = rows.attribute("flag") == "1";
     for (const XmlNode element : rows.children()) {
@@ -50,14 +50,14 @@ bool FlowApproval::serve() {
                 element.attribute("strVouchID")});
     }
     if (!failed_ && messages_.empty()) {
-      loadReply(call_.oXml, "<Return />");
+      loadReply(call_.reply, "<Return />");
       return true;
     }
-    loadReply(call_.oXml, ErrorReply("CLoan", "recordGet", errnum::kBusiness, messages_));
+    loadReply(call_.reply, ErrorReply("CLoan", "recordGet", errnum::kBusiness, messages_));
   } catch (const RuntimeError& error) {
-    loadReply(call_.oXml, VoucherListErrorReply(error.number(), error.description()));
+    loadReply(call_.reply, voucherListErrorReply(error.number(), error.description()));
   } catch (const std::exception& error) {
-    loadReply(call_.oXml, VoucherListErrorReply(errnum::kDbUnspecified, error.what()));
+    loadReply(call_.reply, voucherListErrorReply(errnum::kDbUnspecified, error.what()));
   }
   return false;
 }
@@ -67,46 +67,46 @@ void FlowApproval::serveRow(const Row& row) {
   if (kind == nullptr) return refuse(GetResString("Z7.Corvane.0174", "", row.strVouchID));
   const std::string_view right = approving_ ? kind->approveRight : kind->cancelRight;
   XmlDocument scratch;
-  const HeldRight held(call_.ologin, right);
-  if (!ApplyTask(&call_.ologin, right, scratch)) return refuse(GetResString("Z7.Corvane.0175", "", row.strVouchID));
+  const HeldRight held(call_.login, right);
+  if (!ApplyTask(&call_.login, right, scratch)) return refuse(GetResString("Z7.Corvane.0175", "", row.strVouchID));
   try {
     step(row, *kind);
   } catch (const RuntimeError& error) {
     if (error.number() != errnum::kBusiness) throw;
     refuse(GetResString("Z7.Corvane.0176", "", row.strVouchID,
-                        ReplaceVoucherGuid(error.description(), row.guid, row.strVouchID)));
+                        replaceVoucherGuid(error.description(), row.guid, row.strVouchID)));
   }
 }
 
 void FlowApproval::step(const Row& row, const AuditKind& kind) {
-  LoginContext& ologin = call_.ologin;
+  LoginContext& ologin = call_.login;
   const auto flow = call_.host().approvalFlow();
   flow->SetLogin(ologin);
   const std::string billType(kind.flowBillType);
-  const bool inFlow = flow->IsInFlow(call_.CN, billType, row.guid, kScope);
-  const std::optional<AuditHead> head = ReadAuditHead(ologin, call_.CN, kind, row.guid, nullptr);
+  const bool inFlow = flow->IsInFlow(call_.connection, billType, row.guid, kScope);
+  const std::optional<AuditHead> head = readAuditHead(ologin, call_.connection, kind, row.guid, nullptr);
   if (!head) return refuse(GetResString("Z7.Corvane.0169"));
   if (approving_ && !head->auditor.empty()) return refuse(GetResString("Z7.Corvane.0168"));
   // Approval follows submission: a voucher still in entry could be saved again once approved.
   if (approving_ && !head->submitted) return refuse(GetResString("Z7.Corvane.0178"));
   if (!approving_) {
-    const std::string refusal = CancelRefusal(call_.CN, kind, row.guid, inFlow, *head, kCancelRefusals);
+    const std::string refusal = cancelRefusal(call_.connection, kind, row.guid, inFlow, *head, kCancelRefusals);
     if (!refusal.empty()) return refuse(refusal);
   }
   const std::optional<RowVersion> version = RowVersion::parse(row.ts);
-  if (!version || !ReadAuditHead(ologin, call_.CN, kind, row.guid, &*version)) {
+  if (!version || !readAuditHead(ologin, call_.connection, kind, row.guid, &*version)) {
     return refuse(GetResString("Z7.Corvane.0169"));
   }
 
-  RequestTransaction transaction(call_.CN, BeginWait::Briefly);
+  RequestTransaction transaction(call_.connection, BeginWait::Briefly);
   bool finished = false;
   if (inFlow) {
-    const bool stepped = approving_ ? flow->ApproveStep(call_.CN, billType, row.guid, task_, kScope)
-                                    : flow->UndoStep(call_.CN, billType, row.guid, kScope);
+    const bool stepped = approving_ ? flow->ApproveStep(call_.connection, billType, row.guid, task_, kScope)
+                                    : flow->UndoStep(call_.connection, billType, row.guid, kScope);
     if (!stepped) {
       // Whatever the flow wrote before it refused goes back with the voucher's transaction.
       failed_ = true;
-      messages_ += ReplaceVoucherGuid(FlowReason(*flow), row.guid, row.strVouchID) + "\n";
+      messages_ += replaceVoucherGuid(flowReason(*flow), row.guid, row.strVouchID) + "\n";
       return;
     }
     flow->IsFinished(finished);
@@ -121,22 +121,22 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
 
   const std::string table(kind.headTable);
   std::string budRet;
-  if (!CBudCtrl().CheckBudCtrl(ologin, call_.CN, row.guid, row.ts, table, approving_, budRet, false)) {
+  if (!CBudCtrl().CheckBudCtrl(ologin, call_.connection, row.guid, row.ts, table, approving_, budRet, false)) {
     raiseRefusal(budRet, "Z7.Corvane.0149");
   }
   if (budRet.rfind(kSuccess, 0) == 0) {
     const bool approvesLoan = approving_ && kind.isLoan();
-    const LoanCheques cheques = approvesLoan ? QueueLoanCheques(ologin, call_.CN, row.guid) : LoanCheques();
+    const LoanCheques cheques = approvesLoan ? queueLoanCheques(ologin, call_.connection, row.guid) : LoanCheques();
     transaction.commit();
     budRet.erase(0, kSuccess.size());
     if (approvesLoan) {
-      const std::string messages = RegisterLoanCheques(ologin, call_.CN, cheques);
+      const std::string messages = RegisterLoanCheques(ologin, call_.connection, cheques);
       if (!messages.empty()) budRet += "   " + messages;
     }
   } else if (inFlow && approving_) {
     // The budget refused the step that finished the flow: its verdict stays on the voucher and
     // the step is taken back in the same transaction, or nothing stands when it cannot be.
-    if (flow->UndoStep(call_.CN, billType, row.guid, kScope)) transaction.commit();
+    if (flow->UndoStep(call_.connection, billType, row.guid, kScope)) transaction.commit();
   } else {
     // Outside a flow the verdict of a refused approval is kept; a refused cancel wrote nothing,
     // and the flow keeps the step it would have taken back.

@@ -18,12 +18,11 @@ namespace {
 
 constexpr const char* kScope = "11";
 
-bool answered(FuncCall& call, const std::function<bool()>& work) {
-  return answerAsMember(call.oXml, "CLoan", "recordGet", work);
-}
+// Its members answer as "Corvane:CLoan:recordGet:<number>".
+constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 bool visible(FuncCall& call, const AuditKind& kind, const std::string& guid) {
-  return ReadAuditHead(call.ologin, call.CN, kind, guid, nullptr).has_value();
+  return readAuditHead(call.login, call.connection, kind, guid, nullptr).has_value();
 }
 
 // "<row name='value' ... />" LF of the current history record, values escaped.
@@ -49,41 +48,41 @@ std::string printLine(const db::Recordset& history) {
 
 }  // namespace
 
-bool AnswerFlowInfo(FuncCall& call) {
-  return answered(call, [&] {
-    const XmlNode element = pub::firstInputElement(call.oNode);
+bool answerFlowInfo(FuncCall& call) {
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("guid");
     const AuditKind* kind = auditKindOf(element.attribute("strType"));
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
     // A voucher the user may not see is asked for as no voucher at all.
     const std::string asked = visible(call, *kind, guid) ? guid : std::string();
     const auto flow = call.host().approvalFlow();
-    flow->SetLogin(call.ologin);
+    flow->SetLogin(call.login);
     std::string info;
-    if (!flow->GetFlowInfo(call.CN, std::string(kind->flowBillType), asked, "", kScope, true, info)) {
-      raiseBusiness(ReplaceVoucherGuid(FlowReason(*flow), guid, ""));
+    if (!flow->GetFlowInfo(call.connection, std::string(kind->flowBillType), asked, "", kScope, true, info)) {
+      raiseBusiness(replaceVoucherGuid(flowReason(*flow), guid, ""));
     }
-    loadReply(call.oXml, "<data>\n" + info + "\n</data>");
+    loadReply(call.reply, "<data>\n" + info + "\n</data>");
     return true;
   });
 }
 
-bool AnswerFlowHistory(FuncCall& call) {
-  return answered(call, [&] {
-    const XmlNode element = pub::firstInputElement(call.oNode);
+bool answerFlowHistory(FuncCall& call) {
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    const XmlNode element = pub::input(call.func).firstElement("in");
     const std::string guid = element.attribute("GUID");
     const std::string strType = element.attribute("strType");
     const AuditKind* kind = strType.empty() ? nullptr : auditKindOfDigit(strType.front());
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
     if (!visible(call, *kind, guid)) return true;
     const auto flow = call.host().approvalFlow();
-    flow->SetLogin(call.ologin);
+    flow->SetLogin(call.login);
     const std::string billType(kind->flowBillType);
-    if (!flow->IsInFlow(call.CN, billType, guid, kScope)) return true;
+    if (!flow->IsInFlow(call.connection, billType, guid, kScope)) return true;
     bool all = true;
     db::Recordset history;
     std::string text;
-    if (!flow->GetHistory(call.CN, billType, guid, kScope, all, history, text)) return true;
+    if (!flow->GetHistory(call.connection, billType, guid, kScope, all, history, text)) return true;
     std::string rows;
     std::string print;
     for (; !history.eof(); history.moveNext()) {
@@ -91,7 +90,7 @@ bool AnswerFlowHistory(FuncCall& call) {
       print += printLine(history);
     }
     if (rows.empty()) return true;
-    loadReply(call.oXml,
+    loadReply(call.reply,
               "<Rows>\n" + rows + text + "\n<EASPrintData>" + XmlEncode(print) + "</EASPrintData>\r\n</Rows>");
     return true;
   });

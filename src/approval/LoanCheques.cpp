@@ -47,13 +47,13 @@ LoanChequeLine queueLine(LoginContext& ologin, db::Connection& CN, const std::st
                             .accountCode = account,
                             .chequeNumber = chequeNumber,
                             .settleStyle = text(line, "strBalanceID"),
-                            .amount = Rounded(MoneyOf(line.field("dblPreMoney").value()), 2),
+                            .amount = rounded(currencyOf(line.field("dblPreMoney").value()), 2),
                             .billDate = ologin.LoginDate(),
                             .remark = text(line, "strUsed"),
                             .department = text(line, "cDepName"),
                             .person = text(line, "cPersonName"),
                             .payee = ""};
-  return {voucher, "", QueueCheque(CN, cheque)};
+  return {voucher, "", queueCheque(CN, cheque)};
 }
 
 // The messages of the lines not registered: theirs, or 0181 with the book's notice.
@@ -72,7 +72,7 @@ std::string messagesOf(const LoanCheques& cheques, const std::vector<ChequeRegis
 
 }  // namespace
 
-LoanCheques QueueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid) {
+LoanCheques queueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid) {
   LoanCheques cheques;
   for (db::Recordset lines = sql::openReadOnly(CN, chequeLinesSql(loanGuid)); !lines.eof(); lines.moveNext()) {
     cheques.push_back(queueLine(ologin, CN, loanGuid, lines));
@@ -85,7 +85,7 @@ std::string RegisterLoanCheques(LoginContext& ologin, db::Connection& CN, const 
   for (const LoanChequeLine& line : cheques) {
     if (line.message.empty()) queued.push_back(line.queued);
   }
-  const std::vector<ChequeRegistration> registrations = RegisterQueuedCheques(ologin, CN, queued);
+  const std::vector<ChequeRegistration> registrations = registerQueuedCheques(ologin, CN, queued);
   try {
     return messagesOf(cheques, registrations);
   } catch (const RuntimeError& error) {

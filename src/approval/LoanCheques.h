@@ -1,6 +1,6 @@
 #pragma once
 // Cheques of an approved loan: its lines prepaid by bill settlement are registered in the host's
-// cheque book. The approval records them in its own commit (QueueLoanCheques) and they are
+// cheque book. The approval records them in its own commit (queueLoanCheques) and they are
 // registered after it (RegisterLoanCheques), so that a request that ends between the two leaves
 // them to a later one (see ChequeQueue).
 
@@ -29,10 +29,10 @@ using LoanCheques = std::vector<LoanChequeLine>;
 // GetPzSetSubject, the amount rounded to cents, the login date, the loan's purpose, department and
 // borrower; started, not written. Raises as the database does, so that the approval never stands
 // without its cheques.
-LoanCheques QueueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid);
+LoanCheques queueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid);
 
 // After the approval's commit, with no transaction open on `CN`: registers the cheques `cheques`
-// recorded, then those other requests left waiting (RegisterLeftCheques). Answers the messages of
+// recorded, then those other requests left waiting (registerLeftCheques). Answers the messages of
 // the lines not registered (0182, 0183, and 0181 with the book's notice) run together, or "" when
 // every cheque was registered; a run-time error answers 0365 (or 0184 with its number) alone.
 // Never raises.

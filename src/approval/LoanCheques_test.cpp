@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/RowXml.h"
@@ -81,7 +81,7 @@ std::string approveAndRegister(LoginContext& login, db::Connection& connection, 
   LoanCheques cheques;
   {
     RequestTransaction approval(connection);
-    cheques = QueueLoanCheques(login, connection, loan);
+    cheques = queueLoanCheques(login, connection, loan);
     approval.commit();
   }
   return RegisterLoanCheques(login, connection, cheques);

@@ -12,10 +12,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/HeldRight.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
-#include "request/RequestText.h"
 #include "request/RequestTransaction.h"
 #include "request/Rights.h"
 #include "request/RowVersion.h"
@@ -40,9 +40,9 @@ void requireSubmitted(FuncCall& call, const VoucherKind& kind, const std::string
   const std::optional<RowVersion> version = RowVersion::parse(ts);
   if (!version) raiseMessage("Z7.Corvane.0385");
   const db::Recordset head =
-      sql::open(call.CN, "Select blnAudi,strAuditorID,intBudPass,intOverBud  From " +
-                             GetAuthSource(call.ologin, std::string(kind.headTable), true) +
-                             " Where GUID = " + db::quoteLiteral(guid) + "  And " + version->condition());
+      sql::open(call.connection, "Select blnAudi,strAuditorID,intBudPass,intOverBud  From " +
+                                     GetAuthSource(call.login, std::string(kind.headTable), true) +
+                                     " Where GUID = " + db::quoteLiteral(guid) + "  And " + version->condition());
   if (head.eof()) raiseMessage("Z7.Corvane.0385");
   if (!NullToBool(head.field("blnAudi").value())) raiseMessage("Z7.Corvane.0178");
   if (!NullToStr(head.field("strAuditorID").value()).empty()) raiseMessage("Z7.Corvane.0179");
@@ -51,48 +51,48 @@ void requireSubmitted(FuncCall& call, const VoucherKind& kind, const std::string
 
 void removeFromFlow(FuncCall& call, const VoucherKind& kind, const std::string& guid) {
   const auto flow = call.host().approvalFlow();
-  flow->SetLogin(call.ologin);
+  flow->SetLogin(call.login);
   const std::string billType(kind.flowBillType);
-  if (!flow->IsInFlow(call.CN, billType, guid, kScope)) return;
-  if (flow->RemoveFromFlow(call.CN, billType, guid, kScope)) return;
-  raiseRefusal(FlowReason(*flow), "Z7.Corvane.0396");
+  if (!flow->IsInFlow(call.connection, billType, guid, kScope)) return;
+  if (flow->RemoveFromFlow(call.connection, billType, guid, kScope)) return;
+  raiseRefusal(flowReason(*flow), "Z7.Corvane.0396");
 }
 
 void resetToSaved(FuncCall& call, const VoucherKind& kind, const std::string& guid) {
-  const long affected =
-      sql::execute(call.CN, "Update " + std::string(kind.headTable) +
-                                " Set blnAudi = 0,intOverBud=-1,strOverPerson=Null,strOverDate=Null,strOverDesc=Null "
-                                "Where blnAudi = 1 And Isnull(strAuditorID,'') = '' And GUID = " +
-                                db::quoteLiteral(guid));
+  const long affected = sql::execute(
+      call.connection, "Update " + std::string(kind.headTable) +
+                           " Set blnAudi = 0,intOverBud=-1,strOverPerson=Null,strOverDate=Null,strOverDesc=Null "
+                           "Where blnAudi = 1 And Isnull(strAuditorID,'') = '' And GUID = " +
+                           db::quoteLiteral(guid));
   if (affected != 1) raiseMessage("Z7.Corvane.0178");
 }
 
 bool withdraw(FuncCall& call) {
-  const std::string guid = RequiredText(call.oNode, "in/GUID");
-  const std::string ts = RequiredText(call.oNode, "in/ts");
-  const VoucherKind* kind = FindVoucherKindOfCard(RequiredText(call.oNode, "in/type"));
+  const std::string guid = FuncInput(call.func).text("in/GUID");
+  const std::string ts = FuncInput(call.func).text("in/ts");
+  const VoucherKind* kind = findVoucherKindOfCard(FuncInput(call.func).text("in/type"));
   if (kind == nullptr) raiseMessage("Z7.Corvane.0177");
-  const HeldRight held(call.ologin, rightOf(*kind));
-  if (!ApplyTask(&call.ologin, rightOf(*kind), call.oXml)) return false;
+  const HeldRight held(call.login, rightOf(*kind));
+  if (!ApplyTask(&call.login, rightOf(*kind), call.reply)) return false;
   requireSubmitted(call, *kind, guid, ts);
-  RequestTransaction transaction(call.CN);
+  RequestTransaction transaction(call.connection);
   removeFromFlow(call, *kind, guid);
   resetToSaved(call, *kind, guid);
-  const std::string newTs = RowVersionAfterChange(call.CN, kind->headTable, guid);
+  const std::string newTs = rowVersionAfterChange(call.connection, kind->headTable, guid);
   transaction.commit();
-  loadReply(call.oXml, "<RetValue ts='" + XmlEncode(newTs) + "' />");
+  loadReply(call.reply, "<RetValue ts='" + XmlEncode(newTs) + "' />");
   return true;
 }
 
 }  // namespace
 
-bool WithdrawVoucher(FuncCall& call) {
+bool withdrawVoucher(FuncCall& call) {
   try {
     return withdraw(call);
   } catch (const RuntimeError& error) {
-    loadReply(call.oXml, AuditErrorReply("DelAudit", error.number(), error.description()));
+    loadReply(call.reply, auditErrorReply("DelAudit", error.number(), error.description()));
   } catch (const std::exception& error) {
-    loadReply(call.oXml, AuditErrorReply("DelAudit", errnum::kDbUnspecified, error.what()));
+    loadReply(call.reply, auditErrorReply("DelAudit", errnum::kDbUnspecified, error.what()));
   }
   return false;
 }

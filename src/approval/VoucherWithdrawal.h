@@ -14,6 +14,6 @@ namespace corvane {
 // data rights, or changed; 0178 not submitted; 0179 approved; 0374 the budget took it; the flow's
 // reason, or 0396, when it does not let the voucher go; 0159 for the retry errors) and leaves the
 // voucher and its flow as they were.
-bool WithdrawVoucher(FuncCall& call);
+bool withdrawVoucher(FuncCall& call);
 
 }  // namespace corvane

@@ -57,18 +57,18 @@ LineValues lineValues(const XmlNode& row, const std::string& kind, std::size_t p
 
 // "And Cast(ts As money) = <ts>" of a row; a text that is no row version matches no line.
 std::string versionCondition(const XmlNode& row) {
-  return " And " + requireRowVersion(required(row, "ts"), "Z7.Corvane.0112").condition();
+  return " And " + requireRowVersion(FuncInput(row).attribute("ts"), "Z7.Corvane.0112").condition();
 }
 
 // The line a row names, as the client read it, among the lines of the claim saved: a line of
 // another claim answers as one that does not exist, so that no line moves between claims.
 std::string lineCondition(const XmlNode& row, const std::string& claim) {
-  return "GUID = " + SqlStr(Variant(required(row, "GUID"))) + versionCondition(row) +
+  return "GUID = " + SqlStr(Variant(FuncInput(row).attribute("GUID"))) + versionCondition(row) +
          " And ExpenGUID = " + db::quoteLiteral(claim);
 }
 
 std::string insertStatement(const XmlNode& row, const LineValues& values, const std::string& claim) {
-  const std::string balance = SqlStr(Variant(required(row, "strBalanceID")));
+  const std::string balance = SqlStr(Variant(FuncInput(row).attribute("strBalanceID")));
   return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,"
          "strPayment,strRecBank,strRecAcc) Values (" +
          db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amount.toString() + "," +
@@ -102,7 +102,7 @@ void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValu
   const auto refuse = [&](const char* field) { raiseMessage("Z7.Corvane.0740", field, values.label); };
   if (NullToStr(sent.field("intIOType").value()) != values.kind) refuse("intIOType");
   const Variant amount = sent.field("dblMoney").value();
-  if (amount.isNull() || MoneyOf(amount) != values.amount) refuse("dblMoney");
+  if (amount.isNull() || currencyOf(amount) != values.amount) refuse("dblMoney");
   for (const BillField& field : kBillTextFields) {
     if (NullToStr(sent.field(field.column).value()) != row.attribute(field.attribute)) refuse(field.attribute);
   }
@@ -110,7 +110,7 @@ void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValu
 
 std::string updateStatement(db::Connection& connection, const XmlNode& row, const LineValues& values,
                             const std::string& claim) {
-  const std::string balance = SqlStr(Variant(required(row, "strBalanceID")));
+  const std::string balance = SqlStr(Variant(FuncInput(row).attribute("strBalanceID")));
   const std::string condition = lineCondition(row, claim);
   keepSentLine(connection, row, values, condition);
   return "Update KX_BalanceInfo Set ExpenGUID = " + db::quoteLiteral(claim) + ",intIOType = " + values.kind +
@@ -135,7 +135,7 @@ std::string deleteStatement(db::Connection& connection, const XmlNode& row, cons
 std::string rowStatement(db::Connection& connection, const XmlNode& row, std::size_t position,
                          const std::string& claim) {
   const std::string kind = lineKind(row);
-  const std::string action = required(row, "P");
+  const std::string action = FuncInput(row).attribute("P");
   if (action == "1") return insertStatement(row, lineValues(row, kind, position), claim);
   if (action == "2") return updateStatement(connection, row, lineValues(row, kind, position), claim);
   if (action == "3") return deleteStatement(connection, row, claim);
@@ -168,37 +168,38 @@ std::string claimKind(db::Connection& connection, const std::string& claim, cons
 // all its lines, an expense claim's its payments less its receipts. Only ever sets the flag.
 void settleWhenMatched(FuncCall& call, const std::string& claim, const std::string& kind) {
   const std::string guid = db::quoteLiteral(claim);
-  const std::string set = "Update KX_ExpenVouch Set strVerifier=" + db::quoteLiteral(call.ologin.UserName()) +
+  const std::string set = "Update KX_ExpenVouch Set strVerifier=" + db::quoteLiteral(call.login.UserName()) +
                           ",blnSettle = 1 Where Left(strTypeCode,1) = ";
   if (kind == "1") {
-    sql::execute(call.CN, set + "'1' And GUID = " + guid +
-                              " And isnull(dblMoney,0) = (Select isnull(Sum(isnull(dblMoney,0)),0) From "
-                              "KX_BalanceInfo Where ExpenGUID = " +
-                              guid + ")");
+    sql::execute(call.connection, set + "'1' And GUID = " + guid +
+                                      " And isnull(dblMoney,0) = (Select isnull(Sum(isnull(dblMoney,0)),0) From "
+                                      "KX_BalanceInfo Where ExpenGUID = " +
+                                      guid + ")");
   } else {
-    sql::execute(call.CN, set + "'2' And GUID = " + guid +
-                              " And dblMoney = ((Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo "
-                              "Where intIOtype = 2 and ExpenGUID = " +
-                              guid +
-                              ")-(Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 1 "
-                              "And ExpenGUID = " +
-                              guid + "))");
+    sql::execute(call.connection,
+                 set + "'2' And GUID = " + guid +
+                     " And dblMoney = ((Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo "
+                     "Where intIOtype = 2 and ExpenGUID = " +
+                     guid +
+                     ")-(Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 1 "
+                     "And ExpenGUID = " +
+                     guid + "))");
   }
-  sql::execute(call.CN,
+  sql::execute(call.connection,
                "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + guid);
 }
 
 bool saveExpenInfo(FuncCall& call) {
-  const XmlNode in = requiredChild(call.oNode, "in");
+  const XmlNode in = FuncInput(call.func).element("in");
   if (in.attribute("GUID").empty()) raiseMessage("Z7.Corvane.0290");
   const std::string claim = in.attribute("GUID");
-  const std::string ts = required(in, "ts");
+  const std::string ts = FuncInput(in).attribute("ts");
   // A claim outside the user's data rights answers as one that does not exist.
-  const VoucherRights claims(call.ologin, kExpenseClaimKind.headTable);
-  if (!claims.containsGuid(call.CN, claim)) raiseMessage("Z7.Corvane.0293");
-  saveRows(call.CN, in, claim);
-  refusePostedClaim(call.CN, claim);
-  const std::string kind = claimKind(call.CN, claim, ts);
+  const VoucherRights claims(call.login, kExpenseClaimKind.headTable);
+  if (!claims.containsGuid(call.connection, claim)) raiseMessage("Z7.Corvane.0293");
+  saveRows(call.connection, in, claim);
+  refusePostedClaim(call.connection, claim);
+  const std::string kind = claimKind(call.connection, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
   settleWhenMatched(call, claim, kind);
   // The version is handed last, so that a save that fails hands the partner nothing.
@@ -222,16 +223,16 @@ std::string listSql(const std::string& claim) {
 }
 
 bool getExpenInfo(FuncCall& call) {
-  const XmlNode& func = call.oNode;
+  const XmlNode& func = call.func;
   const std::string claim = func.hasAttribute("GUID") ? func.attribute("GUID") : GetAttrValue(func, "GUID", "in");
   if (claim.empty()) raiseMessage("Z7.Corvane.0289");
   // A claim outside the user's data rights shows as one that does not exist: no lines.
-  if (!VoucherRights(call.ologin, kExpenseClaimKind.headTable).containsGuid(call.CN, claim)) {
-    loadReply(call.oXml, "<Rows></Rows>");
+  if (!VoucherRights(call.login, kExpenseClaimKind.headTable).containsGuid(call.connection, claim)) {
+    loadReply(call.reply, "<Rows></Rows>");
     return true;
   }
-  db::Recordset rs = sql::open(call.CN, listSql(claim));
-  ReplyRows(call.oXml, "Rows", rs);
+  db::Recordset rs = sql::open(call.connection, listSql(claim));
+  replyRows(call.reply, "Rows", rs);
   return true;
 }
 
@@ -239,7 +240,7 @@ bool getExpenInfo(FuncCall& call) {
 // "following") from this func.
 bool claimFuncAlong(const FuncCall& call, const char* axis, std::string_view name, const std::string& claim) {
   const std::string funcs = std::string(axis) + "::func[@name='" + std::string(name) + "']";
-  for (const XmlNode& func : call.oNode.selectNodes(funcs)) {
+  for (const XmlNode& func : call.func.selectNodes(funcs)) {
     if (equalsIgnoringCase(GetAttrValue(func, "GUID", "in"), claim)) return true;
   }
   return false;
@@ -251,11 +252,11 @@ void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_vie
   if (claimFuncAlong(call, "following", partner, claim)) {
     // Should the partner fail, or fail before its check, the request still commits nothing
     // unchecked: the check runs again on what the request leaves.
-    call.checkBeforeCommit([claim, alone](FuncCall& late) { RefuseClaimOverpayment(late, claim, alone); });
+    call.checkBeforeCommit([claim, alone](FuncCall& late) { refuseClaimOverpayment(late, claim, alone); });
     return;
   }
   const bool partnerSaved = claimFuncAlong(call, "preceding", partner, claim);
-  RefuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
+  refuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
 }
 
 void refusePostedClaim(db::Connection& connection, const std::string& claim) {
@@ -266,10 +267,10 @@ void refusePostedClaim(db::Connection& connection, const std::string& claim) {
 }
 
 void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_view partner) {
-  const db::Recordset rs =
-      sql::open(call.CN, "select Cast(ts As Money)as ts from KX_ExpenVouch where GUID=" + db::quoteLiteral(claim));
+  const db::Recordset rs = sql::open(
+      call.connection, "select Cast(ts As Money)as ts from KX_ExpenVouch where GUID=" + db::quoteLiteral(claim));
   const std::string version = rs.eof() ? std::string() : NullToStr(rs.field("ts").value());
-  for (const XmlNode& func : call.oNode.selectNodes("//func[@name='" + std::string(partner) + "']")) {
+  for (const XmlNode& func : call.func.selectNodes("//func[@name='" + std::string(partner) + "']")) {
     if (!equalsIgnoringCase(GetAttrValue(func, "GUID", "in"), claim)) continue;
     XmlNode in = func.child("in");
     if (in.isNull() || !in.hasAttribute("ts")) raiseObjectMissing();
@@ -278,13 +279,11 @@ void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_vi
 }
 
 bool GetExpenInfo(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kClassName, "GetExpenInfo", [&] { return getExpenInfo(call); }, VoucherFailureText);
+  return voucherMembers(kClassName).answer(call.reply, "GetExpenInfo", [&] { return getExpenInfo(call); });
 }
 
 bool SaveExpenInfo(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kClassName, "SaveExpenInfo", [&] { return saveExpenInfo(call); }, VoucherFailureText);
+  return voucherMembers(kClassName).answer(call.reply, "SaveExpenInfo", [&] { return saveExpenInfo(call); });
 }
 
 }  // namespace corvane

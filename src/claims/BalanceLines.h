@@ -45,7 +45,7 @@ void refusePostedClaim(db::Connection& connection, const std::string& claim);
 void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_view partner);
 
 // Refuses the claim's lines when the counted ones move more than the claim settles
-// (RefuseClaimOverpayment), once its lines and write-offs are final for the request: a `partner`
+// (refuseClaimOverpayment), once its lines and write-offs are final for the request: a `partner`
 // save of the same claim later in the request checks in its place, and the check, counting as
 // `alone` says, is run again before the request commits, so that a request whose partner save
 // failed is refused whole. After a partner save earlier in the request every line counts;

@@ -8,6 +8,7 @@
 #include "claims/ExpenseStandardCheck.h"
 #include "claims/ExpenseWriteOffs.h"
 #include "platform/com/RuntimeError.h"
+#include "request/FuncInput.h"
 #include "request/Values.h"
 #include "vouchers/Templates.h"
 #include "vouchers/VoucherCard.h"
@@ -21,29 +22,25 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CExpense>{"getVouchListID", &CExpense::GetVouchListID},
-    FuncEntry<CExpense>{"getVouchByGUID", &CExpense::GetVouchByGUID},
-    FuncEntry<CExpense>{"vchgetloanheaddata", &CExpense::GetVoucherHead},
-    FuncEntry<CExpense>{"vchgetloanbodydata", &CExpense::GetVoucherBody},
-    FuncEntry<CExpense>{"getOperList", &CExpense::GetOperList},
-    FuncEntry<CExpense>{"vchmoduleget", &CExpense::VchModuleGet},
-    FuncEntry<CExpense>{"vchnoformatget", &CExpense::VchNoFormatGet},
-    FuncEntry<CExpense>{"delvouch", &CExpense::DelVouch, true, {}, true},
-    FuncEntry<CExpense>{"savevouch", &CExpense::SaveVouch, true, {}, true},
-    FuncEntry<CExpense>{"submitaudit", &CExpense::SubmitAudit, true, {}, true},
-    FuncEntry<CExpense>{"GetStand", &CExpense::GetStand},
-    FuncEntry<CExpense>{"GetLoanInfo", &CExpense::GetLoanInfo},
-    FuncEntry<CExpense>{"SaveLoanInfo", &CExpense::SaveLoanInfo, true},
-    FuncEntry<CExpense>{"GetExpenInfo", &CExpense::GetExpenInfo},
-    FuncEntry<CExpense>{"SaveExpenInfo", &CExpense::SaveExpenInfo, true, {}, true},
+constexpr FuncEntry<CExpense> kFuncTable[] = {
+    {.name = "getVouchListID", .member = &CExpense::GetVouchListID},
+    {.name = "getVouchByGUID", .member = &CExpense::GetVouchByGUID},
+    {.name = "vchgetloanheaddata", .member = &CExpense::GetVoucherHead},
+    {.name = "vchgetloanbodydata", .member = &CExpense::GetVoucherBody},
+    {.name = "getOperList", .member = &CExpense::GetOperList},
+    {.name = "vchmoduleget", .member = &CExpense::VchModuleGet},
+    {.name = "vchnoformatget", .member = &CExpense::VchNoFormatGet},
+    {.name = "delvouch", .member = &CExpense::DelVouch, .writes = true},
+    {.name = "savevouch", .member = &CExpense::SaveVouch, .writes = true},
+    {.name = "submitaudit", .member = &CExpense::SubmitAudit, .writes = true},
+    {.name = "GetStand", .member = &CExpense::GetStand},
+    {.name = "GetLoanInfo", .member = &CExpense::GetLoanInfo},
+    // An exception to the rule: saves the write-offs without the module lock check, also while
+    // the module is locked.
+    {.name = "SaveLoanInfo", .member = &CExpense::SaveLoanInfo, .writes = true, .checksLock = false},
+    {.name = "GetExpenInfo", .member = &CExpense::GetExpenInfo},
+    {.name = "SaveExpenInfo", .member = &CExpense::SaveExpenInfo, .writes = true},
 };
-
-XmlNode requiredChild(const XmlNode& func, std::string_view path) {
-  XmlNode node = func.selectSingleNode(path);
-  if (!node) raiseObjectMissing();
-  return node;
-}
 
 }  // namespace
 
@@ -56,7 +53,8 @@ const FrameSettings CExpense::kFrame{
     .transaction = TransactionScope::FromFirstWritingFunc,
     .undoFailedWritingFuncs = true,
     .failReply = nullptr,
-    .errorText = DispatcherFailureText,
+    .errorText = dispatcherFailureText,
+    .writingFuncsCheckLock = true,
 };
 const std::span<const FuncEntry<CExpense>> CExpense::kFuncs = kFuncTable;
 
@@ -65,53 +63,54 @@ void CExpense::myHandle(LoginContext* ologin, XmlDocument& oXml) {
   FramedClass<CExpense>::myHandle(ologin, oXml);
 }
 
-bool CExpense::GetVoucherHead(FuncCall& call) { return ReadVoucherHead(kClaimReads, call, AutoID, &strCardNum); }
+bool CExpense::GetVoucherHead(FuncCall& call) { return readVoucherHead(kClaimReads, call, AutoID, &strCardNum); }
 
-bool CExpense::GetVoucherBody(FuncCall& call) { return ReadVoucherBody(kClaimReads, call, AutoID); }
+bool CExpense::GetVoucherBody(FuncCall& call) { return readVoucherBody(kClaimReads, call, AutoID); }
 
 bool CExpense::GetOperList(FuncCall& call) {
-  return ReadOperList(kClaimReads, call, !AutoID.empty(), &strCardNum, strShowModel);
+  return readOperList(kClaimReads, call, !AutoID.empty(), &strCardNum, strShowModel);
 }
 
 bool CExpense::VchModuleGet(FuncCall& call) {
-  XmlNode id = requiredChild(call.oNode, "in/id");
-  XmlNode type = requiredChild(call.oNode, "in/type");
+  const FuncInput input(call.func);
+  XmlNode id = input.element("in/id");
+  XmlNode type = input.element("in/type");
   if (id.text().empty()) id.setText(strShowModel);
   if (!AutoID.empty() || type.text().empty()) type.setText(strCardNum);
-  return ServeTemplate(call);
+  return serveTemplate(call);
 }
 
 bool CExpense::VchNoFormatGet(FuncCall& call) {
-  if (!strCardNum.empty()) requiredChild(call.oNode, "in/type").setText(strCardNum);
-  return ServeNumberFormat(call);
+  if (!strCardNum.empty()) FuncInput(call.func).element("in/type").setText(strCardNum);
+  return serveNumberFormat(call);
 }
 
 bool CExpense::GetVouchListID(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, &strCardNum};
-  return NavigateVouchers(kClaimNavigation, call, current);
+  return navigateVouchers(kClaimNavigation, call, current);
 }
 
 bool CExpense::GetVouchByGUID(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, &strCardNum};
-  return LookUpVoucher(kClaimNavigation, call, current);
+  return lookUpVoucher(kClaimNavigation, call, current);
 }
 
 bool CExpense::DelVouch(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, &strCardNum};
-  return DeleteVoucher(kClaimDeletion, call, &current);
+  return deleteVoucher(kClaimDeletion, call, &current);
 }
 
 bool CExpense::SubmitAudit(FuncCall& call) {
-  return SubmitVoucher(kClaimSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
+  return submitVoucher(kClaimSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
     return InitAudit(login, CN, row);
   });
 }
 
 bool CExpense::InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode) {
-  return SubmitVoucherToFlow(m_objLogin, CN, oNode);
+  return submitVoucherToFlow(m_objLogin, CN, oNode);
 }
 
-bool CExpense::SaveVouch(FuncCall& call) { return SaveExpenseVoucher(*this, call); }
+bool CExpense::SaveVouch(FuncCall& call) { return saveExpenseVoucher(*this, call); }
 bool CExpense::GetStand(FuncCall& call) { return corvane::GetStand(call); }
 bool CExpense::GetLoanInfo(FuncCall& call) { return corvane::GetLoanInfo(call); }
 bool CExpense::SaveLoanInfo(FuncCall& call) { return corvane::SaveLoanInfo(call); }

@@ -38,7 +38,7 @@ TEST(CExpense, TemplateRightsOfBothCardsMakeOneTypeCondition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.income) + " | " + c.expense);
-    EXPECT_EQ(ClaimTypeCondition(c.income, c.expense), c.condition);
+    EXPECT_EQ(claimTypeCondition(c.income, c.expense), c.condition);
   }
 }
 

@@ -52,7 +52,7 @@ void checkLineItem(FuncCall& call, const XmlNode& line, const std::string& n) {
   if (!item) raiseMessage("Z7.Corvane.0281", n);
   if (item->empty()) return;
   const db::Recordset found =
-      sql::open(call.CN, "Select blnEnd From KX_IOItem Where strCode = " + db::quoteLiteral(*item));
+      sql::open(call.connection, "Select blnEnd From KX_IOItem Where strCode = " + db::quoteLiteral(*item));
   if (found.eof()) raiseMessage("Z7.Corvane.0281", n);
   const Variant leaf = found.field("blnEnd").value();
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0280", n);
@@ -71,7 +71,7 @@ void checkLineStandard(FuncCall& call, const VoucherSaveRequest& request, const 
                                   Factor::of(Variant(line.attribute("dblNumber"))),
                                   request.row.attribute("strBill"),
                                   Factor::of(Variant(request.row.attribute("fltRate")))};
-  const StandardCheckResult result = CheckExpenseStand(call.CN, checked);
+  const StandardCheckResult result = CheckExpenseStand(call.connection, checked);
   if (!result.exceeded()) return;
   const std::string finding = GetResString("Z7.Corvane.0279", "", n, result.message);
   if (result.strict) raiseBusiness(finding);
@@ -90,7 +90,7 @@ std::string voucherAmountValue(FuncCall& call, const VoucherSaveRequest& request
                                const VoucherLineAmounts& amounts) {
   if (amounts.second) return amounts.second->toString();
   if (line.hasAttribute("dblVouch") &&
-      HasAmountBand(call.CN, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
+      HasAmountBand(call.connection, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
     raiseMessage("Z7.Corvane.0282");
   }
   return "Null";
@@ -129,12 +129,12 @@ class ClaimSaveSteps : public VoucherSaveSteps {
  public:
   explicit ClaimSaveSteps(CExpense& claim) : VoucherSaveSteps(kClaimSaveRules), claim_(claim) {}
 
-  const VoucherKind& kindOf(const XmlNode& row) const override { return ClaimKind(row.attribute("strTypeCode")); }
+  const VoucherKind& kindOf(const XmlNode& row) const override { return claimKindOf(row.attribute("strTypeCode")); }
 
   // A stored claim changes only while it is as the client read it, in entry, and without
   // receipt, payment or write-off lines.
   void guardStored(FuncCall& call, const VoucherSaveRequest& request) override {
-    const RowVersion version = requireRowVersion(required(request.row, "ts"), rules().staleRowVersion);
+    const RowVersion version = requireRowVersion(FuncInput(request.row).attribute("ts"), rules().staleRowVersion);
     const std::string guid = db::quoteLiteral(request.guid);
     const db::Recordset stored =
         requireRecord(call,
@@ -147,7 +147,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
       raiseMessage("Z7.Corvane.0245");
     }
     for (const char* table : {"KX_BalanceInfo", "KX_ExpenLoanInfo"}) {
-      if (sql::exists(call.CN, std::string("select top 1 * from ") + table + " where ExpenGUID=" + guid)) {
+      if (sql::exists(call.connection, std::string("select top 1 * from ") + table + " where ExpenGUID=" + guid)) {
         raiseMessage("Z7.Corvane.0332");
       }
     }
@@ -171,8 +171,8 @@ class ClaimSaveSteps : public VoucherSaveSteps {
   // The head's total, when the claim has lines.
   void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
     if (!request.lineAmounts.empty()) {
-      sql::execute(call.CN, "Update KX_ExpenVouch Set dblMoney = " + request.amount.toString() +
-                                " Where GUID = " + db::quoteLiteral(request.guid));
+      sql::execute(call.connection, "Update KX_ExpenVouch Set dblMoney = " + request.amount.toString() +
+                                        " Where GUID = " + db::quoteLiteral(request.guid));
     }
   }
 
@@ -181,9 +181,9 @@ class ClaimSaveSteps : public VoucherSaveSteps {
     claim_.AutoID = autoId;
     claim_.strCardNum = CardNumber(strTypeCode);
     if (warnings_.empty()) return;
-    loadReply(call.oXml,
-              "<?xml version='1.0' encoding='utf-8'?><message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id><text>" +
-                  XmlEncode(warnings_) + "</text></message>");
+    loadReply(call.reply, std::string(kXmlDeclaration) +
+                              "<message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id><text>" + XmlEncode(warnings_) +
+                              "</text></message>");
   }
 
  private:
@@ -195,12 +195,12 @@ class ClaimSaveSteps : public VoucherSaveSteps {
 
 bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveServices& services) {
   ClaimSaveSteps steps(claim);
-  return SaveVoucherWith(steps, call, services);
+  return saveVoucherWith(steps, call, services);
 }
 
-bool SaveExpenseVoucher(CExpense& claim, FuncCall& call) {
+bool saveExpenseVoucher(CExpense& claim, FuncCall& call) {
   return saveExpenseVoucherWith(claim, call, VoucherSaveServices{[&](XmlNode headRow) {
-                                  return claim.InitAudit(call.ologin, call.CN, headRow);
+                                  return claim.InitAudit(call.login, call.connection, headRow);
                                 }});
 }
 

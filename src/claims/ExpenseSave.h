@@ -15,11 +15,11 @@ class CExpense;
 struct FuncCall;
 
 // True when the claim was stored (the reply then holds the warning reply, the last drawn number
-// or nothing); false with the save's error reply, or the numbering's own, in `call.oXml`. A
+// or nothing); false with the save's error reply, or the numbering's own, in `call.reply`. A
 // saved claim becomes the current claim of `claim` (AutoID, strCardNum).
 bool saveExpenseVoucherWith(CExpense& claim, FuncCall& call, const VoucherSaveServices& services);
 
 // "savevouch" with the host's approval flow and the class's submission (InitAudit).
-bool SaveExpenseVoucher(CExpense& claim, FuncCall& call);
+bool saveExpenseVoucher(CExpense& claim, FuncCall& call);
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Locale.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -12,7 +13,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/ErrorReply.h"
-#include "request/Locale.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/SqlGateway.h"
@@ -94,24 +95,24 @@ void readAmountRow(db::Connection& CN, const StandardCheckLine& line, const std:
              : "select dblMoney,dblRate from KX_StandSet where " + condition;
   const db::Recordset rs = sql::open(CN, sql);
   if (rs.eof()) raiseMessage("Z7.Corvane.0037", standard.name);
-  standard.total = line.dblNumber.times(MoneyOf(rs.field("dblMoney").value()), 4);
+  standard.total = line.dblNumber.times(currencyOf(rs.field("dblMoney").value()), 4);
   standard.rate = Factor::of(rs.field("dblRate").value());
 }
 
 // `amount` in the home currency to the cent by the claim's currency; an unknown currency leaves
 // it unconverted.
 Currency homeCurrencyCents(db::Connection& CN, const StandardCheckLine& line, Currency amount) {
-  const std::optional<CurrencyRule> rule = ReadCurrencyRule(CN, line.strBill);
-  return rule ? rule->homeAmount(amount, line.fltRate) : Rounded(amount, 2);
+  const std::optional<CurrencyRule> rule = readCurrencyRule(CN, line.strBill);
+  return rule ? rule->homeAmount(amount, line.fltRate) : rounded(amount, 2);
 }
 
 Currency allowedAmount(Currency money, Currency vouch, const Standard& standard) {
   if (money <= Currency()) return Currency();
   if (money <= standard.total) return money;
   if (vouch > standard.total && vouch != Currency()) {
-    return Rounded(standard.total + standard.rate.percent().times(vouch - standard.total, 4), 2);
+    return rounded(standard.total + standard.rate.percent().times(vouch - standard.total, 4), 2);
   }
-  return Rounded(standard.total, 2);
+  return rounded(standard.total, 2);
 }
 
 void applyStandard(db::Connection& CN, StandardCheckLine line, StandardCheckResult& result) {
@@ -133,12 +134,12 @@ void applyStandard(db::Connection& CN, StandardCheckLine line, StandardCheckResu
     line.dblMoney = homeCurrencyCents(CN, line, line.dblMoney);
     if (line.dblVouch != Currency()) line.dblVouch = homeCurrencyCents(CN, line, line.dblVouch);
   }
-  line.dblMoney = Rounded(line.dblMoney, 2);
-  line.dblVouch = Rounded(line.dblVouch, 2);
+  line.dblMoney = rounded(line.dblMoney, 2);
+  line.dblVouch = rounded(line.dblVouch, 2);
   result.allowed = allowedAmount(line.dblMoney, line.dblVouch, standard);
   if (result.allowed < line.dblMoney) {
-    raiseMessage("Z7.Corvane.0038", GroupedTwoDecimals(line.dblMoney), standard.name,
-                 GroupedTwoDecimals(line.dblMoney - result.allowed));
+    raiseMessage("Z7.Corvane.0038", groupedTwoDecimals(line.dblMoney), standard.name,
+                 groupedTwoDecimals(line.dblMoney - result.allowed));
   }
 }
 
@@ -253,22 +254,18 @@ bool HasAmountBand(db::Connection& CN, const std::string& item, const std::strin
 }
 
 bool GetStand(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, "CExpense", "GetStand",
-      [&] {
-        const XmlNode rows = call.oNode.selectSingleNode("in/Rows");
-        if (!rows) raiseObjectMissing();
-        const std::vector<XmlNode> lines = rows.children();
-        std::string answers;
-        if (!lines.empty()) {
-          const std::string department = lines.front().attribute("strDepartID");
-          const std::string grade = formGrade(call.CN, lines.front().attribute("strLoanID"));
-          for (const XmlNode& line : lines) answers += formAnswer(call.CN, FormLine{line, department, grade});
-        }
-        loadReply(call.oXml, "<Rows>" + answers + "</Rows>");
-        return true;
-      },
-      VoucherFailureText);
+  return voucherMembers("CExpense").answer(call.reply, "GetStand", [&] {
+    const XmlNode rows = FuncInput(call.func).element("in/Rows");
+    const std::vector<XmlNode> lines = rows.children();
+    std::string answers;
+    if (!lines.empty()) {
+      const std::string department = lines.front().attribute("strDepartID");
+      const std::string grade = formGrade(call.connection, lines.front().attribute("strLoanID"));
+      for (const XmlNode& line : lines) answers += formAnswer(call.connection, FormLine{line, department, grade});
+    }
+    loadReply(call.reply, "<Rows>" + answers + "</Rows>");
+    return true;
+  });
 }
 
 }  // namespace corvane

@@ -75,7 +75,7 @@ std::string flagText(const Variant& value) {
 bool isNonZero(Amount value) { return value && *value != Currency(); }
 
 bool claimWithinRights(FuncCall& call, const std::string& guid) {
-  return VoucherRights(call.ologin, kExpenseClaimKind.headTable).containsGuid(call.CN, guid);
+  return VoucherRights(call.login, kExpenseClaimKind.headTable).containsGuid(call.connection, guid);
 }
 
 struct LoanInfoRequest {
@@ -86,9 +86,9 @@ struct LoanInfoRequest {
 };
 
 LoanInfoRequest readLoanInfoRequest(const XmlNode& func) {
-  const XmlNode in = requiredChild(func, "in");
-  LoanInfoRequest request{in.attribute("strLoanID"), in.attribute("GUID"), required(in, "strBill"),
-                          required(in, "fltRate")};
+  const XmlNode in = FuncInput(func).element("in");
+  LoanInfoRequest request{in.attribute("strLoanID"), in.attribute("GUID"), FuncInput(in).attribute("strBill"),
+                          FuncInput(in).attribute("fltRate")};
   if (request.loanId.empty() && request.claim.empty()) raiseMessage("Z7.Corvane.0284");
   request.rate = requiredNumber(request.rate);
   return request;
@@ -116,7 +116,7 @@ std::string currencyCondition(const LoanInfoRequest& request) {
 std::string offerSource(const FuncCall& call, const LoanInfoRequest& request) {
   return "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = "
          "KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN " +
-         VoucherRights(call.ologin, kLoanKind.headTable).source(call.CN) +
+         VoucherRights(call.login, kLoanKind.headTable).source(call.connection) +
          " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
          "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
          db::quoteLiteral(request.loanId) + currencyCondition(request) +
@@ -132,7 +132,7 @@ std::string writeOffsSql(const FuncCall& call, const LoanInfoRequest& request) {
   return std::string(kSelectList) +
          "FROM KX_ExpenLoanInfo INNER JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid "
          "LEFT OUTER JOIN " +
-         VoucherRights(call.ologin, kLoanKind.headTable).source(call.CN) +
+         VoucherRights(call.login, kLoanKind.headTable).source(call.connection) +
          " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
          "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And Expenguid = " + db::quoteLiteral(request.claim) +
          currencyCondition(request) + " Order by dtLoanDate";
@@ -195,15 +195,15 @@ std::string loanRow(const db::Recordset& rs, const LineAmounts& shown) {
 }
 
 bool getLoanInfo(FuncCall& call) {
-  LoanInfoRequest request = readLoanInfoRequest(call.oNode);
+  LoanInfoRequest request = readLoanInfoRequest(call.func);
   const bool offer = !request.loanId.empty();
   // A claim outside the user's data rights is read as one that does not exist: the empty GUID,
   // which no write-off names.
   if (!request.claim.empty() && !claimWithinRights(call, request.claim)) request.claim.clear();
-  db::Recordset rs = sql::open(call.CN, offer ? offerSql(call, request) : writeOffsSql(call, request));
+  db::Recordset rs = sql::open(call.connection, offer ? offerSql(call, request) : writeOffsSql(call, request));
   std::string rows = "<Rows>";
   for (; !rs.eof(); rs.moveNext()) rows += loanRow(rs, offer ? offerAmounts(rs) : writeOffAmounts(rs));
-  loadReply(call.oXml, rows + "</Rows>");
+  loadReply(call.reply, rows + "</Rows>");
   return true;
 }
 
@@ -219,7 +219,7 @@ struct Claim {
 // The claim with the row version `ts`, or the refusal that it changed meanwhile; a claim outside
 // the user's data rights answers as one that does not exist.
 Claim readClaim(FuncCall& call, const std::string& guid, const std::string& ts) {
-  db::Connection& connection = call.CN;
+  db::Connection& connection = call.connection;
   Claim claim{guid, db::quoteLiteral(guid), false, {}};
   const RowVersion version = requireRowVersion(ts, "Z7.Corvane.0286");
   const std::string where = " where guid=" + claim.literal + " and " + version.condition();
@@ -285,7 +285,7 @@ void undoLoanSettle(db::Connection& connection, Currency written, const std::str
       sql::open(connection, "Select Isnull(dblMoney ,0) As dblMoney From KX_LoanVouch_Sub Where GUID = " + lineLiteral);
   if (rs.eof()) raiseMessage("Z7.Corvane.0285");
   const std::string repaid =
-      MoneyOf(rs.field("dblMoney").value()) != Currency() ? "dblReturn - " + written.toString() : "0";
+      currencyOf(rs.field("dblMoney").value()) != Currency() ? "dblReturn - " + written.toString() : "0";
   sql::execute(connection,
                "Update KX_LoanVouch_Sub Set blnSettle = 0 ,dblReturn = " + repaid + " Where GUID = " + lineLiteral);
   const std::string loan = parentOf(lineLiteral);
@@ -302,7 +302,7 @@ void undoAppliedWriteOffs(db::Connection& connection, const Claim& claim, int na
   if (all.recordCount() < namedWriteOffs) raiseMessage("Z7.Corvane.0286");
   std::vector<std::pair<Currency, std::string>> applied;
   for (db::Recordset rs = sql::open(connection, select + " and blnused in (1,0)"); !rs.eof(); rs.moveNext()) {
-    applied.emplace_back(MoneyOf(rs.field("dblJE").value()), NullToStr(rs.field("LoanSubguid").value()));
+    applied.emplace_back(currencyOf(rs.field("dblJE").value()), NullToStr(rs.field("LoanSubguid").value()));
   }
   for (const auto& [written, line] : applied) undoLoanSettle(connection, written, line);
 }
@@ -334,8 +334,9 @@ struct WriteOff {
 // line marked used needs none). Its amount is a plain amount ("Z7.Corvane.0730"), never below zero
 // ("Z7.Corvane.0731"); an empty one counts 0.
 std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
-  WriteOff writeOff{row.attribute("GUID"), writeOffMode(required(row, "blnUsed")), Currency(), rowLabel(position)};
-  const std::string amount = required(row, "dblRetValue");
+  WriteOff writeOff{row.attribute("GUID"), writeOffMode(FuncInput(row).attribute("blnUsed")), Currency(),
+                    rowLabel(position)};
+  const std::string amount = FuncInput(row).attribute("dblRetValue");
   if (!amount.empty()) writeOff.amount = requireAmount(amount, "dblRetValue", writeOff.label);
   if (writeOff.mode != WriteOffMode::Used && writeOff.amount == Currency()) return std::nullopt;
   if (writeOff.amount < Currency()) requirePositiveAmount(amount, "dblRetValue", writeOff.label);
@@ -344,8 +345,8 @@ std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
 
 // Whether the claim's offer (GetLoanInfo, as the stored claim asks for it) lists the loan line.
 bool offered(FuncCall& call, const Claim& claim, const std::string& line) {
-  return sql::exists(call.CN, "Select KX_LoanVouch_Sub.GUID " + offerSource(call, claim.offer) +
-                                  " And KX_LoanVouch_Sub.GUID = " + db::quoteLiteral(line));
+  return sql::exists(call.connection, "Select KX_LoanVouch_Sub.GUID " + offerSource(call, claim.offer) +
+                                          " And KX_LoanVouch_Sub.GUID = " + db::quoteLiteral(line));
 }
 
 // The write-offs of the rows, before anything is changed: each names a line that the claim's
@@ -368,9 +369,9 @@ void refuseBeyondOpen(db::Connection& connection, const WriteOff& writeOff) {
   const db::Recordset rs = sql::open(
       connection, "Select dblMoney,dblReturn From KX_LoanVouch_Sub Where GUID = " + db::quoteLiteral(writeOff.line));
   const Currency open =
-      rs.eof() ? Currency() : MoneyOf(rs.field("dblMoney").value()) - MoneyOf(rs.field("dblReturn").value());
+      rs.eof() ? Currency() : currencyOf(rs.field("dblMoney").value()) - currencyOf(rs.field("dblReturn").value());
   if (writeOff.amount > open) {
-    raiseMessage("Z7.Corvane.0741", writeOff.label, GroupedTwoDecimals(writeOff.amount), GroupedTwoDecimals(open));
+    raiseMessage("Z7.Corvane.0741", writeOff.label, groupedTwoDecimals(writeOff.amount), groupedTwoDecimals(open));
   }
 }
 
@@ -432,16 +433,19 @@ Currency sum(db::Connection& connection, const std::string& sql) {
 void settleClaim(FuncCall& call, const Claim& claim) {
   const std::string balances = "Select Sum(isnull(dblMoney,0)) As A From KX_BalanceInfo Where intIOType = ";
   const Currency total =
-      sum(call.CN, "Select Sum(isnull(dblJE,0)) AS A From KX_ExpenLoanInfo Where ExpenGUID = " + claim.literal) -
-      sum(call.CN, balances + "1 And ExpenGUID = " + claim.literal) +
-      sum(call.CN, balances + "2 And ExpenGUID = " + claim.literal);
-  const std::string verifier = total == Currency() ? "Null" : db::quoteLiteral(call.ologin.UserName());
-  sql::execute(call.CN, "Update KX_ExpenVouch Set strVerifier=" + verifier +
-                            ",blnSettle = (Case When (case left(strtypecode,1) when 1 then -isnull(dblmoney,0) else "
-                            "isnull(dblmoney,0) end) = " +
-                            CStr(Variant(total)) + " Then 1 Else 0 End) Where GUID = " + claim.literal);
-  sql::execute(call.CN, "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " +
-                            claim.literal);
+      sum(call.connection,
+          "Select Sum(isnull(dblJE,0)) AS A From KX_ExpenLoanInfo Where ExpenGUID = " + claim.literal) -
+      sum(call.connection, balances + "1 And ExpenGUID = " + claim.literal) +
+      sum(call.connection, balances + "2 And ExpenGUID = " + claim.literal);
+  const std::string verifier = total == Currency() ? "Null" : db::quoteLiteral(call.login.UserName());
+  sql::execute(call.connection,
+               "Update KX_ExpenVouch Set strVerifier=" + verifier +
+                   ",blnSettle = (Case When (case left(strtypecode,1) when 1 then -isnull(dblmoney,0) else "
+                   "isnull(dblmoney,0) end) = " +
+                   CStr(Variant(total)) + " Then 1 Else 0 End) Where GUID = " + claim.literal);
+  sql::execute(
+      call.connection,
+      "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + claim.literal);
 }
 
 std::vector<XmlNode> saveRows(const XmlNode& in) {
@@ -458,29 +462,29 @@ std::vector<XmlNode> namedRows(const std::vector<XmlNode>& rows) {
 }
 
 bool saveLoanInfo(FuncCall& call, std::string& right) {
-  const XmlNode in = requiredChild(call.oNode, "in");
+  const XmlNode in = FuncInput(call.func).element("in");
   const std::string guid = in.attribute("GUID");
-  const std::string ts = required(in, "ts");
-  const bool removeAll = required(in, "del") == "1";
+  const std::string ts = FuncInput(in).attribute("ts");
+  const bool removeAll = FuncInput(in).attribute("del") == "1";
   const Claim claim = readClaim(call, guid, ts);
   right = claim.approved ? kApprovedRight : kUnapprovedRight;
-  if (!ApplyTask(&call.ologin, right, call.oXml)) return false;
+  if (!ApplyTask(&call.login, right, call.reply)) return false;
   // A posted claim's write-offs are in its ledger voucher: they stay as they are.
-  refusePostedClaim(call.CN, claim.guid);
+  refusePostedClaim(call.connection, claim.guid);
 
   const std::vector<XmlNode> rows = saveRows(in);
   const std::vector<XmlNode> named = namedRows(rows);
-  const int namedWriteOffs = named.empty() ? 0 : checkRowVersions(call.CN, named);
+  const int namedWriteOffs = named.empty() ? 0 : checkRowVersions(call.connection, named);
   const std::vector<WriteOff> writeOffs = removeAll ? std::vector<WriteOff>{} : readWriteOffs(call, claim, rows);
-  undoAppliedWriteOffs(call.CN, claim, namedWriteOffs);
-  sql::execute(call.CN, "Delete KX_ExpenLoanInfo Where Expenguid = " + claim.literal);
+  undoAppliedWriteOffs(call.connection, claim, namedWriteOffs);
+  sql::execute(call.connection, "Delete KX_ExpenLoanInfo Where Expenguid = " + claim.literal);
   for (const WriteOff& writeOff : writeOffs) {
-    if (writeOff.mode != WriteOffMode::Used) refuseBeyondOpen(call.CN, writeOff);
+    if (writeOff.mode != WriteOffMode::Used) refuseBeyondOpen(call.connection, writeOff);
     // Asked before the insert, which adds this claim's own applied row.
     const bool elsewhere = claim.approved && writeOff.mode != WriteOffMode::Partial &&
-                           writtenOffElsewhere(call.CN, db::quoteLiteral(writeOff.line));
-    insertWriteOff(call.CN, claim, writeOff);
-    if (claim.approved) applyWriteOff(call.CN, writeOff, elsewhere);
+                           writtenOffElsewhere(call.connection, db::quoteLiteral(writeOff.line));
+    insertWriteOff(call.connection, claim, writeOff);
+    if (claim.approved) applyWriteOff(call.connection, writeOff, elsewhere);
   }
   // Write-offs lower what the claim pays out: never below what went to the bank already. Lines
   // not sent yet may still be corrected; the net-bank payment refuses those beyond it.
@@ -495,15 +499,14 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
 }  // namespace
 
 bool GetLoanInfo(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kClassName, "GetLoanInfo", [&] { return getLoanInfo(call); }, VoucherFailureText);
+  return voucherMembers(kClassName).answer(call.reply, "GetLoanInfo", [&] { return getLoanInfo(call); });
 }
 
 bool SaveLoanInfo(FuncCall& call) {
   std::string right;
-  const bool answer = answerAsMember(
-      call.oXml, kClassName, "SaveLoanInfo", [&] { return saveLoanInfo(call, right); }, VoucherFailureText);
-  FreeTask(&call.ologin, right);
+  const bool answer =
+      voucherMembers(kClassName).answer(call.reply, "SaveLoanInfo", [&] { return saveLoanInfo(call, right); });
+  FreeTask(&call.login, right);
   return answer;
 }
 

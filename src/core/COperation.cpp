@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"
@@ -21,10 +21,11 @@ namespace {
 
 // The error ids of these members name the options class, as the web pages expect.
 constexpr std::string_view kErrorClass = "CChoice";
+constexpr MemberAnswers kMembers{.className = kErrorClass};
 
-constexpr std::array kFuncTable = {
-    FuncEntry<COperation>{"edit", &COperation::recordEdit, true},
-    FuncEntry<COperation>{"get", &COperation::recordGet},
+constexpr FuncEntry<COperation> kFuncTable[] = {
+    {.name = "edit", .member = &COperation::recordEdit, .writes = true},
+    {.name = "get", .member = &COperation::recordGet},
 };
 
 constexpr std::array kConstraints = {
@@ -101,7 +102,7 @@ RowStatement deleteStatement(XmlNode row) {
 RowStatement operationTypeStatement(FuncCall& call, XmlNode row) {
   const char kind = kindOf(row);  // checked for every row, deletes included
   switch (rowOperation(row)) {
-    case RowOperation::Insert: return insertStatement(call.CN, kind, row);
+    case RowOperation::Insert: return insertStatement(call.connection, kind, row);
     case RowOperation::Update: return updateStatement(kind, row);
     case RowOperation::Delete: return deleteStatement(row);
   }
@@ -122,12 +123,12 @@ bool COperation::recordEdit(FuncCall& call) {
 }
 
 bool COperation::recordGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kErrorClass, "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN,
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection,
                                  "SELECT intType,strCode,strName,strShowID,strShowName,strPrintID ,strPrintName "
                                  ",strLink,ts From vwKXOperaType Where LocaleID=" +
                                      db::quoteLiteral(gLocaleID));
-    ReplyRows(call.oXml, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }

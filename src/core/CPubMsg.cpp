@@ -21,40 +21,40 @@ namespace {
 // The reply of a func that failed without one. The func's name is escaped, so that any name
 // still gives a well-formed reply.
 std::string pubFailReply(std::string_view funcName) {
-  return "<?xml version='1.0' encoding='utf-8'?><error><id>Corvane:CPubMsg:pubHandle:" +
-         XmlEncode(std::string(funcName)) + "</id><text>" + GetResString("Z7.Corvane.0002") + "</text></error>";
+  return std::string(kXmlDeclaration) + "<error><id>Corvane:CPubMsg:pubHandle:" + XmlEncode(std::string(funcName)) +
+         "</id><text>" + GetResString("Z7.Corvane.0002") + "</text></error>";
 }
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CPubMsg>{"edittimeget", &CPubMsg::editTimeGet},
-    FuncEntry<CPubMsg>{"ztinfoget", &CPubMsg::ztInfoGet},
-    FuncEntry<CPubMsg>{"menuget", &CPubMsg::menuGet},
-    FuncEntry<CPubMsg>{"ztget", &CPubMsg::ztGet},
-    FuncEntry<CPubMsg>{"accget", &CPubMsg::accGet},
-    FuncEntry<CPubMsg>{"accget2", &CPubMsg::accGet2},
-    FuncEntry<CPubMsg>{"authget", &CPubMsg::authGet},
-    FuncEntry<CPubMsg>{"currencyget", &CPubMsg::currencyGet},
-    FuncEntry<CPubMsg>{"hlget", &CPubMsg::hlGet},
-    FuncEntry<CPubMsg>{"selectget", &CPubMsg::selectGet},
-    FuncEntry<CPubMsg>{"refer", &CPubMsg::itemRefer},
-    FuncEntry<CPubMsg>{"userdefcheck", &CPubMsg::userdefCheck},
-    FuncEntry<CPubMsg>{"userdefdata", &CPubMsg::userdefData},
-    FuncEntry<CPubMsg>{"refercheck", &CPubMsg::referCheck},
-    FuncEntry<CPubMsg>{"rptcolumnget", &CPubMsg::RptColumnGet},
-    FuncEntry<CPubMsg>{"rptcolumnset", &CPubMsg::RptColumnSet},
-    FuncEntry<CPubMsg>{"vchmoduleget", &CPubMsg::VchModuleGet},
-    FuncEntry<CPubMsg>{"vchmodulelistget", &CPubMsg::VchModuleListGet},
-    FuncEntry<CPubMsg>{"vchnoformatget", &CPubMsg::VchNoFormatGet},
-    FuncEntry<CPubMsg>{"vchnoget", &CPubMsg::VchNoGet},
-    FuncEntry<CPubMsg>{"vchprintdataget", &CPubMsg::VchPrintDataGet},
-    FuncEntry<CPubMsg>{"vchprintdataset", &CPubMsg::VchPrintDataSet},
-    FuncEntry<CPubMsg>{"vchfixeddataget", &CPubMsg::VchFixedDataGet},
-    FuncEntry<CPubMsg>{"vchlogoget", &CPubMsg::VchLogoGet},
-    FuncEntry<CPubMsg>{"vchgetloanheaddata", &CPubMsg::LoanHeadData},
-    FuncEntry<CPubMsg>{"vchgetloanbodydata", &CPubMsg::LoanBodyData},
-    FuncEntry<CPubMsg>{"vchgetexpenheaddata", &CPubMsg::ExpenseHeadData},
-    FuncEntry<CPubMsg>{"vchgetExpenbodydata", &CPubMsg::ExpenseBodyData},
-    FuncEntry<CPubMsg>{"addlock", &CPubMsg::addLock},
+constexpr FuncEntry<CPubMsg> kFuncTable[] = {
+    {.name = "edittimeget", .member = &CPubMsg::editTimeGet},
+    {.name = "ztinfoget", .member = &CPubMsg::ztInfoGet},
+    {.name = "menuget", .member = &CPubMsg::menuGet},
+    {.name = "ztget", .member = &CPubMsg::ztGet},
+    {.name = "accget", .member = &CPubMsg::accGet},
+    {.name = "accget2", .member = &CPubMsg::accGet2},
+    {.name = "authget", .member = &CPubMsg::authGet},
+    {.name = "currencyget", .member = &CPubMsg::currencyGet},
+    {.name = "hlget", .member = &CPubMsg::hlGet},
+    {.name = "selectget", .member = &CPubMsg::selectGet},
+    {.name = "refer", .member = &CPubMsg::itemRefer},
+    {.name = "userdefcheck", .member = &CPubMsg::userdefCheck},
+    {.name = "userdefdata", .member = &CPubMsg::userdefData},
+    {.name = "refercheck", .member = &CPubMsg::referCheck},
+    {.name = "rptcolumnget", .member = &CPubMsg::RptColumnGet},
+    {.name = "rptcolumnset", .member = &CPubMsg::RptColumnSet},
+    {.name = "vchmoduleget", .member = &CPubMsg::VchModuleGet},
+    {.name = "vchmodulelistget", .member = &CPubMsg::VchModuleListGet},
+    {.name = "vchnoformatget", .member = &CPubMsg::VchNoFormatGet},
+    {.name = "vchnoget", .member = &CPubMsg::VchNoGet},
+    {.name = "vchprintdataget", .member = &CPubMsg::VchPrintDataGet},
+    {.name = "vchprintdataset", .member = &CPubMsg::VchPrintDataSet},
+    {.name = "vchfixeddataget", .member = &CPubMsg::VchFixedDataGet},
+    {.name = "vchlogoget", .member = &CPubMsg::VchLogoGet},
+    {.name = "vchgetloanheaddata", .member = &CPubMsg::loanHeadData},
+    {.name = "vchgetloanbodydata", .member = &CPubMsg::loanBodyData},
+    {.name = "vchgetexpenheaddata", .member = &CPubMsg::expenseHeadData},
+    {.name = "vchgetExpenbodydata", .member = &CPubMsg::expenseBodyData},
+    {.name = "addlock", .member = &CPubMsg::addLock},
 };
 
 }  // namespace
@@ -71,12 +71,12 @@ const FrameSettings CPubMsg::kFrame{
 const std::span<const FuncEntry<CPubMsg>> CPubMsg::kFuncs = kFuncTable;
 
 bool CPubMsg::editTimeGet(FuncCall& call) {
-  return corvane::editTimeGet(call.oNode, call.oXml, clientFolderOf(call.ologin));
+  return corvane::editTimeGet(call.func, call.reply, clientFolderOf(call.login));
 }
 
 // The embedded login object's connection look-up does not depend on who is logged in, so the
 // request's own object answers as a new one would.
-bool CPubMsg::ztInfoGet(FuncCall& call) { return corvane::ztInfoGet(call.oNode, call.oXml, call.ologin); }
+bool CPubMsg::ztInfoGet(FuncCall& call) { return corvane::ztInfoGet(call.func, call.reply, call.login); }
 
 bool CPubMsg::menuGet(FuncCall& call) { return corvane::menuGet(call); }
 bool CPubMsg::ztGet(FuncCall& call) { return corvane::ztGet(call); }
@@ -94,38 +94,40 @@ bool CPubMsg::RptColumnGet(FuncCall& call) { return corvane::RptColumnGet(call);
 bool CPubMsg::RptColumnSet(FuncCall& call) { return corvane::RptColumnSet(call); }
 bool CPubMsg::addLock(FuncCall& call) { return corvane::addLock(call); }
 
-bool CPubMsg::VchModuleGet(FuncCall& call) { return ServeTemplate(call); }
+bool CPubMsg::VchModuleGet(FuncCall& call) { return serveTemplate(call); }
 
 bool CPubMsg::VchModuleListGet(FuncCall& call) {
-  return pub::served(call, "VchModuleListGet", "Z7.Corvane.0092", AnswerTemplateList);
+  return pub::kMembers.answer(call.reply, "VchModuleListGet", "Z7.Corvane.0092", [&] { answerTemplateList(call); });
 }
 
-bool CPubMsg::VchNoFormatGet(FuncCall& call) { return ServeNumberFormat(call); }
+bool CPubMsg::VchNoFormatGet(FuncCall& call) { return serveNumberFormat(call); }
 
-bool CPubMsg::VchNoGet(FuncCall& call) { return ServeVoucherNumber(call); }
+bool CPubMsg::VchNoGet(FuncCall& call) { return serveVoucherNumber(call); }
 
 bool CPubMsg::VchPrintDataGet(FuncCall& call) {
-  return pub::served(call, "VchPrintDataGet", "Z7.Corvane.0097", AnswerPrintFormat);
+  return pub::kMembers.answer(call.reply, "VchPrintDataGet", "Z7.Corvane.0097", [&] { answerPrintFormat(call); });
 }
 
 bool CPubMsg::VchPrintDataSet(FuncCall& call) {
-  return pub::served(call, "VchPrintDataSet", "Z7.Corvane.0098", StorePrintFormat);
+  return pub::kMembers.answer(call.reply, "VchPrintDataSet", "Z7.Corvane.0098", [&] { storePrintFormat(call); });
 }
 
 bool CPubMsg::VchFixedDataGet(FuncCall& call) {
-  return pub::served(call, "VchFixedDataGet", "Z7.Corvane.0096", AnswerFixedData);
+  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { answerFixedData(call); });
 }
 
 // The logo's failures carry the fixed-data id, as the web pages expect.
-bool CPubMsg::VchLogoGet(FuncCall& call) { return pub::served(call, "VchFixedDataGet", "Z7.Corvane.0096", AnswerLogo); }
+bool CPubMsg::VchLogoGet(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchFixedDataGet", "Z7.Corvane.0096", [&] { answerLogo(call); });
+}
 
 // No voucher passes from one func to the next: each read names its own voucher.
-bool CPubMsg::LoanHeadData(FuncCall& call) { return ReadVoucherHead(kLoanReads, call, "", nullptr); }
+bool CPubMsg::loanHeadData(FuncCall& call) { return readVoucherHead(kLoanReads, call, "", nullptr); }
 
-bool CPubMsg::LoanBodyData(FuncCall& call) { return ReadVoucherBody(kLoanReads, call, ""); }
+bool CPubMsg::loanBodyData(FuncCall& call) { return readVoucherBody(kLoanReads, call, ""); }
 
-bool CPubMsg::ExpenseHeadData(FuncCall& call) { return ReadVoucherHead(kClaimReads, call, "", nullptr); }
+bool CPubMsg::expenseHeadData(FuncCall& call) { return readVoucherHead(kClaimReads, call, "", nullptr); }
 
-bool CPubMsg::ExpenseBodyData(FuncCall& call) { return ReadVoucherBody(kClaimReads, call, ""); }
+bool CPubMsg::expenseBodyData(FuncCall& call) { return readVoucherBody(kClaimReads, call, ""); }
 
 }  // namespace corvane

@@ -5,9 +5,9 @@
 // current voucher, so that a page can show a voucher without holding the voucher class's right.
 //
 // Every member answers true, or false after loading its own error reply
-// ("Corvane:CPubMsg:<procedure>:<number>", business failures with number 0) into `call.oXml`.
+// ("Corvane:CPubMsg:<procedure>:<number>", business failures with number 0) into `call.reply`.
 // VchModuleGet, VchNoGet and VchNoFormatGet answer through the voucher services' own functions
-// (ServeTemplate, ServeNumberFormat, ServeVoucherNumber), which the voucher classes and the
+// (serveTemplate, serveNumberFormat, serveVoucherNumber), which the voucher classes and the
 // voucher save call too, the save with func elements of its own making.
 
 #include <span>
@@ -45,10 +45,10 @@ class CPubMsg : public FramedClass<CPubMsg> {
   bool VchPrintDataSet(FuncCall& call);
   bool VchFixedDataGet(FuncCall& call);
   bool VchLogoGet(FuncCall& call);
-  bool LoanHeadData(FuncCall& call);
-  bool LoanBodyData(FuncCall& call);
-  bool ExpenseHeadData(FuncCall& call);
-  bool ExpenseBodyData(FuncCall& call);
+  bool loanHeadData(FuncCall& call);
+  bool loanBodyData(FuncCall& call);
+  bool expenseHeadData(FuncCall& call);
+  bool expenseBodyData(FuncCall& call);
   bool addLock(FuncCall& call);
 };
 

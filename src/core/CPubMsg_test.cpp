@@ -335,10 +335,10 @@ TEST_F(PubMsgTest, TemplateRightsStatementsHonourTheList) {
     const char* ids;
   };
   const Case cases[] = {
-      {TemplateListSql("KX01", 0, ""), "11"},       {TemplateListSql("KX01", 0, "1=2"), ""},
-      {TemplateListSql("KX01", 1, "12,31"), "12"},  {DefaultTemplateSql("KX03", "32"), ""},
-      {DefaultTemplateSql("KX03", "31,32"), "31"},  {AllowedTemplateSql("KX01", "11,12", "12"), "12"},
-      {AllowedTemplateSql("KX01", "11", "12"), ""},
+      {templateListSql("KX01", 0, ""), "11"},       {templateListSql("KX01", 0, "1=2"), ""},
+      {templateListSql("KX01", 1, "12,31"), "12"},  {defaultTemplateSql("KX03", "32"), ""},
+      {defaultTemplateSql("KX03", "31,32"), "31"},  {allowedTemplateSql("KX01", "11,12", "12"), "12"},
+      {allowedTemplateSql("KX01", "11", "12"), ""},
   };
   db::Connection connection;
   connection.open(account_.connectString());

@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using db::quoteLiteral;
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
 constexpr int kErrFileNotFound = 53;
 constexpr int kLoginCheckTimeout = 60;
 
@@ -93,7 +92,7 @@ std::string checkedUserName(db::Connection& cn, const std::string& uid, const st
       sql::open(cn, "SELECT cUser_Name,cPassword FROM UA_User WHERE cUser_ID=" + quoteLiteral(uid));
   if (user.eof()) raiseMessageNumbered(0, "Z7.Corvane.0084");
   const Variant& stored = user.field("cPassword").value();
-  if (!codec.Matches(stored.isNull() ? std::string() : CStr(stored), pwd)) {
+  if (!codec.matches(stored.isNull() ? std::string() : CStr(stored), pwd)) {
     raiseMessageNumbered(0, "Z7.Corvane.0084");
   }
   return NullToStr(user.field("cUser_Name").value());
@@ -223,20 +222,20 @@ std::filesystem::path clientFolderOf(const LoginContext& ologin) {
 }
 
 bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& clientFolder) {
-  return pub::served(oXml, "editTimeGet", [&] {
-    const fs::path file = packageFile(pub::inputOf(oNode).text(), clientFolder);
-    loadReply(oXml, std::string(kDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
+  return pub::kMembers.answer(oXml, "editTimeGet", [&] {
+    const fs::path file = packageFile(pub::input(oNode).text("in"), clientFolder);
+    loadReply(oXml, std::string(kXmlDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
     return true;
   });
 }
 
 bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
-  return pub::served(oXml, "ztInfoGet", [&] {
+  return pub::kMembers.answer(oXml, "ztInfoGet", [&] {
     const std::string connectString = resolvedSystemConnection(lookup);
-    const XmlNode in = pub::inputOf(oNode);
-    const std::string uid = pub::requiredChild(in, "uid").text();
-    const std::string pwd = trimmed(pub::requiredChild(in, "pwd").text());
-    pub::requiredChild(in, "sys");
+    const FuncInput in = pub::input(oNode).at("in");
+    const std::string uid = in.text("uid");
+    const std::string pwd = trimmed(in.text("pwd"));
+    in.element("sys");
 
     db::Connection cn;
     cn.setConnectionTimeout(kLoginCheckTimeout);
@@ -247,31 +246,33 @@ bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
     const std::string userName = checkedUserName(cn, uid, pwd, *lookup.host().passwordCodec());
     db::Recordset rows = sql::open(cn, accountQuery(uid, groupList(cn, uid)));
     if (rows.eof()) raiseMessageNumbered(0, "Z7.Corvane.0085");
-    loadReply(oXml, std::string(kDeclaration) + "<info><user" + attr("id", uid) + attr("name", userName) + "/><zts>" +
-                        accountYears(rows) + "</zt></zts></info>");
+    loadReply(oXml, std::string(kXmlDeclaration) + "<info><user" + attr("id", uid) + attr("name", userName) +
+                        "/><zts>" + accountYears(rows) + "</zt></zts></info>");
     return true;
   });
 }
 
 bool menuGet(FuncCall& call) {
-  return pub::served(call.oXml, "menuGet", [&] {
-    const LoginContext& ologin = call.ologin;
-    const std::string menu = call.host().navigator(call.CN)->LoadMenu1(
-        true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.HostContextName());
-    const bool alert = isTrueText(GetAccInfo("blnAutoAlert", call.CN, "KX"));
-    loadReply(call.oXml, std::string(kDeclaration) + "<menu" + contextAttributes(ologin) +
-                             attr("isalert", flag(alert)) + ">" + menu + "</menu>");
+  return pub::kMembers.answer(call.reply, "menuGet", [&] {
+    const LoginContext& ologin = call.login;
+    const std::string menu =
+        call.host()
+            .navigator(call.connection)
+            ->LoadMenu1(true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.hostContextName());
+    const bool alert = isTrueText(GetAccInfo("blnAutoAlert", call.connection, "KX"));
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<menu" + contextAttributes(ologin) +
+                              attr("isalert", flag(alert)) + ">" + menu + "</menu>");
     return true;
   });
 }
 
 bool ztGet(FuncCall& call) {
-  return pub::served(call.oXml, "ztGet", [&] {
-    const LoginContext& ologin = call.ologin;
-    loadReply(call.oXml, std::string(kDeclaration) + "<ztinfo" + contextAttributes(ologin) +
-                             accountAttributes(call.CN, ologin.AccountId()) +
-                             periodBound(call.CN, ologin, "dbegin", "") +
-                             periodBound(call.CN, ologin, "dend", " desc") + "/>");
+  return pub::kMembers.answer(call.reply, "ztGet", [&] {
+    const LoginContext& ologin = call.login;
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<ztinfo" + contextAttributes(ologin) +
+                              accountAttributes(call.connection, ologin.AccountId()) +
+                              periodBound(call.connection, ologin, "dbegin", "") +
+                              periodBound(call.connection, ologin, "dend", " desc") + "/>");
     return true;
   });
 }

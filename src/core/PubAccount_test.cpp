@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string encoded(const std::string& password) {
-  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).Encode(password);
+  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).encode(password);
 }
 
 // --- edittimeget ---------------------------------------------------------------------------
@@ -37,7 +37,7 @@ class EditTime : public testing::Test {
   }
 
   PubAnswer ask(const std::string& folder) {
-    return pub_.serve([&](FuncCall& call) { return editTimeGet(call.oNode, call.oXml, client_); },
+    return pub_.serve([&](FuncCall& call) { return editTimeGet(call.func, call.reply, client_); },
                       "<func name='edittimeget'><in>" + XmlEncode(folder) + "</in></func>");
   }
 
@@ -78,7 +78,7 @@ TEST_F(EditTime, RefusesEveryFolderOutsideTheClientFolder) {
 TEST_F(EditTime, AMissingPackageOrInputIsAnError) {
   fs::create_directories(client_ / "empty");
   EXPECT_EQ("Corvane:CPubMsg:editTimeGet:53", ask((client_ / "empty").string()).at("id"));
-  const PubAnswer noInput = pub_.serve([&](FuncCall& call) { return editTimeGet(call.oNode, call.oXml, client_); },
+  const PubAnswer noInput = pub_.serve([&](FuncCall& call) { return editTimeGet(call.func, call.reply, client_); },
                                        "<func name='edittimeget'/>");
   EXPECT_FALSE(noInput.ok);
   EXPECT_EQ("Corvane:CPubMsg:editTimeGet:91", noInput.at("id"));
@@ -110,7 +110,7 @@ class LoginCheck : public testing::Test {
   std::unique_ptr<EmbeddedLoginContext> newLoginObject() { return pub_.account().logIn(); }
 
   PubAnswer check(const std::string& uid, const std::string& pwd) {
-    return pub_.serve([&](FuncCall& call) { return ztInfoGet(call.oNode, call.oXml, *newLoginObject()); },
+    return pub_.serve([&](FuncCall& call) { return ztInfoGet(call.func, call.reply, *newLoginObject()); },
                       "<func name='ztinfoget'><in><uid>" + XmlEncode(uid) + "</uid><pwd>" + XmlEncode(pwd) +
                           "</pwd><sys>KX</sys></in></func>");
   }
@@ -186,7 +186,7 @@ class FailingLookup final : public LoginContext {
  public:
   std::string MachineName() const override { return {}; }
   void ResolveConnectString(std::string& key) override { key = "Lookup FAILED"; }
-  std::string HostContextName() const override { return {}; }
+  std::string hostContextName() const override { return {}; }
   std::string LastErrorText() const override { return {}; }
   std::string PubsInitText() const override { return {}; }
   std::string AccountId() const override { return {}; }
@@ -213,7 +213,7 @@ class FailingLookup final : public LoginContext {
 TEST_F(LoginCheck, AFailedLookupOfTheSystemDatabase) {
   FailingLookup lookup;
   const PubAnswer answer =
-      pub_.serve([&](FuncCall& call) { return ztInfoGet(call.oNode, call.oXml, lookup); },
+      pub_.serve([&](FuncCall& call) { return ztInfoGet(call.func, call.reply, lookup); },
                  "<func name='ztinfoget'><in><uid>demo</uid><pwd>demo</pwd><sys>KX</sys></in></func>");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ("Corvane:CPubMsg:ztInfoGet:0", answer.at("id"));
@@ -223,7 +223,7 @@ TEST_F(LoginCheck, AFailedLookupOfTheSystemDatabase) {
 
 TEST_F(LoginCheck, AMissingInputIsARunTimeError) {
   const PubAnswer answer =
-      pub_.serve([&](FuncCall& call) { return ztInfoGet(call.oNode, call.oXml, *newLoginObject()); },
+      pub_.serve([&](FuncCall& call) { return ztInfoGet(call.func, call.reply, *newLoginObject()); },
                  "<func name='ztinfoget'><in><uid>demo</uid><pwd>demo</pwd></in></func>");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ("Corvane:CPubMsg:ztInfoGet:91", answer.at("id"));

@@ -9,7 +9,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
 constexpr std::int32_t kMaxMode = 255;
 
 std::uint8_t modeOf(const std::string& text) {
@@ -21,22 +20,9 @@ std::uint8_t modeOf(const std::string& text) {
   return static_cast<std::uint8_t>(mode);
 }
 
-// Runs the member; a failure without a description takes the text of `messageId`.
-template <class Work>
-bool servedWithMessage(FuncCall& call, std::string_view procedure, const std::string& messageId, Work&& work) {
-  return pub::served(call.oXml, procedure, [&] {
-    try {
-      return work();
-    } catch (const RuntimeError& error) {
-      if (!error.description().empty()) throw;
-      raiseMessageNumbered(error.number(), messageId);
-    }
-  });
-}
-
 std::unique_ptr<ColumnSet> readyService(FuncCall& call, const std::string& messageId) {
   std::unique_ptr<ColumnSet> service = call.host().columnSet();
-  if (!service->init(call.ologin.ConnectString(), call.ologin.UserId())) raiseMessageNumbered(0, messageId);
+  if (!service->init(call.login.ConnectString(), call.login.UserId())) raiseMessageNumbered(0, messageId);
   return service;
 }
 
@@ -44,26 +30,25 @@ std::unique_ptr<ColumnSet> readyService(FuncCall& call, const std::string& messa
 
 bool RptColumnGet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0090";
-  return servedWithMessage(call, "RptColumnGet", message, [&] {
-    const XmlNode in = pub::inputOf(call.oNode);
-    std::string key = pub::requiredChild(in, "key").text();
-    const XmlNode modeNode = in.child("mode");
-    std::uint8_t mode = modeOf(modeNode ? modeNode.text() : std::string());
+  return pub::kMembers.answer(call.reply, "RptColumnGet", message, [&] {
+    const FuncInput in = pub::input(call.func).at("in");
+    std::string key = in.text("key");
+    std::uint8_t mode = modeOf(in.optionalText("mode"));
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     const std::string settings = service->getColInfo(key, mode);
     if (settings.empty()) raiseMessageNumbered(0, message);
-    loadReply(call.oXml, std::string(kDeclaration) + settings);
+    loadReply(call.reply, std::string(kXmlDeclaration) + settings);
     return true;
   });
 }
 
 bool RptColumnSet(FuncCall& call) {
   const std::string message = "Z7.Corvane.0091";
-  return servedWithMessage(call, "RptColumnSet", message, [&] {
-    const std::string settings = pub::firstInputElement(call.oNode).xml();
+  return pub::kMembers.answer(call.reply, "RptColumnSet", message, [&] {
+    const std::string settings = pub::input(call.func).firstElement("in").xml();
     const std::unique_ptr<ColumnSet> service = readyService(call, message);
     if (!service->save(settings)) raiseMessageNumbered(0, message);
-    loadReply(call.oXml, "<success/>");
+    loadReply(call.reply, "<success/>");
     return true;
   });
 }

@@ -19,8 +19,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -53,10 +51,10 @@ struct FieldSource {
 // The field's source from the attributes `source` and `rule` (split at its first comma); nullopt
 // for a source outside -1 to 2.
 std::optional<FieldSource> fieldSourceOf(const XmlNode& element) {
-  const std::int32_t source = CLng(Variant(pub::requiredAttribute(element, "source")));
+  const std::int32_t source = CLng(Variant(pub::input(element).attribute("source")));
   if (source == -1 || source == 0) return FieldSource{0, "UserDefine", "cValue", ""};
   if (source != 1 && source != 2) return std::nullopt;
-  const std::string rule = pub::requiredAttribute(element, "rule");
+  const std::string rule = pub::input(element).attribute("rule");
   const auto comma = rule.find(',');
   if (comma == std::string::npos) {
     throw RuntimeError(errnum::kInvalidArgument, "The rule '" + rule + "' has no comma.");
@@ -67,7 +65,7 @@ std::optional<FieldSource> fieldSourceOf(const XmlNode& element) {
   return FieldSource{2, "", after, before};
 }
 
-int positionOf(const XmlNode& element) { return CLng(Variant(pub::requiredAttribute(element, "pos"))); }
+int positionOf(const XmlNode& element) { return CLng(Variant(pub::input(element).attribute("pos"))); }
 
 struct ReferKind {
   std::string_view auth;
@@ -100,7 +98,7 @@ struct ReferRequest {
 
 ReferRequest readRefer(const XmlNode& func) {
   ReferRequest request;
-  request.element = pub::firstInputElement(func);
+  request.element = pub::input(func).firstElement("in");
   const XmlNode& e = request.element;
   request.flag = e.attribute("flag");
   request.type = e.attribute("type");
@@ -157,12 +155,12 @@ std::string userdefReferSql(const LoginContext& ologin, XmlNode refer, db::Conne
 }
 
 bool itemRefer(FuncCall& call) {
-  return pub::served(call.oXml, "itemRefer", [&] {
+  return pub::kMembers.answer(call.reply, "itemRefer", [&] {
     const std::unique_ptr<ReferServer> server = call.host().referServer();
-    ReferRequest r = readRefer(call.oNode);
+    ReferRequest r = readRefer(call.func);
     if (r.auth != "0") {
       if (r.match.empty()) r.match = " 1=1 ";
-      r.match = referFilterGet(call.ologin, r.element) + " and(" + r.match + ")";
+      r.match = referFilterGet(call.login, r.element) + " and(" + r.match + ")";
     }
     db::Recordset rs;
     db::Recordset format;
@@ -170,24 +168,24 @@ bool itemRefer(FuncCall& call) {
     std::string head;
     if (r.type == "user" || r.type == "sql") {
       r.element.setAttribute("col", "0");
-      std::string sql = r.type == "user" ? userdefReferSql(call.ologin, r.element, call.CN, head) : r.name;
+      std::string sql = r.type == "user" ? userdefReferSql(call.login, r.element, call.connection, head) : r.name;
       if (sql.empty()) raiseMessageNumbered(0, "Z7.Corvane.0336");
       sql = withMatch(sql, r.match, r.type == "sql");
       if (r.type == "sql" && !r.order.empty()) sql += " order by " + r.order;
       r.name = sql;
-      server->GetRefStrRst(call.ologin, FixSqlText(sql), rs, errorText, r.length, r.current, r.count);
+      server->GetRefStrRst(call.login, FixSqlText(sql), rs, errorText, r.length, r.current, r.count);
     } else if (r.type == "name") {
       errorText.clear();
       r.auth = "0";
       const std::string prefix = lower(r.name.substr(0, 7));
       if (prefix == "fitemss") {
-        server->GetRefItemRst(rs, format, call.ologin, FixSqlText(r.name.substr(7)), r.match, errorText, r.length,
+        server->GetRefItemRst(rs, format, call.login, FixSqlText(r.name.substr(7)), r.match, errorText, r.length,
                               r.count, r.current);
       } else if (prefix == "cdefine") {
         std::string match = r.match;
-        server->GetData(call.ologin, "userdefine", match, r.order, r.length, r.current, r.count, rs, errorText);
+        server->GetData(call.login, "userdefine", match, r.order, r.length, r.current, r.count, rs, errorText);
       } else {
-        server->GetData(call.ologin, FixSqlText(r.name), r.match, r.order, r.length, r.current, r.count, rs, errorText);
+        server->GetData(call.login, FixSqlText(r.name), r.match, r.order, r.length, r.current, r.count, rs, errorText);
       }
     } else {
       raiseMessageNumbered(0, "Z7.Corvane.0086");
@@ -199,42 +197,42 @@ bool itemRefer(FuncCall& call) {
 
     if (r.element.attribute("col") == "1") {
       if (r.name == "UserDefine") {
-        format = server->GetTitleFormat(call.ologin, "userdefineref");
+        format = server->GetTitleFormat(call.login, "userdefineref");
       } else if (r.name.rfind("fitemss", 0) != 0) {
-        format = server->GetTitleFormat(call.ologin, r.element.attribute("name"));
+        format = server->GetTitleFormat(call.login, r.element.attribute("name"));
       }
     }
 
-    std::string reply = std::string(kDeclaration) + "<page" + attr("count", std::to_string(r.count)) +
+    std::string reply = std::string(kXmlDeclaration) + "<page" + attr("count", std::to_string(r.count)) +
                         attr("current", std::to_string(r.current)) + attr("length", std::to_string(r.length)) +
                         attr("type", r.type) + attr("name", r.name) + attr("match", r.match) + attr("order", r.order) +
                         attr("auth", r.auth) + attr("flag", r.flag) + attr("format", head) + "><data>" +
                         db::saveAsXmlText(rs) + "</data>";
     if (format.isOpen()) reply += "<mode>" + db::saveAsXmlText(format) + "</mode>";
-    loadReply(call.oXml, reply + "</page>");
+    loadReply(call.reply, reply + "</page>");
     return true;
   });
 }
 
 bool referCheck(FuncCall& call) {
-  return pub::served(call.oXml, "accGet", [&] {
-    const std::string text = pub::requiredAttribute(pub::firstInputElement(call.oNode), "strsql");
-    RequireReadOnlyQuery(FixSqlText(text));
-    const db::Recordset rs = sql::openReadOnly(call.CN, text);
+  return pub::kMembers.answer(call.reply, "accGet", [&] {
+    const std::string text = pub::input(pub::input(call.func).firstElement("in")).attribute("strsql");
+    requireReadOnlyQuery(FixSqlText(text));
+    const db::Recordset rs = sql::openReadOnly(call.connection, text);
     std::string attributes;
     if (rs.isOpen() && rs.recordCount() == 1) {
       for (int i = 0; i < rs.fieldCount(); ++i) {
         attributes += rs.field(i).name() + "='" + XmlEncode(NullToStr(rs.field(i).value())) + "' ";
       }
     }
-    loadReply(call.oXml, std::string(kDeclaration) + "<Rows " + attributes + " />");
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<Rows " + attributes + " />");
     return true;
   });
 }
 
 bool userdefCheck(FuncCall& call) {
-  return pub::served(call.oXml, "userdefCheck", [&] {
-    const XmlNode field = pub::firstInputElement(call.oNode);
+  return pub::kMembers.answer(call.reply, "userdefCheck", [&] {
+    const XmlNode field = pub::input(call.func).firstElement("in");
     const std::string name = field.attribute("name");
     const std::string value = field.attribute("value");
     const bool build = field.attribute("build") == "1";
@@ -242,7 +240,7 @@ bool userdefCheck(FuncCall& call) {
     if (!source) raiseMessageNumbered(0, "Z7.Corvane.0088");
     const int pos = positionOf(field);
     const std::unique_ptr<FieldDef> service = call.host().fieldDef();
-    if (!service->init(call.CN, call.ologin.UserId())) raiseMessageNumbered(0, "Z7.Corvane.0338");
+    if (!service->init(call.connection, call.login.UserId())) raiseMessageNumbered(0, "Z7.Corvane.0338");
     const int verdict =
         service->ValidateAr(source->source, pos, name, source->table, source->field, value, source->third, build);
     std::string reply;
@@ -254,19 +252,20 @@ bool userdefCheck(FuncCall& call) {
     } else {
       raiseMessageNumbered(0, "Z7.Corvane.0339");
     }
-    loadReply(call.oXml, std::string(kDeclaration) + reply);
+    loadReply(call.reply, std::string(kXmlDeclaration) + reply);
     return true;
   });
 }
 
 bool userdefData(FuncCall& call) {
-  return pub::served(call.oXml, "userdefData", [&] {
-    const XmlNode field = pub::firstInputElement(call.oNode);
+  return pub::kMembers.answer(call.reply, "userdefData", [&] {
+    const XmlNode field = pub::input(call.func).firstElement("in");
     long count = pagingNumber(field, "count");
     long length = pagingNumber(field, "length");
     long current = pagingNumber(field, "current");
-    const std::string name = pub::requiredAttribute(field, "name");
-    const std::string value = pub::requiredAttribute(field, "value");
+    const FuncInput fieldInput = pub::input(field);
+    const std::string name = fieldInput.attribute("name");
+    const std::string value = fieldInput.attribute("value");
     const bool isFree = name.find("cfree") != std::string::npos;
     std::optional<FieldSource> source;
     int pos = 0;
@@ -277,7 +276,7 @@ bool userdefData(FuncCall& call) {
     }
     const std::unique_ptr<ReferServer> server = call.host().referServer();
     const std::unique_ptr<FieldDef> service = call.host().fieldDef();
-    if (!service->init(call.CN, call.ologin.UserId())) raiseMessageNumbered(0, "Z7.Corvane.0340");
+    if (!service->init(call.connection, call.login.UserId())) raiseMessageNumbered(0, "Z7.Corvane.0340");
     std::string sql, head, width;
     if (isFree) {
       if (!service->GetFreeRefSQL(name, value, sql, head, width)) raiseMessageNumbered(0, "Z7.Corvane.0341");
@@ -287,14 +286,14 @@ bool userdefData(FuncCall& call) {
     }
     db::Recordset rs;
     std::string errorText;
-    server->GetRefStrRst(call.ologin, FixSqlText(sql), rs, errorText, length, current, count);
+    server->GetRefStrRst(call.login, FixSqlText(sql), rs, errorText, length, current, count);
     if (!rs.isOpen()) throw RuntimeError(0, errorText);
     const std::string data = db::saveAsXmlText(rs);
-    loadReply(call.oXml, std::string(kDeclaration) + "<page" + attr("count", std::to_string(count)) +
-                             attr("current", std::to_string(current)) + attr("length", std::to_string(length)) +
-                             " type='sql'" + attr("name", sql) + " match='' order='' auth='0' flag='KX'" +
-                             attr("sql", sql) + attr("head", head) + attr("width", width) + "><data>" + data +
-                             "</data></page>");
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<page" + attr("count", std::to_string(count)) +
+                              attr("current", std::to_string(current)) + attr("length", std::to_string(length)) +
+                              " type='sql'" + attr("name", sql) + " match='' order='' auth='0' flag='KX'" +
+                              attr("sql", sql) + attr("head", head) + attr("width", width) + "><data>" + data +
+                              "</data></page>");
     return true;
   });
 }

@@ -20,15 +20,13 @@ namespace {
 
 using db::quoteLiteral;
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
-
 // Loads "<rows>" + the rows of `tsql` + "</rows>" into the reply.
 bool rowsReply(FuncCall& call, const std::string& tsql, std::string_view declaration = "") {
-  db::Recordset rs = sql::open(call.CN, tsql);
+  db::Recordset rs = sql::open(call.connection, tsql);
   if (!rs.isOpen()) {
     throw RuntimeError(errnum::kDbStatement, "The statement returns no rows.");
   }
-  loadReply(call.oXml, std::string(declaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
+  loadReply(call.reply, std::string(declaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
   return true;
 }
 
@@ -54,9 +52,10 @@ bool keepsPeriodRates(db::Connection& cn) {
 
 long periodOf(FuncCall& call, const DateTime& date) {
   const std::string day = quoteLiteral(dateWith(date, '-'));
-  const db::Recordset rs = sql::open(
-      call.CN, "Select iid from vqsystem..UA_period where cAcc_id=" + quoteLiteral(call.ologin.AccountId()) +
-                   " and iyear=" + SqlNum(call.ologin.LoginYear()) + " and dbegin<=" + day + " and dend>=" + day);
+  const db::Recordset rs =
+      sql::open(call.connection,
+                "Select iid from vqsystem..UA_period where cAcc_id=" + quoteLiteral(call.login.AccountId()) +
+                    " and iyear=" + SqlNum(call.login.LoginYear()) + " and dbegin<=" + day + " and dend>=" + day);
   return rs.eof() ? 0 : CLng(rs.field("iid").value());
 }
 
@@ -70,21 +69,22 @@ std::string periodRateQuery(const std::string& currency, long period) {
 
 std::string rateAt(FuncCall& call, const std::string& currency, const DateTime& date) {
   const long period = periodOf(call, date);
-  if (keepsPeriodRates(call.CN)) {
-    return firstValue(call.CN, periodRateQuery(currency, period) + " order by cexch_name, itype, iperiod, cdate",
-                      "nFlat");
+  if (keepsPeriodRates(call.connection)) {
+    return firstValue(call.connection,
+                      periodRateQuery(currency, period) + " order by cexch_name, itype, iperiod, cdate", "nFlat");
   }
-  const db::Recordset daily = sql::open(call.CN, "Select nflat from exch where cexch_name=" + quoteLiteral(currency) +
-                                                     " and itype=1 and iperiod=" + std::to_string(period) +
-                                                     " and cdate=" + quoteLiteral(dateWith(date, '.')));
+  const db::Recordset daily =
+      sql::open(call.connection, "Select nflat from exch where cexch_name=" + quoteLiteral(currency) +
+                                     " and itype=1 and iperiod=" + std::to_string(period) +
+                                     " and cdate=" + quoteLiteral(dateWith(date, '.')));
   if (!daily.eof()) return NullToStr(daily.field("nflat").value());
-  return firstValue(call.CN, periodRateQuery(currency, period), "nFlat");
+  return firstValue(call.connection, periodRateQuery(currency, period), "nFlat");
 }
 
 }  // namespace
 
 bool accGet(FuncCall& call) {
-  return pub::served(call.oXml, "accGet", [&] {
+  return pub::kMembers.answer(call.reply, "accGet", [&] {
     return rowsReply(call,
                      "SELECT csysid,cname,ctype,cvalue,cdefault FROM AccInformation where csysid "
                      "IN ('AA','GL','KX') OR cName IN ('dNBFirstDate','dNBStartDate',"
@@ -93,7 +93,7 @@ bool accGet(FuncCall& call) {
 }
 
 bool accGet2(FuncCall& call) {
-  return pub::served(call.oXml, "accGet2", [&] {
+  return pub::kMembers.answer(call.reply, "accGet2", [&] {
     return rowsReply(call,
                      "SELECT cSysID,cID,cName,cType,cValue,cDefault FROM AccInformation where "
                      "csysid IN ('AA')");
@@ -101,12 +101,12 @@ bool accGet2(FuncCall& call) {
 }
 
 bool authGet(FuncCall& call) {
-  return pub::served(call.oXml, "authGet", [&] {
-    const XmlNode userNode = pub::inputOf(call.oNode).child("user");
-    const std::string user = quoteLiteral(userNode ? userNode.text() : call.ologin.UserId());
+  return pub::kMembers.answer(call.reply, "authGet", [&] {
+    const XmlNode userNode = pub::input(call.func).element("in").child("user");
+    const std::string user = quoteLiteral(userNode ? userNode.text() : call.login.UserId());
     return rowsReply(
-        call, "SELECT lower(cauth_id) as name FROM UA_HoldAuth WHERE cAcc_Id=" + quoteLiteral(call.ologin.AccountId()) +
-                  " AND iYear=" + SqlNum(call.ologin.LoginYear()) + " AND (iIsUser=1 AND cUser_Id = " + user +
+        call, "SELECT lower(cauth_id) as name FROM UA_HoldAuth WHERE cAcc_Id=" + quoteLiteral(call.login.AccountId()) +
+                  " AND iYear=" + SqlNum(call.login.LoginYear()) + " AND (iIsUser=1 AND cUser_Id = " + user +
                   " OR iIsUser=0 AND cUser_Id IN (SELECT cGroup_Id FROM UA_Role WHERE "
                   "cUser_Id= " +
                   user + "))");
@@ -114,32 +114,32 @@ bool authGet(FuncCall& call) {
 }
 
 bool currencyGet(FuncCall& call) {
-  return pub::served(call.oXml, "currencyGet", [&] {
+  return pub::kMembers.answer(call.reply, "currencyGet", [&] {
     return rowsReply(call, "select cexch_name,cexch_code,bcal,idec,nerror,iotherused FROM foreigncurrency");
   });
 }
 
 bool hlGet(FuncCall& call) {
-  return pub::served(call.oXml, "currencyGet", [&] {
-    const XmlNode in = pub::inputOf(call.oNode);
-    const std::string currency = pub::requiredChild(in, "exchname").text();
-    const std::string dateText = pub::requiredChild(in, "curdate").text();
+  return pub::kMembers.answer(call.reply, "currencyGet", [&] {
+    const FuncInput in = pub::input(call.func).at("in");
+    const std::string currency = in.text("exchname");
+    const std::string dateText = in.text("curdate");
     std::string rate;
-    if (sql::exists(call.CN, "select * from foreigncurrency where cexch_name=" + quoteLiteral(currency))) {
-      const DateTime date = dateText.empty() ? call.ologin.LoginDate() : CDate(Variant(dateText));
+    if (sql::exists(call.connection, "select * from foreigncurrency where cexch_name=" + quoteLiteral(currency))) {
+      const DateTime date = dateText.empty() ? call.login.LoginDate() : CDate(Variant(dateText));
       rate = rateAt(call, currency, date);
     }
-    loadReply(call.oXml, std::string(kDeclaration) + "<hl>" + XmlEncode(rate) + "</hl>");
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<hl>" + XmlEncode(rate) + "</hl>");
     return true;
   });
 }
 
 bool selectGet(FuncCall& call) {
-  return pub::served(call.oXml, "selectGet", [&] {
-    const std::string tsql = pub::requiredChild(pub::inputOf(call.oNode), "sql").text();
-    RequireReadOnlyQuery(FixSqlText(tsql));
-    db::Recordset rs = sql::openReadOnly(call.CN, tsql);
-    loadReply(call.oXml, std::string(kDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
+  return pub::kMembers.answer(call.reply, "selectGet", [&] {
+    const std::string tsql = pub::input(call.func).at("in").text("sql");
+    requireReadOnlyQuery(FixSqlText(tsql));
+    db::Recordset rs = sql::openReadOnly(call.connection, tsql);
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<rows>" + RsToRowXml(rs) + "</rows>");
     return true;
   });
 }

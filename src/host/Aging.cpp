@@ -48,7 +48,7 @@ class EmbeddedAging final : public Aging {
 
 }  // namespace
 
-std::unique_ptr<Aging> CreateAging(db::Connection& requestConnection) {
+std::unique_ptr<Aging> createAging(db::Connection& requestConnection) {
   return std::make_unique<EmbeddedAging>(requestConnection);
 }
 

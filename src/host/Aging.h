@@ -35,6 +35,6 @@ class Aging {
 
 // The embedded component, over the account's table AgingIntervals, working on
 // `requestConnection`, which must outlive it.
-std::unique_ptr<Aging> CreateAging(db::Connection& requestConnection);
+std::unique_ptr<Aging> createAging(db::Connection& requestConnection);
 
 }  // namespace corvane

@@ -21,7 +21,7 @@ class AgingTest : public ::testing::Test {
 };
 
 TEST_F(AgingTest, KeepsOneIntervalDocumentPerModuleAndRefusesWhatIsNoDocument) {
-  const auto aging = CreateAging(connection_);
+  const auto aging = createAging(connection_);
   // The demo intervals, and none for another module.
   EXPECT_NE(aging->getAge(*login_, "KX").find("icount=\"90\""), std::string::npos);
   EXPECT_EQ(aging->getAge(*login_, "GL"), "");
@@ -37,11 +37,11 @@ TEST_F(AgingTest, KeepsOneIntervalDocumentPerModuleAndRefusesWhatIsNoDocument) {
   // Saved outside a transaction, the intervals are committed: another connection reads them.
   db::Connection other;
   other.open(account_.connectString());
-  EXPECT_EQ(CreateAging(other)->getAge(*login_, "KX"), "<age><row cdays=\"it's &amp; more\" icount=\"0\"/></age>");
+  EXPECT_EQ(createAging(other)->getAge(*login_, "KX"), "<age><row cdays=\"it's &amp; more\" icount=\"0\"/></age>");
 }
 
 TEST_F(AgingTest, WorksInsideTheRequestsTransaction) {
-  const auto aging = CreateAging(connection_);
+  const auto aging = createAging(connection_);
   connection_.beginTrans();
   // The request's own uncommitted write is what the component reads ...
   connection_.execute("UPDATE AgingIntervals SET cXml = '<age><row cdays=\"open\" icount=\"7\"/></age>'");

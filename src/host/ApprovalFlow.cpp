@@ -311,6 +311,6 @@ bool ApprovalFlowServer::GetHistory(db::Connection&, const std::string&, const s
   raiseObjectMissing(kNotServed);
 }
 
-std::unique_ptr<ApprovalFlowServer> CreateApprovalFlowServer() { return std::make_unique<EmbeddedApprovalFlow>(); }
+std::unique_ptr<ApprovalFlowServer> createApprovalFlowServer() { return std::make_unique<EmbeddedApprovalFlow>(); }
 
 }  // namespace corvane

@@ -77,6 +77,6 @@ class ApprovalFlowServer {
 };
 
 // The embedded component: it keeps its flow records in the account table ApprovalFlowInstances.
-std::unique_ptr<ApprovalFlowServer> CreateApprovalFlowServer();
+std::unique_ptr<ApprovalFlowServer> createApprovalFlowServer();
 
 }  // namespace corvane

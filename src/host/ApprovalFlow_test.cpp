@@ -61,7 +61,7 @@ const FlowCheck kFlowChecks[] = {
 };
 
 TEST_F(ApprovalFlowTest, AnswersWhetherAVoucherIsInItsFlowAndMayChange) {
-  const auto flow = CreateApprovalFlowServer();
+  const auto flow = createApprovalFlowServer();
   for (const FlowCheck& c : kFlowChecks) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(flow->IsInFlow(connection, c.billType, c.billGuid, "11"), c.inFlow);
@@ -71,7 +71,7 @@ TEST_F(ApprovalFlowTest, AnswersWhetherAVoucherIsInItsFlowAndMayChange) {
 }
 
 TEST_F(ApprovalFlowTest, SubmissionEntersTheFlowOnceAndNeedsASubmitter) {
-  const auto flow = CreateApprovalFlowServer();
+  const auto flow = createApprovalFlowServer();
   EXPECT_FALSE(flow->SubmitToFlow(connection, "45", kSavedLoan, "JK2026010002", "<EAdata/>"));
   EXPECT_EQ(lastError(*flow), "未指定提交人，不能提交审批。");
 
@@ -94,7 +94,7 @@ TEST_F(ApprovalFlowTest, SubmissionEntersTheFlowOnceAndNeedsASubmitter) {
 
 TEST_F(ApprovalFlowTest, AVoucherSentBackMayChangeAndBeSubmittedAgain) {
   connection.execute("Update ApprovalFlowInstances Set iState = 3 Where cBillType = '46'");
-  const auto flow = CreateApprovalFlowServer();
+  const auto flow = createApprovalFlowServer();
   const auto login = account.logIn();
   flow->SetLogin(*login);
   EXPECT_TRUE(flow->AllowChange(connection, "46", kWaitingClaim, "11"));
@@ -103,7 +103,7 @@ TEST_F(ApprovalFlowTest, AVoucherSentBackMayChangeAndBeSubmittedAgain) {
 }
 
 TEST_F(ApprovalFlowTest, RemovalKeepsApprovedFlowsAndRollsBackWithTheCaller) {
-  const auto flow = CreateApprovalFlowServer();
+  const auto flow = createApprovalFlowServer();
   EXPECT_FALSE(flow->RemoveFromFlow(connection, "45", kApprovedLoan, "11"));
   EXPECT_EQ(lastError(*flow), "单据已审批完成，不能撤出审批流程。");
   EXPECT_TRUE(flow->RemoveFromFlow(connection, "45", kSavedLoan, "11"));
@@ -114,7 +114,7 @@ TEST_F(ApprovalFlowTest, RemovalKeepsApprovedFlowsAndRollsBackWithTheCaller) {
 }
 
 TEST_F(ApprovalFlowTest, QueryListsTheFlowsOfOneKindAndTextsFollowTheLocale) {
-  const auto flow = CreateApprovalFlowServer();
+  const auto flow = createApprovalFlowServer();
   std::vector<std::string> guids{"stale"};
   std::vector<std::string> states;
   EXPECT_TRUE(flow->QueryFlow(connection, "47", guids, states));
@@ -127,7 +127,7 @@ TEST_F(ApprovalFlowTest, QueryListsTheFlowsOfOneKindAndTextsFollowTheLocale) {
 }
 
 TEST_F(ApprovalFlowTest, StepsAreApprovedInOrderByTheirApproversAndTakenBack) {
-  const auto flow = CreateApprovalFlowServer();
+  const auto flow = createApprovalFlowServer();
   const auto demo = account.logIn();
   const auto clerk = account.logIn("clerk");
   const std::string task =
@@ -185,7 +185,7 @@ TEST_F(ApprovalFlowTest, StepsAreApprovedInOrderByTheirApproversAndTakenBack) {
 
 TEST_F(ApprovalFlowTest, AKindWithoutAFlowEntersNone) {
   connection.execute("Delete From ApprovalFlowSteps Where cBillType = '45'");
-  const auto flow = CreateApprovalFlowServer();
+  const auto flow = createApprovalFlowServer();
   const auto login = account.logIn();
   flow->SetLogin(*login);
   EXPECT_TRUE(flow->SubmitToFlow(connection, "45", kSavedLoan, "JK2026010002", "<EAdata/>"));

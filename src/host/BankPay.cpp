@@ -139,9 +139,9 @@ void markPaymentRow(db::Connection& connection, const std::string& payRowGuid, b
 
 }  // namespace
 
-std::unique_ptr<BankPay> CreateBankPay() { return std::make_unique<EmbeddedBankPay>(); }
+std::unique_ptr<BankPay> createBankPay() { return std::make_unique<EmbeddedBankPay>(); }
 
-void AnswerBill(db::Connection& connection, const std::string& payRowGuid, BankAnswer answer) {
+void answerBill(db::Connection& connection, const std::string& payRowGuid, BankAnswer answer) {
   const std::optional<int> state = billState(connection, payRowGuid);
   if (!state) raiseBusiness(inLocale(kNoBill));
   if (*state != kWaiting) raiseBusiness(inLocale(kBillAnswered));

@@ -46,7 +46,7 @@ class BankPay {
 };
 
 // The embedded component: it keeps one bill per payment row in the account table NetBankBills.
-std::unique_ptr<BankPay> CreateBankPay();
+std::unique_ptr<BankPay> createBankPay();
 
 enum class BankAnswer { Confirm, Reject };
 
@@ -55,6 +55,6 @@ enum class BankAnswer { Confirm, Reject };
 // confirmed bill sets its payment row's blnNetOK to 1 and can no longer be withdrawn; a rejected
 // one leaves it 0, so that the row can be withdrawn and sent again. Raises RuntimeError 9000 when
 // the row has no bill, its bill was answered already or the payment row is gone.
-void AnswerBill(db::Connection& connection, const std::string& payRowGuid, BankAnswer answer);
+void answerBill(db::Connection& connection, const std::string& payRowGuid, BankAnswer answer);
 
 }  // namespace corvane

@@ -69,7 +69,7 @@ class BankPayTest : public ::testing::Test {
   ScopedLocale locale_{"en-us"};
   CaseAccount account;
   db::Connection connection;
-  const std::unique_ptr<BankPay> bank = CreateBankPay();
+  const std::unique_ptr<BankPay> bank = createBankPay();
   std::string errorText = "unset";
 };
 
@@ -117,8 +117,8 @@ TEST_F(BankPayTest, ImportBillRefusesADocumentWithoutARecordOrPaymentRow) {
 TEST_F(BankPayTest, DeleteBillWithdrawsAWaitingOrRejectedBillAndRefusesAConfirmedOne) {
   ASSERT_TRUE(bank->ImportBill(4, connection, billOf(kLoanLine), errorText));
   ASSERT_TRUE(bank->ImportBill(4, connection, billOf(kClaimRow), errorText));
-  AnswerBill(connection, kLoanLine, BankAnswer::Confirm);
-  AnswerBill(connection, kClaimRow, BankAnswer::Reject);
+  answerBill(connection, kLoanLine, BankAnswer::Confirm);
+  answerBill(connection, kClaimRow, BankAnswer::Reject);
 
   EXPECT_FALSE(bank->DeleteBill(4, connection, kLoanLine, errorText));
   EXPECT_EQ(errorText, "The bank has confirmed the bill. It cannot be withdrawn.");
@@ -135,8 +135,8 @@ TEST_F(BankPayTest, AnswerBillMarksThePaymentRowAndAnswersAWaitingBillOnlyOnce) 
   ASSERT_TRUE(bank->ImportBill(4, connection, billOf(kLoanLine), errorText));
   ASSERT_TRUE(bank->ImportBill(4, connection, billOf(kClaimRow), errorText));
 
-  AnswerBill(connection, kLoanLine, BankAnswer::Confirm);
-  AnswerBill(connection, kClaimRow, BankAnswer::Reject);
+  answerBill(connection, kLoanLine, BankAnswer::Confirm);
+  answerBill(connection, kClaimRow, BankAnswer::Reject);
   EXPECT_EQ(value(std::string("Select blnNetOK From KX_LoanVouch_Sub Where GUID = '") + kLoanLine + "'"), "True");
   EXPECT_EQ(value(std::string("Select blnNetOK From KX_BalanceInfo Where GUID = '") + kClaimRow + "'"), "False");
   EXPECT_EQ(billRow(kClaimRow), "ZZ01|2000.5|人民币|周建国|2|-");
@@ -150,7 +150,7 @@ TEST_F(BankPayTest, AnswerBillMarksThePaymentRowAndAnswersAWaitingBillOnlyOnce) 
                  {"{0B5E1C7A-0000-4000-8000-000000000009}", BankAnswer::Confirm, "The payment row has no bank bill."}};
   for (const auto& r : refused) {
     try {
-      AnswerBill(connection, r.payRow, r.answer);
+      answerBill(connection, r.payRow, r.answer);
       ADD_FAILURE() << r.payRow << " was answered";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.number(), errnum::kBusiness);
@@ -162,7 +162,7 @@ TEST_F(BankPayTest, AnswerBillMarksThePaymentRowAndAnswersAWaitingBillOnlyOnce) 
 TEST_F(BankPayTest, AnswerBillRefusesABillWhosePaymentRowIsGone) {
   ASSERT_TRUE(bank->ImportBill(4, connection, billOf(kLoanLine), errorText));
   connection.execute(std::string("Delete From KX_LoanVouch_Sub Where GUID = '") + kLoanLine + "'");
-  EXPECT_THROW(AnswerBill(connection, kLoanLine, BankAnswer::Confirm), RuntimeError);
+  EXPECT_THROW(answerBill(connection, kLoanLine, BankAnswer::Confirm), RuntimeError);
 }
 
 TEST_F(BankPayTest, LedgerLinksAreWrittenForBilledRowsAndWithdrawnForAnyRow) {
@@ -181,7 +181,7 @@ TEST_F(BankPayTest, LedgerLinksAreWrittenForBilledRowsAndWithdrawnForAnyRow) {
 
 TEST_F(BankPayTest, EverythingStandsOrFallsWithTheCallersTransaction) {
   ASSERT_TRUE(bank->ImportBill(4, connection, billOf(kLoanLine), errorText));
-  AnswerBill(connection, kLoanLine, BankAnswer::Confirm);
+  answerBill(connection, kLoanLine, BankAnswer::Confirm);
   connection.rollbackTrans();
   EXPECT_EQ(billRow(kLoanLine), "none");
   EXPECT_EQ(value(std::string("Select blnNetOK From KX_LoanVouch_Sub Where GUID = '") + kLoanLine + "'"), "False");

@@ -152,6 +152,6 @@ class EmbeddedBillNumber final : public BillNumber {
 
 }  // namespace
 
-std::unique_ptr<BillNumber> CreateBillNumber() { return std::make_unique<EmbeddedBillNumber>(); }
+std::unique_ptr<BillNumber> createBillNumber() { return std::make_unique<EmbeddedBillNumber>(); }
 
 }  // namespace corvane

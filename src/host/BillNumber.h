@@ -43,6 +43,6 @@ class BillNumber {
 };
 
 // A new instance of the embedded component, kept in the account database.
-std::unique_ptr<BillNumber> CreateBillNumber();
+std::unique_ptr<BillNumber> createBillNumber();
 
 }  // namespace corvane

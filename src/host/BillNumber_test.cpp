@@ -32,7 +32,7 @@ class BillNumberTest : public ::testing::Test {
     return connection;
   }
   std::unique_ptr<BillNumber> bill(db::Connection& connection, const std::string& card = "KX01") const {
-    std::unique_ptr<BillNumber> component = CreateBillNumber();
+    std::unique_ptr<BillNumber> component = createBillNumber();
     EXPECT_TRUE(component->InitBill(connection, card));
     return component;
   }
@@ -54,7 +54,7 @@ class BillNumberTest : public ::testing::Test {
 
 TEST_F(BillNumberTest, CardsWithoutAFormatHaveNoNumbering) {
   const auto connection = connect();
-  const std::unique_ptr<BillNumber> component = CreateBillNumber();
+  const std::unique_ptr<BillNumber> component = createBillNumber();
   EXPECT_THROW(component->GetBillFormat(), RuntimeError);
   EXPECT_FALSE(component->InitBill(*connection, "KX99"));
   EXPECT_FALSE(component->InitBill(*connection, "KX01' or '1'='1"));

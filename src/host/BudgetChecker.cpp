@@ -223,6 +223,6 @@ BudgetVoucher BudgetChecker::Check(const BudgetVoucher& /*voucher*/) {
   raiseObjectMissing("The budget component cannot check vouchers.");
 }
 
-std::unique_ptr<BudgetChecker> EmbeddedBudgetChecker() { return std::make_unique<EmbeddedBudget>(); }
+std::unique_ptr<BudgetChecker> embeddedBudgetChecker() { return std::make_unique<EmbeddedBudget>(); }
 
 }  // namespace corvane

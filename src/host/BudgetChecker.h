@@ -45,6 +45,6 @@ using BudgetFactory = std::function<std::unique_ptr<BudgetChecker>()>;
 
 // The embedded component, keeping its budget in the account's tables: BudgetSystemState (whether
 // a module may use it), BudgetItems, BudgetAmounts, BudgetPeriods and BudgetLedger.
-std::unique_ptr<BudgetChecker> EmbeddedBudgetChecker();
+std::unique_ptr<BudgetChecker> embeddedBudgetChecker();
 
 }  // namespace corvane

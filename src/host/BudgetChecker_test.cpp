@@ -41,7 +41,7 @@ TEST(BudgetChecker, EmbeddedAnswersFromTheAccountsFlag) {
     if (c.setup != nullptr) account.execute(c.setup);
     db::Connection connection;
     if (c.openConnection) connection.open(account.connectString());
-    const auto checker = EmbeddedBudgetChecker();
+    const auto checker = embeddedBudgetChecker();
     EXPECT_EQ(checker->InitConnection(connection), c.initAnswer);
     EXPECT_EQ(checker->OpenSystem(c.sysId), c.openAnswer);
   }
@@ -91,7 +91,7 @@ class BudgetCheckTest : public ::testing::Test {
   ScopedLocale locale_{"en-us"};
   CaseAccount account;
   db::Connection connection;
-  std::unique_ptr<BudgetChecker> checker = EmbeddedBudgetChecker();
+  std::unique_ptr<BudgetChecker> checker = embeddedBudgetChecker();
 };
 
 TEST_F(BudgetCheckTest, ChargesReleasesAndAnswersOverBudgetByTheItemsSettings) {

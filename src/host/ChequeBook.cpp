@@ -186,7 +186,7 @@ class EmbeddedChequeBook final : public ChequeBook {
 
 }  // namespace
 
-ChequeComponents EmbeddedChequeComponents() {
+ChequeComponents embeddedChequeComponents() {
   return {[] { return std::make_unique<EmbeddedChequeDatabase>(); },
           [] { return std::make_unique<EmbeddedChequeCommon>(); },
           [] { return std::make_unique<EmbeddedChequeBook>(); }};

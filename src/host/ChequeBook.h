@@ -95,6 +95,6 @@ struct ChequeComponents {
 //   3  known and written: nothing more to do;
 //   4  known, started but not written: UpdateZPDJ writes it with the element's values.
 // A database failure while starting or writing becomes zpmsg.
-ChequeComponents EmbeddedChequeComponents();
+ChequeComponents embeddedChequeComponents();
 
 }  // namespace corvane

@@ -63,6 +63,6 @@ class EmbeddedColumnSet final : public ColumnSet {
 
 }  // namespace
 
-std::unique_ptr<ColumnSet> CreateColumnSet() { return std::make_unique<EmbeddedColumnSet>(); }
+std::unique_ptr<ColumnSet> createColumnSet() { return std::make_unique<EmbeddedColumnSet>(); }
 
 }  // namespace corvane

@@ -31,6 +31,6 @@ class ColumnSet {
 using ColumnSetFactory = std::function<std::unique_ptr<ColumnSet>()>;
 
 // The embedded service, over the account's table ColumnSetting (the empty user holds defaults).
-std::unique_ptr<ColumnSet> CreateColumnSet();
+std::unique_ptr<ColumnSet> createColumnSet();
 
 }  // namespace corvane

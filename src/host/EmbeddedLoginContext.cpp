@@ -83,7 +83,7 @@ void EmbeddedLoginContext::checkPassword(const std::string& password) {
   const char* const refusal = isChinese(locale_) ? "用户名或口令错误。" : "Wrong user or password.";
   if (user.eof()) raiseBusiness(refusal);
   const Variant& stored = user.field("cPassword").value();
-  if (!host().passwordCodec()->Matches(stored.isNull() ? std::string() : CStr(stored), password)) {
+  if (!host().passwordCodec()->matches(stored.isNull() ? std::string() : CStr(stored), password)) {
     raiseBusiness(refusal);
   }
   userName_ = CStr(user.field("cUser_Name").value());
@@ -174,7 +174,7 @@ void EmbeddedLoginContext::QueryLock(std::int32_t kind, const std::string& modul
 }
 
 std::string EmbeddedLoginContext::MachineName() const { return "localhost"; }
-std::string EmbeddedLoginContext::HostContextName() const { return "corvane"; }
+std::string EmbeddedLoginContext::hostContextName() const { return "corvane"; }
 std::string EmbeddedLoginContext::ConnectKeySuffix() const { return userId_; }
 
 void EmbeddedLoginContext::ResolveConnectString(std::string& key) {

@@ -37,7 +37,7 @@ class EmbeddedLoginContext final : public LoginContext {
 
   std::string MachineName() const override;
   void ResolveConnectString(std::string& key) override;
-  std::string HostContextName() const override;
+  std::string hostContextName() const override;
   std::string LastErrorText() const override { return lastErrorText_; }
   std::string PubsInitText() const override { return {}; }
   std::string AccountId() const override { return accountId_; }

@@ -135,6 +135,6 @@ class EmbeddedFieldDef final : public FieldDef {
 
 }  // namespace
 
-std::unique_ptr<FieldDef> CreateFieldDef() { return std::make_unique<EmbeddedFieldDef>(); }
+std::unique_ptr<FieldDef> createFieldDef() { return std::make_unique<EmbeddedFieldDef>(); }
 
 }  // namespace corvane

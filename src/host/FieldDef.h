@@ -45,6 +45,6 @@ class FieldDef {
 using FieldDefFactory = std::function<std::unique_ptr<FieldDef>()>;
 
 // The embedded service, over the account's tables UserDefField and UserDefine.
-std::unique_ptr<FieldDef> CreateFieldDef();
+std::unique_ptr<FieldDef> createFieldDef();
 
 }  // namespace corvane

@@ -96,6 +96,6 @@ class EmbeddedFlowInfo final : public FlowInfo {
 
 }  // namespace
 
-std::unique_ptr<FlowInfo> CreateFlowInfo() { return std::make_unique<EmbeddedFlowInfo>(); }
+std::unique_ptr<FlowInfo> createFlowInfo() { return std::make_unique<EmbeddedFlowInfo>(); }
 
 }  // namespace corvane

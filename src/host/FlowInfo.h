@@ -38,6 +38,6 @@ class FlowInfo {
 // each voucher's flow stands), ApprovalFlowApprovers (each step's approvers, by user id, matched
 // to `auditor` through the users' names in vqsystem..UA_User) and ApprovalFlowHistory (each step
 // approved or taken back, by user name).
-std::unique_ptr<FlowInfo> CreateFlowInfo();
+std::unique_ptr<FlowInfo> createFlowInfo();
 
 }  // namespace corvane

@@ -74,7 +74,7 @@ class FlowInfoTest : public ::testing::Test {
 
   CaseAccount account_;
   db::Connection connection_;
-  std::unique_ptr<FlowInfo> flowInfo_ = CreateFlowInfo();
+  std::unique_ptr<FlowInfo> flowInfo_ = createFlowInfo();
   int condition_ = 0;
 };
 

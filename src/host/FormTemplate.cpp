@@ -51,6 +51,6 @@ class EmbeddedFormTemplate final : public FormTemplate {
 
 }  // namespace
 
-std::unique_ptr<FormTemplate> CreateFormTemplate() { return std::make_unique<EmbeddedFormTemplate>(); }
+std::unique_ptr<FormTemplate> createFormTemplate() { return std::make_unique<EmbeddedFormTemplate>(); }
 
 }  // namespace corvane

@@ -30,6 +30,6 @@ class FormTemplate {
 };
 
 // A new instance of the embedded service.
-std::unique_ptr<FormTemplate> CreateFormTemplate();
+std::unique_ptr<FormTemplate> createFormTemplate();
 
 }  // namespace corvane

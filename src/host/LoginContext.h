@@ -19,7 +19,7 @@ class LoginContext {
   // Given the fixed key text followed by ConnectKeySuffix(), leaves the system database's
   // connection string in `key`.
   virtual void ResolveConnectString(std::string& key) = 0;
-  virtual std::string HostContextName() const = 0;  // Name of the host context object
+  virtual std::string hostContextName() const = 0;  // Name of the host context object
   virtual std::string LastErrorText() const = 0;    // reason of the last refused right; "" if none
   virtual std::string PubsInitText() const = 0;     // passed on to cheque registration only
   virtual std::string AccountId() const = 0;

@@ -12,7 +12,7 @@ namespace {
 bool isEnglish(const std::string& locale) { return equalsIgnoringCase(locale, "en-us"); }
 
 const MessageText* findMessage(std::string_view id) {
-  const auto texts = EmbeddedMessageTexts();
+  const auto texts = embeddedMessageTexts();
   const auto found = std::ranges::lower_bound(texts, id, {}, &MessageText::id);
   return found != texts.end() && found->id == id ? &*found : nullptr;
 }
@@ -66,8 +66,8 @@ class EmbeddedMessageFormatter final : public MessageFormatter {
 
 }  // namespace
 
-std::unique_ptr<MessageCatalog> CreateMessageCatalog() { return std::make_unique<EmbeddedMessageCatalog>(); }
+std::unique_ptr<MessageCatalog> createMessageCatalog() { return std::make_unique<EmbeddedMessageCatalog>(); }
 
-std::unique_ptr<MessageFormatter> CreateMessageFormatter() { return std::make_unique<EmbeddedMessageFormatter>(); }
+std::unique_ptr<MessageFormatter> createMessageFormatter() { return std::make_unique<EmbeddedMessageFormatter>(); }
 
 }  // namespace corvane

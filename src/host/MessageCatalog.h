@@ -46,8 +46,8 @@ class MessageFormatter {
 };
 
 // The embedded catalogue, over the texts compiled into the module.
-std::unique_ptr<MessageCatalog> CreateMessageCatalog();
-std::unique_ptr<MessageFormatter> CreateMessageFormatter();
+std::unique_ptr<MessageCatalog> createMessageCatalog();
+std::unique_ptr<MessageFormatter> createMessageFormatter();
 
 // One message of the embedded catalogue in its two locales.
 struct MessageText {
@@ -57,6 +57,6 @@ struct MessageText {
 };
 
 // All messages of the embedded catalogue, ordered by id (byte order), each id once.
-std::span<const MessageText> EmbeddedMessageTexts();
+std::span<const MessageText> embeddedMessageTexts();
 
 }  // namespace corvane

@@ -11,11 +11,11 @@ namespace corvane {
 namespace {
 
 std::string textOf(const std::string& id, const std::string& locale) {
-  return CreateMessageCatalog()->Messages()->GetText(id, locale);
+  return createMessageCatalog()->Messages()->GetText(id, locale);
 }
 
 std::string formatted(const std::string& id, const std::vector<std::string>& parameters, const std::string& locale) {
-  return CreateMessageFormatter()->FormatText(id, parameters, locale);
+  return createMessageFormatter()->FormatText(id, parameters, locale);
 }
 
 // The placeholders of a text, as the set of their indexes.
@@ -109,7 +109,7 @@ TEST(MessageCatalog, FormatterPutsParametersInPlace) {
 }
 
 TEST(MessageCatalog, TableIsOrderedAndEveryTextIsUsable) {
-  const auto texts = EmbeddedMessageTexts();
+  const auto texts = embeddedMessageTexts();
   ASSERT_FALSE(texts.empty());
   for (std::size_t i = 1; i < texts.size(); ++i) {
     EXPECT_LT(texts[i - 1].id, texts[i].id) << "order or duplicate at " << texts[i].id;

@@ -401,6 +401,6 @@ constexpr MessageText kMessageTexts[] = {
 
 }  // namespace
 
-std::span<const MessageText> EmbeddedMessageTexts() { return kMessageTexts; }
+std::span<const MessageText> embeddedMessageTexts() { return kMessageTexts; }
 
 }  // namespace corvane

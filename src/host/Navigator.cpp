@@ -124,7 +124,7 @@ class EmbeddedNavigator final : public Navigator {
 
 }  // namespace
 
-std::unique_ptr<Navigator> CreateNavigator(db::Connection& connection) {
+std::unique_ptr<Navigator> createNavigator(db::Connection& connection) {
   return std::make_unique<EmbeddedNavigator>(connection);
 }
 

@@ -32,6 +32,6 @@ class Navigator {
 using NavigatorFactory = std::function<std::unique_ptr<Navigator>(db::Connection&)>;
 
 // The embedded service, over the system database's table UA_Menu and the rights of UA_HoldAuth.
-std::unique_ptr<Navigator> CreateNavigator(db::Connection& connection);
+std::unique_ptr<Navigator> createNavigator(db::Connection& connection);
 
 }  // namespace corvane

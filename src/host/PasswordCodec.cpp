@@ -17,7 +17,7 @@ void startLibrary() {
 
 }  // namespace
 
-std::string NormalisedPassword(std::string_view typed) {
+std::string normalisedPassword(std::string_view typed) {
   const auto first = typed.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   std::string result(typed.substr(first, typed.find_last_not_of(' ') - first + 1));
@@ -27,8 +27,8 @@ std::string NormalisedPassword(std::string_view typed) {
   return result;
 }
 
-std::string EmbeddedPasswordCodec::Encode(const std::string& plain) const {
-  const std::string normalised = NormalisedPassword(plain);
+std::string EmbeddedPasswordCodec::encode(const std::string& plain) const {
+  const std::string normalised = normalisedPassword(plain);
   if (normalised.empty()) return {};
   startLibrary();
   std::array<char, crypto_pwhash_STRBYTES> stored{};
@@ -41,10 +41,10 @@ std::string EmbeddedPasswordCodec::Encode(const std::string& plain) const {
   return stored.data();
 }
 
-bool EmbeddedPasswordCodec::Matches(const std::string& stored, const std::string& typed) const {
-  const std::string normalised = NormalisedPassword(typed);
+bool EmbeddedPasswordCodec::matches(const std::string& stored, const std::string& typed) const {
+  const std::string normalised = normalisedPassword(typed);
   if (stored.empty()) return normalised.empty();
-  if (stored.size() >= crypto_pwhash_STRBYTES) return false;  // not a text Encode wrote
+  if (stored.size() >= crypto_pwhash_STRBYTES) return false;  // not a text `encode` wrote
   startLibrary();
   return crypto_pwhash_str_verify(stored.c_str(), normalised.data(), normalised.size()) == 0;
 }

@@ -11,7 +11,7 @@
 namespace corvane {
 
 // The password as it is compared: blanks around it removed, letters a to z in upper case.
-std::string NormalisedPassword(std::string_view typed);
+std::string normalisedPassword(std::string_view typed);
 
 class PasswordCodec {
  public:
@@ -20,15 +20,15 @@ class PasswordCodec {
   // The stored form of `plain`: a hash of its normalised form with a salt of its own, so that
   // the same password never gives the same text twice; empty for a password that normalises to
   // empty text (no password). Raises RuntimeError when the hash cannot be made (out of memory).
-  virtual std::string Encode(const std::string& plain) const = 0;
-  // True when `typed` matches `stored`, a value that Encode wrote (or empty text or Null, read as
+  virtual std::string encode(const std::string& plain) const = 0;
+  // True when `typed` matches `stored`, a value that `encode` wrote (or empty text or Null, read as
   // empty: then a typed password that normalises to empty text matches). A stored text that
-  // Encode did not write matches nothing.
-  virtual bool Matches(const std::string& stored, const std::string& typed) const = 0;
+  // `encode` did not write matches nothing.
+  virtual bool matches(const std::string& stored, const std::string& typed) const = 0;
 };
 
 // Argon2id through libsodium, in libsodium's self-describing text form ("$argon2id$v=19$m=..."):
-// the stored text names the cost it was made with, and Matches pays that cost.
+// the stored text names the cost it was made with, and `matches` pays that cost.
 class EmbeddedPasswordCodec final : public PasswordCodec {
  public:
   enum class Cost {
@@ -37,8 +37,8 @@ class EmbeddedPasswordCodec final : public PasswordCodec {
   };
   explicit EmbeddedPasswordCodec(Cost cost = Cost::Interactive) : cost_(cost) {}
 
-  std::string Encode(const std::string& plain) const override;
-  bool Matches(const std::string& stored, const std::string& typed) const override;
+  std::string encode(const std::string& plain) const override;
+  bool matches(const std::string& stored, const std::string& typed) const override;
 
  private:
   Cost cost_;

@@ -11,13 +11,13 @@ TEST(PasswordCodecTest, StoredFormIsASaltedHashThatMatchesOnlyThePassword) {
   const EmbeddedPasswordCodec codec;
   const std::string cases[] = {"demo", "pass word 1!", "密码", std::string("a\0b", 3)};
   for (const std::string& plain : cases) {
-    const std::string stored = codec.Encode(plain);
+    const std::string stored = codec.encode(plain);
     EXPECT_EQ(stored.rfind("$argon2id$", 0), 0U) << stored;
     EXPECT_EQ(stored.find(plain), std::string::npos) << plain;
-    EXPECT_NE(codec.Encode(plain), stored) << "the salt differs each time: " << plain;
-    EXPECT_TRUE(codec.Matches(stored, plain)) << plain;
-    EXPECT_FALSE(codec.Matches(stored, plain + "x")) << plain;
-    EXPECT_FALSE(codec.Matches(stored, "")) << plain;
+    EXPECT_NE(codec.encode(plain), stored) << "the salt differs each time: " << plain;
+    EXPECT_TRUE(codec.matches(stored, plain)) << plain;
+    EXPECT_FALSE(codec.matches(stored, plain + "x")) << plain;
+    EXPECT_FALSE(codec.matches(stored, "")) << plain;
   }
 }
 
@@ -26,29 +26,29 @@ TEST(PasswordCodecTest, StoredFormIsASaltedHashThatMatchesOnlyThePassword) {
 TEST(PasswordCodecTest, StoredFormNamesTheCostItWasMadeWith) {
   const EmbeddedPasswordCodec interactive;
   const EmbeddedPasswordCodec minimal(EmbeddedPasswordCodec::Cost::Minimal);
-  const std::string cheap = minimal.Encode("demo");
+  const std::string cheap = minimal.encode("demo");
   EXPECT_NE(cheap.find("$m=8,"), std::string::npos) << cheap;
-  EXPECT_TRUE(interactive.Matches(cheap, "demo"));
-  EXPECT_NE(interactive.Encode("demo").find("$m=65536,"), std::string::npos);
+  EXPECT_TRUE(interactive.matches(cheap, "demo"));
+  EXPECT_NE(interactive.encode("demo").find("$m=65536,"), std::string::npos);
 }
 
 TEST(PasswordCodecTest, PasswordsCompareWithoutBlanksAroundThemAndWithoutCase) {
   const EmbeddedPasswordCodec codec;
-  const std::string stored = codec.Encode(" Demo ");
+  const std::string stored = codec.encode(" Demo ");
   for (const char* typed : {"demo", "DEMO", "  dEmO", "demo   "}) {
-    EXPECT_TRUE(codec.Matches(stored, typed)) << typed;
+    EXPECT_TRUE(codec.matches(stored, typed)) << typed;
   }
-  for (const char* typed : {"de mo", "demo\t", "dem"}) EXPECT_FALSE(codec.Matches(stored, typed)) << typed;
-  EXPECT_EQ(NormalisedPassword("  aBc d  "), "ABC D");
+  for (const char* typed : {"de mo", "demo\t", "dem"}) EXPECT_FALSE(codec.matches(stored, typed)) << typed;
+  EXPECT_EQ(normalisedPassword("  aBc d  "), "ABC D");
 }
 
 TEST(PasswordCodecTest, NoPasswordMatchesOnlyABlankOne) {
   const EmbeddedPasswordCodec codec;
-  EXPECT_EQ(codec.Encode(""), "");
-  EXPECT_EQ(codec.Encode("   "), "");
-  EXPECT_TRUE(codec.Matches("", ""));
-  EXPECT_TRUE(codec.Matches("", "  "));
-  EXPECT_FALSE(codec.Matches("", "demo"));
+  EXPECT_EQ(codec.encode(""), "");
+  EXPECT_EQ(codec.encode("   "), "");
+  EXPECT_TRUE(codec.matches("", ""));
+  EXPECT_TRUE(codec.matches("", "  "));
+  EXPECT_FALSE(codec.matches("", "demo"));
 }
 
 // A stored text that the codec did not write (such as a reversible encoding of the password)
@@ -57,8 +57,8 @@ TEST(PasswordCodecTest, StoredTextNotWrittenByEncodeMatchesNothing) {
   const EmbeddedPasswordCodec codec;
   const std::string cases[] = {"demo", "27000302", "$argon2id$v=19$broken", std::string(200, 'A')};
   for (const std::string& stored : cases) {
-    EXPECT_FALSE(codec.Matches(stored, stored)) << stored;
-    EXPECT_FALSE(codec.Matches(stored, "demo")) << stored;
+    EXPECT_FALSE(codec.matches(stored, stored)) << stored;
+    EXPECT_FALSE(codec.matches(stored, "demo")) << stored;
   }
 }
 

@@ -123,7 +123,7 @@ class EmbeddedReferServer final : public ReferServer {
   void page(LoginContext& login, const std::string& sql, db::Recordset& rs, std::string& errorText, long& length,
             long& current, long& count) {
     try {
-      RequireReadOnlyQuery(sql);
+      requireReadOnlyQuery(sql);
       if (length > 0 && sortedPage(login, sql, rs, length, current, count)) return;
       db::Recordset all;
       all.openReadOnly(sql, connection(login), db::adOpenStatic);
@@ -162,7 +162,7 @@ class EmbeddedReferServer final : public ReferServer {
     }
     try {
       const std::string sorted = rows + " order by " + order;
-      RequireReadOnlyQuery(sorted);
+      requireReadOnlyQuery(sorted);
       count = countOf(login, "select count(*) from (" + rows + ") as c");
       readPage(login, sorted, rs, length, current, count);
     } catch (const RuntimeError& error) {
@@ -184,7 +184,7 @@ class EmbeddedReferServer final : public ReferServer {
     current = pageInRange(length, count, current);
     const std::string onePage = sorted + "\n offset " + std::to_string((current - 1) * length) + " rows fetch next " +
                                 std::to_string(length) + " rows only";
-    RequireReadOnlyQuery(onePage);
+    requireReadOnlyQuery(onePage);
     db::Recordset rows;
     rows.openReadOnly(onePage, connection(login), db::adOpenStatic);
     rs = detached(rows);
@@ -195,6 +195,6 @@ class EmbeddedReferServer final : public ReferServer {
 
 }  // namespace
 
-std::unique_ptr<ReferServer> CreateReferServer() { return std::make_unique<EmbeddedReferServer>(); }
+std::unique_ptr<ReferServer> createReferServer() { return std::make_unique<EmbeddedReferServer>(); }
 
 }  // namespace corvane

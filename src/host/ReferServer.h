@@ -52,6 +52,6 @@ using ReferServerFactory = std::function<std::unique_ptr<ReferServer>()>;
 
 // The embedded server, over the account's tables ReferDef and ReferTitle and the item tables
 // fitemss<class>.
-std::unique_ptr<ReferServer> CreateReferServer();
+std::unique_ptr<ReferServer> createReferServer();
 
 }  // namespace corvane

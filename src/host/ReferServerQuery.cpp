@@ -116,10 +116,10 @@ class QueryScanner {
 
 }  // namespace
 
-bool IsReadOnlyQuery(std::string_view tsql) { return QueryScanner(tsql).readsOnly(); }
+bool isReadOnlyQuery(std::string_view tsql) { return QueryScanner(tsql).readsOnly(); }
 
-void RequireReadOnlyQuery(std::string_view tsql) {
-  if (!IsReadOnlyQuery(tsql)) {
+void requireReadOnlyQuery(std::string_view tsql) {
+  if (!isReadOnlyQuery(tsql)) {
     throw RuntimeError(errnum::kInvalidArgument, "Only a single SELECT statement may be run here.");
   }
 }

@@ -11,10 +11,10 @@ namespace corvane {
 // (SELECT ... INTO makes a table) appears nowhere outside literals, quoted names and comments;
 // every literal, quoted name and comment is closed. Conservative: a text it cannot vouch for is
 // refused.
-bool IsReadOnlyQuery(std::string_view tsql);
+bool isReadOnlyQuery(std::string_view tsql);
 
 // Raises RuntimeError 5 ("Only a single SELECT statement may be run here.") unless
-// IsReadOnlyQuery(tsql).
-void RequireReadOnlyQuery(std::string_view tsql);
+// isReadOnlyQuery(tsql).
+void requireReadOnlyQuery(std::string_view tsql);
 
 }  // namespace corvane

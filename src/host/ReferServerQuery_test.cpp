@@ -43,19 +43,19 @@ constexpr QueryCase kQueries[] = {
 
 TEST(ReferServerQuery, OnlyASingleSelectPasses) {
   for (const QueryCase& c : kQueries) {
-    EXPECT_EQ(c.readsOnly, IsReadOnlyQuery(c.text)) << c.text;
+    EXPECT_EQ(c.readsOnly, isReadOnlyQuery(c.text)) << c.text;
   }
 }
 
 TEST(ReferServerQuery, RefusalIsAClearError) {
   try {
-    RequireReadOnlyQuery("select 1; delete from t");
+    requireReadOnlyQuery("select 1; delete from t");
     FAIL() << "no error";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(errnum::kInvalidArgument, error.number());
     EXPECT_EQ("Only a single SELECT statement may be run here.", error.description());
   }
-  EXPECT_NO_THROW(RequireReadOnlyQuery("select 1"));
+  EXPECT_NO_THROW(requireReadOnlyQuery("select 1"));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ void dropTable(db::Connection& connection, const std::string& table) {
 
 }  // namespace
 
-ReportCondition ParseReportCondition(const std::string& text) {
+ReportCondition parseReportCondition(const std::string& text) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     for (const std::string_view op : kOperators) {
       if (text.compare(at, op.size(), op) == 0) {

@@ -24,7 +24,7 @@ struct ReportCondition {
 
 // "column<op>value" read as a condition, the longest operator first; RuntimeError 5 when the text
 // holds no operator or the column is no plain name.
-ReportCondition ParseReportCondition(const std::string& text);
+ReportCondition parseReportCondition(const std::string& text);
 
 // A table read back: its column names and its rows, each value as text (Null as the empty text).
 struct ReportTable {

@@ -204,6 +204,6 @@ class EmbeddedRowRight final : public RowRight {
 
 }  // namespace
 
-std::unique_ptr<RowRight> CreateRowRight() { return std::make_unique<EmbeddedRowRight>(); }
+std::unique_ptr<RowRight> createRowRight() { return std::make_unique<EmbeddedRowRight>(); }
 
 }  // namespace corvane

@@ -46,6 +46,6 @@ using RowRightFactory = std::function<std::unique_ptr<RowRight>()>;
 // connection is in, is read by the next init. Where the version cannot be read the grants are
 // read afresh at every init. It answers a "user" grant with the user's name, which is what the
 // vouchers record; it ignores `a3`.
-std::unique_ptr<RowRight> CreateRowRight();
+std::unique_ptr<RowRight> createRowRight();
 
 }  // namespace corvane

@@ -18,7 +18,7 @@ namespace {
 class RowRightTest : public ::testing::Test {
  protected:
   std::string ask(const std::string& userId, const std::string& object, const std::string& a2 = "") {
-    const std::unique_ptr<RowRight> service = CreateRowRight();
+    const std::unique_ptr<RowRight> service = createRowRight();
     service->init(account.connectString(), userId);
     return service->GetAuthString(object, a2);
   }
@@ -103,7 +103,7 @@ TEST_F(RowRightTest, AnswersFromTheGrantsReadAtInitInTheTablesOrder) {
   }
   ASSERT_EQ(byTheTables, "'02','0301','a','A_','AB','ab1','b'");
 
-  const std::unique_ptr<RowRight> service = CreateRowRight();
+  const std::unique_ptr<RowRight> service = createRowRight();
   service->init(account.connectString(), "clerk");
   connection.execute("delete from RowRightGrant where cObjectID = 'b'");
   EXPECT_EQ(service->GetAuthString("department"), byTheTables);
@@ -114,7 +114,7 @@ TEST_F(RowRightTest, AnswersFromTheGrantsReadAtInitInTheTablesOrder) {
 // One service asked a question again, in another case, answers as a new service does, and tells
 // questions of different keys apart.
 TEST_F(RowRightTest, OneServiceAnswersEveryQuestionAsANewOne) {
-  const std::unique_ptr<RowRight> service = CreateRowRight();
+  const std::unique_ptr<RowRight> service = createRowRight();
   service->init(account.connectString(), "clerk");
   struct Case {
     std::string object, a2;
@@ -200,7 +200,7 @@ TEST_F(RowRightTest, WithoutAWholeRightsVersionEveryServiceReadsTheGrants) {
   for (const Case& c : cases) {
     const CaseAccount broken;
     const auto askClerk = [&broken](const std::string& object) {
-      const std::unique_ptr<RowRight> service = CreateRowRight();
+      const std::unique_ptr<RowRight> service = createRowRight();
       service->init(broken.connectString(), "clerk");
       return service->GetAuthString(object);
     };
@@ -217,8 +217,8 @@ TEST_F(RowRightTest, WithoutAWholeRightsVersionEveryServiceReadsTheGrants) {
 }
 
 TEST_F(RowRightTest, FailuresRaise) {
-  EXPECT_THROW(CreateRowRight()->GetAuthString("department"), RuntimeError);  // no init
-  const std::unique_ptr<RowRight> service = CreateRowRight();
+  EXPECT_THROW(createRowRight()->GetAuthString("department"), RuntimeError);  // no init
+  const std::unique_ptr<RowRight> service = createRowRight();
   EXPECT_THROW(service->init("Data Source=/nonexistent/corvane-account", "clerk"), RuntimeError);
 }
 

@@ -208,7 +208,7 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
 
 }  // namespace
 
-std::unique_ptr<VoucherImporter> CreateVoucherImporter(db::Connection& requestConnection) {
+std::unique_ptr<VoucherImporter> createVoucherImporter(db::Connection& requestConnection) {
   return std::make_unique<EmbeddedVoucherImporter>(requestConnection);
 }
 

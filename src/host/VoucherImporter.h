@@ -55,6 +55,6 @@ class VoucherImporter {
 };
 
 // The embedded importer, working on `requestConnection`, which must outlive it.
-std::unique_ptr<VoucherImporter> CreateVoucherImporter(db::Connection& requestConnection);
+std::unique_ptr<VoucherImporter> createVoucherImporter(db::Connection& requestConnection);
 
 }  // namespace corvane

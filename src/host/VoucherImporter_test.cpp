@@ -21,7 +21,7 @@ class VoucherImporterTest : public ::testing::Test {
   void SetUp() override {
     connection.open(account.connectString());
     connection.beginTrans();
-    draft = CreateDraftTableForTest(connection, *login);
+    draft = createDraftTableForTest(connection, *login);
     importer->TableName(draft);
   }
 
@@ -35,14 +35,14 @@ class VoucherImporterTest : public ::testing::Test {
                        debit + ", " + credit + ", N'" + sign + "', '" + kBatch + "', '" + kLoan + "', 'demo')");
   }
 
-  std::string rows(const std::string& query) { return QueryRowsText(connection, query); }
+  std::string rows(const std::string& query) { return queryRowsText(connection, query); }
 
   bool initAndRun() { return importer->InitLogin(*login) && importer->Run(); }
 
   CaseAccount account;
   std::unique_ptr<EmbeddedLoginContext> login = account.logIn();
   db::Connection connection;
-  std::unique_ptr<VoucherImporter> importer = CreateVoucherImporter(connection);
+  std::unique_ptr<VoucherImporter> importer = createVoucherImporter(connection);
   std::string draft;
 };
 

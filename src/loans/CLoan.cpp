@@ -7,7 +7,6 @@
 #include "loans/LoanSave.h"
 #include "platform/com/RuntimeError.h"
 #include "request/Messages.h"
-#include "request/RequestText.h"
 #include "request/Values.h"
 #include "vouchers/Templates.h"
 #include "vouchers/VoucherCard.h"
@@ -21,20 +20,21 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CLoan>{"getVouchListID", &CLoan::GetVouchListID},
-    FuncEntry<CLoan>{"getVouchByGUID", &CLoan::GetVouchByGUID},
-    FuncEntry<CLoan>{"vchgetloanheaddata", &CLoan::GetVoucherHead},
-    FuncEntry<CLoan>{"vchgetloanbodydata", &CLoan::GetVoucherBody},
-    FuncEntry<CLoan>{"getOperList", &CLoan::GetOperList},
-    FuncEntry<CLoan>{"vchmoduleget", &CLoan::VchModuleGet},
-    FuncEntry<CLoan>{"vchnoformatget", &CLoan::VchNoFormatGet},
-    FuncEntry<CLoan>{"delvouch", &CLoan::DelVouch, true, {}, true},
-    FuncEntry<CLoan>{"savevouch", &CLoan::SaveVouch, true, {}, true},
-    FuncEntry<CLoan>{"submitaudit", &CLoan::SubmitAudit, true, {}, true},
-    FuncEntry<CLoan>{"GetHXInfo", &CLoan::GetHXInfo},
-    FuncEntry<CLoan>{"CheckLoanXY", &CLoan::CheckLoanXY},
-    FuncEntry<CLoan>{"CheckModify", &CLoan::CheckModify, false, {}, true},
+constexpr FuncEntry<CLoan> kFuncTable[] = {
+    {.name = "getVouchListID", .member = &CLoan::GetVouchListID},
+    {.name = "getVouchByGUID", .member = &CLoan::GetVouchByGUID},
+    {.name = "vchgetloanheaddata", .member = &CLoan::GetVoucherHead},
+    {.name = "vchgetloanbodydata", .member = &CLoan::GetVoucherBody},
+    {.name = "getOperList", .member = &CLoan::GetOperList},
+    {.name = "vchmoduleget", .member = &CLoan::VchModuleGet},
+    {.name = "vchnoformatget", .member = &CLoan::VchNoFormatGet},
+    {.name = "delvouch", .member = &CLoan::DelVouch, .writes = true},
+    {.name = "savevouch", .member = &CLoan::SaveVouch, .writes = true},
+    {.name = "submitaudit", .member = &CLoan::SubmitAudit, .writes = true},
+    {.name = "GetHXInfo", .member = &CLoan::GetHXInfo},
+    {.name = "CheckLoanXY", .member = &CLoan::CheckLoanXY},
+    // An exception to the rule: checks the lock, though it writes nothing.
+    {.name = "CheckModify", .member = &CLoan::CheckModify, .checksLock = true},
 };
 
 }  // namespace
@@ -48,7 +48,8 @@ const FrameSettings CLoan::kFrame{
     .transaction = TransactionScope::FromFirstWritingFunc,
     .undoFailedWritingFuncs = true,
     .failReply = nullptr,
-    .errorText = DispatcherFailureText,
+    .errorText = dispatcherFailureText,
+    .writingFuncsCheckLock = true,
 };
 const std::span<const FuncEntry<CLoan>> CLoan::kFuncs = kFuncTable;
 
@@ -57,46 +58,46 @@ void CLoan::myHandle(LoginContext* ologin, XmlDocument& oXml) {
   FramedClass<CLoan>::myHandle(ologin, oXml);
 }
 
-bool CLoan::GetVoucherHead(FuncCall& call) { return ReadVoucherHead(kLoanReads, call, AutoID, nullptr); }
+bool CLoan::GetVoucherHead(FuncCall& call) { return readVoucherHead(kLoanReads, call, AutoID, nullptr); }
 
-bool CLoan::GetVoucherBody(FuncCall& call) { return ReadVoucherBody(kLoanReads, call, AutoID); }
+bool CLoan::GetVoucherBody(FuncCall& call) { return readVoucherBody(kLoanReads, call, AutoID); }
 
 bool CLoan::GetOperList(FuncCall& call) {
-  return ReadOperList(kLoanReads, call, !AutoID.empty(), nullptr, strShowModel);
+  return readOperList(kLoanReads, call, !AutoID.empty(), nullptr, strShowModel);
 }
 
 bool CLoan::VchModuleGet(FuncCall& call) {
-  XmlNode id = call.oNode.selectSingleNode("in/id");
+  XmlNode id = call.func.selectSingleNode("in/id");
   if (!id) raiseObjectMissing();
   if (id.text().empty()) id.setText(strShowModel);
-  return ServeTemplate(call);
+  return serveTemplate(call);
 }
 
-bool CLoan::VchNoFormatGet(FuncCall& call) { return ServeNumberFormat(call); }
+bool CLoan::VchNoFormatGet(FuncCall& call) { return serveNumberFormat(call); }
 
 bool CLoan::GetVouchListID(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, nullptr};
-  return NavigateVouchers(kLoanNavigation, call, current);
+  return navigateVouchers(kLoanNavigation, call, current);
 }
 
 bool CLoan::GetVouchByGUID(FuncCall& call) {
   CurrentVoucher current{AutoID, strShowModel, nullptr};
-  return LookUpVoucher(kLoanNavigation, call, current);
+  return lookUpVoucher(kLoanNavigation, call, current);
 }
 
-bool CLoan::DelVouch(FuncCall& call) { return DeleteVoucher(kLoanDeletion, call); }
+bool CLoan::DelVouch(FuncCall& call) { return deleteVoucher(kLoanDeletion, call); }
 
 bool CLoan::SubmitAudit(FuncCall& call) {
-  return SubmitVoucher(kLoanSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
+  return submitVoucher(kLoanSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
     return InitAudit(login, CN, row);
   });
 }
 
 bool CLoan::InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode) {
-  return SubmitVoucherToFlow(m_objLogin, CN, oNode);
+  return submitVoucherToFlow(m_objLogin, CN, oNode);
 }
 
-bool CLoan::SaveVouch(FuncCall& call) { return SaveLoanVoucher(*this, call); }
+bool CLoan::SaveVouch(FuncCall& call) { return saveLoanVoucher(*this, call); }
 bool CLoan::CheckLoanXY(FuncCall& call) { return corvane::CheckLoanXY(call); }
 bool CLoan::GetHXInfo(FuncCall& call) { return corvane::GetHXInfo(call); }
 bool CLoan::CheckModify(FuncCall& call) { return corvane::CheckModify(call); }

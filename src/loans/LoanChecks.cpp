@@ -1,6 +1,5 @@
 #include "loans/LoanChecks.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "platform/com/Variant.h"
 #include "request/Amounts.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/Values.h"
@@ -23,16 +23,7 @@ namespace corvane {
 
 namespace {
 
-bool answer(FuncCall& call, std::string_view procedure, const std::function<bool()>& work) {
-  return answerAsMember(call.oXml, "CLoan", procedure, work, VoucherFailureText);
-}
-
-XmlNode requestRow(const FuncCall& call) {
-  const XmlNode in = call.oNode.child("in");
-  const XmlNode row = in ? in.firstChild() : XmlNode();
-  if (!row) raiseObjectMissing();
-  return row;
-}
+constexpr MemberAnswers kMembers = voucherMembers("CLoan");
 
 std::string warning(const char* id, const std::string& limit, const std::string& actual) {
   return "<row>" + XmlEncode(GetResString(id, "", limit, actual)) + "</row>";
@@ -42,18 +33,20 @@ std::string warning(const char* id, const std::string& limit, const std::string&
 // the save derives it, when the row carries them; else the amount the row declares.
 Currency homeAmountOf(FuncCall& call, const XmlNode& row) {
   const std::string strBill = row.attribute("strBill");
-  const std::optional<CurrencyRule> currency = strBill.empty() ? std::nullopt : ReadCurrencyRule(call.CN, strBill);
+  const std::optional<CurrencyRule> currency =
+      strBill.empty() ? std::nullopt : readCurrencyRule(call.connection, strBill);
   const Factor rate = Factor::of(Variant(row.attribute("fltRate")));
   if (!currency || rate.sign() <= 0 || row.attribute("dblMoney").empty()) {
-    return MoneyOf(Variant(row.attribute("dblOldMoney")));
+    return currencyOf(Variant(row.attribute("dblOldMoney")));
   }
   return currency->homeAmount(requireAmount(row.attribute("dblMoney"), "dblMoney", headLabel()), rate);
 }
 
 // The warnings of the limits the voucher `row` would break, and whether one of them is hard.
 std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLimits& limits) {
-  const long days = voucherAgeInDays(call.ologin, row.attribute("dtDate"));
-  const OpenLoans open = readOpenLoans(call.CN, call.ologin, row.attribute("strPersonCode"), row.attribute("GUID"));
+  const long days = voucherAgeInDays(call.login, row.attribute("dtDate"));
+  const OpenLoans open =
+      readOpenLoans(call.connection, call.login, row.attribute("strPersonCode"), row.attribute("GUID"));
   std::string rows;
   bool hard = false;
   const auto broken = [&](const LoanLimit& limit, const std::string& line) {
@@ -73,7 +66,7 @@ std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLi
   if (limits.amount.on) {
     const Currency owed = open.owed + homeAmountOf(call, row);
     const Currency limit = limitValue(limits.amount);
-    if (owed > limit) broken(limits.amount, warning("Z7.Corvane.0267", TwoDecimals(limit), TwoDecimals(owed)));
+    if (owed > limit) broken(limits.amount, warning("Z7.Corvane.0267", twoDecimals(limit), twoDecimals(owed)));
   }
   return "<Rows CtrlType='" + std::string(hard ? "1" : "0") + "'>" + rows + "</Rows>";
 }
@@ -81,44 +74,42 @@ std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLi
 }  // namespace
 
 bool CheckLoanXY(FuncCall& call) {
-  return answer(call, "CheckLoanXY", [&] {
-    const XmlNode row = requestRow(call);
-    RequirePersonWithinRights(call.ologin, call.CN, row.attribute("strPersonCode"));
-    const std::optional<PersonLoanLimits> limits = readLoanLimits(call.CN, row.attribute("strPersonCode"));
-    if (limits) loadReply(call.oXml, limitWarnings(call, row, *limits));
+  return kMembers.answer(call.reply, "CheckLoanXY", [&] {
+    const XmlNode row = FuncInput(call.func).firstElement("in");
+    requirePersonWithinRights(call.login, call.connection, row.attribute("strPersonCode"));
+    const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, row.attribute("strPersonCode"));
+    if (limits) loadReply(call.reply, limitWarnings(call, row, *limits));
     return true;
   });
 }
 
 bool GetHXInfo(FuncCall& call) {
-  return answer(call, "GetHXInfo", [&] {
-    const XmlNode row = requestRow(call);
+  return kMembers.answer(call.reply, "GetHXInfo", [&] {
+    const XmlNode row = FuncInput(call.func).firstElement("in");
     if (!row.hasAttribute("GUID")) raiseMessage("Z7.Corvane.0263");
     // A loan outside the user's data rights shows as one that does not exist: no lines.
     const std::string guid = row.attribute("GUID");
-    const bool visible = VoucherRights(call.ologin, kLoanKind.headTable).containsGuid(call.CN, guid);
-    loadReply(call.oXml, visible ? writeOffRows(call.CN, guid) : "<Rows></Rows>");
+    const bool visible = VoucherRights(call.login, kLoanKind.headTable).containsGuid(call.connection, guid);
+    loadReply(call.reply, visible ? writeOffRows(call.connection, guid) : "<Rows></Rows>");
     return true;
   });
 }
 
 bool CheckModify(FuncCall& call) {
-  return answer(call, "CheckModify", [&] {
-    const XmlNode in = call.oNode.child("in");
-    if (!in) raiseObjectMissing();
-    const std::string guid = in.text();
-    const std::optional<std::string> flag = in.findAttribute("flag");
-    if (!flag) raiseObjectMissing();
+  return kMembers.answer(call.reply, "CheckModify", [&] {
+    const FuncInput in = FuncInput(call.func).at("in");
+    const std::string guid = in.node().text();
+    const std::string flag = in.attribute("flag");
     if (guid.empty()) raiseMessage("Z7.Corvane.0268");
     // A loan outside the user's data rights answers as one that does not exist.
-    const bool visible = VoucherRights(call.ologin, kLoanKind.headTable).containsGuid(call.CN, guid);
-    if (*flag != "0") {
-      if (visible) refuseWrittenOffVoucher(call.CN, guid);
+    const bool visible = VoucherRights(call.login, kLoanKind.headTable).containsGuid(call.connection, guid);
+    if (flag != "0") {
+      if (visible) refuseWrittenOffVoucher(call.connection, guid);
     } else {
       if (!visible) raiseMessage("Z7.Corvane.0180");
-      refuseSubmittedVoucher(call.CN, guid);
+      refuseSubmittedVoucher(call.connection, guid);
     }
-    loadReply(call.oXml, "<Rows />");
+    loadReply(call.reply, "<Rows />");
     return true;
   });
 }

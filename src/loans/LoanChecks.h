@@ -1,7 +1,7 @@
 #pragma once
 // The loan form's checks: the borrower's loan-limit warnings, the write-off view of a voucher's
 // lines and the guard that tells the form whether a voucher may still change. Each answers true, or false after loading
-// its error reply into `call.oXml`
+// its error reply into `call.reply`
 // ("Corvane:CLoan:<procedure>:<number>"). A loan outside the user's data rights answers as one
 // that does not exist; a borrower outside them is refused (0721).
 

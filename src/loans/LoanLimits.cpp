@@ -43,7 +43,7 @@ OpenLoans readOpenLoans(db::Connection& connection, const LoginContext& login, c
   if (!excludedGuid.empty()) query += "(GUID <> " + db::quoteLiteral(excludedGuid) + ") And ";
   query += "(blnSettle = 0) And (strLoanID = " + db::quoteLiteral(personCode) + ")";
   const db::Recordset rs = sql::open(connection, query);
-  return OpenLoans{rs.field("A1").value(), CLng(rs.field("A2").value()), MoneyOf(rs.field("A3").value())};
+  return OpenLoans{rs.field("A1").value(), CLng(rs.field("A2").value()), currencyOf(rs.field("A3").value())};
 }
 
 long voucherAgeInDays(const LoginContext& login, const std::string& voucherDate) {

@@ -49,19 +49,19 @@ const VoucherSaveRules kLoanSaveRules{
 // The hard limits of the borrower.
 void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
   const std::string borrower = request.row.attribute("strLoanID");
-  const std::optional<PersonLoanLimits> limits = readLoanLimits(call.CN, borrower);
+  const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, borrower);
   if (!limits || !(limits->days.hard() || limits->count.hard() || limits->amount.hard())) return;
-  const OpenLoans open = readOpenLoans(call.CN, call.ologin, borrower, request.guid);
+  const OpenLoans open = readOpenLoans(call.connection, call.login, borrower, request.guid);
   if (limits->days.hard() &&
       limitValue(limits->days) <
-          loanAgeInDays(voucherAgeInDays(call.ologin, request.row.attribute("dtLoanDate")), open)) {
+          loanAgeInDays(voucherAgeInDays(call.login, request.row.attribute("dtLoanDate")), open)) {
     raiseMessage("Z7.Corvane.0231", NullToStr(limits->days.value), NullToStr(open.oldestDays));
   }
   if (limits->count.hard() && limitValue(limits->count) < wholeNumber(open.count + 1)) {
     raiseMessage("Z7.Corvane.0232", NullToStr(limits->count.value), std::to_string(open.count));
   }
   if (limits->amount.hard() && limitValue(limits->amount) < open.owed + request.homeAmount) {
-    raiseMessage("Z7.Corvane.0234", NullToStr(limits->amount.value), TwoDecimals(open.owed));
+    raiseMessage("Z7.Corvane.0234", NullToStr(limits->amount.value), twoDecimals(open.owed));
   }
 }
 
@@ -108,7 +108,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
   void readHeadElement(const XmlNode& head) override {
     const std::optional<std::string> begin = head.findAttribute("blnBegin");
     if (!begin) return;
-    const std::optional<std::string> whole = WholeNumber(*begin);
+    const std::optional<std::string> whole = wholeNumberText(*begin);
     if (!whole || whole->size() > 9) raiseTypeMismatch();
     blnBegin_ = std::stol(*whole);
   }
@@ -128,7 +128,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
     storedAsOpeningBalance_ = begin.isNull() || CBool(begin);
     if (storedAsOpeningBalance_) {
       // An opening-balance loan is approved at once: only its write-offs and payments keep it.
-      if (sql::exists(call.CN,
+      if (sql::exists(call.connection,
                       "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
                       "KX_LoanVouch_Sub Where MGUID = " +
                           guid + ")"))
@@ -139,7 +139,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
       raiseMessage("Z7.Corvane.0246");
     }
     // Its lines would be replaced, and paid again, while the bank holds bills made from them.
-    if (LoanHasLinesAtTheBank(call.CN, request.guid)) raiseMessage("Z7.Corvane.0753");
+    if (loanHasLinesAtTheBank(call.connection, request.guid)) raiseMessage("Z7.Corvane.0753");
   }
 
   Assignments stateColumns() const override { return {{"blnAllBill", "1"}, {"blnBegin", std::to_string(blnBegin_)}}; }
@@ -158,14 +158,14 @@ class LoanSaveSteps : public VoucherSaveSteps {
   void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
     const std::string amounts =
         "dblMoney = " + request.amount.toString() + ", blnAllBill = " + (request.amount == Currency() ? "1" : "0");
-    const std::string user = db::quoteLiteral(call.ologin.UserName());
+    const std::string user = db::quoteLiteral(call.login.UserName());
     std::string marks;
     if (openingBalance()) {
       marks = "blnAudi = 1,strAuditorID = " + user + ",strMakerID = " + user + ",";
     } else if (storedAsOpeningBalance_) {
       marks = "strAuditorID = Null,strMakerID = Null,";
     }
-    sql::execute(call.CN,
+    sql::execute(call.connection,
                  "Update KX_LoanVouch Set " + marks + amounts + " Where GUID = " + db::quoteLiteral(request.guid));
   }
 
@@ -183,12 +183,12 @@ class LoanSaveSteps : public VoucherSaveSteps {
 
 bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services) {
   LoanSaveSteps steps;
-  return SaveVoucherWith(steps, call, services);
+  return saveVoucherWith(steps, call, services);
 }
 
-bool SaveLoanVoucher(CLoan& loan, FuncCall& call) {
+bool saveLoanVoucher(CLoan& loan, FuncCall& call) {
   return saveLoanVoucherWith(
-      call, VoucherSaveServices{[&](XmlNode headRow) { return loan.InitAudit(call.ologin, call.CN, headRow); }});
+      call, VoucherSaveServices{[&](XmlNode headRow) { return loan.InitAudit(call.login, call.connection, headRow); }});
 }
 
 }  // namespace corvane

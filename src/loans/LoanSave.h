@@ -18,10 +18,10 @@ struct FuncCall;
 // request's transaction, numbers a new one, submits it when the module submits on save, and hands
 // the stored voucher to the request's "getVouchListID" func. True when the voucher was stored;
 // false after a failure, with the save's error reply (or the numbering's own reply) in
-// `call.oXml`.
+// `call.reply`.
 bool saveLoanVoucherWith(FuncCall& call, const VoucherSaveServices& services);
 
 // "savevouch" with the host's approval flow and the class's submission (InitAudit).
-bool SaveLoanVoucher(CLoan& loan, FuncCall& call);
+bool saveLoanVoucher(CLoan& loan, FuncCall& call);
 
 }  // namespace corvane

@@ -147,7 +147,7 @@ TEST_F(LoanSaveTest, LinesComeFromTheSavedVouchersOwnBody) {
       "<req><func name='other'><in><body><z:row strBalanceID='1' dblMoney='9'/><z:row "
       "strBalanceID='1' dblMoney='9'/></body></in></func><func name='savevouch'><in><xml><head>" +
       rowXml(newHead()) + "</head><body>" + rowXml(cashLine("250")) + "</body></xml></in></func></req>");
-  c.oNode = request_.selectSingleNode("//func[@name='savevouch']");
+  c.func = request_.selectSingleNode("//func[@name='savevouch']");
   const VoucherSaveServices services{[](XmlNode) { return true; }};
   ASSERT_TRUE(saveLoanVoucherWith(c, services)) << reply_.xml();
   const std::string guid = newGuid();
@@ -817,7 +817,7 @@ TEST_F(LoanSaveEntryTest, SaveSubmitsThroughTheApprovalFlowWhenTheModuleSubmitsO
       "dblMoney='800' dblOldMoney='800' strUsed='参展借款' strPersonID='周建国'/></head><body><z:row "
       "strBalanceID='1' dblMoney='800'/></body></xml></in></func></req>");
   CLoan loan;
-  ASSERT_TRUE(SaveLoanVoucher(loan, c)) << reply_.xml();
+  ASSERT_TRUE(saveLoanVoucher(loan, c)) << reply_.xml();
   const std::string guid = scalar("Select GUID From KX_LoanVouch Where strVouchID = 'JK2026010009'");
   EXPECT_EQ(scalar("Select Cast(blnAudi As int) From KX_LoanVouch Where GUID = '" + guid + "'"), "1");
   EXPECT_EQ(scalar("Select cBillType + '/' + cBillCode From ApprovalFlowInstances Where cBillGUID = '" + guid + "'"),

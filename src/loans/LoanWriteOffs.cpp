@@ -18,7 +18,7 @@ std::string value(const db::Recordset& rs, const char* column) {
   return XmlEncode(NullToStr(rs.field(column).value()));
 }
 
-Currency amount(const db::Recordset& rs, const char* column) { return MoneyOf(rs.field(column).value()); }
+Currency amount(const db::Recordset& rs, const char* column) { return currencyOf(rs.field(column).value()); }
 
 // What is left on the line: nothing on a line without an amount, else its amount less the repaid.
 std::string amountLeft(const db::Recordset& rs) {

@@ -17,6 +17,7 @@
 #include "posting/LedgerConversion.h"
 #include "posting/LedgerVoiding.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestTransaction.h"
@@ -30,6 +31,8 @@
 namespace corvane {
 
 namespace {
+
+constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 constexpr std::size_t kBatchDigits = 29;
 
@@ -50,8 +53,7 @@ std::string childText(const XmlNode& parent, std::string_view name) {
 // The parameter form has in/pztype; the row form carries the type word and date on `in`, and
 // only those of its children that name a voucher (guid or strtypecode) are vouchers.
 MakeRequest readRequest(const XmlNode& func) {
-  const XmlNode in = func.child("in");
-  if (!in) raiseObjectMissing();
+  const XmlNode in = FuncInput(func).element("in");
   MakeRequest request;
   request.merge = in.attribute("con") == "1";
   if (in.child("pztype")) {
@@ -94,10 +96,10 @@ void checkPendingPayments(FuncCall& call, const std::vector<XmlNode>& vouchers) 
     const std::string pending =
         loan
             ? "select guid from KX_LoanVouch_sub where isnull(strpayid,'')<>'' and isnull(blnnetok,0)<>1 and mguid=" +
-                  guid + " and mguid In " + visibleGuids(call.ologin, "KX_LoanVouch")
+                  guid + " and mguid In " + visibleGuids(call.login, "KX_LoanVouch")
             : "select guid from KX_Balanceinfo where isnull(strpayid,'')<>'' and isnull(blnnetok,0)<>1 and expenguid=" +
-                  guid + " and expenguid In " + visibleGuids(call.ologin, "KX_ExpenVouch");
-    if (!sql::openReadOnly(call.CN, pending).eof()) raiseMessage(loan ? "Z7.Corvane.0294" : "Z7.Corvane.0295");
+                  guid + " and expenguid In " + visibleGuids(call.login, "KX_ExpenVouch");
+    if (!sql::openReadOnly(call.connection, pending).eof()) raiseMessage(loan ? "Z7.Corvane.0294" : "Z7.Corvane.0295");
   }
 }
 
@@ -129,9 +131,9 @@ std::string readVersionCondition(const XmlNode& voucher) {
 std::string refusedVoucherNumber(FuncCall& call, const std::string& head, const XmlNode& voucher) {
   const std::string sent = voucher.attribute("strvouchid");
   if (!sent.empty()) return sent;
-  const db::Recordset rs = sql::openReadOnly(
-      call.CN, "Select strVouchID From " + head + " Where GUID = " + db::quoteLiteral(voucher.attribute("guid")) +
-                   " And GUID In " + visibleGuids(call.ologin, head));
+  const db::Recordset rs = sql::openReadOnly(call.connection, "Select strVouchID From " + head + " Where GUID = " +
+                                                                  db::quoteLiteral(voucher.attribute("guid")) +
+                                                                  " And GUID In " + visibleGuids(call.login, head));
   const std::string stored = rs.eof() ? std::string() : NullToStr(rs.field("strVouchID").value());
   if (stored.empty()) raiseMessage("Z7.Corvane.0257");
   return stored;
@@ -202,10 +204,10 @@ void renumberLinesWithAmounts(db::Connection& CN, const std::string& table) {
 }
 
 constexpr FuncEntry<CMakePZ> kFuncTable[] = {
-    FuncEntry<CMakePZ>{"makepz", &CMakePZ::makepz},
-    FuncEntry<CMakePZ>{"getpzdata", &CMakePZ::GetPZData},
-    FuncEntry<CMakePZ>{"cancelpz", &CMakePZ::cancelpz, false, {}, true},
-    FuncEntry<CMakePZ>{"SaveTempPZData", &CMakePZ::SaveTempPZData, false, {}, true},
+    {.name = "makepz", .member = &CMakePZ::makepz},
+    {.name = "getpzdata", .member = &CMakePZ::GetPZData},
+    {.name = "cancelpz", .member = &CMakePZ::cancelpz, .checksLock = true},
+    {.name = "SaveTempPZData", .member = &CMakePZ::SaveTempPZData, .checksLock = true},
 };
 
 }  // namespace
@@ -220,32 +222,32 @@ const FrameSettings CMakePZ::kFrame{
 const std::span<const FuncEntry<CMakePZ>> CMakePZ::kFuncs = kFuncTable;
 
 bool CMakePZ::makepz(FuncCall& call) {
-  const DraftTables tables(call.CN, state_);
-  PrepareDraftMaking(call, false);
+  const DraftTables tables(call.connection, state_);
+  prepareDraftMaking(call, false);
   return MakePZ(call);
 }
 
-void CMakePZ::PrepareDraftMaking(FuncCall& call, bool preview) {
+void CMakePZ::prepareDraftMaking(FuncCall& call, bool preview) {
   state_ = DraftState{};
   state_.preview = preview;
-  state_.batchId = newBatchDigits(call.CN);
+  state_.batchId = newBatchDigits(call.connection);
 }
 
 bool CMakePZ::MakePZ(FuncCall& call) {
-  return answerAsMember(call.oXml, "CLoan", "recordGet", [&] {
-    const MakeRequest request = readRequest(call.oNode);
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    const MakeRequest request = readRequest(call.func);
     const bool stopAtDraft = request.stopAtDraft || state_.preview;
-    RequestTransaction transaction(call.CN);
+    RequestTransaction transaction(call.connection);
     checkPendingPayments(call, request.vouchers);
-    state_.table = CreatePZTbl(call.CN, call.ologin);
+    state_.table = CreatePZTbl(call.connection, call.login);
     state_.tables.push_back(state_.table);
     state_.voucherType = request.voucherType;
     state_.voucherDate = request.voucherDate;
     if (!IsDate(Variant(state_.voucherDate))) raiseMessage("Z7.Corvane.0314");
     for (const XmlNode& voucher : request.vouchers) MakeVouchRows(call, voucher, !stopAtDraft);
-    UpdateItemClass(call.CN, state_.table);
+    UpdateItemClass(call.connection, state_.table);
     if (request.merge) {
-      state_.table = MergePZRows(call.CN, call.ologin, state_.table);
+      state_.table = MergePZRows(call.connection, call.login, state_.table);
       state_.tables.push_back(state_.table);
     }
     UpdatePublicInfo(call);
@@ -255,7 +257,7 @@ bool CMakePZ::MakePZ(FuncCall& call) {
     transaction.commit();
     // The cheque book writes on a connection of its own, so only once the commit has given up
     // this request's write lock.
-    if (!stopAtDraft) RegisterDraftCheques(call.ologin, call.CN, {state_.table, state_.batchId, {}}, call.oXml);
+    if (!stopAtDraft) registerDraftCheques(call.login, call.connection, {state_.table, state_.batchId, {}}, call.reply);
     return true;
   });
 }
@@ -266,9 +268,9 @@ bool CMakePZ::MakePZ(FuncCall& call) {
 // checks that follow.
 void requireStoredKind(FuncCall& call, const std::string& head, const XmlNode& voucher, char kind) {
   const db::Recordset rs =
-      sql::openReadOnly(call.CN, "Select strTypeCode,strVouchID From " + head +
-                                     " Where GUID = " + db::quoteLiteral(voucher.attribute("guid")) + " And GUID In " +
-                                     visibleGuids(call.ologin, head));
+      sql::openReadOnly(call.connection, "Select strTypeCode,strVouchID From " + head +
+                                             " Where GUID = " + db::quoteLiteral(voucher.attribute("guid")) +
+                                             " And GUID In " + visibleGuids(call.login, head));
   if (rs.eof()) return;
   if (NullToStr(rs.field("strTypeCode").value()).rfind(kind, 0) != 0) {
     raiseMessage("Z7.Corvane.0780", NullToStr(rs.field("strVouchID").value()));
@@ -281,11 +283,11 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim) 
   if (state_.batchId.size() == kBatchDigits) state_.batchId.insert(state_.batchId.begin(), kind);
   const std::string guid = voucher.attribute("guid");
   requireStoredKind(call, head, voucher, kind);
-  const std::string free = freeVoucherCondition(call.ologin, head, guid);
+  const std::string free = freeVoucherCondition(call.login, head, guid);
   if (state_.preview) {
     // A preview claims nothing; it still shows only vouchers within the user's data rights.
-    if (sql::count(call.CN, "Select Count(*) From " + head + " Where GUID = " + db::quoteLiteral(guid) +
-                                " And GUID In " + visibleGuids(call.ologin, head)) != 1) {
+    if (sql::count(call.connection, "Select Count(*) From " + head + " Where GUID = " + db::quoteLiteral(guid) +
+                                        " And GUID In " + visibleGuids(call.login, head)) != 1) {
       raiseMessage("Z7.Corvane.0257");
     }
   } else if (claim) {
@@ -293,61 +295,61 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim) 
                            "Update " + head + " Set strMakerID = " + db::quoteLiteral(DraftState::kClaimMark) +
                                " Where " + free + readVersionCondition(voucher),
                            ""};
-    if (sql::execute(call.CN, claimed.claimSql) != 1) {
+    if (sql::execute(call.connection, claimed.claimSql) != 1) {
       raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, head, voucher));
     }
-    claimed.version = versionOf(call.CN, head, guid);
+    claimed.version = versionOf(call.connection, head, guid);
     state_.claims.push_back(std::move(claimed));
-  } else if (sql::count(call.CN, "Select Count(*) From " + head + " Where " + free) != 1) {
+  } else if (sql::count(call.connection, "Select Count(*) From " + head + " Where " + free) != 1) {
     raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, head, voucher));
   }
-  if (kind == '1') MakeExpensePZRows(call.CN, call.ologin, state_, guid);
-  if (kind == '2') MakeExpenseOffsetPZRows(call.CN, call.ologin, state_, guid);
-  if (kind == '3') MakeLoanPZRows(call.CN, call.ologin, state_, guid);
+  if (kind == '1') MakeExpensePZRows(call.connection, call.login, state_, guid);
+  if (kind == '2') MakeExpenseOffsetPZRows(call.connection, call.login, state_, guid);
+  if (kind == '3') MakeLoanPZRows(call.connection, call.login, state_, guid);
 }
 
 void CMakePZ::UpdatePublicInfo(FuncCall& call) {
   const std::string& table = state_.table;
-  sql::execute(call.CN, "Update " + table + " Set dbill_date=" + db::quoteLiteral(state_.voucherDate) +
-                            " ,coutno_id = " + db::quoteLiteral(state_.batchId) +
-                            ",idoc = Isnull((Select Sum(idoc) From " + table +
-                            "),0) ,cbill = " + db::quoteLiteral(call.ologin.UserName()));
+  sql::execute(call.connection, "Update " + table + " Set dbill_date=" + db::quoteLiteral(state_.voucherDate) +
+                                    " ,coutno_id = " + db::quoteLiteral(state_.batchId) +
+                                    ",idoc = Isnull((Select Sum(idoc) From " + table +
+                                    "),0) ,cbill = " + db::quoteLiteral(call.login.UserName()));
 }
 
 bool CMakePZ::GetPZData(FuncCall& call) {
-  const XmlNode temp = call.oNode.selectSingleNode("//in/blnTemp");
+  const XmlNode temp = call.func.selectSingleNode("//in/blnTemp");
   if (temp && temp.text() == "1") return GetGLPZData(call);
-  PrepareDraftMaking(call, true);
+  prepareDraftMaking(call, true);
   return GetTempPZData(call);
 }
 
 bool CMakePZ::GetTempPZData(FuncCall& call) {
-  const DraftTables tables(call.CN, state_);
+  const DraftTables tables(call.connection, state_);
   if (!MakePZ(call)) return false;
-  return answerAsMember(call.oXml, "CLoan", "recordGet", [&] {
-    RequestTransaction transaction(call.CN);
-    renumberLinesWithAmounts(call.CN, state_.table);
-    const std::string rows = previewRows(call.CN, state_.table);
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    RequestTransaction transaction(call.connection);
+    renumberLinesWithAmounts(call.connection, state_.table);
+    const std::string rows = previewRows(call.connection, state_.table);
     transaction.commit();
-    loadReply(call.oXml, "<Rows>" + rows + "</Rows>");
+    loadReply(call.reply, "<Rows>" + rows + "</Rows>");
     return true;
   });
 }
 
 bool CMakePZ::GetGLPZData(FuncCall& call) {
-  return answerAsMember(call.oXml, "CLoan", "recordGet", [&] {
-    const XmlNode codeNode = call.oNode.selectSingleNode("//in/strpzcode");
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    const XmlNode codeNode = call.func.selectSingleNode("//in/strpzcode");
     const std::string code = codeNode ? codeNode.text() : std::string();
     // A voucher outside the user's data rights reads as one that does not exist: no lines.
-    if (LedgerVoucherOutsideRights(call.ologin, call.CN, codeCondition("voucherLine", code))) {
-      loadReply(call.oXml, "<Rows></Rows>");
+    if (ledgerVoucherOutsideRights(call.login, call.connection, codeCondition("voucherLine", code))) {
+      loadReply(call.reply, "<Rows></Rows>");
       return true;
     }
     std::string userDefined;
     for (int i = 1; i <= 16; ++i)
       userDefined += (i > 1 ? ",GL_accvouch.cdefine" : "GL_accvouch.cdefine") + std::to_string(i);
     db::Recordset rs = sql::openReadOnly(
-        call.CN,
+        call.connection,
         "SELECT GL_accvouch.cname,GL_accvouch.cn_id,GL_accvouch.ino_id, GL_accvouch.csign, GL_accvouch.dbill_date, "
         "GL_accvouch.idoc, GL_accvouch.cdigest, GL_accvouch.ccode, code.ccode_name as ccodename, GL_accvouch.md, "
         "GL_accvouch.mc,GL_accvouch.md_f, GL_accvouch.mc_f, GL_accvouch.cexch_name,GL_accvouch.csettle, "
@@ -365,10 +367,10 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
             "SettleStyle.cSSCode LEFT OUTER JOIN code ON GL_accvouch.ccode = code.ccode LEFT OUTER JOIN Person ON "
             "GL_accvouch.cperson_id = Person.cPersonCode AND Department.cDepCode = Person.cDepCode left join fitem on "
             "GL_accvouch.citem_class=fitem.citem_class Left Join " +
-            GetItemTableSql("", call.CN) +
+            GetItemTableSql("", call.connection) +
             " on fitem.citem_class=fitems.citem_class and GL_accvouch.citem_id=fitems.citemcode Where " +
             codeCondition("GL_accvouch", code) + " Order By GL_accvouch.inid");
-    ReplyRows(call.oXml, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }
@@ -376,18 +378,18 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
 bool CMakePZ::ConvertPZ(FuncCall& call) {
   PostingDraft draft{state_.table, state_.batchId, {}};
   for (const ClaimedVoucher& claimed : state_.claims) draft.claimedGuids.insert(claimed.guid);
-  const bool converted = ConvertDraft(call.ologin, call.CN, call.oNode, call.oXml, draft);
+  const bool converted = convertDraft(call.login, call.connection, call.func, call.reply, draft);
   state_.claims.clear();  // posted, or released by the conversion
   return converted;
 }
 
-bool CMakePZ::cancelpz(FuncCall& call) { return CancelPZList(call.ologin, call.CN, call.oNode, call.oXml); }
+bool CMakePZ::cancelpz(FuncCall& call) { return CancelPZList(call.login, call.connection, call.func, call.reply); }
 
 bool CMakePZ::SaveTempPZData(FuncCall& call) {
-  const DraftTables tables(call.CN, state_);
+  const DraftTables tables(call.connection, state_);
   state_ = DraftState{};
   PostingDraft draft;
-  const bool saved = corvane::SaveTempPZData(call.ologin, call.CN, call.oNode, call.oXml, draft, CreatePZTbl);
+  const bool saved = corvane::SaveTempPZData(call.login, call.connection, call.func, call.reply, draft, CreatePZTbl);
   state_.table = draft.draftTable;
   if (!draft.draftTable.empty()) state_.tables.push_back(draft.draftTable);
   state_.batchId = draft.batchId;

@@ -31,15 +31,15 @@ class CMakePZ : public FramedClass<CMakePZ> {
 
   // Makes the working state ready for a new draft: line 1, no claims, a new batch id; `preview`
   // claims nothing.
-  void PrepareDraftMaking(FuncCall& call, bool preview);
+  void prepareDraftMaking(FuncCall& call, bool preview);
 
-  // Drafts the vouchers of the func `call.oNode` into a new draft table within one transaction:
+  // Drafts the vouchers of the func `call.func` into a new draft table within one transaction:
   // refuses a voucher with a payment at the net bank not yet confirmed (0294 loan, 0295 claim)
   // before anything is written; checks (or, for a conversion, claims) each voucher, which must be
   // approved, neither posted nor claimed and within the user's data rights (0334), and writes its
   // lines; finally gives every line the voucher date, batch id, document total and maker,
   // converts when the request asks for it (ConvertPZ, within the same transaction) and commits;
-  // after the commit, registers the converted voucher's cheques (RegisterDraftCheques: refusals
+  // after the commit, registers the converted voucher's cheques (registerDraftCheques: refusals
   // are a warning reply, the answer stays true).
   // Any failure rolls all of it back (claims and draft included) and answers false with the
   // error reply "Corvane:CLoan:recordGet:<number>".
@@ -57,12 +57,12 @@ class CMakePZ : public FramedClass<CMakePZ> {
   // "<Rows>" with one `row` per line; a draft without amounts is refused (0312).
   bool GetTempPZData(FuncCall& call);
   // "<Rows>" with the lines of the ledger voucher "csign-iperiod-ino_id" made by this module; none
-  // for a voucher outside the user's data rights (LedgerVoucherOutsideRights: a source outside them
+  // for a voucher outside the user's data rights (ledgerVoucherOutsideRights: a source outside them
   // or deleted).
   bool GetGLPZData(FuncCall& call);
 
   // Turns the draft into a ledger voucher within MakePZ's transaction (LedgerConversion's
-  // ConvertDraft over the working state; no cheque): the vouchers this request claimed pass by
+  // convertDraft over the working state; no cheque): the vouchers this request claimed pass by
   // their claim; they are posted, or given back when the conversion fails. Answers the
   // conversion's answer.
   bool ConvertPZ(FuncCall& call);

@@ -9,13 +9,13 @@
 
 #include "host/EmbeddedLoginContext.h"
 #include "host/VoucherImporter.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/Values.h"
 #include "support/CaseAccount.h"
@@ -84,7 +84,7 @@ class CMakePZTest : public ::testing::Test {
     EXPECT_TRUE(request.loadXML(makepz(vouchers)));
     XmlDocument reply;
     FuncCall call{*login, connection, request.selectSingleNode("//func"), reply};
-    maker_.PrepareDraftMaking(call, false);
+    maker_.prepareDraftMaking(call, false);
     EXPECT_TRUE(maker_.MakePZ(call)) << reply.xml();
     return reply;
   }
@@ -532,7 +532,7 @@ class LockProbingBook final : public ChequeBook {
     return written;
   }
 
-  std::unique_ptr<ChequeBook> book_ = EmbeddedChequeComponents().book();
+  std::unique_ptr<ChequeBook> book_ = embeddedChequeComponents().book();
   ChequeCommon* common_ = nullptr;
   std::vector<bool>& lockFree_;
 };
@@ -549,7 +549,7 @@ class ChequeRegistrationTest : public CMakePZTest {
     account_.execute(
         "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
         "VALUES ('付款', '2', '', '人民币', '1002')");
-    ChequeComponents cheques = EmbeddedChequeComponents();
+    ChequeComponents cheques = embeddedChequeComponents();
     cheques.book = [this] { return std::make_unique<LockProbingBook>(lockFree_); };
     host_.cheques = cheques;
   }

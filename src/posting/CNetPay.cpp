@@ -16,6 +16,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestTransaction.h"
@@ -31,6 +32,7 @@ namespace corvane {
 namespace {
 
 constexpr std::string_view kClassName = "CNetPay";
+constexpr MemberAnswers kMembers{.className = kClassName};
 // The kind of payment the module hands to the net bank.
 constexpr int kBankSource = 4;
 
@@ -90,20 +92,20 @@ std::string rowSource(const LoginContext& ologin, const PaymentRowKind& kind, co
 // (for claims) belongs to a claim not yet settled.
 std::optional<PaymentRowState> readPaymentRow(FuncCall& call, const PaymentRowKind& kind, const std::string& guid) {
   const db::Recordset rs =
-      sql::open(call.CN, std::string("Select ") + kind.head + ".GUID As headGuid,Convert(money," + kind.versionTable +
-                             ".ts) as ts," + kind.line + ".strPayID," + kind.line + ".blnNetOK," + kind.head +
-                             ".strAuditorID," + kind.head + ".strMakerID," + kind.line + ".dblMoney" +
-                             rowSource(call.ologin, kind, guid) + kind.readCondition);
+      sql::open(call.connection, std::string("Select ") + kind.head + ".GUID As headGuid,Convert(money," +
+                                     kind.versionTable + ".ts) as ts," + kind.line + ".strPayID," + kind.line +
+                                     ".blnNetOK," + kind.head + ".strAuditorID," + kind.head + ".strMakerID," +
+                                     kind.line + ".dblMoney" + rowSource(call.login, kind, guid) + kind.readCondition);
   if (rs.eof()) return std::nullopt;
   PaymentRowState state;
   state.headGuid = NullToStr(rs.field("headGuid").value());
-  state.ts = MoneyOf(rs.field("ts").value());
+  state.ts = currencyOf(rs.field("ts").value());
   state.strPayID = NullToStr(rs.field("strPayID").value());
   state.blnNetOK = NullToBool(rs.field("blnNetOK").value());
   state.strAuditorID = NullToStr(rs.field("strAuditorID").value());
   state.strMakerID = NullToStr(rs.field("strMakerID").value());
   const Variant amount = rs.field("dblMoney").value();
-  if (!amount.isNull()) state.amount = MoneyOf(amount);
+  if (!amount.isNull()) state.amount = currencyOf(amount);
   return state;
 }
 
@@ -124,7 +126,7 @@ std::string billRecordSql(const PaymentRowKind& kind, const std::string& guid, c
   const std::string line = kind.line;
   return "SELECT " + line + ".GUID AS iID," + line + ".strBillID AS cNoteNo," + head + ".dtLoanDate AS dVouchDate," +
          line + ".dblMoney AS iAmount_f," + head + ".strBill AS cExch_name," +
-         HomeAmountSql(line + ".dblMoney", head + ".fltRate") + " AS iAmount," + "bank.cBAccount AS cNatBankAccount," +
+         homeAmountSql(line + ".dblMoney", head + ".fltRate") + " AS iAmount," + "bank.cBAccount AS cNatBankAccount," +
          line + "." + kind.receiverAccount + " AS cBankAccount," + head + ".strPersonID AS cOperator," + head +
          ".fltRate AS iExchRate," + head + ".strUsed AS cDigest," + line + ".strBalanceID AS cSSCode," + head +
          ".strDepartID AS cDeptCode," + head + ".strItemClassID AS cItem_Class," + head + ".strItemID AS cItemCode," +
@@ -170,28 +172,28 @@ struct PaymentWork {
 
 void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid, const PaymentRowState& state) {
   FuncCall& call = work.call;
-  if (kind.locksEachPayment) CheckSysLock(call.ologin);
+  if (kind.locksEachPayment) CheckSysLock(call.login);
   if (!state.strPayID.empty() || state.blnNetOK) raiseMessage("Z7.Corvane.0111");
   // Only approved vouchers are paid, and only before they are posted.
   if (state.strAuditorID.empty()) raiseMessage("Z7.Corvane.0650");
   if (!state.strMakerID.empty()) raiseMessage("Z7.Corvane.0651");
   // A bill always carries money: no row without an amount above zero goes to the bank.
   if (!state.amount || *state.amount <= Currency()) raiseMessage("Z7.Corvane.0742");
-  if (kind.limitedByClaim) RefuseClaimOverpayment(call, state.headGuid, LinesCounted::AtTheBank, guid);
+  if (kind.limitedByClaim) refuseClaimOverpayment(call, state.headGuid, LinesCounted::AtTheBank, guid);
   XmlDocument bill;
   {
-    BillTable billTable(call.CN, work.table);
-    const std::string userName = call.ologin.UserName();
+    BillTable billTable(call.connection, work.table);
+    const std::string userName = call.login.UserName();
     if (!billTable.read(billRecordSql(kind, guid, userName, work.table), bill)) {
       raiseMessage("Z7.Corvane.0652");
     }
   }
   std::string errorText;
-  if (!work.bank.ImportBill(kBankSource, call.CN, bill, errorText)) raiseBusiness(errorText);
+  if (!work.bank.ImportBill(kBankSource, call.connection, bill, errorText)) raiseBusiness(errorText);
   checkUnchanged(call, kind, guid, state, "Z7.Corvane.0112");
-  const long marked = sql::execute(call.CN, std::string("Update ") + kind.line +
-                                                " Set strPayID = " + db::quoteLiteral(call.ologin.UserName()) +
-                                                " Where guid = " + db::quoteLiteral(guid));
+  const long marked = sql::execute(call.connection, std::string("Update ") + kind.line +
+                                                        " Set strPayID = " + db::quoteLiteral(call.login.UserName()) +
+                                                        " Where guid = " + db::quoteLiteral(guid));
   if (marked != 1) raiseMessage("Z7.Corvane.0112");
 }
 
@@ -200,14 +202,14 @@ void withdraw(PaymentWork& work, const PaymentRowKind& kind, const std::string& 
   if (state.strPayID.empty()) raiseMessage("Z7.Corvane.0113");
   if (state.blnNetOK) raiseMessage("Z7.Corvane.0114");
   std::string errorText;
-  if (!work.bank.DeleteBill(kBankSource, call.CN, guid, errorText)) raiseBusiness(errorText);
+  if (!work.bank.DeleteBill(kBankSource, call.connection, guid, errorText)) raiseBusiness(errorText);
   if (kind.rereadsOnWithdrawal) checkUnchanged(call, kind, guid, state, "Z7.Corvane.0117");
-  sql::execute(call.CN, std::string("Update ") + kind.line +
-                            " Set strPayID = NULL,blnNetOK=0 Where GUID = " + db::quoteLiteral(guid));
+  sql::execute(call.connection, std::string("Update ") + kind.line +
+                                    " Set strPayID = NULL,blnNetOK=0 Where GUID = " + db::quoteLiteral(guid));
 }
 
 void serveRow(PaymentWork& work, const XmlNode& row, bool blnPay) {
-  RequestTransaction transaction(work.call.CN);
+  RequestTransaction transaction(work.call.connection);
   const PaymentRowKind& kind = kindOf(row.attribute("strtypecode"));
   const std::string guid = row.attribute("guid");
   const std::optional<PaymentRowState> state = readPaymentRow(work.call, kind, guid);
@@ -224,9 +226,9 @@ std::string describeFailure(const RuntimeError& error) {
   return error.description().empty() ? GetResString("Z7.Corvane.0115") : error.description();
 }
 
-constexpr std::array kFuncTable{
-    FuncEntry<CNetPay>{"netpay", &CNetPay::netpay, false, "KX020501", true},
-    FuncEntry<CNetPay>{"netunpay", &CNetPay::netunpay, false, "KX020502", true},
+constexpr FuncEntry<CNetPay> kFuncTable[] = {
+    {.name = "netpay", .member = &CNetPay::netpay, .right = "KX020501", .checksLock = true},
+    {.name = "netunpay", .member = &CNetPay::netunpay, .right = "KX020502", .checksLock = true},
 };
 
 }  // namespace
@@ -256,17 +258,16 @@ bool CNetPay::KXtoNB(FuncCall& call, bool blnPay) {
   // Failures before the rows are served reach the dispatcher.
   const std::unique_ptr<BankPay> bank = call.host().bankPay();
   if (!bank) throw RuntimeError(errnum::kClassNotRegistered, "The net-bank component cannot be created.");
-  const std::string table = "tempdb.." + GetRndName(call.CN);
-  return answerAsMember(
-      call.oXml, kClassName, "KXtoNB",
+  const std::string table = "tempdb.." + GetRndName(call.connection);
+  return kMembers.answer(
+      call.reply, "KXtoNB",
       [&] {
-        const XmlNode in = call.oNode.child("in");
-        if (!in) raiseObjectMissing();
+        const XmlNode in = FuncInput(call.func).element("in");
         PaymentWork work{call, *bank, table};
         for (const XmlNode& row : in.children()) serveRow(work, row, blnPay);
         // Each row drops its own bill table; this drop after the rows, whose payments are
         // committed already, must not turn their success into a failure.
-        DropTmpTable(call.CN, table);
+        DropTmpTable(call.connection, table);
         return true;
       },
       describeFailure);

@@ -122,8 +122,8 @@ class Completion {
   void balance() {
     db::Recordset rs =
         sql::openReadOnly(CN_, "select sum(md) as md,sum(mc) as mc,count(cexch_name) as n from " + table_);
-    const Currency debit = MoneyOf(rs.field("md").value());
-    const Currency credit = MoneyOf(rs.field("mc").value());
+    const Currency debit = currencyOf(rs.field("md").value());
+    const Currency credit = currencyOf(rs.field("mc").value());
     const long convertedLines = CLng(rs.field("n").value());
     rs.close();
     const Currency difference = debit - credit;
@@ -133,7 +133,7 @@ class Completion {
     // between lines in the local currency, is a real one: moved onto a line, it would book a payment
     // other than the one made.
     if (magnitude > Currency::fromScaled(100 * static_cast<std::int64_t>(convertedLines))) {
-      raiseMessage("Z7.Corvane.0662", TwoDecimals(debit), TwoDecimals(credit));
+      raiseMessage("Z7.Corvane.0662", twoDecimals(debit), twoDecimals(credit));
     }
     const bool debitsExceed = difference > Currency();
     const char* emptySide = debitsExceed ? "md" : "mc";

@@ -46,7 +46,7 @@ std::string rateValue(const Variant& rate) {
 
 }  // namespace
 
-void PutAmounts(DraftLine& line, bool normalDebit, bool mayChangeSide, Currency local, Currency foreign) {
+void putAmounts(DraftLine& line, bool normalDebit, bool mayChangeSide, Currency local, Currency foreign) {
   const bool changesSide = mayChangeSide && foreign < Currency();
   line.debit = normalDebit != changesSide;
   const Currency shownLocal = changesSide ? -local : local;
@@ -57,13 +57,13 @@ void PutAmounts(DraftLine& line, bool normalDebit, bool mayChangeSide, Currency 
   line.mcForeign = line.debit ? Currency() : shownForeign;
 }
 
-void InsertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState& state, const DraftLine& line) {
+void insertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState& state, const DraftLine& line) {
   if (state.nextLine == std::numeric_limits<std::int32_t>::max()) {
     raiseOverflow();
   }
   const std::string values =
       text(line.typeCode) + "," + text(line.vouchGuid) + "," + std::to_string(state.nextLine) + "," +
-      text(state.voucherType) + "," + text(FirstCharacters(line.digest, kDigestLength)) + "," + text(line.accountCode) +
+      text(state.voucherType) + "," + text(firstCharacters(line.digest, kDigestLength)) + "," + text(line.accountCode) +
       "," + text(line.accountName) + "," + text(line.currency) + "," + rateValue(line.rate) + "," + amount(line.md) +
       "," + amount(line.mdForeign) + "," + amount(line.mc) + "," + amount(line.mcForeign) + "," + line.debitQuantity +
       "," + line.creditQuantity + "," + text(line.departmentId) + "," + text(line.departmentName) + "," +
@@ -77,7 +77,7 @@ void InsertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState&
   ++state.nextLine;
 }
 
-std::string FirstCharacters(const std::string& text, std::size_t count) {
+std::string firstCharacters(const std::string& text, std::size_t count) {
   std::size_t end = 0;
   for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
     ++end;
@@ -86,7 +86,7 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
   return text.substr(0, end);
 }
 
-std::vector<std::string> LineSources(const std::string& coutid, const std::string& vouchGuid) {
+std::vector<std::string> draftLineSources(const std::string& coutid, const std::string& vouchGuid) {
   static const std::regex kGuid(R"(\{[0-9A-Fa-f-]{36}\})");
   const auto upper = [](std::string guid) {
     std::transform(guid.begin(), guid.end(), guid.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -41,18 +41,18 @@ struct DraftLine {
 
 // The line's amounts on its normal side, or (when the account lets a negative amount change
 // sides and the foreign amount is negative) negated on the other side.
-void PutAmounts(DraftLine& line, bool normalDebit, bool mayChangeSide, Currency local, Currency foreign);
+void putAmounts(DraftLine& line, bool normalDebit, bool mayChangeSide, Currency local, Currency foreign);
 
 // Inserts `line` into the draft table of `state` as line state.nextLine, with the voucher's type
 // word, date and the login's period, and advances state.nextLine. Database errors, and a line
 // number beyond the 32-bit range (overflow, 6), reach the caller.
-void InsertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState& state, const DraftLine& line);
+void insertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState& state, const DraftLine& line);
 
 // The first `count` characters (not bytes) of a UTF-8 text.
-std::string FirstCharacters(const std::string& text, std::size_t count);
+std::string firstCharacters(const std::string& text, std::size_t count);
 
 // The source vouchers a draft line names, in upper case: every GUID in braces in its VouchGUID
 // (the sources of a merged line, in the order they were merged), then its coutid (the last source).
-std::vector<std::string> LineSources(const std::string& coutid, const std::string& vouchGuid);
+std::vector<std::string> draftLineSources(const std::string& coutid, const std::string& vouchGuid);
 
 }  // namespace corvane

@@ -136,8 +136,8 @@ void settleFrom(DraftLine& line, const db::Recordset& rs) {
 }
 
 struct ClaimBuild {
-  db::Connection& CN;
-  const LoginContext& ologin;
+  db::Connection& connection;
+  const LoginContext& login;
   DraftState& state;
   const std::string& guid;
   SourceDate sourceDate;
@@ -147,7 +147,7 @@ struct ClaimBuild {
   void write(DraftLine& line) {
     line.sourceDate = sourceDate.date;
     line.userDefined = userDefined;
-    InsertDraftLine(CN, ologin, state, line);
+    insertDraftLine(connection, login, state, line);
   }
 };
 
@@ -161,15 +161,15 @@ void writeSettledLine(ClaimBuild& build, DraftLine& line, const db::Recordset& r
 // Item lines of a claim: `normalDebit` false for income claims, true for expense claims; the
 // quantity goes to the side used, as `quantity` writes it.
 bool writeClaimItemLines(ClaimBuild& build, bool normalDebit, std::string (*quantity)(const Variant&)) {
-  return forEachRow(build.CN, claimLinesSql(build.guid), [&](const db::Recordset& rs) {
+  return forEachRow(build.connection, claimLinesSql(build.guid), [&](const db::Recordset& rs) {
     build.sourceDate.take(rs);
     const LedgerAccount account =
-        GetIOSubject(build.CN, textOf(rs, "strTypeCode"), textOf(rs, "strIOItem"), textOf(rs, "strBill"));
+        GetIOSubject(build.connection, textOf(rs, "strTypeCode"), textOf(rs, "strIOItem"), textOf(rs, "strBill"));
     DraftLine line = lineOfHead(rs);
     line.accountCode = account.code;
     line.accountName = account.name;
-    PutAmounts(line, normalDebit, account.mayChangeSide, MoneyOf(value(rs, "dblOldMoney")),
-               MoneyOf(value(rs, "dblMoney")));
+    putAmounts(line, normalDebit, account.mayChangeSide, currencyOf(value(rs, "dblOldMoney")),
+               currencyOf(value(rs, "dblMoney")));
     const std::string number = quantity(value(rs, "dblNumber"));
     line.debitQuantity = line.debit ? number : "0";
     line.creditQuantity = line.debit ? "0" : number;
@@ -181,16 +181,16 @@ bool writeClaimItemLines(ClaimBuild& build, bool normalDebit, std::string (*quan
 // Receipt and payment rows of a claim: receipts (intIOType "1") on the debit side; payments on
 // the debit side of income claims and the credit side of expense claims.
 bool writeSettlementLines(ClaimBuild& build, bool paymentsOnDebit) {
-  return forEachRow(build.CN, settlementRowsSql(build.guid), [&](const db::Recordset& rs) {
+  return forEachRow(build.connection, settlementRowsSql(build.guid), [&](const db::Recordset& rs) {
     build.sourceDate.take(rs);
     const std::string kind = textOf(rs, "intIOType");
-    const LedgerAccount account =
-        GetOPSubject(build.CN, kind, textOf(rs, "strBalanceID"), textOf(rs, "strPayBankID"), textOf(rs, "strBill"));
+    const LedgerAccount account = GetOPSubject(build.connection, kind, textOf(rs, "strBalanceID"),
+                                               textOf(rs, "strPayBankID"), textOf(rs, "strBill"));
     DraftLine line = lineOfHead(rs);
     line.accountCode = account.code;
     line.accountName = account.name;
-    const Currency money = MoneyOf(value(rs, "dblMoney"));
-    PutAmounts(line, kind == "1" || paymentsOnDebit, false, localAmount(rs, money, kCents), money);
+    const Currency money = currencyOf(value(rs, "dblMoney"));
+    putAmounts(line, kind == "1" || paymentsOnDebit, false, localAmount(rs, money, kCents), money);
     writeSettledLine(build, line, rs);
   });
 }
@@ -203,20 +203,20 @@ bool writeOffsetLines(ClaimBuild& build) {
       ",CASE when isnull(KX_LoanVouch_Sub.dblpreMoney,0)=0 then 1 else 0 end as iop,"
       "KX_ExpenLoanInfo.dblJE",
       " Inner Join KX_ExpenLoanInfo On KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid");
-  return forEachRow(build.CN, sql, [&](const db::Recordset& rs) {
+  return forEachRow(build.connection, sql, [&](const db::Recordset& rs) {
     build.sourceDate.take(rs);
     const std::string typeCode = textOf(rs, "strTypeCode");
     const bool prepaid = NullToNum(value(rs, "iop")) == 0;
-    LedgerAccount account = prepaid ? GetOPSubject(build.CN, typeCode.substr(0, 1), textOf(rs, "strBalanceID"),
+    LedgerAccount account = prepaid ? GetOPSubject(build.connection, typeCode.substr(0, 1), textOf(rs, "strBalanceID"),
                                                    textOf(rs, "strPayBankID"), textOf(rs, "strBill"))
-                                    : GetIOSubject(build.CN, typeCode, "", textOf(rs, "strBill"));
+                                    : GetIOSubject(build.connection, typeCode, "", textOf(rs, "strBill"));
     if (prepaid) account.mayChangeSide = true;
     DraftLine line = lineOfHead(rs);
     line.vouchGuid = build.guid;
     line.accountCode = account.code;
     line.accountName = account.name;
-    const Currency money = MoneyOf(value(rs, "dblJE"));
-    PutAmounts(line, false, account.mayChangeSide, localAmount(rs, money, kCents), money);
+    const Currency money = currencyOf(value(rs, "dblJE"));
+    putAmounts(line, false, account.mayChangeSide, localAmount(rs, money, kCents), money);
     writeSettledLine(build, line, rs);
   });
 }
@@ -252,28 +252,28 @@ void MakeLoanPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& 
                                        "KX_LoanVouch_Sub.AutoID", ",KX_LoanVouch_Sub.dblMoney", "");
   const bool any = forEachRow(CN, sql, [&](const db::Recordset& rs) {
     sourceDate.take(rs);
-    const Currency money = MoneyOf(value(rs, "dblMoney"));
+    const Currency money = currencyOf(value(rs, "dblMoney"));
     const Currency local = localAmount(rs, money, kCents);
     DraftLine item = lineOfHead(rs);
     const LedgerAccount loanAccount = GetIOSubject(CN, item.typeCode, "", item.currency);
     item.accountCode = loanAccount.code;
     item.accountName = loanAccount.name;
-    PutAmounts(item, true, loanAccount.mayChangeSide, local, money);
+    putAmounts(item, true, loanAccount.mayChangeSide, local, money);
     item.sourceDate = sourceDate.date;
     item.userDefined = userDefined;
-    InsertDraftLine(CN, ologin, state, item);
+    insertDraftLine(CN, ologin, state, item);
 
     DraftLine payment = lineOfHead(rs);
     const LedgerAccount paymentAccount =
         GetOPSubject(CN, paymentKind, textOf(rs, "strBalanceID"), textOf(rs, "strPayBankID"), payment.currency);
     payment.accountCode = paymentAccount.code;
     payment.accountName = paymentAccount.name;
-    PutAmounts(payment, false, false, local, money);
+    putAmounts(payment, false, false, local, money);
     settleFrom(payment, rs);
     payment.budgetPassed = false;
     payment.sourceDate = sourceDate.date;
     payment.userDefined = userDefined;
-    InsertDraftLine(CN, ologin, state, payment);
+    insertDraftLine(CN, ologin, state, payment);
   });
   if (!any) raiseMessage("Z7.Corvane.0257");
 }

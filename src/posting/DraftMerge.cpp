@@ -43,7 +43,7 @@ using Line = std::vector<Variant>;
 class Layout {
  public:
   Layout() {
-    const auto columns = DraftColumns();
+    const auto columns = draftColumns();
     for (std::size_t i = 0; i < columns.size(); ++i) index_[lowerCase(std::string(columns[i].name))] = i;
   }
   std::size_t operator[](const std::string& name) const { return index_.at(lowerCase(name)); }
@@ -65,7 +65,7 @@ Sum sumOf(const std::string& column) {
 
 Variant added(Sum sum, const Variant& merged, const Variant& source) {
   switch (sum) {
-    case Sum::Money: return Variant(MoneyOf(merged) + MoneyOf(source));
+    case Sum::Money: return Variant(currencyOf(merged) + currencyOf(source));
     case Sum::Quantity: return Variant::dbl(NullToNum(merged) + NullToNum(source));
     default: return Variant::longValue(static_cast<std::int32_t>(NullToNum(merged) + NullToNum(source)));
   }
@@ -89,7 +89,7 @@ std::string withGuid(const std::string& guids, const std::string& guid) {
 std::string sqlValue(const DraftColumn& column, const Variant& value) {
   if (value.isNull()) return "Null";
   const std::string_view type = column.type;
-  if (type == "[money]") return MoneyOf(value).toString();
+  if (type == "[money]") return currencyOf(value).toString();
   if (type == "[int]" || type == "[float]") {
     const std::string number = SqlNum(value);
     return number == "null" ? "Null" : number;
@@ -110,7 +110,7 @@ class Merger {
     if (direction != "0" && direction != "1") {
       throw RuntimeError(errnum::kTypeMismatch, "A draft line has no debit or credit side.");
     }
-    const std::vector<std::string> key = MergeKeyColumns(sideOf(NullToStr(source[layout_["ccode"]])), options_);
+    const std::vector<std::string> key = mergeKeyColumns(sideOf(NullToStr(source[layout_["ccode"]])), options_);
     for (Line& merged : merged_) {
       if (accepts(merged, source, direction, key)) return join(merged, source);
     }
@@ -120,7 +120,7 @@ class Merger {
   }
 
   void write(const std::string& table) const {
-    const auto columns = DraftColumns();
+    const auto columns = draftColumns();
     std::string names;
     for (const DraftColumn& column : columns) names += (names.empty() ? "" : ",") + std::string(column.name);
     for (const Line& line : merged_) {
@@ -143,14 +143,14 @@ class Merger {
                const std::vector<std::string>& key) const {
     if (key.empty() || NullToStr(merged[layout_["bDirFlag"]]) != direction) return false;
     if (NullToStr(merged[layout_["ccode"]]).empty()) return false;
-    if (MoneyOf(merged[layout_[direction == "1" ? "md" : "mc"]]) == Currency()) return false;
+    if (currencyOf(merged[layout_[direction == "1" ? "md" : "mc"]]) == Currency()) return false;
     return std::all_of(key.begin(), key.end(), [&](const std::string& column) {
       return sameValue(merged[layout_[column]], source[layout_[column]]);
     });
   }
 
   void join(Line& merged, const Line& source) const {
-    const auto columns = DraftColumns();
+    const auto columns = draftColumns();
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const std::string name(columns[i].name);
       if (source[i].isNull() || name == "inid") continue;
@@ -183,7 +183,7 @@ MergeOptions readOptions(db::Connection& CN) {
 }
 
 std::vector<Line> readLines(db::Connection& CN, const std::string& table) {
-  const auto columns = DraftColumns();
+  const auto columns = draftColumns();
   std::vector<Line> lines;
   for (db::Recordset rs = sql::openReadOnly(CN, "Select * From " + table + " Order By inid"); !rs.eof();
        rs.moveNext()) {
@@ -213,7 +213,7 @@ MergeOptions ReadMergeOptions(const std::vector<std::pair<std::string, std::stri
   return options;
 }
 
-std::vector<std::string> MergeKeyColumns(int side, const MergeOptions& options) {
+std::vector<std::string> mergeKeyColumns(int side, const MergeOptions& options) {
   if (side != 0 && side != 1) return {};
   const std::string& flags = side == 0 ? options.itemFlags : options.paymentFlags;
   std::vector<std::string> columns{"ccode", "cdept_id", "cperson_id", "ccus_id", "csup_id", "citem_class", "citem_id"};

@@ -33,7 +33,7 @@ MergeOptions ReadMergeOptions(const std::vector<std::pair<std::string, std::stri
 // The columns a line must share with an earlier line to merge into it, besides its side: for
 // accounts of the item side (`side` 0) or the payment side (1). Empty for any other side, whose
 // lines never merge.
-std::vector<std::string> MergeKeyColumns(int side, const MergeOptions& options);
+std::vector<std::string> mergeKeyColumns(int side, const MergeOptions& options);
 
 // Merges the lines of the draft `source` into a new draft table and answers its name. The merged
 // lines are numbered 1, 2, 3 in the order of their first line; each holds the sums of the amounts,

@@ -47,7 +47,7 @@ TEST(DraftMerge, KeyColumnsByOptionFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(joined(MergeKeyColumns(c.side, ReadMergeOptions(c.options))), c.key);
+    EXPECT_EQ(joined(mergeKeyColumns(c.side, ReadMergeOptions(c.options))), c.key);
   }
 }
 

@@ -124,7 +124,7 @@ std::string createStatement(const std::string& name, const LoginContext& ologin)
 
 }  // namespace
 
-std::span<const DraftColumn> DraftColumns() { return kColumns; }
+std::span<const DraftColumn> draftColumns() { return kColumns; }
 
 std::string CreatePZTbl(db::Connection& CN, const LoginContext& ologin) {
   try {
@@ -133,7 +133,7 @@ std::string CreatePZTbl(db::Connection& CN, const LoginContext& ologin) {
     sql::execute(CN, "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb.." + name +
                          "') and OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb.." + name);
     sql::execute(CN, createStatement(name, ologin));
-    RecordTmpTable(CN, name);
+    recordTmpTable(CN, name);
     return "tempdb.." + name;
   } catch (const std::exception&) {
     return "";

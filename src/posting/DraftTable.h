@@ -24,11 +24,11 @@ struct DraftColumn {
 
 // The columns in table order. `coutaccset`, `ioutyear` and `ioutperiod` default to the login's
 // account, year and period, given when the table is created.
-std::span<const DraftColumn> DraftColumns();
+std::span<const DraftColumn> draftColumns();
 
 // Creates an empty draft table in tempdb under a new unique name (a namesake user table is
 // dropped first) on `CN`, inside the caller's transaction if one is open, records it
-// (RecordTmpTable) and answers its full name "tempdb..<name>". Any failure answers "" and raises
+// (recordTmpTable) and answers its full name "tempdb..<name>". Any failure answers "" and raises
 // nothing: the caller finds the table missing at its next statement. The table is the request's
 // own: no one reads it after the func that made it, which drops it when it ends.
 std::string CreatePZTbl(db::Connection& CN, const LoginContext& ologin);

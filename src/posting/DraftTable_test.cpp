@@ -31,7 +31,7 @@ class DraftTableTest : public ::testing::Test {
 TEST_F(DraftTableTest, ColumnsReadBackInOrderWithTheirTypes) {
   db::Recordset rs;
   rs.open("select * from " + table + " where 1 = 2", connection, db::adOpenStatic);
-  const auto columns = DraftColumns();
+  const auto columns = draftColumns();
   ASSERT_EQ(rs.fieldCount(), static_cast<int>(columns.size()));
   for (int i = 0; i < rs.fieldCount(); ++i) EXPECT_EQ(rs.field(i).name(), columns[i].name) << i;
   // The types the save of an edited draft chooses its literals by.

@@ -25,6 +25,8 @@ namespace corvane {
 
 namespace {
 
+constexpr MemberAnswers kMembers{.className = "CLoan"};
+
 std::string textOf(const Variant& value) { return value.isNull() || value.isEmpty() ? std::string() : CStr(value); }
 
 DateTime checkedVoucherDate(const XmlNode& in) {
@@ -80,11 +82,11 @@ void refuseSourcesOutsideRights(const LoginContext& ologin, db::Connection& CN, 
   std::set<std::string> guids;
   std::set<std::string> batches;
   for (const XmlNode& line : lines) {
-    for (std::string& guid : LineSources(line.attribute("coutid"), line.attribute("VouchGUID")))
+    for (std::string& guid : draftLineSources(line.attribute("coutid"), line.attribute("VouchGUID")))
       guids.insert(std::move(guid));
     batches.insert(line.attribute("coutno_id"));
   }
-  if (NewLedgerVoucherOutsideRights(ologin, CN, guids, batches)) raiseMessage("Z7.Corvane.0167");
+  if (newLedgerVoucherOutsideRights(ologin, CN, guids, batches)) raiseMessage("Z7.Corvane.0167");
 }
 
 void checkLineSource(db::Connection& CN, const XmlNode& line, CheckedSources& checked) {
@@ -199,7 +201,7 @@ void saveLines(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode
 
 bool SaveTempPZData(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
                     PostingDraft& draft, const DraftTableCreator& createDraftTable) {
-  const bool saved = answerAsMember(oXml, "CLoan", "recordGet", [&] {
+  const bool saved = kMembers.answer(oXml, "recordGet", [&] {
     saveLines(ologin, CN, funcNode, draft, createDraftTable);
     return true;
   });

@@ -28,7 +28,7 @@ using DraftTableCreator = std::function<std::string(db::Connection&, const Login
 // (0314), not before the module's start date dKXPeriodDate (missing 0315, before it 0316 naming
 // it, not a date 0317), after the last closed ledger period (0318) and inside the login year
 // (0319); the lines' ledger voucher must lie within the user's data rights
-// (NewLedgerVoucherOutsideRights over the vouchers they name, coutid and the GUIDs in VouchGUID,
+// (newLedgerVoucherOutsideRights over the vouchers they name, coutid and the GUIDs in VouchGUID,
 // and their batches), else they answer as naming a voucher that does not exist (0167); a line's
 // batch (coutno_id) must not be posted already, by a loan or a claim (0320) and a claim line's
 // voucher must be settled (0167). Each line is written with the attributes that name a draft

@@ -37,7 +37,7 @@ class EditedPreview {
            "' strTypeCode='301' dbill_date='2026-1-1' unknowncolumn='x' bvouchedit='True' nfrat='1' " + extra + "/>";
   }
 
-  std::string rows(const std::string& query) { return QueryRowsText(connection, query); }
+  std::string rows(const std::string& query) { return queryRowsText(connection, query); }
 
   std::string loanTs() {
     const std::string text =
@@ -59,7 +59,7 @@ class EditedPreview {
     reply.clear();
     return SaveTempPZData(
         *login, connection, request.selectSingleNode("//func"), reply, draft,
-        [](db::Connection& CN, const LoginContext& login) { return CreateDraftTableForTest(CN, login); });
+        [](db::Connection& CN, const LoginContext& login) { return createDraftTableForTest(CN, login); });
   }
 
   std::string replyText() { return reply.isEmpty() ? "" : reply.documentElement().selectSingleNode("text").text(); }
@@ -148,7 +148,7 @@ TEST_F(EditedDraftSaveTest, AClaimLineNeedsASettledClaim) {
                   kBatch + "' coutid='" + kClaim + "' strTypeCode='201'/></Rows></func></request>");
   EXPECT_FALSE(
       SaveTempPZData(*login, connection, request.selectSingleNode("//func"), reply, draft,
-                     [](db::Connection& CN, const LoginContext& l) { return CreateDraftTableForTest(CN, l); }));
+                     [](db::Connection& CN, const LoginContext& l) { return createDraftTableForTest(CN, l); }));
   EXPECT_EQ(replyText(), "The voucher does not exist or was changed by another user. Refresh and try again.");
 }
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "platform/com/Locale.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 
 namespace corvane {

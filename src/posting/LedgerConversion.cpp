@@ -60,9 +60,9 @@ std::vector<SourceVoucher> requestSources(const XmlNode& funcNode) {
   return sources;
 }
 
-// The source GUIDs of a draft line (LineSources).
+// The source GUIDs of a draft line (draftLineSources).
 std::vector<std::string> lineSources(const db::Recordset& line) {
-  return LineSources(textOf(line.field("coutid").value()), textOf(line.field("VouchGUID").value()));
+  return draftLineSources(textOf(line.field("coutid").value()), textOf(line.field("VouchGUID").value()));
 }
 
 // The source GUIDs the draft's lines name.
@@ -83,7 +83,7 @@ void requireSources(const LoginContext& ologin, db::Connection& CN, const Postin
   std::set<std::string> named;
   for (const SourceVoucher& source : sources) named.insert(upper(source.guid));
   if (named.empty() || named != inDraft) raiseMessage("Z7.Corvane.0681");
-  if (NewLedgerVoucherOutsideRights(ologin, CN, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
+  if (newLedgerVoucherOutsideRights(ologin, CN, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
 }
 
 void importVoucher(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
@@ -221,7 +221,7 @@ void queueCheques(db::Connection& CN, const PostingDraft& draft) {
     const std::optional<std::string> claimant = claimantOf(CN, draft, lineSources(lines), billNumber);
     if (!claimant) continue;
     const Variant& date = lines.field("dbill_date").value();
-    QueueCheque(CN, {.source = draft.batchId,
+    queueCheque(CN, {.source = draft.batchId,
                      .accountCode = textOf(lines.field("ccode").value()),
                      .chequeNumber = billNumber,
                      .settleStyle = textOf(lines.field("csettle").value()),
@@ -235,10 +235,10 @@ void queueCheques(db::Connection& CN, const PostingDraft& draft) {
 }
 
 // Registers the cheques the conversion of `draft` queued, then those left waiting
-// (RegisterQueuedCheques). Answers the refusals, each followed by CR LF.
+// (registerQueuedCheques). Answers the refusals, each followed by CR LF.
 std::string registerCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
   std::string refusals;
-  for (const ChequeRegistration& registration : RegisterQueuedCheques(ologin, CN, QueuedCheques(CN, draft.batchId))) {
+  for (const ChequeRegistration& registration : registerQueuedCheques(ologin, CN, queuedCheques(CN, draft.batchId))) {
     if (registration.outcome != ChequeOutcome::Registered) refusals += registration.notice + "\r\n";
   }
   return refusals;
@@ -258,7 +258,7 @@ void convert(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, 
 
 }  // namespace
 
-bool ConvertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
+bool convertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
                   const PostingDraft& draft) {
   try {
     convert(ologin, CN, funcNode, draft);
@@ -270,7 +270,7 @@ bool ConvertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcN
   return true;
 }
 
-void RegisterDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml) {
+void registerDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml) {
   std::string refusals;
   try {
     refusals = registerCheques(ologin, CN, draft);
@@ -278,16 +278,16 @@ void RegisterDraftCheques(LoginContext& ologin, db::Connection& CN, const Postin
     refusals = error.description() + "\r\n";
   }
   if (!refusals.empty())
-    loadReply(oXml,
-              "<?xml version='1.0' encoding='utf-8'?><message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id>"
-              "<text>" +
-                  escapeXml(refusals) + "</text></message>");
+    loadReply(oXml, std::string(kXmlDeclaration) +
+                        "<message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id>"
+                        "<text>" +
+                        escapeXml(refusals) + "</text></message>");
 }
 
 bool ConvertPZ(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
                const PostingDraft& draft) {
-  if (!ConvertDraft(ologin, CN, funcNode, oXml, draft)) return false;
-  RegisterDraftCheques(ologin, CN, draft, oXml);
+  if (!convertDraft(ologin, CN, funcNode, oXml, draft)) return false;
+  registerDraftCheques(ologin, CN, draft, oXml);
   return true;
 }
 

@@ -37,7 +37,7 @@ struct PostingDraft {
 // ended only when everything passed: the importer writes the
 // voucher; the sources named in the draft (coutid and the GUIDs in VouchGUID) must be exactly the
 // sources of //daily, else "Z7.Corvane.0681"; the voucher must lie within the user's data rights
-// (NewLedgerVoucherOutsideRights), and each source must be approved (a claim also settled,
+// (newLedgerVoucherOutsideRights), and each source must be approved (a claim also settled,
 // strVerifier), unposted and unclaimed with the row version the client read (or claimed by this
 // request), else "Z7.Corvane.0167"; none may have a payment row
 // at the net bank not yet confirmed ("Z7.Corvane.0294" loan, "Z7.Corvane.0295" claim); the back-
@@ -53,19 +53,19 @@ struct PostingDraft {
 // "Corvane:CLoan:recordGet:<number>" (the importer's own number for its refusal, 9000 for the
 // other refusals, the database's for its errors) and answers false; a transaction it opened is
 // not left open, nor a cheque queued. Registers no cheque.
-bool ConvertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
+bool convertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
                   const PostingDraft& draft);
 
 // Registers the cheques the conversion of a draft queued, once it is committed and no transaction
 // is open on `CN` (the cheque book writes on a connection of its own, which would wait for this
-// one's write lock), then those other requests left waiting (RegisterLeftCheques). Refusals, and
+// one's write lock), then those other requests left waiting (registerLeftCheques). Refusals, and
 // any failure of the book or the database, become the warning reply
 // "Corvane:CExpend:SaveVouch:ExpenStandard" (each text followed by CR LF); otherwise the reply
 // stays as it is. Never raises.
-void RegisterDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml);
+void registerDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml);
 
-// With no transaction open on `CN`: ConvertDraft in its own transaction, then, after its commit,
-// RegisterDraftCheques. Answers ConvertDraft's answer; cheque refusals never change it.
+// With no transaction open on `CN`: convertDraft in its own transaction, then, after its commit,
+// registerDraftCheques. Answers convertDraft's answer; cheque refusals never change it.
 bool ConvertPZ(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
                const PostingDraft& draft);
 

@@ -52,7 +52,7 @@ class Drafted {
         "Select GUID, 4, '<bill/>', 1 From KX_LoanVouch_Sub Where strPayID = 'P1' "
         "Union Select GUID, 4, '<bill/>', 1 From KX_BalanceInfo Where strPayID = 'P2'");
     connection.open(account.connectString());
-    draft.draftTable = CreateDraftTableForTest(connection, *login);
+    draft.draftTable = createDraftTableForTest(connection, *login);
     draft.batchId = kBatch;
     line(1, kLoan, "1221", "5000", "0");
     line(2, kLoan, "1001", "0", "3000");
@@ -70,7 +70,7 @@ class Drafted {
                        ", N'记', '" + kBatch + "', '" + source + "', " + bill + ", N'销售部')");
   }
 
-  std::string rows(const std::string& query) { return QueryRowsText(connection, query); }
+  std::string rows(const std::string& query) { return queryRowsText(connection, query); }
 
   std::string tsOf(const std::string& table, const std::string& guid) {
     const std::string text = rows("Select Cast(ts As money) From " + table + " Where GUID = '" + guid + "'");

@@ -98,7 +98,7 @@ std::string voucherWhere(const VoidedVoucher& voucher) { return " Where " + vouc
 // Before any guard speaks of its state: a ledger voucher outside the user's data rights answers as
 // one that does not exist.
 void refuseOutsideRights(const LoginContext& ologin, db::Connection& CN, const VoidedVoucher& voucher) {
-  if (LedgerVoucherOutsideRights(ologin, CN, voucherCondition(voucher))) raiseMessage("Z7.Corvane.0300");
+  if (ledgerVoucherOutsideRights(ologin, CN, voucherCondition(voucher))) raiseMessage("Z7.Corvane.0300");
 }
 
 void refuseMarked(db::Connection& CN, const VoidedVoucher& voucher) {

@@ -25,7 +25,7 @@ bool CancelPZList(const LoginContext& ologin, db::Connection& CN, const XmlNode&
 // Voids the ledger voucher of one row of the ledger-voucher list (attributes pzguid, iflag,
 // strpzcode, ino_id, isignseq), with the net bank of the login object's host, under its lock (LockPZ) in a transaction
 // of its own. Answers "" when voided, else the text that refused it, with nothing of it changed:
-// - a voucher outside the user's data rights (LedgerVoucherOutsideRights: a source outside them or
+// - a voucher outside the user's data rights (ledgerVoucherOutsideRights: a source outside them or
 //   deleted), as one that does not exist, before any guard but the numbers' checks:
 //   "Z7.Corvane.0300";
 // - a row showing the voided state (in any language), no batch id, or no ledger row of that

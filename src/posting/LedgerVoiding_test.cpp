@@ -60,7 +60,7 @@ class PostedBatches {
     connection.open(account.connectString());
   }
 
-  std::string rows(const std::string& query) { return QueryRowsText(connection, query); }
+  std::string rows(const std::string& query) { return queryRowsText(connection, query); }
 
   // Everything a void writes.
   std::string state() {

@@ -6,7 +6,6 @@
 
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 #include "support/QueryText.h"
 #include "support/ScopedLocale.h"
@@ -22,7 +21,7 @@ class LedgerVoucherLockTest : public ::testing::Test {
   }
 
   std::string locks() {
-    return QueryRowsText(connection,
+    return queryRowsText(connection,
                          "Select coutsysname, coutsign, coutno_id, cauth, cuser From gl_mvocontrol "
                          "Order By coutsysname, coutsign, coutno_id");
   }

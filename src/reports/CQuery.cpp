@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClassName = "CQuery";
+constexpr MemberAnswers kMembers{.className = "CQuery"};
 
 std::string queryFailReply(std::string_view funcName) {
   return "<error><id>Corvane:CQuery:myHandle:" + std::string(funcName) + "</id><text>" +
@@ -25,26 +25,21 @@ std::string queryFailReply(std::string_view funcName) {
 // Serves one page of the list that `build` makes; a run-time error becomes the member's error
 // reply, with the list's failure text when the error has none. What the query is built of (the
 // user's rights, their version, and the item classes) is read together.
-bool answerList(FuncCall& call, std::string_view member, const char* failureMessageId,
-                const std::function<PagedQuery()>& build) {
-  return answerAsMember(
-      call.oXml, kClassName, member,
-      [&] {
-        const PageRequest page = ReadPageRequest(call.oNode);
-        AnswerPage(call.CN, page, ReadTogether(call.CN, build), "Corvane:CQuery:" + std::string(member), call.oXml);
-        return true;
-      },
-      [&](const RuntimeError& error) {
-        return error.description().empty() ? GetResString(failureMessageId) : error.description();
-      });
+bool serveList(FuncCall& call, std::string_view member, const char* failureMessageId,
+               const std::function<PagedQuery()>& build) {
+  return kMembers.answer(call.reply, member, failureMessageId, [&] {
+    const PageRequest page = readPageRequest(call.func);
+    answerPage(call.connection, page, readTogether(call.connection, build), "Corvane:CQuery:" + std::string(member),
+               call.reply);
+  });
 }
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CQuery>{"listloandata", &CQuery::ListLoanData, false, "KX0301"},
-    FuncEntry<CQuery>{"listrepaydata", &CQuery::ListRepayData, false, "KX0302"},
-    FuncEntry<CQuery>{"listpzdata", &CQuery::ListPZData, false, "KX0303"},
-    FuncEntry<CQuery>{"listnetpaydata", &CQuery::ListNetpayData},
-    FuncEntry<CQuery>{"listmakepzdata", &CQuery::ListMakePZData},
+constexpr FuncEntry<CQuery> kFuncTable[] = {
+    {.name = "listloandata", .member = &CQuery::ListLoanData, .right = "KX0301"},
+    {.name = "listrepaydata", .member = &CQuery::ListRepayData, .right = "KX0302"},
+    {.name = "listpzdata", .member = &CQuery::ListPZData, .right = "KX0303"},
+    {.name = "listnetpaydata", .member = &CQuery::ListNetpayData},
+    {.name = "listmakepzdata", .member = &CQuery::ListMakePZData},
 };
 
 }  // namespace
@@ -59,28 +54,28 @@ const FrameSettings CQuery::kFrame{.className = "CQuery",
 const std::span<const FuncEntry<CQuery>> CQuery::kFuncs{kFuncTable};
 
 bool CQuery::ListLoanData(FuncCall& call) {
-  return answerList(call, "ListLoanData", "Z7.Corvane.0324",
-                    [&] { return ApprovalListQuery(VoucherKind::Loan, call.ologin, call.CN, call.oNode); });
+  return serveList(call, "ListLoanData", "Z7.Corvane.0324",
+                   [&] { return approvalListQuery(VoucherKind::Loan, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListRepayData(FuncCall& call) {
-  return answerList(call, "ListRepayData", "Z7.Corvane.0325",
-                    [&] { return ApprovalListQuery(VoucherKind::Claim, call.ologin, call.CN, call.oNode); });
+  return serveList(call, "ListRepayData", "Z7.Corvane.0325",
+                   [&] { return approvalListQuery(VoucherKind::Claim, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListPZData(FuncCall& call) {
-  return answerList(call, "ListPZData", "Z7.Corvane.0326",
-                    [&] { return LedgerListQuery(call.ologin, call.CN, call.oNode); });
+  return serveList(call, "ListPZData", "Z7.Corvane.0326",
+                   [&] { return ledgerListQuery(call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListNetpayData(FuncCall& call) {
-  return answerList(call, "ListNetpayData", "Z7.Corvane.0327",
-                    [&] { return PayableLineListQuery(call.ologin, call.CN, call.oNode); });
+  return serveList(call, "ListNetpayData", "Z7.Corvane.0327",
+                   [&] { return payableLineListQuery(call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListMakePZData(FuncCall& call) {
-  return answerList(call, "ListMakePZData", "Z7.Corvane.0328",
-                    [&] { return PostableVoucherListQuery(call.ologin, call.CN, call.oNode); });
+  return serveList(call, "ListMakePZData", "Z7.Corvane.0328",
+                   [&] { return postableVoucherListQuery(call.login, call.connection, call.func); });
 }
 
 }  // namespace corvane

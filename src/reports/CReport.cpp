@@ -12,6 +12,7 @@
 #include "reports/PagedList.h"
 #include "reports/TypeCollectReport.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/Values.h"
 
@@ -19,28 +20,19 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClassName = "CReport";
+constexpr MemberAnswers kMembers{.className = "CReport"};
 
 std::string reportFailReply(std::string_view funcName) {
   return "<error><id>Corvane:CReport:myHandle:" + XmlEncode(std::string(funcName)) + "</id><text>" +
          GetResString("Z7.Corvane.0002") + "</text></error>";
 }
 
-// Runs a member's work; a run-time error becomes the member's error reply, with the member's
-// failure text when the error has none.
-bool answerReport(FuncCall& call, std::string_view member, const char* failureMessageId,
-                  const std::function<bool()>& work) {
-  return answerAsMember(call.oXml, kClassName, member, work, [&](const RuntimeError& error) {
-    return error.description().empty() ? GetResString(failureMessageId) : error.description();
-  });
-}
-
-constexpr std::array kFuncTable = {
-    FuncEntry<CReport>{"loanalertdata", &CReport::LoanAlertData, false, "KX0401"},
-    FuncEntry<CReport>{"ageget", &CReport::AgeGet, false, "KX0402"},
-    FuncEntry<CReport>{"ageset", &CReport::AgeSet, false, "KX0402"},
-    FuncEntry<CReport>{"loanagedata", &CReport::LoanAgeData, false, "KX0402"},
-    FuncEntry<CReport>{"typecollectdata", &CReport::typeCollectData, false, "KX0404"},
+constexpr FuncEntry<CReport> kFuncTable[] = {
+    {.name = "loanalertdata", .member = &CReport::LoanAlertData, .right = "KX0401"},
+    {.name = "ageget", .member = &CReport::AgeGet, .right = "KX0402"},
+    {.name = "ageset", .member = &CReport::AgeSet, .right = "KX0402"},
+    {.name = "loanagedata", .member = &CReport::LoanAgeData, .right = "KX0402"},
+    {.name = "typecollectdata", .member = &CReport::typeCollectData, .right = "KX0404"},
 };
 
 }  // namespace
@@ -55,52 +47,51 @@ const FrameSettings CReport::kFrame{.className = "CReport",
 const std::span<const FuncEntry<CReport>> CReport::kFuncs{kFuncTable};
 
 bool CReport::LoanAlertData(FuncCall& call) {
-  return answerReport(call, "LoanAlertData", "Z7.Corvane.0127", [&] {
-    const PageRequest page = ReadPageRequest(call.oNode);
-    AnswerPage(call.CN, page, LoanAlertQuery(call.ologin, call.CN, call.oNode), "Corvane:CReport:LoanAlertData",
-               call.oXml);
+  return kMembers.answer(call.reply, "LoanAlertData", "Z7.Corvane.0127", [&] {
+    const PageRequest page = readPageRequest(call.func);
+    answerPage(call.connection, page, loanAlertQuery(call.login, call.connection, call.func),
+               "Corvane:CReport:LoanAlertData", call.reply);
     return true;
   });
 }
 
 bool CReport::AgeGet(FuncCall& call) {
-  return answerReport(call, "AgeGet", "Z7.Corvane.0128", [&] {
+  return kMembers.answer(call.reply, "AgeGet", "Z7.Corvane.0128", [&] {
     // The interval kind is checked, but the component keeps one set of intervals per module.
-    if (const XmlNode kind = call.oNode.selectSingleNode("in/agetype")) CInt(Variant(kind.text()));
-    const std::string intervals = call.host().aging(call.CN)->getAge(call.ologin, "KX");
+    if (const XmlNode kind = call.func.selectSingleNode("in/agetype")) CInt(Variant(kind.text()));
+    const std::string intervals = call.host().aging(call.connection)->getAge(call.login, "KX");
     // A document that does not parse leaves the func without answer.
-    call.oXml.loadXML("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + intervals);
+    call.reply.loadXML(std::string(kXmlDeclaration) + intervals);
     return true;
   });
 }
 
 bool CReport::AgeSet(FuncCall& call) {
-  return answerReport(call, "AgeSet", "Z7.Corvane.0129", [&] {
-    const XmlNode age = call.oNode.selectSingleNode("in/age");
-    if (!age) raiseObjectMissing();
+  return kMembers.answer(call.reply, "AgeSet", "Z7.Corvane.0129", [&] {
+    const XmlNode age = FuncInput(call.func).element("in/age");
     const XmlNode intervals = age.firstChild();
-    if (!call.host().aging(call.CN)->SaveAge(call.ologin, intervals ? intervals.xml() : std::string())) {
+    if (!call.host().aging(call.connection)->SaveAge(call.login, intervals ? intervals.xml() : std::string())) {
       raiseMessage("Z7.Corvane.0129");
     }
-    loadReply(call.oXml, "<success/>");
+    loadReply(call.reply, "<success/>");
     return true;
   });
 }
 
 bool CReport::LoanAgeData(FuncCall& call) {
   if (!AgeSet(call)) {
-    loadReply(call.oXml, ErrorReply(kClassName, "LoanAgeData", 0, GetResString("Z7.Corvane.0137")));
+    loadReply(call.reply, ErrorReply(kMembers.className, "LoanAgeData", 0, GetResString("Z7.Corvane.0137")));
     return false;
   }
-  return answerReport(call, "LoanAgeData", "Z7.Corvane.0137", [&] {
-    loadReply(call.oXml, LoanAgeReply(call.ologin, call.CN, call.oNode));
+  return kMembers.answer(call.reply, "LoanAgeData", "Z7.Corvane.0137", [&] {
+    loadReply(call.reply, loanAgeReply(call.login, call.connection, call.func));
     return true;
   });
 }
 
 bool CReport::typeCollectData(FuncCall& call) {
-  return answerReport(call, "typeCollectData", "Z7.Corvane.0147", [&] {
-    loadReply(call.oXml, TypeCollectReply(call.ologin, call.CN, call.oNode));
+  return kMembers.answer(call.reply, "typeCollectData", "Z7.Corvane.0147", [&] {
+    loadReply(call.reply, typeCollectReply(call.login, call.connection, call.func));
     return true;
   });
 }

@@ -7,9 +7,9 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
+#include "request/RequestHost.h"
 #include "request/SqlGateway.h"
 #include "request/TempTables.h"
 #include "request/Values.h"
@@ -48,7 +48,7 @@ std::string DetailDataSource::TempTablename() {
 bool DetailDataSource::MoveDataDetail() {
   LoginContext* login = objLogin();
   if (login == nullptr) raiseObjectMissing();
-  gLocaleID = login->LocaleId();
+  useLocaleOf(*login);
   if (!mconn()) {
     auto connection = std::make_shared<db::Connection>();
     connection->open(MConnectionString());
@@ -63,7 +63,7 @@ bool DetailDataSource::MoveDataDetail() {
                 quoteLiteral(GetResString("Z7.Corvane.0023")));
   sql::execute(connection, "select * into tempdb.." + tableName_ + " from(" + rows + ")a where " + where);
   // The engine reads the table and drops it; one it leaves is swept once it is a day old.
-  RecordTmpTable(connection, tableName_);
+  recordTmpTable(connection, tableName_);
   return true;
 }
 

@@ -9,7 +9,7 @@
 // vouchers within the user's data rights that pass the filter (the filter's condition as a whole,
 // in parentheses) and, for a user whose rights restrict the users, whose maker, approver and
 // ledger-voucher maker are all among those users. The table is left for the engine, recorded
-// (RecordTmpTable) so that one the engine never drops is swept once it is a day old. Without a
+// (recordTmpTable) so that one the engine never drops is swept once it is a day old. Without a
 // login object it raises RuntimeError 91; database errors reach the engine.
 
 #include <string>

@@ -225,7 +225,7 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin, db::Connection&
          "GL_accvouch.isignseq, GL_accvouch.csign,GL_accvouch.ino_id ,GL_accvouch.ibook as ibook "
          ",gl_accvouch.coutno_id as pzguid,KX_OperationType.strCode," +
          guid + " as guid," + key + " as autoid from (select * From GL_accvouch Where coutsysname = 'kx'" +
-         andWithinRights(LedgerListRowWithinRights(ologin)) + ") As GL_accvouch" + source;
+         andWithinRights(ledgerListRowWithinRights(ologin)) + ") As GL_accvouch" + source;
 }
 
 std::string ledgerSelect() {
@@ -316,7 +316,7 @@ std::string excluded(PostableKinds kinds, const std::string& lineCondition) {
 
 }  // namespace
 
-PagedQuery ApprovalListQuery(VoucherKind kind, LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery approvalListQuery(VoucherKind kind, LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
   const ApprovalListShape& shape = shapeOf(kind);
   const std::string t = shape.table;
   const std::string heads = GetAuthSource(ologin, t, true);
@@ -333,7 +333,7 @@ PagedQuery ApprovalListQuery(VoucherKind kind, LoginContext& ologin, db::Connect
   return query;
 }
 
-PagedQuery LoanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery loanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
   const std::string t = "kx_loanvouch";
   const std::string heads = GetAuthSource(ologin, t, true);
   PagedQuery query;
@@ -360,7 +360,7 @@ PagedQuery LoanAlertQuery(LoginContext& ologin, db::Connection& connection, cons
   return query;
 }
 
-PagedQuery LedgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery ledgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
   const SourceKinds kinds = sourceKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypecode']"));
   PagedQuery query;
   query.select = ledgerSelect();
@@ -376,7 +376,7 @@ PagedQuery LedgerListQuery(LoginContext& ologin, db::Connection& connection, con
   return query;
 }
 
-PagedQuery PayableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
   const XmlNode typeRow = func.selectSingleNode("in/cond/row[@name='strtypeclasscode']");
   if (!typeRow || !typeRow.hasAttribute("value")) {
     raiseObjectMissing();
@@ -402,7 +402,7 @@ PagedQuery PayableLineListQuery(LoginContext& ologin, db::Connection& connection
   return query;
 }
 
-PagedQuery PostableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery postableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
   const PostableKinds kinds = postableKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypeclasscode']"));
   const std::string lineCondition =
       conditionWhere(func) +
@@ -415,7 +415,7 @@ PagedQuery PostableVoucherListQuery(LoginContext& ologin, db::Connection& connec
   query.keyUnique = true;  // one candidate per voucher
   query.from = table + nameJoins("kx_vch") + itemJoins("kx_vch", itemTable(func, connection)) +
                " left join gl_accvouch on gl_accvouch.coutno_id = kx_vch.PZGUID" +
-               andWithinRights(LedgerRowWithinRights(ologin));
+               andWithinRights(ledgerRowWithinRights(ologin));
   query.where = "kx_vch.guid not in(" + excluded(kinds, lineCondition) + ")";
   query.key = "kx_vch.guid";
   query.keyKind = KeyKind::Text;

@@ -22,22 +22,22 @@ enum class VoucherKind { Loan, Claim };
 // the user, other values every submitted voucher; the flow's refusals are left out. The user is
 // the logged-in one; an administrator may name another with `Auditor`. A non-numeric
 // `auditcondition` raises RuntimeError 13.
-PagedQuery ApprovalListQuery(VoucherKind kind, LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery approvalListQuery(VoucherKind kind, LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 // "loanalertdata" of the reports: every loan of the user's rights that the condition rows select,
 // with its outstanding amount (`dbllack`), paged by AutoID.
-PagedQuery LoanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery loanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
-// "listpzdata": the ledger vouchers within the user's data rights (LedgerListRowWithinRights) in the
+// "listpzdata": the ledger vouchers within the user's data rights (ledgerListRowWithinRights) in the
 // login year, one row per ledger voucher and source voucher, paged by their composite text key.
-PagedQuery LedgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery ledgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 // "listnetpaydata": the lines of approved vouchers whose paying and receiving banks are filled,
 // loan lines or claim lines by the `strtypeclasscode` condition row (RuntimeError 91 without it).
-PagedQuery PayableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 // "listmakepzdata": the approved vouchers none of whose lines waits for the bank, paged by GUID,
 // each with the code of a ledger voucher of its batch that lies within the user's data rights.
-PagedQuery PostableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery postableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "reports/PagedList.h"
 #include "reports/ReportTempTable.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"
@@ -62,12 +63,6 @@ const AgeGrouping& groupingOf(const std::string& text) {
     if (GetResString(grouping.messageId) == text) return grouping;
   }
   raiseMessageFrom(kSource, 1001, "Z7.Corvane.0343", text);
-}
-
-std::string attributeAt(const XmlNode& func, const char* xpath) {
-  const XmlNode node = func.selectSingleNode(xpath);
-  if (!node) raiseObjectMissing();
-  return node.attribute("value");
 }
 
 // The report date as a literal; anything that is no date is refused before any SQL is written.
@@ -160,13 +155,13 @@ std::string LoanAgeFormat(const std::vector<XmlNode>& intervals, const std::stri
   return format;
 }
 
-std::string LoanAgeReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+std::string loanAgeReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
   const std::vector<XmlNode> intervals = func.selectNodes("in/age/age/row");
-  const std::string groupingText = attributeAt(func, "in/type/row[@name='stritem']");
-  const std::string dateText = attributeAt(func, "in/type/row[@name='dtdate']");
+  const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
+  const std::string dateText = FuncInput(func).element("in/type/row[@name='dtdate']").attribute("value");
   const std::string format = LoanAgeFormat(intervals, groupingText);
   if (format.empty()) raiseMessageFrom(kSource, 1001, "Z7.Corvane.0133");
-  const PageRequest page = ReadPageRequest(func);
+  const PageRequest page = readPageRequest(func);
   const std::string date = reportDateLiteral(dateText);
   const XmlNode condition = func.selectSingleNode("in/cond");
   const AgeGrouping& grouping = groupingOf(groupingText);
@@ -186,14 +181,14 @@ std::string LoanAgeReply(LoginContext& ologin, db::Connection& connection, const
   } else {
     const ReportTempTable keyTable(connection, columnsOf(grouping.twoCodes, true));
     sql::execute(connection, "insert into " + keyTable.fullName() + outstanding);
-    served = CutNumberedPage(connection, page, keyTable.fullName(), kSource);
+    served = cutNumberedPage(connection, page, keyTable.fullName(), kSource);
     sql::execute(connection, "insert into " + pageTable.fullName() + " select " +
                                  (grouping.twoCodes ? "cclasscode," : "") + "ccode,dtloandate,dbllack from " +
                                  keyTable.fullName() + " where " + served.where + " order by autoid");
   }
   const std::string data =
-      PageData(connection, reportQuery(grouping, intervals, date, pageTable.fullName(), connection), kSource);
-  return PagedReplyText(served, page.rows, data, &format);
+      persistedRows(connection, reportQuery(grouping, intervals, date, pageTable.fullName(), connection), kSource);
+  return pagedReplyText(served, page.rows, data, &format);
 }
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -24,9 +25,7 @@ constexpr long kMaxRows = 10000;
 constexpr double kLargestWhole = 1e9;
 
 long wholeNumberAt(const XmlNode& func, const char* xpath) {
-  const XmlNode node = func.selectSingleNode(xpath);
-  if (!node) raiseObjectMissing();
-  const double value = std::floor(NullToNum(Variant(node.text())));
+  const double value = std::floor(NullToNum(Variant(FuncInput(func).text(xpath))));
   if (value < 0) return 0;
   return static_cast<long>(std::min(value, kLargestWhole));
 }
@@ -75,7 +74,7 @@ class PageCutter {
 
 }  // namespace
 
-PageCut CutPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query,
+PageCut cutPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query,
                 const std::string& source) {
   PageCut served{1, 0, query.where};
   const PageCutter cutter(connection, query);
@@ -98,24 +97,24 @@ PageCut CutPage(db::Connection& connection, const PageRequest& page, const Paged
   return served;
 }
 
-PageCut CutNumberedPage(db::Connection& connection, const PageRequest& page, const std::string& table,
+PageCut cutNumberedPage(db::Connection& connection, const PageRequest& page, const std::string& table,
                         const std::string& source) {
   PagedQuery keys;
   keys.from = table;
   keys.where = "1=1";
   keys.key = "autoid";
   keys.keyUnique = true;
-  return CutPage(connection, page, keys, source);
+  return cutPage(connection, page, keys, source);
 }
 
-std::string PageData(db::Connection& connection, const std::string& tsql, const std::string& source) {
+std::string persistedRows(db::Connection& connection, const std::string& tsql, const std::string& source) {
   const db::Recordset rs = sql::openReadOnly(connection, tsql);
   if (rs.eof()) raiseMessageFrom(source, 1001, "Z7.Corvane.0087");
   if (rs.recordCount() > kMaxRows) raiseMessageFrom(source, 1011, "Z7.Corvane.0126");
   return db::saveAsXmlText(rs);
 }
 
-std::string PagedReplyText(const PageCut& served, long rows, const std::string& data, const std::string* format) {
+std::string pagedReplyText(const PageCut& served, long rows, const std::string& data, const std::string* format) {
   return "<success><page><count>" + std::to_string(served.count) + "</count><current>" +
          std::to_string(served.current) + "</current><rows>" + std::to_string(rows) + "</rows></page><data>" + data +
          "</data>" + (format ? "<format>" + *format + "</format>" : std::string()) + "</success>";
@@ -126,10 +125,10 @@ namespace {
 std::string pageData(db::Connection& connection, const PagedQuery& query, const std::string& where,
                      const std::string& source) {
   std::string text =
-      PageData(connection,
-               "select distinct top " + std::to_string(kMaxRows + 1) + " " + query.select + " from " + query.from +
-                   " where " + where + " order by " + (query.order.empty() ? query.key : query.order),
-               source);
+      persistedRows(connection,
+                    "select distinct top " + std::to_string(kMaxRows + 1) + " " + query.select + " from " + query.from +
+                        " where " + where + " order by " + (query.order.empty() ? query.key : query.order),
+                    source);
   if (query.dropMidnight) {
     constexpr std::string_view kMidnight = "T00:00:00";
     for (std::size_t at = text.find(kMidnight); at != std::string::npos; at = text.find(kMidnight, at)) {
@@ -141,14 +140,14 @@ std::string pageData(db::Connection& connection, const PagedQuery& query, const 
 
 }  // namespace
 
-PageRequest ReadPageRequest(const XmlNode& func) {
+PageRequest readPageRequest(const XmlNode& func) {
   return {wholeNumberAt(func, "in/page/current"), wholeNumberAt(func, "in/page/rows")};
 }
 
-void AnswerPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query, const std::string& source,
+void answerPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query, const std::string& source,
                 XmlDocument& reply) {
-  const PageCut served = CutPage(connection, page, query, source);
-  reply.loadWrittenXML(PagedReplyText(served, page.rows, pageData(connection, query, served.where, source)));
+  const PageCut served = cutPage(connection, page, query, source);
+  reply.loadWrittenXML(pagedReplyText(served, page.rows, pageData(connection, query, served.where, source)));
 }
 
 }  // namespace corvane

@@ -31,7 +31,7 @@ struct PageRequest {
   long current = 0;
   long rows = 0;
 };
-PageRequest ReadPageRequest(const XmlNode& func);
+PageRequest readPageRequest(const XmlNode& func);
 
 enum class KeyKind { Number, Text };
 
@@ -58,27 +58,27 @@ struct PageCut {
 // Cuts the keys of `query` into pages of `page.rows` keys. Raises RuntimeError 1001 (text of
 // Z7.Corvane.0087) when no key matches, 1011 (Z7.Corvane.0126) when the page holds more than
 // 10000 keys, each with `source`.
-PageCut CutPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query,
+PageCut cutPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query,
                 const std::string& source);
 
-// CutPage over every row of the work table `table`, keyed by its identity column autoid.
-PageCut CutNumberedPage(db::Connection& connection, const PageRequest& page, const std::string& table,
+// cutPage over every row of the work table `table`, keyed by its identity column autoid.
+PageCut cutNumberedPage(db::Connection& connection, const PageRequest& page, const std::string& table,
                         const std::string& source);
 
 // The rows of `tsql` (passed through FixSqlText) in the XML persistence format. Raises 1001 when
-// it answers no row and 1011 beyond 10000 rows, as CutPage does.
-std::string PageData(db::Connection& connection, const std::string& tsql, const std::string& source);
+// it answers no row and 1011 beyond 10000 rows, as cutPage does.
+std::string persistedRows(db::Connection& connection, const std::string& tsql, const std::string& source);
 
 // "<success><page>...</page><data>`data`</data></success>" for the page served; with a `format`
 // element "<format>`format`</format>" after the data when `format` is given.
-std::string PagedReplyText(const PageCut& served, long rows, const std::string& data,
+std::string pagedReplyText(const PageCut& served, long rows, const std::string& data,
                            const std::string* format = nullptr);
 
 // Serves one page of `query` into `reply` as PagedReply. Raises RuntimeError 1001 with the text
 // of Z7.Corvane.0087 when no row matches, 1011 with the text of Z7.Corvane.0126 when the page
 // holds more than 10000 rows, each with `source`. Database errors reach the caller. Every
 // statement passes through FixSqlText.
-void AnswerPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query, const std::string& source,
+void answerPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query, const std::string& source,
                 XmlDocument& reply);
 
 }  // namespace corvane

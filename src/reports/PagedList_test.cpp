@@ -9,7 +9,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHandle.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 #include "support/ScopedLocale.h"
 
@@ -62,7 +61,7 @@ class PagedListTest : public ::testing::Test {
     EXPECT_TRUE(request.loadXML("<func><in><page><current>" + current + "</current><rows>" + rows +
                                 "</rows></page></in></func>"));
     XmlDocument reply;
-    AnswerPage(connection_, ReadPageRequest(request.documentElement()), query, "Probe", reply);
+    answerPage(connection_, readPageRequest(request.documentElement()), query, "Probe", reply);
     const XmlNode root = reply.documentElement();
     Page page{root.selectSingleNode("page/count").text(),
               root.selectSingleNode("page/current").text(),
@@ -169,7 +168,7 @@ TEST_F(PagedListTest, AMissingPageElementIsARunTimeError) {
     XmlDocument request;
     ASSERT_TRUE(request.loadXML(in));
     try {
-      ReadPageRequest(request.documentElement());
+      readPageRequest(request.documentElement());
       ADD_FAILURE() << in;
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.number(), errnum::kObjectMissing);

@@ -8,6 +8,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "reports/PagedList.h"
 #include "reports/ReportTempTable.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"
@@ -64,12 +65,6 @@ const TypeGrouping& groupingOf(const std::string& text) {
     if (GetResString(grouping.messageId) == text) return grouping;
   }
   raiseMessageFrom(kSource, 1001, "Z7.Corvane.0343", text);
-}
-
-XmlNode rowAt(const XmlNode& func, const char* xpath) {
-  const XmlNode node = func.selectSingleNode(xpath);
-  if (!node) raiseObjectMissing();
-  return node;
 }
 
 struct OperationType {
@@ -188,17 +183,17 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
          "' width='1300' align='right' total='1'/></rows>";
 }
 
-std::string TypeCollectReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
-  const XmlNode kindRow = rowAt(func, "in/type/row[@name='strtype']");
+std::string typeCollectReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+  const XmlNode kindRow = FuncInput(func).element("in/type/row[@name='strtype']");
   const std::vector<XmlNode> typeElements = kindRow.children();
-  const std::string groupingText = rowAt(func, "in/type/row[@name='stritem']").attribute("value");
-  const std::string display = rowAt(func, "in/type/row[@name='strshow']").attribute("value");
+  const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
+  const std::string display = FuncInput(func).element("in/type/row[@name='strshow']").attribute("value");
   const std::string format = TypeCollectFormat(typeElements, groupingText, display);
   if (format.empty()) raiseMessageFrom(kSource, 1001, "Z7.Corvane.0145");
   const std::vector<OperationType> types = operationTypes(typeElements);
   const bool loans = kindRow.attribute("value") == GetResString("Z7.Corvane.0044");
   const bool perCurrency = display != GetResString("Z7.Corvane.0139");
-  const PageRequest page = ReadPageRequest(func);
+  const PageRequest page = readPageRequest(func);
 
   const XmlNode condition = func.selectSingleNode("in/cond");
   std::string where = condition ? BuildWhereFromXml(condition) : std::string("1=1");
@@ -228,16 +223,16 @@ std::string TypeCollectReply(LoginContext& ologin, db::Connection& connection, c
   PageCut served;
   std::string data;
   if (page.rows == 0) {
-    data = PageData(connection, grouping.nameHead + pivot + tail, kSource);
+    data = persistedRows(connection, grouping.nameHead + pivot + tail, kSource);
   } else {
     const ReportTempTable pageTable(connection, pageColumns(grouping.twoCodes, perCurrency, types.size()));
     sql::execute(connection, "insert into " + pageTable.fullName() + pivot);
-    served = CutNumberedPage(connection, page, pageTable.fullName(), kSource);
-    data = PageData(connection,
-                    grouping.nameHead + (" select * from " + pageTable.fullName() + " where " + served.where) + tail,
-                    kSource);
+    served = cutNumberedPage(connection, page, pageTable.fullName(), kSource);
+    data = persistedRows(
+        connection, grouping.nameHead + (" select * from " + pageTable.fullName() + " where " + served.where) + tail,
+        kSource);
   }
-  return PagedReplyText(served, page.rows, data, &format);
+  return pagedReplyText(served, page.rows, data, &format);
 }
 
 }  // namespace corvane

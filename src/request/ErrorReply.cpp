@@ -10,8 +10,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
-
 // The descriptions that the database layer words itself, with the catalogue's message that
 // tells the user the same in the request's language. They are matched by text alone, since a
 // host component may pass a description on without its number.
@@ -35,9 +33,9 @@ std::string shownDescription(std::string_view description) {
   return std::string(description);
 }
 
-std::string ErrorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
+std::string errorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
                                std::string_view text) {
-  std::string reply(kDeclaration);
+  std::string reply(kXmlDeclaration);
   reply += "<error><id>Corvane:";
   reply += className;
   reply += ':';
@@ -52,10 +50,10 @@ std::string ErrorReplyWithText(std::string_view className, std::string_view proc
 
 std::string ErrorReply(std::string_view className, std::string_view procedure, std::int32_t number,
                        std::string_view description) {
-  return ErrorReplyWithText(className, procedure, number, XmlEncode(shownDescription(description)));
+  return errorReplyWithText(className, procedure, number, XmlEncode(shownDescription(description)));
 }
 
-std::string ErrorReplyWithoutNumber(std::string_view className, std::string_view procedure,
+std::string errorReplyWithoutNumber(std::string_view className, std::string_view procedure,
                                     std::string_view description) {
   std::string reply = "<error><id>Corvane:";
   reply += className;
@@ -68,7 +66,7 @@ std::string ErrorReplyWithoutNumber(std::string_view className, std::string_view
 }
 
 std::string FailReply(std::string_view funcName) {
-  std::string text(kDeclaration);
+  std::string text(kXmlDeclaration);
   text += "<err><id>tobrin:vendor:";
   text += XmlEncode(std::string(funcName));
   text += "</id><msg>";
@@ -89,6 +87,13 @@ bool answerAsMember(XmlDocument& reply, std::string_view className, std::string_
     loadReply(reply, ErrorReply(className, procedure, errnum::kDbUnspecified, error.what()));
   }
   return false;
+}
+
+std::function<std::string(const RuntimeError&)> MemberAnswers::describedOr(std::string_view fallbackId) const {
+  return [describe = describe, fallbackId](const RuntimeError& error) {
+    const std::string text = describe ? describe(error) : error.description();
+    return text.empty() ? GetResString(std::string(fallbackId)) : text;
+  };
 }
 
 void loadReply(XmlDocument& reply, std::string_view text) {

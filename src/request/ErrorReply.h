@@ -5,8 +5,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace corvane {
+
+// The XML declaration that begins a reply text.
+inline constexpr std::string_view kXmlDeclaration = "<?xml version='1.0' encoding='utf-8'?>";
 
 class RuntimeError;
 class XmlDocument;
@@ -24,11 +28,11 @@ std::string ErrorReply(std::string_view className, std::string_view procedure, s
 
 // "<error><id>Corvane:<className>:<procedure></id><text><escaped description></text></error>",
 // without XML declaration: the reply of dispatchers whose error ids carry no number.
-std::string ErrorReplyWithoutNumber(std::string_view className, std::string_view procedure,
+std::string errorReplyWithoutNumber(std::string_view className, std::string_view procedure,
                                     std::string_view description);
 
 // As ErrorReply, with `text` written as it is (already escaped, or known to need no escaping).
-std::string ErrorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
+std::string errorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
                                std::string_view text);
 
 // The reply of a func that failed without writing one: "<err><id>tobrin:vendor:<name></id>
@@ -36,12 +40,59 @@ std::string ErrorReplyWithText(std::string_view className, std::string_view proc
 // a well-formed reply.
 std::string FailReply(std::string_view funcName);
 
-// Runs a member's work, which writes its reply and answers the member's result. A run-time error
+// Runs a member's work, which writes its reply and answers the member's result (members call it
+// through their class's MemberAnswers, below). A run-time error
 // becomes the member's error reply "Corvane:<className>:<procedure>:<number>", whose text is
 // `describe` of the error (its description when no describe is given), and the answer false.
 bool answerAsMember(XmlDocument& reply, std::string_view className, std::string_view procedure,
                     const std::function<bool()>& work,
                     const std::function<std::string(const RuntimeError&)>& describe = {});
+
+// How the members of a class answer: the class their error ids name, and how their errors are
+// described. A class (or a group of members that answer as one class) keeps one, and its members
+// run their work through answer().
+struct MemberAnswers {
+  std::string_view className;
+  // The text of an error's reply; the error's description when null.
+  std::string (*describe)(const RuntimeError& error) = nullptr;
+
+  // Runs `work`, which writes the member's reply and answers the member's result (a work that
+  // answers nothing succeeds when it returns). A run-time error becomes the error reply
+  // "Corvane:<className>:<procedure>:<number>" and the answer false (answerAsMember).
+  template <class Work>
+  bool answer(XmlDocument& reply, std::string_view procedure, Work&& work) const {
+    return answerAsMember(reply, className, procedure, result(work), describe);
+  }
+
+  // The same, an error whose text is empty shown with the text of message `fallbackId`.
+  template <class Work>
+  bool answer(XmlDocument& reply, std::string_view procedure, std::string_view fallbackId, Work&& work) const {
+    return answerAsMember(reply, className, procedure, result(work), describedOr(fallbackId));
+  }
+
+  // The same, its errors described by `describedBy` in place of the class's rule: for a text that
+  // depends on the call (the constraints of the rows a func saves, the rules of a voucher kind).
+  template <class Work>
+  bool answer(XmlDocument& reply, std::string_view procedure, Work&& work,
+              const std::function<std::string(const RuntimeError&)>& describedBy) const {
+    return answerAsMember(reply, className, procedure, result(work), describedBy);
+  }
+
+ private:
+  template <class Work>
+  static std::function<bool()> result(Work& work) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+      return [&work] {
+        work();
+        return true;
+      };
+    } else {
+      return [&work] { return static_cast<bool>(work()); };
+    }
+  }
+
+  std::function<std::string(const RuntimeError&)> describedOr(std::string_view fallbackId) const;
+};
 
 // Loads a reply text that a member built into its reply document. Raises a run-time error when the
 // text is not well-formed, so that a broken reply becomes the member's error reply instead of

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/ErrorTexts.h"
-#include "request/Locale.h"
+#include "platform/xml/XmlDocument.h"
+#include "support/ScopedLocale.h"
 
 namespace corvane {
 namespace {
@@ -38,6 +43,83 @@ TEST(ErrorReply, ShowsTheDatabaseLayersOwnFailuresInTheRequestsLanguage) {
         << c.description << " " << c.locale;
   }
   gLocaleID.clear();
+}
+
+std::string describedAsRefused(const RuntimeError& error) {
+  return error.number() == 7 ? std::string() : "refused: " + error.description();
+}
+
+// A member's work answers its result; a failure becomes the error reply of the member's class
+// and procedure, its text as the class describes errors, or the fallback message's text where
+// that text is empty.
+TEST(MemberAnswers, AnswerTheResultOrTheClassErrorReply) {
+  const ScopedLocale english("en-us");
+  struct Case {
+    const char* what;
+    MemberAnswers members;
+    const char* fallbackId;  // none when null
+    std::function<bool()> work;
+    bool result;
+    const char* id;    // of the error reply; none when null
+    const char* text;  // of the error reply
+  };
+  const auto raising = [](std::int32_t number, const char* description) {
+    return [number, description]() -> bool { throw RuntimeError(number, description); };
+  };
+  const Case cases[] = {
+      {"success", {.className = "CX"}, nullptr, [] { return true; }, true, nullptr, ""},
+      {"failure without error", {.className = "CX"}, nullptr, [] { return false; }, false, nullptr, ""},
+      {"error", {.className = "CX"}, nullptr, raising(5, "bad <x>"), false, "Corvane:CX:proc:5", "bad <x>"},
+      {"error without description", {.className = "CX"}, nullptr, raising(5, ""), false, "Corvane:CX:proc:5", ""},
+      {"error of another kind",
+       {.className = "CX"},
+       nullptr,
+       []() -> bool { throw std::runtime_error("disk gone"); },
+       false,
+       "Corvane:CX:proc:-2147467259",
+       "disk gone"},
+      {"described",
+       {.className = "CY", .describe = describedAsRefused},
+       nullptr,
+       raising(5, "bad"),
+       false,
+       "Corvane:CY:proc:5",
+       "refused: bad"},
+      {"fallback",
+       {.className = "CX"},
+       "Z7.Corvane.0002",
+       raising(9, ""),
+       false,
+       "Corvane:CX:proc:9",
+       "The operation failed."},
+      {"fallback unused", {.className = "CX"}, "Z7.Corvane.0002", raising(9, "bad"), false, "Corvane:CX:proc:9", "bad"},
+      {"fallback after describing",
+       {.className = "CY", .describe = describedAsRefused},
+       "Z7.Corvane.0002",
+       raising(7, "bad"),
+       false,
+       "Corvane:CY:proc:7",
+       "The operation failed."},
+  };
+  for (const Case& c : cases) {
+    XmlDocument reply;
+    const bool result = c.fallbackId == nullptr ? c.members.answer(reply, "proc", c.work)
+                                                : c.members.answer(reply, "proc", c.fallbackId, c.work);
+    EXPECT_EQ(result, c.result) << c.what;
+    if (c.id == nullptr) {
+      EXPECT_FALSE(reply.selectSingleNode("error")) << c.what;
+      continue;
+    }
+    EXPECT_EQ(reply.selectSingleNode("error/id").text(), c.id) << c.what;
+    EXPECT_EQ(reply.selectSingleNode("error/text").text(), c.text) << c.what;
+  }
+}
+
+TEST(MemberAnswers, WorkThatAnswersNothingSucceedsWhenItReturns) {
+  XmlDocument reply;
+  bool ran = false;
+  EXPECT_TRUE(MemberAnswers{.className = "CX"}.answer(reply, "proc", [&] { ran = true; }));
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

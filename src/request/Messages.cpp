@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
-#include "request/Locale.h"
 #include "request/RequestHost.h"
 
 namespace corvane {

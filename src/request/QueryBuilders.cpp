@@ -132,7 +132,7 @@ std::string GetRowAuth(const LoginContext& ologin, const std::string& businessOb
   try {
     if (ologin.IsAdmin()) return "";
     // The third key only counts when the second is given.
-    const std::string answer = AskRowRight(ologin, businessObject, a2, a2.empty() ? std::string() : a3);
+    const std::string answer = askRowRight(ologin, businessObject, a2, a2.empty() ? std::string() : a3);
     return isBlank(answer) ? "" : answer;
   } catch (...) {
     // A service that cannot answer must not open every row.
@@ -140,7 +140,7 @@ std::string GetRowAuth(const LoginContext& ologin, const std::string& businessOb
   }
 }
 
-std::string GetAuthCondition(const LoginContext& ologin) {
+std::string getAuthCondition(const LoginContext& ologin) {
   std::string condition;
   for (const AuthClause& clause : kAuthClauses) {
     const std::string list = GetRowAuth(ologin, clause.object);
@@ -154,7 +154,7 @@ std::string GetAuthCondition(const LoginContext& ologin) {
 }
 
 std::string GetAuthSource(const LoginContext& ologin, const std::string& tableName, bool withAlias) {
-  const std::string condition = GetAuthCondition(ologin);
+  const std::string condition = getAuthCondition(ologin);
   if (condition.empty()) return tableName;
   return "(Select * From " + tableName + " Where " + condition + (withAlias ? ") As " + tableName : ") ");
 }

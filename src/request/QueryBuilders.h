@@ -18,7 +18,7 @@ class Connection;
 // the user (always for an administrator), "1=2" when the user may see none, otherwise a list for
 // use inside IN (...) (for "fitem" a SELECT). The service is asked with `a2` and `a3` where they
 // are given. The service is the row-authorisation component of the login object's host, one per
-// request (AskRowRight), so that the user's grants are read once per request. Fails closed: when
+// request (askRowRight), so that the user's grants are read once per request. Fails closed: when
 // the service fails, the answer is "1=2". Never raises.
 std::string GetRowAuth(const LoginContext& ologin, const std::string& businessObject, const std::string& a2 = "",
                        const std::string& a3 = "");
@@ -26,9 +26,9 @@ std::string GetRowAuth(const LoginContext& ologin, const std::string& businessOb
 // The condition that narrows a table to the user's rows by department (strDepartID), borrower or
 // claimant (strLoanID), item (strItemID; a row without item always passes) and maker
 // (strPersonID), clauses joined by And: empty when no right restricts. Never raises.
-std::string GetAuthCondition(const LoginContext& ologin);
+std::string getAuthCondition(const LoginContext& ologin);
 
-// `tableName` narrowed to the user's rows (GetAuthCondition): `tableName` itself when no right
+// `tableName` narrowed to the user's rows (getAuthCondition): `tableName` itself when no right
 // restricts, else "(Select * From <table> Where ...) As <table>" with `withAlias`, or the same
 // ending in ") " without it. Never raises.
 std::string GetAuthSource(const LoginContext& ologin, const std::string& tableName, bool withAlias);

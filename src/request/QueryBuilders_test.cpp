@@ -50,10 +50,10 @@ class QueryBuildersTest : public ::testing::Test {
     std::vector<std::string> values;
     db::Recordset rs;
     rs.open(FixSqlText(sql), connection);
-    for (; !rs.eof(); rs.moveNext()) values.push_back(NullToText(rs.field(0).value()));
+    for (; !rs.eof(); rs.moveNext()) values.push_back(nullToText(rs.field(0).value()));
     return values;
   }
-  static std::string NullToText(const Variant& v) { return v.isNull() ? "<null>" : CStr(v); }
+  static std::string nullToText(const Variant& v) { return v.isNull() ? "<null>" : CStr(v); }
 
   CaseAccount account;
   db::Connection connection;
@@ -121,20 +121,20 @@ TEST_F(QueryBuildersTest, DerivedAnswersAreReadOncePerRequestAndUser) {
   const auto raising = []() -> std::string { throw RuntimeError(errnum::kDbTimeout, "the account is busy"); };
   {
     const RequestHostScope request(host);
-    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 1");
-    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 1");
-    EXPECT_EQ(DerivedFromRights(clerk, "other types", read), "read 2");
-    EXPECT_THROW(DerivedFromRights(clerk, "raising", raising), RuntimeError);
-    EXPECT_EQ(DerivedFromRights(clerk, "raising", read), "read 3");
-    EXPECT_EQ(DerivedFromRights(other, "types", read), "read 4");
-    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 5");
+    EXPECT_EQ(derivedFromRights(clerk, "types", read), "read 1");
+    EXPECT_EQ(derivedFromRights(clerk, "types", read), "read 1");
+    EXPECT_EQ(derivedFromRights(clerk, "other types", read), "read 2");
+    EXPECT_THROW(derivedFromRights(clerk, "raising", raising), RuntimeError);
+    EXPECT_EQ(derivedFromRights(clerk, "raising", read), "read 3");
+    EXPECT_EQ(derivedFromRights(other, "types", read), "read 4");
+    EXPECT_EQ(derivedFromRights(clerk, "types", read), "read 5");
   }
   {
     const RequestHostScope request(host);
-    EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 6");
+    EXPECT_EQ(derivedFromRights(clerk, "types", read), "read 6");
   }
-  EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 7");
-  EXPECT_EQ(DerivedFromRights(clerk, "types", read), "read 8");
+  EXPECT_EQ(derivedFromRights(clerk, "types", read), "read 7");
+  EXPECT_EQ(derivedFromRights(clerk, "types", read), "read 8");
 }
 
 TEST_F(QueryBuildersTest, RowAuthAnswersByUserAndService) {
@@ -149,7 +149,7 @@ TEST_F(QueryBuildersTest, RowAuthAnswersByUserAndService) {
       {"a failing service allows nothing", false, scripted(failing), "1=2"},
       {"a service that cannot be created allows nothing", false,
        []() -> std::unique_ptr<RowRight> { throw std::bad_alloc(); }, "1=2"},
-      {"the embedded service", false, CreateRowRight, "'02','0301'"},
+      {"the embedded service", false, createRowRight, "'02','0301'"},
   };
   for (const Case& c : cases) {
     TestHost host;
@@ -187,8 +187,8 @@ TEST_F(QueryBuildersTest, AuthSourceTexts) {
     bool alias;
     std::string expected;
   } const cases[] = {
-      {"administrator", adminLogin(account), CreateRowRight, true, "KX_LoanVouch"},
-      {"clerk, aliased", clerkLogin(account), CreateRowRight, true,
+      {"administrator", adminLogin(account), createRowRight, true, "KX_LoanVouch"},
+      {"clerk, aliased", clerkLogin(account), createRowRight, true,
        "(Select * From KX_LoanVouch Where  strDepartID IN ('02','0301') And  strLoanID IN "
        "('0003','0004','0005') And  Isnull(strItemID ,N'') IN (Select N'' Union Select "
        "'P2601' Union Select 'P2602' Union Select 'P2603') And  strPersonID IN ('李晓燕') ) "
@@ -233,8 +233,8 @@ TEST_F(QueryBuildersTest, ClerksRightsNarrowTheLoans) {
     RowRightFactory service;
     std::vector<std::string> expected;
   } const cases[] = {
-      {"administrator", adminLogin(account), CreateRowRight, {"L1", "L2", "L3", "L4", "L5", "L6"}},
-      {"clerk", clerkLogin(account), CreateRowRight, {"L1", "L2"}},
+      {"administrator", adminLogin(account), createRowRight, {"L1", "L2", "L3", "L4", "L5", "L6"}},
+      {"clerk", clerkLogin(account), createRowRight, {"L1", "L2"}},
       {"service down", clerkLogin(account), scripted(failing), {}},
   };
   for (const Case& c : cases) {

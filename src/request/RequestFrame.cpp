@@ -11,7 +11,6 @@
 #include "platform/db/Transaction.h"
 #include "request/ErrorReply.h"
 #include "request/HeldRight.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestHost.h"
 #include "request/RequestLimits.h"
@@ -35,9 +34,9 @@ void replaceByError(const FrameSettings& settings, XmlDocument& oXml, std::int32
                     std::string_view description) {
   const std::string_view className = settings.errorClass ? settings.errorClass(number) : settings.className;
   if (!settings.numberInErrorId) {
-    loadReply(oXml, ErrorReplyWithoutNumber(className, settings.handlerName, description));
+    loadReply(oXml, errorReplyWithoutNumber(className, settings.handlerName, description));
   } else if (settings.errorText) {
-    loadReply(oXml, ErrorReplyWithText(className, settings.handlerName, number,
+    loadReply(oXml, errorReplyWithText(className, settings.handlerName, number,
                                        settings.errorText(number, std::string(description))));
   } else {
     loadReply(oXml, ErrorReply(className, settings.handlerName, number, description));
@@ -51,7 +50,7 @@ class RequestWalk {
       : settings_(settings), ologin_(ologin), oXml_(oXml), route_(route) {}
 
   void run() {
-    const std::vector<XmlNode> funcs = FuncsWithinLimits(oXml_);
+    const std::vector<XmlNode> funcs = funcsWithinLimits(oXml_);
     openConnection();
     if (settings_.rightScope == RightScope::PerRequest) {
       requestRight_.emplace(ologin_, settings_.rightCode);  // released at the end, also after a refusal
@@ -188,11 +187,11 @@ void CommitChecks::run(LoginContext& ologin, db::Connection& CN) const {
   }
 }
 
-Host& FuncCall::host() const { return ologin.host(); }
+Host& FuncCall::host() const { return login.host(); }
 
 void FuncCall::checkBeforeCommit(std::function<void(FuncCall&)> check) {
   if (commitChecks) {
-    commitChecks->add(oNode, std::move(check));
+    commitChecks->add(func, std::move(check));
   } else {
     check(*this);
   }
@@ -207,7 +206,7 @@ void serveRequest(const FrameSettings& settings, LoginContext* ologin, XmlDocume
   const RequestHostScope hostScope(ologin->host());
   RequestWalk walk(settings, *ologin, oXml, route);
   try {
-    gLocaleID = ologin->LocaleId();
+    useLocaleOf(*ologin);
     walk.run();
   } catch (const RuntimeError& error) {
     walk.fail(error.number(), error.description());

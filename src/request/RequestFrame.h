@@ -51,10 +51,10 @@ class CommitChecks {
 // the func's own reply document. The member answers true (success) or false (failure). Every host
 // component the member uses is reached through host(), the login object's host.
 struct FuncCall {
-  LoginContext& ologin;
-  db::Connection& CN;
-  XmlNode oNode;
-  XmlDocument& oXml;
+  LoginContext& login;
+  db::Connection& connection;
+  XmlNode func;
+  XmlDocument& reply;
   // The checks of the request the func is served in; null for a call outside the request frame.
   CommitChecks* commitChecks = nullptr;
 
@@ -104,17 +104,29 @@ struct FrameSettings {
   std::string_view (*errorClass)(std::int32_t number) = nullptr;
   // false: the dispatcher's error reply names no error number ("Corvane:<class>:<handler>").
   bool numberInErrorId = true;
+  // true: the frame runs the module lock check before each writing func, unless the func's entry
+  // says otherwise (FuncEntry::checksLock); false: only before the funcs whose entries ask for it.
+  bool writingFuncsCheckLock = false;
 };
 
-// One entry of a class's func table.
+// One entry of a class's func table, written with named fields ({.name = "savevouch", .member =
+// &CLoan::SaveVouch, .writes = true}); a field left out keeps its default.
 template <class Owner>
 struct FuncEntry {
   std::string_view name;  // compared exactly, case-sensitive
   bool (Owner::*member)(FuncCall&);
   bool writes = false;          // opens the transaction where the class opens one per writing func
   std::string_view right = {};  // the right taken around this func (RightScope::PerFunc)
-  bool checksLock = false;      // asks first whether the module is locked against writing
+  // Whether the frame asks first whether the module is locked against writing; left out, as the
+  // class's settings say of its writing funcs (FrameSettings::writingFuncsCheckLock).
+  std::optional<bool> checksLock = std::nullopt;
 };
+
+// Whether the frame runs the module lock check before the func of `entry`.
+template <class Owner>
+constexpr bool funcChecksLock(const FrameSettings& settings, const FuncEntry<Owner>& entry) {
+  return entry.checksLock.value_or(entry.writes && settings.writingFuncsCheckLock);
+}
 
 // How the frame reaches a member without knowing the class.
 struct FuncRoute {
@@ -138,8 +150,10 @@ class FramedClass : public RequestClass {
       for (const FuncEntry<Owner>& entry : Owner::kFuncs) {
         if (entry.name != name) continue;
         auto* self = static_cast<Owner*>(this);
-        return FuncRoute{[self, member = entry.member](FuncCall& call) { return (self->*member)(call); }, entry.writes,
-                         entry.right, entry.checksLock};
+        return FuncRoute{.call = [self, member = entry.member](FuncCall& call) { return (self->*member)(call); },
+                         .writes = entry.writes,
+                         .right = entry.right,
+                         .checksLock = funcChecksLock(Owner::kFrame, entry)};
       }
       return std::nullopt;
     });

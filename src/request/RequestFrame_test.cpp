@@ -5,12 +5,12 @@
 #include <array>
 
 #include "host/EmbeddedLoginContext.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "request/Locale.h"
 #include "request/RequestLimits.h"
 #include "support/CaseAccount.h"
 #include "support/XmlText.h"
@@ -28,7 +28,7 @@ class FrameProbe : public FramedClass<FrameProbe> {
 
   bool reply(FuncCall& call) {
     write(call);
-    call.oXml.loadXML("<ok code='" + call.oNode.attribute("code") + "'/>");
+    call.reply.loadXML("<ok code='" + call.func.attribute("code") + "'/>");
     return true;
   }
   bool fail(FuncCall& call) {
@@ -37,7 +37,7 @@ class FrameProbe : public FramedClass<FrameProbe> {
   }
   bool failWithReply(FuncCall& call) {
     write(call);
-    call.oXml.loadXML("<own/>");
+    call.reply.loadXML("<own/>");
     return false;
   }
   bool raise(FuncCall& call) {
@@ -47,17 +47,18 @@ class FrameProbe : public FramedClass<FrameProbe> {
 
  private:
   static void write(FuncCall& call) {
-    const std::string code = call.oNode.attribute("code");
+    const std::string code = call.func.attribute("code");
     if (code.empty()) return;
-    call.CN.execute("INSERT INTO Department (cDepCode,cDepName) VALUES (" + db::quoteLiteral(code) + ",'probe')");
+    call.connection.execute("INSERT INTO Department (cDepCode,cDepName) VALUES (" + db::quoteLiteral(code) +
+                            ",'probe')");
   }
 };
 
-constexpr std::array kProbeFuncs = {
-    FuncEntry<FrameProbe>{"reply", &FrameProbe::reply},
-    FuncEntry<FrameProbe>{"fail", &FrameProbe::fail},
-    FuncEntry<FrameProbe>{"failreply", &FrameProbe::failWithReply},
-    FuncEntry<FrameProbe>{"raise", &FrameProbe::raise},
+constexpr FuncEntry<FrameProbe> kProbeFuncs[] = {
+    {.name = "reply", .member = &FrameProbe::reply},
+    {.name = "fail", .member = &FrameProbe::fail},
+    {.name = "failreply", .member = &FrameProbe::failWithReply},
+    {.name = "raise", .member = &FrameProbe::raise},
 };
 
 const FrameSettings FrameProbe::kFrame{.className = "FrameProbe", .rightCode = "KX0102"};
@@ -194,9 +195,9 @@ class LockProbe : public FramedClass<LockProbe> {
   FrameProbe probe;
 };
 
-constexpr std::array kLockProbeFuncs = {
-    FuncEntry<LockProbe>{"write", &LockProbe::write, true, {}, true},
-    FuncEntry<LockProbe>{"read", &LockProbe::write},
+constexpr FuncEntry<LockProbe> kLockProbeFuncs[] = {
+    {.name = "write", .member = &LockProbe::write, .writes = true, .checksLock = true},
+    {.name = "read", .member = &LockProbe::write},
 };
 
 std::string ownText(std::int32_t number, const std::string& description) {
@@ -225,11 +226,54 @@ TEST(RequestFrame, ALockedModuleStopsWritingFuncsAndRollsBack) {
   EXPECT_EQ("P1", probeDepartments(account)) << "the read func ran outside any transaction";
 }
 
-constexpr std::array kPerFuncProbeFuncs = {
-    FuncEntry<PerFuncProbe>{"edit", &PerFuncProbe::edit, true, "KX0102"},
-    FuncEntry<PerFuncProbe>{"editfails", &PerFuncProbe::editFails, true, "KX0102"},
-    FuncEntry<PerFuncProbe>{"editraises", &PerFuncProbe::editRaises, true, "KX0102"},
-    FuncEntry<PerFuncProbe>{"get", &PerFuncProbe::get, false, "KX0301"},
+// A class whose writing funcs check the module lock by its rule, with an exception each way.
+class LockRuleProbe : public FramedClass<LockRuleProbe> {
+ public:
+  static const FrameSettings kFrame;
+  static const std::span<const FuncEntry<LockRuleProbe>> kFuncs;
+  bool serve(FuncCall& call) { return probe.reply(call); }
+
+ private:
+  FrameProbe probe;
+};
+
+constexpr FuncEntry<LockRuleProbe> kLockRuleProbeFuncs[] = {
+    {.name = "write", .member = &LockRuleProbe::serve, .writes = true},
+    {.name = "writeunlocked", .member = &LockRuleProbe::serve, .writes = true, .checksLock = false},
+    {.name = "asklock", .member = &LockRuleProbe::serve, .checksLock = true},
+    {.name = "read", .member = &LockRuleProbe::serve},
+};
+
+const FrameSettings LockRuleProbe::kFrame{.className = "LockRuleProbe",
+                                          .rightCode = "KX0102",
+                                          .transaction = TransactionScope::FromFirstWritingFunc,
+                                          .writingFuncsCheckLock = true};
+const std::span<const FuncEntry<LockRuleProbe>> LockRuleProbe::kFuncs{kLockRuleProbeFuncs};
+
+// The lock check follows "writes" where the class's rule says so, and an entry that says otherwise
+// overrides the rule either way.
+TEST(RequestFrame, TheClassRuleChecksTheLockBeforeWritingFuncsSaveTheExceptions) {
+  CaseAccount account;
+  account.execute("UPDATE vqsystem..UA_ModuleLock SET bLocked=1 WHERE iKind=204 AND cSub_ID='KX' AND iYear=2026");
+  const auto login = account.logIn();
+  const struct {
+    const char* func;
+    bool refused;
+  } cases[] = {{"write", true}, {"writeunlocked", false}, {"asklock", true}, {"read", false}};
+  for (const auto& c : cases) {
+    XmlDocument document;
+    ASSERT_TRUE(document.loadXML(std::string("<req><func name='") + c.func + "'/></req>"));
+    LockRuleProbe().myHandle(login.get(), document);
+    const XmlNode error = document.selectSingleNode("/error/id");
+    EXPECT_EQ(c.refused ? "Corvane:LockRuleProbe:myHandle:9000" : "", error ? error.text() : "") << c.func;
+  }
+}
+
+constexpr FuncEntry<PerFuncProbe> kPerFuncProbeFuncs[] = {
+    {.name = "edit", .member = &PerFuncProbe::edit, .writes = true, .right = "KX0102"},
+    {.name = "editfails", .member = &PerFuncProbe::editFails, .writes = true, .right = "KX0102"},
+    {.name = "editraises", .member = &PerFuncProbe::editRaises, .writes = true, .right = "KX0102"},
+    {.name = "get", .member = &PerFuncProbe::get, .right = "KX0301"},
 };
 
 const FrameSettings PerFuncProbe::kFrame{.className = "PerFuncProbe",
@@ -285,7 +329,7 @@ class SavepointProbe : public FramedClass<SavepointProbe> {
     try {
       probe.reply(call);
     } catch (const RuntimeError&) {
-      call.oXml.loadXML("<refused/>");
+      call.reply.loadXML("<refused/>");
     }
     return false;
   }
@@ -294,14 +338,14 @@ class SavepointProbe : public FramedClass<SavepointProbe> {
   bool check(FuncCall& call) {
     probe.reply(call);
     call.checkBeforeCommit([](FuncCall& late) {
-      if (late.oNode.attribute("refuse") == "1") raiseBusiness("refused at the end");
+      if (late.func.attribute("refuse") == "1") raiseBusiness("refused at the end");
     });
-    return call.oNode.attribute("fail") != "1";
+    return call.func.attribute("fail") != "1";
   }
   // Fails after the database ended the request's transaction, as it does after some failures.
   bool endTransaction(FuncCall& call) {
     probe.reply(call);
-    call.CN.rollbackTrans();
+    call.connection.rollbackTrans();
     return false;
   }
   bool read(FuncCall& call) { return probe.fail(call); }
@@ -310,14 +354,14 @@ class SavepointProbe : public FramedClass<SavepointProbe> {
   FrameProbe probe;
 };
 
-constexpr std::array kSavepointProbeFuncs = {
-    FuncEntry<SavepointProbe>{"write", &SavepointProbe::write, true},
-    FuncEntry<SavepointProbe>{"fail", &SavepointProbe::fail, true},
-    FuncEntry<SavepointProbe>{"raise", &SavepointProbe::raise, true},
-    FuncEntry<SavepointProbe>{"writetwice", &SavepointProbe::writeTwice, true},
-    FuncEntry<SavepointProbe>{"check", &SavepointProbe::check, true},
-    FuncEntry<SavepointProbe>{"endtransaction", &SavepointProbe::endTransaction, true},
-    FuncEntry<SavepointProbe>{"read", &SavepointProbe::read},
+constexpr FuncEntry<SavepointProbe> kSavepointProbeFuncs[] = {
+    {.name = "write", .member = &SavepointProbe::write, .writes = true},
+    {.name = "fail", .member = &SavepointProbe::fail, .writes = true},
+    {.name = "raise", .member = &SavepointProbe::raise, .writes = true},
+    {.name = "writetwice", .member = &SavepointProbe::writeTwice, .writes = true},
+    {.name = "check", .member = &SavepointProbe::check, .writes = true},
+    {.name = "endtransaction", .member = &SavepointProbe::endTransaction, .writes = true},
+    {.name = "read", .member = &SavepointProbe::read},
 };
 
 const FrameSettings SavepointProbe::kFrame{.className = "SavepointProbe",
@@ -412,7 +456,7 @@ TEST(RequestFrame, ACheckLeftOutsideTheFrameRunsAtOnce) {
   XmlDocument reply;
   FuncCall call{*login, connection, request.documentElement(), reply};
   std::string ran;
-  call.checkBeforeCommit([&ran](FuncCall& late) { ran = late.oNode.attribute("name"); });
+  call.checkBeforeCommit([&ran](FuncCall& late) { ran = late.func.attribute("name"); });
   EXPECT_EQ("check", ran);
 }
 

@@ -1,6 +1,7 @@
 #include "request/RequestHost.h"
 
 #include "host/LoginContext.h"
+#include "platform/com/Locale.h"
 
 namespace corvane {
 
@@ -34,11 +35,13 @@ RequestHostScope::RowRights& userRights(RequestHostScope::RowRights& rights, con
 
 Host& requestHost() { return tRequest != nullptr ? *tRequest->host_ : EmbeddedHost::instance(); }
 
+void useLocaleOf(const LoginContext& login) { gLocaleID = login.LocaleId(); }
+
 RequestHostScope::RequestHostScope(Host& host) : host_(&host), previous_(tRequest) { tRequest = this; }
 
 RequestHostScope::~RequestHostScope() { tRequest = previous_; }
 
-std::string AskRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
+std::string askRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
                         const std::string& a3) {
   if (tRequest == nullptr) return initialisedRowRight(ologin)->GetAuthString(businessObject, a2, a3);
   RequestHostScope::RowRights& rights = userRights(tRequest->rowRights_, ologin);
@@ -51,7 +54,7 @@ std::string AskRowRight(const LoginContext& ologin, const std::string& businessO
   }
 }
 
-std::string DerivedFromRights(const LoginContext& ologin, const std::string& key,
+std::string derivedFromRights(const LoginContext& ologin, const std::string& key,
                               const std::function<std::string()>& read) {
   if (tRequest == nullptr) return read();
   std::map<std::string, std::string>& derived = userRights(tRequest->rowRights_, ologin).derived;

@@ -18,6 +18,11 @@ class LoginContext;
 
 Host& requestHost();
 
+// Makes the locale of `login` the request's (gLocaleID): the language of its messages, SQL
+// rewriting and LocaleID filters on this thread, until the next request sets its own. The frame
+// sets it for every request, a report data source for the report it fills.
+void useLocaleOf(const LoginContext& login);
+
 // Installs `host` as the thread's request host while it lives, then restores the one before.
 // The row-rights service made during the request, and what was derived from its answers, live as
 // long.
@@ -45,15 +50,15 @@ class RequestHostScope {
   RequestHostScope* previous_;
 
   friend Host& requestHost();
-  friend std::string AskRowRight(const LoginContext&, const std::string&, const std::string&, const std::string&);
-  friend std::string DerivedFromRights(const LoginContext&, const std::string&, const std::function<std::string()>&);
+  friend std::string askRowRight(const LoginContext&, const std::string&, const std::string&, const std::string&);
+  friend std::string derivedFromRights(const LoginContext&, const std::string&, const std::function<std::string()>&);
 };
 
 // The row-rights service's answer to one question of `ologin`'s user (see RowRight). Inside a
 // request the service is made and initialised at the user's first question and answers every
 // later one, so that the grants are read once per request; outside a request each question gets
 // a service of its own. Raises what the service raises; a service that raised is not asked again.
-std::string AskRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
+std::string askRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
                         const std::string& a3);
 
 // An answer derived from the rights of `ologin`'s user (as the condition his row rights make, or
@@ -61,7 +66,7 @@ std::string AskRowRight(const LoginContext& ologin, const std::string& businessO
 // reads from the account. Inside a request it is read at the first call with `key` and given again
 // for the rest of the request, as the answers are; outside a request it is read at every call.
 // What `read` raises reaches the caller, and nothing is kept.
-std::string DerivedFromRights(const LoginContext& ologin, const std::string& key,
+std::string derivedFromRights(const LoginContext& ologin, const std::string& key,
                               const std::function<std::string()>& read);
 
 }  // namespace corvane

@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-void CheckRequestSize(std::size_t bytes) {
+void checkRequestSize(std::size_t bytes) {
   if (bytes > kMaxRequestBytes) raiseMessage("Z7.Corvane.0404", std::to_string(kMaxRequestBytes));
 }
 
@@ -29,7 +29,7 @@ XmlNode nextFromTheEnd(XmlNode node, const XmlNode& top, std::size_t& depth) {
 
 }  // namespace
 
-std::vector<XmlNode> FuncsWithinLimits(const XmlDocument& document) {
+std::vector<XmlNode> funcsWithinLimits(const XmlDocument& document) {
   // The walk meets a func before the funcs it holds and after those that follow it in the
   // document: each goes after the funcs that follow it and before those that hold it.
   std::vector<XmlNode> funcs;        // from the last in document order to the first

@@ -16,12 +16,12 @@ inline constexpr std::size_t kMaxRequestFuncs = 1000;
 inline constexpr std::size_t kMaxRequestDepth = 64;  // the document element is at depth 1
 
 // Raises RuntimeError 9000 ("Z7.Corvane.0404") when a request text of `bytes` is over the limit.
-void CheckRequestSize(std::size_t bytes);
+void checkRequestSize(std::size_t bytes);
 
 // The `func` elements of the document in document order, in one walk that checks its shape:
 // raises RuntimeError 9000 when it holds more of them than the limit ("Z7.Corvane.0405") or
 // elements nested deeper than the limit ("Z7.Corvane.0406"), whichever the walk meets first (it
 // goes from the end of the document to its start).
-std::vector<XmlNode> FuncsWithinLimits(const XmlDocument& document);
+std::vector<XmlNode> funcsWithinLimits(const XmlDocument& document);
 
 }  // namespace corvane

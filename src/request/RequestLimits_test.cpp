@@ -27,9 +27,9 @@ TEST(RequestLimits, FuncsComeInDocumentOrder) {
   for (const char* request : kRequests) {
     XmlDocument document;
     ASSERT_TRUE(document.loadXML(request)) << request;
-    EXPECT_EQ(markupOf(FuncsWithinLimits(document)), markupOf(document.selectNodes("//func"))) << request;
+    EXPECT_EQ(markupOf(funcsWithinLimits(document)), markupOf(document.selectNodes("//func"))) << request;
   }
-  EXPECT_TRUE(FuncsWithinLimits(XmlDocument()).empty());
+  EXPECT_TRUE(funcsWithinLimits(XmlDocument()).empty());
 }
 
 }  // namespace

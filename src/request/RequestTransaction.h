@@ -36,7 +36,7 @@ class RequestTransaction {
 // What `read` answers, read in one read transaction (or in the one open on the connection): its
 // statements see one snapshot and take the account's locks once rather than once each.
 template <class Read>
-auto ReadTogether(db::Connection& CN, Read&& read) {
+auto readTogether(db::Connection& CN, Read&& read) {
   RequestTransaction reading(CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
   auto answer = std::forward<Read>(read)();
   reading.commit();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/LoginContext.h"
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 
 namespace corvane {
 namespace {
@@ -23,7 +23,7 @@ struct ScriptedLogin final : LoginContext {
 
   std::string MachineName() const override { return "m"; }
   void ResolveConnectString(std::string&) override {}
-  std::string HostContextName() const override { return "h"; }
+  std::string hostContextName() const override { return "h"; }
   std::string LastErrorText() const override { return reason; }
   std::string PubsInitText() const override { return {}; }
   std::string AccountId() const override { return "001"; }

@@ -105,7 +105,7 @@ std::string RsToRowXml(db::Recordset& rs) {
   return lines;
 }
 
-void ReplyRows(XmlDocument& reply, std::string_view element, db::Recordset& rs) {
+void replyRows(XmlDocument& reply, std::string_view element, db::Recordset& rs) {
   XmlMarkup markup;
   markup.append("<");
   markup.append(element);

@@ -22,7 +22,7 @@ std::string RsToRowXml(db::Recordset& rs);
 // loaded as the reply with loadWrittenXML. Raises as loadReply does for rows that would not read:
 // a column name that is not an XML name or repeats one, a value holding a NUL byte. Leaves the set
 // at its end.
-void ReplyRows(XmlDocument& reply, std::string_view element, db::Recordset& rs);
+void replyRows(XmlDocument& reply, std::string_view element, db::Recordset& rs);
 
 // "<head n1='v1' n2='v2' .../>" with CR LF, one attribute per record of the columns strName and
 // strValue; empty text for a closed or empty set.

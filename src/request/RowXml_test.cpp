@@ -80,7 +80,7 @@ TEST_F(RowXmlTest, TheRowsElementIsWhatLoadReplyReadsFromTheRows) {
     const int expectedError = errorNumberOf([&] { loadReply(expected, "<Rows>" + RsToRowXml(text) + "</Rows>"); });
     XmlDocument reply;
     db::Recordset rows = open(c.sql);
-    EXPECT_EQ(errorNumberOf([&] { ReplyRows(reply, "Rows", rows); }), expectedError) << c.sql;
+    EXPECT_EQ(errorNumberOf([&] { replyRows(reply, "Rows", rows); }), expectedError) << c.sql;
     EXPECT_EQ(expectedError == 0, c.reads) << c.sql;
     if (c.reads) {
       EXPECT_EQ(reply.xml(), expected.xml()) << c.sql;
@@ -100,7 +100,7 @@ TEST_F(RowXmlTest, TheRowsElementRefusesAValueHoldingANulByte) {
   XmlDocument reply;
   db::Recordset rows = open("SELECT t FROM tempdb..rowxml");
   EXPECT_NE(expectedError, 0);
-  EXPECT_EQ(errorNumberOf([&] { ReplyRows(reply, "Rows", rows); }), expectedError);
+  EXPECT_EQ(errorNumberOf([&] { replyRows(reply, "Rows", rows); }), expectedError);
 }
 
 TEST_F(RowXmlTest, HeadHoldsOneAttributePerRecord) {

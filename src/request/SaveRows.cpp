@@ -14,7 +14,7 @@ namespace {
 
 void saveOneRow(FuncCall& call, const SaveRowsEditor& editor, XmlNode row) {
   const RowStatement statement = editor.statementFor(call, row);
-  if (sql::execute(call.CN, statement.sql) != 1) raiseMessage(statement.failureMessage);
+  if (sql::execute(call.connection, statement.sql) != 1) raiseMessage(statement.failureMessage);
 }
 
 }  // namespace
@@ -48,10 +48,10 @@ std::function<std::string(const RuntimeError&)> namingConstraints(std::span<cons
 }
 
 bool saveRows(FuncCall& call, const SaveRowsEditor& editor) {
-  return answerAsMember(
-      call.oXml, editor.className, editor.procedure,
+  return MemberAnswers{.className = editor.className}.answer(
+      call.reply, editor.procedure,
       [&] {
-        XmlNode list = call.oNode.child("in").firstChild();
+        XmlNode list = call.func.child("in").firstChild();
         if (list) {
           for (XmlNode row : list.children()) saveOneRow(call, editor, row);
         }

@@ -57,7 +57,7 @@ RowVersion rowVersion(XmlNode row);
 // name the text holds (case-sensitive), or the text itself.
 std::string constraintText(std::string_view description, std::span<const ConstraintMessage> constraints);
 
-// The error text of a member whose failures may name one of `constraints` (answerAsMember's
+// The error text of a member whose failures may name one of `constraints` (MemberAnswers::answer's
 // describe): the description with a named constraint replaced by its message.
 std::function<std::string(const RuntimeError&)> namingConstraints(std::span<const ConstraintMessage> constraints);
 

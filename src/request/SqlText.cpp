@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/com/AsciiText.h"
-#include "request/Locale.h"
+#include "platform/com/Locale.h"
 
 namespace corvane {
 

@@ -70,7 +70,7 @@ std::string withoutTempPrefix(const std::string& name) {
 
 }  // namespace
 
-std::string UniqueName(const GuidBytes& guid, double secondsSinceMidnight) {
+std::string uniqueName(const GuidBytes& guid, double secondsSinceMidnight) {
   std::string name = "G";
   for (std::size_t group = 0; group < 3; ++group) name += groupText(guid, group);
   for (std::size_t i = 12; i < 16; ++i) name += byteText(guid[i]);
@@ -82,7 +82,7 @@ std::string UniqueName(const GuidBytes& guid, double secondsSinceMidnight) {
 
 std::string GetUniqueName() {
   try {
-    return UniqueName(newRandomGuid(), timerSeconds());
+    return uniqueName(newRandomGuid(), timerSeconds());
   } catch (const std::exception&) {
     return "";
   }
@@ -94,11 +94,11 @@ std::string CreateTmpTable(db::Connection& connection, const std::string& column
   const std::string name = GetTmpTableName();
   DropTmpTable(connection, name);
   sql::execute(connection, "CREATE TABLE tempdb.." + name + columns);
-  RecordTmpTable(connection, name);
+  recordTmpTable(connection, name);
   return name;
 }
 
-void RecordTmpTable(db::Connection& connection, const std::string& name) {
+void recordTmpTable(db::Connection& connection, const std::string& name) {
   db::recordScratchTable(connection, withoutTempPrefix(name));
 }
 

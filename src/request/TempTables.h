@@ -19,20 +19,20 @@ class Connection;
 std::string GetUniqueName();
 
 // The unique name for the GUID `guid` at `secondsSinceMidnight` (to the hundredth).
-std::string UniqueName(const std::array<unsigned char, 16>& guid, double secondsSinceMidnight);
+std::string uniqueName(const std::array<unsigned char, 16>& guid, double secondsSinceMidnight);
 
 // "vqtmp" + GetUniqueName().
 std::string GetTmpTableName();
 
 // Creates tempdb..<new name> with `columns` (the column definitions in parentheses), records it
-// (RecordTmpTable) and answers the name without "tempdb..". A table of that name is dropped
+// (recordTmpTable) and answers the name without "tempdb..". A table of that name is dropped
 // first. A failed CREATE raises.
 std::string CreateTmpTable(db::Connection& connection, const std::string& columns);
 
 // Records the tempdb table `name` (with or without a leading "tempdb..", any case) as made now,
 // inside the connection's transaction if one is open, so that it is swept once a day old when
 // its drop never runs (db::recordScratchTable). Database errors reach the caller.
-void RecordTmpTable(db::Connection& connection, const std::string& name);
+void recordTmpTable(db::Connection& connection, const std::string& name);
 
 // Drops the tempdb table `name` (with or without a leading "tempdb..", any case) when it
 // exists, and forgets its record. Never raises: a table that cannot be dropped keeps its record.

@@ -30,7 +30,7 @@ TEST(TempTables, UniqueNameFormat) {
        little ? "GFFFFFFFF78563412F0DEBC9AF1AFF0505" : "GFFFFFFFF123456789ABCDEF0F1AFF0505"},
       {{}, 86399, "G0000000000000000000000000000000086399"},
   };
-  for (const Case& c : cases) EXPECT_EQ(UniqueName(c.guid, c.seconds), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(uniqueName(c.guid, c.seconds), c.expected);
 }
 
 TEST(TempTables, NamesDifferWithinOneSecond) {

@@ -14,6 +14,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SqlGateway.h"
@@ -23,9 +24,11 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CChoice>{"edit", &CChoice::recordEdit, true, "KX010102"},
-    FuncEntry<CChoice>{"get", &CChoice::recordGet, false, "KX010101"},
+constexpr MemberAnswers kMembers{.className = "CChoice"};
+
+constexpr FuncEntry<CChoice> kFuncTable[] = {
+    {.name = "edit", .member = &CChoice::recordEdit, .writes = true, .right = "KX010102"},
+    {.name = "get", .member = &CChoice::recordGet, .right = "KX010101"},
 };
 
 constexpr int kFewestDays = 1;
@@ -221,17 +224,11 @@ constexpr std::array<OptionRule, 10> kOptionRules = {{
     {"110", "blnInputBud", editBudgetEntry},
 }};
 
-XmlNode requestElement(const FuncCall& call) {
-  const XmlNode request = call.oNode.child("in").firstChild();
-  if (!request) raiseObjectMissing();
-  return request;
-}
-
 // True when the host's budget system can serve the module.
 bool budgetUsable(const FuncCall& call) {
   const std::unique_ptr<BudgetChecker> checker = call.host().budgetChecker();
   if (!checker) throw RuntimeError(errnum::kClassNotRegistered, "The budget component cannot be created.");
-  return checker->InitConnection(call.CN) && checker->OpenSystem("KX");
+  return checker->InitConnection(call.connection) && checker->OpenSystem("KX");
 }
 
 }  // namespace
@@ -244,22 +241,23 @@ const FrameSettings CChoice::kFrame{.className = "CChoice",
 const std::span<const FuncEntry<CChoice>> CChoice::kFuncs{kFuncTable};
 
 bool CChoice::recordGet(FuncCall& call) {
-  return answerAsMember(call.oXml, "CChoice", "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN,
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection,
                                  "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
                                  "(cSysID = 'KX') AND (cID LIKE '1%') ORDER BY cID");
     if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-    loadReply(call.oXml, RsToHeadXml(rs));
+    loadReply(call.reply, RsToHeadXml(rs));
     return true;
   });
 }
 
 bool CChoice::recordEdit(FuncCall& call) {
-  return answerAsMember(call.oXml, "CChoice", "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const bool usable = budgetUsable(call);
-    OptionEdit edit{call.CN, requestElement(call), storedOptions(call.CN), usable, {}};
+    OptionEdit edit{
+        call.connection, FuncInput(call.func).firstElement("in"), storedOptions(call.connection), usable, {}};
     for (const OptionRule& rule : kOptionRules) rule.apply(edit, rule);
-    if (!edit.batch.empty()) sql::execute(call.CN, edit.batch);
+    if (!edit.batch.empty()) sql::execute(call.connection, edit.batch);
     return recordGet(call);
   });
 }

@@ -21,15 +21,15 @@ namespace corvane {
 namespace {
 
 // The members' error ids name the item class, as the web pages expect.
-constexpr std::string_view kErrorClass = "CRPItem";
+constexpr MemberAnswers kMembers{.className = "CRPItem"};
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CDistrict>{"treeget", &CDistrict::treeGet},
-    FuncEntry<CDistrict>{"new", &CDistrict::recordNew, true},
-    FuncEntry<CDistrict>{"edit", &CDistrict::recordEdit, true},
-    FuncEntry<CDistrict>{"del", &CDistrict::recordDel, true},
-    FuncEntry<CDistrict>{"get", &CDistrict::recordGet},
-    FuncEntry<CDistrict>{"outputget", &CDistrict::outputGet},
+constexpr FuncEntry<CDistrict> kFuncTable[] = {
+    {.name = "treeget", .member = &CDistrict::treeGet},
+    {.name = "new", .member = &CDistrict::recordNew, .writes = true},
+    {.name = "edit", .member = &CDistrict::recordEdit, .writes = true},
+    {.name = "del", .member = &CDistrict::recordDel, .writes = true},
+    {.name = "get", .member = &CDistrict::recordGet},
+    {.name = "outputget", .member = &CDistrict::outputGet},
 };
 
 // The last match wins: a text naming the primary key is answered as a duplicate code.
@@ -80,14 +80,14 @@ const FrameSettings CDistrict::kFrame{.className = "CDistrict", .rightCode = "KX
 const std::span<const FuncEntry<CDistrict>> CDistrict::kFuncs{kFuncTable};
 
 bool CDistrict::treeGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kErrorClass, "treeGet", [&] {
-    const std::string rule = placeRule(call.CN);
-    call.oXml.clear();
-    buildTreeRoot(call.oXml);
-    const XmlNode root = call.oXml.documentElement().firstChild();
-    TreeReply tree(call.oXml.documentElement(), rule);
+  return kMembers.answer(call.reply, "treeGet", [&] {
+    const std::string rule = placeRule(call.connection);
+    call.reply.clear();
+    buildTreeRoot(call.reply);
+    const XmlNode root = call.reply.documentElement().firstChild();
+    TreeReply tree(call.reply.documentElement(), rule);
     db::Recordset rs =
-        sql::open(call.CN, "select strPositionCode,strPositionName from KX_Position order by strPositionCode");
+        sql::open(call.connection, "select strPositionCode,strPositionName from KX_Position order by strPositionCode");
     for (; !rs.eof(); rs.moveNext()) {
       const std::string code = NullToStr(rs.field(0).value());
       const std::string name = NullToStr(rs.field(1).value());
@@ -98,17 +98,17 @@ bool CDistrict::treeGet(FuncCall& call) {
 }
 
 bool CDistrict::recordNew(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kErrorClass, "recordNew",
+  return kMembers.answer(
+      call.reply, "recordNew",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
+        const std::string code = FuncInput(row).attribute("strcode");
         const std::string upCode = upCodeOf(row);
-        requireStoredParent(call.CN, upCode);
+        requireStoredParent(call.connection, upCode);
         const long inserted = sql::execute(
-            call.CN, "insert into KX_Position(strPositionCode,strPositionName,strGradeID,strupcode)values(" +
-                         SqlStr(code) + "," + SqlStr(row.attribute("strname")) + "," +
-                         SqlStr(row.attribute("strtypecode")) + "," + SqlStr(upCode) + ")");
+            call.connection, "insert into KX_Position(strPositionCode,strPositionName,strGradeID,strupcode)values(" +
+                                 SqlStr(code) + "," + SqlStr(row.attribute("strname")) + "," +
+                                 SqlStr(row.attribute("strtypecode")) + "," + SqlStr(upCode) + ")");
         if (inserted != 1) raiseMessage("Z7.Corvane.0046");
         return recordGet(call);
       },
@@ -116,40 +116,41 @@ bool CDistrict::recordNew(FuncCall& call) {
 }
 
 bool CDistrict::recordEdit(FuncCall& call) {
-  return answerAsMember(call.oXml, kErrorClass, "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const XmlNode row = requestRow(call);
-    const std::string code = requiredAttribute(row, "strcode");
-    requireStoredParent(call.CN, upCodeOf(row));
-    sql::execute(call.CN, "update KX_Position set strPositionName=" + SqlStr(row.attribute("strname")) +
-                              ",strGradeID=" + SqlStr(row.attribute("strtypecode")) +
-                              " where strPositionCode=" + SqlStr(code));
+    const std::string code = FuncInput(row).attribute("strcode");
+    requireStoredParent(call.connection, upCodeOf(row));
+    sql::execute(call.connection, "update KX_Position set strPositionName=" + SqlStr(row.attribute("strname")) +
+                                      ",strGradeID=" + SqlStr(row.attribute("strtypecode")) +
+                                      " where strPositionCode=" + SqlStr(code));
     return recordGet(call);
   });
 }
 
 bool CDistrict::recordDel(FuncCall& call) {
-  return answerAsMember(call.oXml, kErrorClass, "recordDel", [&] {
-    const std::string code = requiredAttribute(requestRow(call), "strcode");
-    if (sql::exists(call.CN, "select * from kx_expenvouch_sub where strbzero=" + SqlStr(code) +
-                                 " or strezero=" + SqlStr(code))) {
+  return kMembers.answer(call.reply, "recordDel", [&] {
+    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
+    if (sql::exists(call.connection, "select * from kx_expenvouch_sub where strbzero=" + SqlStr(code) +
+                                         " or strezero=" + SqlStr(code))) {
       raiseMessage("Z7.Corvane.0082");
     }
     // The place itself and every place whose code begins with it.
-    if (sql::count(call.CN, "select count(*) from KX_Position where left(strPositionCode," +
-                                std::to_string(CodeCharacterCount(code)) + ")=" + db::quoteLiteral(code)) != 1) {
+    if (sql::count(call.connection, "select count(*) from KX_Position where left(strPositionCode," +
+                                        std::to_string(codeCharacterCount(code)) + ")=" + db::quoteLiteral(code)) !=
+        1) {
       raiseMessageNumbered(0, "Z7.Corvane.0083");
     }
-    sql::execute(call.CN, "delete from KX_Position where strPositionCode=" + SqlStr(code));
-    loadReply(call.oXml, "<success/>");
+    sql::execute(call.connection, "delete from KX_Position where strPositionCode=" + SqlStr(code));
+    loadReply(call.reply, "<success/>");
     return true;
   });
 }
 
 bool CDistrict::recordGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kErrorClass, "recordGet", [&] {
-    const std::string code = requiredAttribute(requestRow(call), "strcode");
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
     db::Recordset rs =
-        sql::open(call.CN,
+        sql::open(call.connection,
                   "SELECT KX_Position.strPositionCode AS strcode,KX_Position.strPositionName AS strname, "
                   "KX_Position.strGradeID AS strtypecode, KX_Position.strUpCode AS strupcode, "
                   "CAST(KX_Position.ts AS money) AS ts, KX_EISet_NUStand.strEIName AS strtypename "
@@ -158,16 +159,16 @@ bool CDistrict::recordGet(FuncCall& call) {
                   "WHERE KX_Position.strPositionCode = " +
                       SqlStr(code));
     if (rs.recordCount() != 1) raiseMessageNumbered(0, "Z7.Corvane.0021");
-    loadReply(call.oXml, RsToRowXml(rs));
+    loadReply(call.reply, RsToRowXml(rs));
     return true;
   });
 }
 
 bool CDistrict::outputGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kErrorClass, "outputGet", [&] {
-    TreeOrderList list(placeRule(call.CN));
+  return kMembers.answer(call.reply, "outputGet", [&] {
+    TreeOrderList list(placeRule(call.connection));
     db::Recordset rs =
-        sql::open(call.CN,
+        sql::open(call.connection,
                   "select  KX_Position.strpositioncode as strcode,KX_Position.strpositionname as strname,"
                   "KX_Position.strgradeid as strtypecode,KX_EISet_NUStand.strEIName as strtypename,"
                   "KX_Position.strupcode as strupcode from KX_Position left join KX_EISet_NUStand on "
@@ -177,8 +178,8 @@ bool CDistrict::outputGet(FuncCall& call) {
       TreeOrderList::Row row = listRow(rs);
       if (!list.placeBehindParent(row)) list.append(std::move(row));
     }
-    call.oXml.clear();
-    list.writeTo(call.oXml.createDocumentElement("rows"));
+    call.reply.clear();
+    list.writeTo(call.reply.createDocumentElement("rows"));
     return true;
   });
 }

@@ -24,14 +24,18 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClassName = "CPerson";
+constexpr MemberAnswers kMembers{.className = "CPerson"};
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CPerson>{"getdepart", &CPerson::getDepart}, FuncEntry<CPerson>{"getperlist", &CPerson::getPerList},
-    FuncEntry<CPerson>{"getperbas", &CPerson::getPerBas}, FuncEntry<CPerson>{"saveperbas", &CPerson::savePerBas, true},
-    FuncEntry<CPerson>{"getperacc", &CPerson::getPerAcc}, FuncEntry<CPerson>{"saveperacc", &CPerson::savePerAcc, true},
-    FuncEntry<CPerson>{"getperson", &CPerson::getPerson}, FuncEntry<CPerson>{"saveperson", &CPerson::savePerson, true},
-    FuncEntry<CPerson>{"outputget", &CPerson::outputGet},
+constexpr FuncEntry<CPerson> kFuncTable[] = {
+    {.name = "getdepart", .member = &CPerson::getDepart},
+    {.name = "getperlist", .member = &CPerson::getPerList},
+    {.name = "getperbas", .member = &CPerson::getPerBas},
+    {.name = "saveperbas", .member = &CPerson::savePerBas, .writes = true},
+    {.name = "getperacc", .member = &CPerson::getPerAcc},
+    {.name = "saveperacc", .member = &CPerson::savePerAcc, .writes = true},
+    {.name = "getperson", .member = &CPerson::getPerson},
+    {.name = "saveperson", .member = &CPerson::savePerson, .writes = true},
+    {.name = "outputget", .member = &CPerson::outputGet},
 };
 
 constexpr std::array kAccountConstraints = {
@@ -119,13 +123,14 @@ const FrameSettings CPerson::kFrame{.className = "CPerson", .rightCode = "KX0105
 const std::span<const FuncEntry<CPerson>> CPerson::kFuncs{kFuncTable};
 
 bool CPerson::getDepart(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
-    const std::string allowed = GetRowAuth(call.ologin, "department");
-    db::Recordset rs = sql::open(
-        call.CN, "Select cDepCode,cDepName,iDepGrade,bDepEnd From Department" +
-                     (allowed.empty() ? std::string() : " Where cDepCode In (" + allowed + ")") + " Order By cDepCode");
-    loadReply(call.oXml, "<list x='10' y='50' w='200' h='380' f='14'></list>");
-    const XmlNode root = call.oXml.documentElement();
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    const std::string allowed = GetRowAuth(call.login, "department");
+    db::Recordset rs =
+        sql::open(call.connection, "Select cDepCode,cDepName,iDepGrade,bDepEnd From Department" +
+                                       (allowed.empty() ? std::string() : " Where cDepCode In (" + allowed + ")") +
+                                       " Order By cDepCode");
+    loadReply(call.reply, "<list x='10' y='50' w='200' h='380' f='14'></list>");
+    const XmlNode root = call.reply.documentElement();
     std::map<std::string, XmlNode> placed;
     for (; !rs.eof(); rs.moveNext()) {
       const std::string code = NullToStr(rs.field("cDepCode").value());
@@ -140,26 +145,26 @@ bool CPerson::getDepart(FuncCall& call) {
 }
 
 bool CPerson::getPerList(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string department = firstInput(call).attribute("strDepCode");
-    const std::string allowed = GetRowAuth(call.ologin, "person");
+    const std::string allowed = GetRowAuth(call.login, "person");
     db::Recordset rs =
-        sql::open(call.CN,
+        sql::open(call.connection,
                   "Select Department.cDepCode,Department.cDepName,Person.cPersonCode,Person.cPersonName "
                   "From Department Right Outer Join Person On Department.cDepCode = Person.cDepCode Where " +
                       (allowed.empty() ? std::string() : "Person.cPersonCode In (" + allowed + ") And ") +
                       "Left(Department.cDepCode," + std::to_string(characterCount(department)) +
                       ") = " + db::quoteLiteral(department) + " Order By Person.cPersonCode");
-    ReplyRows(call.oXml, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }
 
 bool CPerson::getPerBas(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string personCode = firstInput(call).attribute("strPersonCode");
     db::Recordset rs =
-        sql::open(call.CN,
+        sql::open(call.connection,
                   "Select Person.cPersonCode As strPersonCode,KX_PersonCtrl.strGradeID,"
                   "Cast(KX_PersonCtrl.ts As money) As ts,Grades.strEIName,Person.cPersonName,"
                   "Department.cDepName,Person.cPersonEmail,Person.cPersonPhone "
@@ -170,47 +175,47 @@ bool CPerson::getPerBas(FuncCall& call) {
                   "Where Person.cPersonCode = " +
                       db::quoteLiteral(personCode));
     if (rs.eof()) raiseMessage("Z7.Corvane.0116");
-    loadReply(call.oXml, RsToRowXml(rs));
+    loadReply(call.reply, RsToRowXml(rs));
     return true;
   });
 }
 
 bool CPerson::savePerBas(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const XmlNode input = firstInput(call);
     const std::string personCode = input.attribute("strPersonCode");
-    checkPersonExists(call.CN, personCode);
+    checkPersonExists(call.connection, personCode);
     const char* failureMessage = nullptr;
     const std::string statement = gradeSaveStatement(input, personCode, failureMessage);
-    if (sql::execute(call.CN, statement) != 1) raiseMessage(failureMessage);
-    cleanUpPersonCtrl(call.CN, personCode);
+    if (sql::execute(call.connection, statement) != 1) raiseMessage(failureMessage);
+    cleanUpPersonCtrl(call.connection, personCode);
     return getPerBas(call);
   });
 }
 
 bool CPerson::getPerAcc(FuncCall& call) {
-  return answerAsMember(call.oXml, kClassName, "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string personCode = firstInput(call).attribute("strPersonCode");
-    db::Recordset rs = sql::open(call.CN,
+    db::Recordset rs = sql::open(call.connection,
                                  "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID "
                                  "From KX_PersonAcc Where strPersonCode = " +
                                      db::quoteLiteral(personCode) + " Order By strBank");
-    ReplyRows(call.oXml, "Rows", rs);
+    replyRows(call.reply, "Rows", rs);
     return true;
   });
 }
 
 bool CPerson::savePerAcc(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kClassName, "recordEdit",
+  return kMembers.answer(
+      call.reply, "recordEdit",
       [&] {
         const XmlNode input = firstInput(call);
         const std::string personCode = input.attribute("strPersonCode");
-        checkPersonExists(call.CN, personCode);
+        checkPersonExists(call.connection, personCode);
         for (const XmlNode row : input.children()) {
           const RowStatement statement = accountStatement(row, personCode);
-          if (sql::execute(call.CN, statement.sql) != 1) raiseMessage(statement.failureMessage);
-          checkOneDefaultAccount(call.CN, personCode);
+          if (sql::execute(call.connection, statement.sql) != 1) raiseMessage(statement.failureMessage);
+          checkOneDefaultAccount(call.connection, personCode);
         }
         return getPerAcc(call);
       },

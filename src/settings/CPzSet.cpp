@@ -9,6 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"
@@ -19,10 +20,10 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CPzSet>{"getiokm", &CPzSet::GetIOKM}, FuncEntry<CPzSet>{"saveiokm", &CPzSet::SaveIOKM, true},
-    FuncEntry<CPzSet>{"getopkm", &CPzSet::GetOPKM}, FuncEntry<CPzSet>{"saveopkm", &CPzSet::SaveOPKM, true},
-    FuncEntry<CPzSet>{"gethb", &CPzSet::GetHB},     FuncEntry<CPzSet>{"savehb", &CPzSet::SaveHB, true},
+constexpr FuncEntry<CPzSet> kFuncTable[] = {
+    {.name = "getiokm", .member = &CPzSet::GetIOKM}, {.name = "saveiokm", .member = &CPzSet::SaveIOKM, .writes = true},
+    {.name = "getopkm", .member = &CPzSet::GetOPKM}, {.name = "saveopkm", .member = &CPzSet::SaveOPKM, .writes = true},
+    {.name = "gethb", .member = &CPzSet::GetHB},     {.name = "savehb", .member = &CPzSet::SaveHB, .writes = true},
 };
 
 constexpr std::array kIncomeConstraints = {
@@ -106,12 +107,13 @@ RowStatement paymentStatement(FuncCall&, XmlNode row) {
   raiseMessage("Z7.Corvane.0048");
 }
 
+constexpr MemberAnswers kMembers{.className = "CPzSet"};
+
 // Answers the rows of a query as `Rows`; a failure becomes the read's error reply.
-bool answerRows(FuncCall& call, const std::string& tsql) {
-  return answerAsMember(call.oXml, "CPzSet", "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN, tsql);
-    ReplyRows(call.oXml, "Rows", rs);
-    return true;
+bool serveRows(FuncCall& call, const std::string& tsql) {
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection, tsql);
+    replyRows(call.reply, "Rows", rs);
   });
 }
 
@@ -128,10 +130,10 @@ const FrameSettings CPzSet::kFrame{.className = "CPzSet", .rightCode = "KX0108"}
 const std::span<const FuncEntry<CPzSet>> CPzSet::kFuncs{kFuncTable};
 
 bool CPzSet::GetIOKM(FuncCall& call) {
-  return answerRows(call,
-                    "SELECT GUID, strOperatType, strOperatName, strIOItemCode, strIOItemName , "
-                    "strCurrency, strCode, strCodeName, blnModiDire, Cast(ts As money) As ts From "
-                    "dbo.vwKXIOKM ORDER BY strOperatType, strIOItemCode");
+  return serveRows(call,
+                   "SELECT GUID, strOperatType, strOperatName, strIOItemCode, strIOItemName , "
+                   "strCurrency, strCode, strCodeName, blnModiDire, Cast(ts As money) As ts From "
+                   "dbo.vwKXIOKM ORDER BY strOperatType, strIOItemCode");
 }
 
 bool CPzSet::SaveIOKM(FuncCall& call) {
@@ -143,13 +145,13 @@ bool CPzSet::SaveIOKM(FuncCall& call) {
 }
 
 bool CPzSet::GetOPKM(FuncCall& call) {
-  return answerRows(call, "SELECT GUID, case strOperatType when " +
-                              db::quoteLiteral(GetResString(kPayment, kStoredLocale)) + " then " +
-                              db::quoteLiteral(GetResString(kPayment)) + " else " +
-                              db::quoteLiteral(GetResString(kReceipt)) +
-                              " end as strOperatType, strBalanceType, strBalanceName, strBankID , cBName, "
-                              "cBAccount, strCurrency, strCode, strCodeName, Cast(ts As money) As ts From "
-                              "dbo.vwKXOPKM ORDER BY strOperatType, strBalanceType, strBankID");
+  return serveRows(call, "SELECT GUID, case strOperatType when " +
+                             db::quoteLiteral(GetResString(kPayment, kStoredLocale)) + " then " +
+                             db::quoteLiteral(GetResString(kPayment)) + " else " +
+                             db::quoteLiteral(GetResString(kReceipt)) +
+                             " end as strOperatType, strBalanceType, strBalanceName, strBankID , cBName, "
+                             "cBAccount, strCurrency, strCode, strCodeName, Cast(ts As money) As ts From "
+                             "dbo.vwKXOPKM ORDER BY strOperatType, strBalanceType, strBankID");
 }
 
 bool CPzSet::SaveOPKM(FuncCall& call) {
@@ -161,21 +163,20 @@ bool CPzSet::SaveOPKM(FuncCall& call) {
 }
 
 bool CPzSet::GetHB(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPzSet", "recordGet", [&] {
-    db::Recordset rs = sql::open(call.CN,
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    db::Recordset rs = sql::open(call.connection,
                                  "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
                                  "(cSysID = 'KX') AND (cID LIKE '2%') Order By cID");
     const std::string head = RsToHeadXml(rs);
-    if (!head.empty()) loadReply(call.oXml, head);
+    if (!head.empty()) loadReply(call.reply, head);
     return true;
   });
 }
 
 bool CPzSet::SaveHB(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPzSet", "recordEdit", [&] {
-    const XmlNode options = call.oNode.child("in").firstChild();
-    if (!options) raiseObjectMissing();
-    for (const auto& [name, value] : options.attributes()) savePostingOption(call.CN, name, value);
+  return kMembers.answer(call.reply, "recordEdit", [&] {
+    const XmlNode options = FuncInput(call.func).firstElement("in");
+    for (const auto& [name, value] : options.attributes()) savePostingOption(call.connection, name, value);
     return GetHB(call);
   });
 }

@@ -22,14 +22,17 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kClass = "CRPItem";
+constexpr MemberAnswers kMembers{.className = "CRPItem"};
 constexpr const char* kIncomeText = "Z7.Corvane.Web.0200";
 constexpr const char* kExpenseText = "Z7.Corvane.Web.0202";
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CRPItem>{"treeget", &CRPItem::treeGet},       FuncEntry<CRPItem>{"new", &CRPItem::recordNew, true},
-    FuncEntry<CRPItem>{"edit", &CRPItem::recordEdit, true}, FuncEntry<CRPItem>{"del", &CRPItem::recordDel, true},
-    FuncEntry<CRPItem>{"get", &CRPItem::recordGet},         FuncEntry<CRPItem>{"outputget", &CRPItem::outputGet},
+constexpr FuncEntry<CRPItem> kFuncTable[] = {
+    {.name = "treeget", .member = &CRPItem::treeGet},
+    {.name = "new", .member = &CRPItem::recordNew, .writes = true},
+    {.name = "edit", .member = &CRPItem::recordEdit, .writes = true},
+    {.name = "del", .member = &CRPItem::recordDel, .writes = true},
+    {.name = "get", .member = &CRPItem::recordGet},
+    {.name = "outputget", .member = &CRPItem::outputGet},
 };
 
 constexpr std::array kNewConstraints = {ConstraintMessage{"IX_KX_IOItem", "Z7.Corvane.0012"}};
@@ -131,12 +134,12 @@ const FrameSettings CRPItem::kFrame{.className = "CRPItem", .rightCode = "KX0103
 const std::span<const FuncEntry<CRPItem>> CRPItem::kFuncs{kFuncTable};
 
 bool CRPItem::treeGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kClass, "treeGet", [&] {
-    const std::string rule = itemRule(call.CN);
-    call.oXml.clear();
-    buildTreeRoots(call.oXml);
-    TreeReply tree(call.oXml.documentElement(), rule);
-    db::Recordset rs = sql::open(call.CN, "select strcode,strname from KX_IOItem order by len(strcode)");
+  return kMembers.answer(call.reply, "treeGet", [&] {
+    const std::string rule = itemRule(call.connection);
+    call.reply.clear();
+    buildTreeRoots(call.reply);
+    TreeReply tree(call.reply.documentElement(), rule);
+    db::Recordset rs = sql::open(call.connection, "select strcode,strname from KX_IOItem order by len(strcode)");
     for (; !rs.eof(); rs.moveNext()) {
       tree.placeUnderParent(NullToStr(rs.field(0).value()), NullToStr(rs.field(1).value()));
     }
@@ -145,40 +148,41 @@ bool CRPItem::treeGet(FuncCall& call) {
 }
 
 bool CRPItem::recordNew(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kClass, "recordNew",
+  return kMembers.answer(
+      call.reply, "recordNew",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
-        const std::string upCode = requiredAttribute(row, "strupcode");
-        requireStoredParent(call.CN, upCode);
-        if (itemCount(call.CN, code) != 0) raiseMessage("Z7.Corvane.0007");
-        refuseWhenUsed(call.CN, upCode, kParentUseChecks);
+        const std::string code = FuncInput(row).attribute("strcode");
+        const std::string upCode = FuncInput(row).attribute("strupcode");
+        requireStoredParent(call.connection, upCode);
+        if (itemCount(call.connection, code) != 0) raiseMessage("Z7.Corvane.0007");
+        refuseWhenUsed(call.connection, upCode, kParentUseChecks);
         const std::string typeCode = requiredTypeCode(row);
-        sql::execute(call.CN, "insert into KX_IOItem(strcode,strname,strtypecode,strupcode,blnend)values(" +
-                                  SqlStr(code) + "," + SqlStr(row.attribute("strname")) + "," + typeCode + "," +
-                                  SqlStr(upCode) + ",1)");
-        sql::execute(call.CN, "Update KX_IOItem Set blnEnd = 0 Where strCode = " + SqlStr(upCode));
+        sql::execute(call.connection, "insert into KX_IOItem(strcode,strname,strtypecode,strupcode,blnend)values(" +
+                                          SqlStr(code) + "," + SqlStr(row.attribute("strname")) + "," + typeCode + "," +
+                                          SqlStr(upCode) + ",1)");
+        sql::execute(call.connection, "Update KX_IOItem Set blnEnd = 0 Where strCode = " + SqlStr(upCode));
         return recordGet(call);
       },
       namingConstraints(kNewConstraints));
 }
 
 bool CRPItem::recordEdit(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kClass, "recordEdit",
+  return kMembers.answer(
+      call.reply, "recordEdit",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
-        requireStoredParent(call.CN, requiredAttribute(row, "strupcode"));
-        if (itemCount(call.CN, code) != 1) raiseMessageNumbered(0, "Z7.Corvane.0013");
+        const std::string code = FuncInput(row).attribute("strcode");
+        requireStoredParent(call.connection, FuncInput(row).attribute("strupcode"));
+        if (itemCount(call.connection, code) != 1) raiseMessageNumbered(0, "Z7.Corvane.0013");
         const std::string typeCode = requiredTypeCode(row);
         // A stale row version (or a ts that is no number) changes nothing; the answer then shows the
         // row as stored.
         const std::optional<RowVersion> version = RowVersion::parseNumber(row.attribute("ts"));
         if (version) {
-          sql::execute(call.CN, "update KX_IOItem set strname=" + SqlStr(row.attribute("strname")) + ",strtypecode=" +
-                                    typeCode + " where strcode=" + SqlStr(code) + " And " + version->condition());
+          sql::execute(call.connection, "update KX_IOItem set strname=" + SqlStr(row.attribute("strname")) +
+                                            ",strtypecode=" + typeCode + " where strcode=" + SqlStr(code) + " And " +
+                                            version->condition());
         }
         return recordGet(call);
       },
@@ -186,33 +190,35 @@ bool CRPItem::recordEdit(FuncCall& call) {
 }
 
 bool CRPItem::recordDel(FuncCall& call) {
-  return answerAsMember(
-      call.oXml, kClass, "recordDel",
+  return kMembers.answer(
+      call.reply, "recordDel",
       [&] {
         const XmlNode row = requestRow(call);
-        const std::string code = requiredAttribute(row, "strcode");
-        if (sql::count(call.CN, "select count(*) from KX_IOItem where strUpCode = " + db::quoteLiteral(code)) != 0) {
+        const std::string code = FuncInput(row).attribute("strcode");
+        if (sql::count(call.connection, "select count(*) from KX_IOItem where strUpCode = " + db::quoteLiteral(code)) !=
+            0) {
           raiseMessage("Z7.Corvane.0015");
         }
-        refuseWhenUsed(call.CN, code, kDeleteUseChecks);
+        refuseWhenUsed(call.connection, code, kDeleteUseChecks);
         const std::optional<RowVersion> version = RowVersion::parseNumber(row.attribute("ts"));
-        const long deleted = version ? sql::execute(call.CN, "delete from KX_IOItem where strcode=" + SqlStr(code) +
-                                                                 " And " + version->condition())
-                                     : 0;
+        const long deleted = version
+                                 ? sql::execute(call.connection, "delete from KX_IOItem where strcode=" + SqlStr(code) +
+                                                                     " And " + version->condition())
+                                 : 0;
         if (deleted != 1) raiseMessage("Z7.Corvane.0019");
         const std::string upCode = db::quoteLiteral(row.attribute("strupcode"));
-        sql::execute(call.CN, "Update KX_IOItem Set blnEnd = 1 Where strCode = " + upCode +
-                                  " And (Select Count(*) From KX_IOItem Where strUpCode = " + upCode + ") = 0");
-        loadReply(call.oXml, "<success/>");
+        sql::execute(call.connection, "Update KX_IOItem Set blnEnd = 1 Where strCode = " + upCode +
+                                          " And (Select Count(*) From KX_IOItem Where strUpCode = " + upCode + ") = 0");
+        loadReply(call.reply, "<success/>");
         return true;
       },
       namingConstraints(kDelConstraints));
 }
 
 bool CRPItem::recordGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kClass, "recordGet", [&] {
-    const std::string code = requiredAttribute(requestRow(call), "strcode");
-    db::Recordset rs = sql::open(call.CN,
+  return kMembers.answer(call.reply, "recordGet", [&] {
+    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
+    db::Recordset rs = sql::open(call.connection,
                                  "select KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,"
                                  "KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,"
                                  "KX_IOItem.strupcode as strupcode,cast(KX_IOItem.ts As money) as ts from KX_IOItem"
@@ -220,20 +226,20 @@ bool CRPItem::recordGet(FuncCall& call) {
                                  " where KX_IOItem.strcode=" +
                                      SqlStr(code));
     if (rs.recordCount() != 1) raiseMessageNumbered(0, "Z7.Corvane.0021");
-    loadReply(call.oXml, RsToRowXml(rs));
+    loadReply(call.reply, RsToRowXml(rs));
     return true;
   });
 }
 
 bool CRPItem::outputGet(FuncCall& call) {
-  return answerAsMember(call.oXml, kClass, "outputGet", [&] {
-    TreeOrderList list(itemRule(call.CN));
+  return kMembers.answer(call.reply, "outputGet", [&] {
+    TreeOrderList list(itemRule(call.connection));
     list.append(rootListRow("2", kExpenseText));
     list.append(rootListRow("1", kIncomeText));
-    db::Recordset rs = sql::open(call.CN, listQuery());
+    db::Recordset rs = sql::open(call.connection, listQuery());
     for (; !rs.eof(); rs.moveNext()) list.placeBehindParent(listRow(rs));
-    call.oXml.clear();
-    list.writeTo(call.oXml.createDocumentElement("rows"));
+    call.reply.clear();
+    list.writeTo(call.reply.createDocumentElement("rows"));
     return true;
   });
 }

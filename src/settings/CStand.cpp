@@ -10,17 +10,17 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array kFuncTable = {
-    FuncEntry<CStand>{"getstand", &CStand::GetStand},
-    FuncEntry<CStand>{"savestand", &CStand::SaveStand, true},
-    FuncEntry<CStand>{"getdepart", &CStand::GetDepart},
-    FuncEntry<CStand>{"savedepart", &CStand::SaveDepart, true},
-    FuncEntry<CStand>{"geteffect", &CStand::GetEffect},
-    FuncEntry<CStand>{"saveeffect", &CStand::SaveEffect, true},
-    FuncEntry<CStand>{"saveeffectvalue", &CStand::SaveEffectValue, true},
-    FuncEntry<CStand>{"geteffectvalue", &CStand::GetEffectValue},
-    FuncEntry<CStand>{"saveset", &CStand::SaveSet, true},
-    FuncEntry<CStand>{"getset", &CStand::GetSet},
+constexpr FuncEntry<CStand> kFuncTable[] = {
+    {.name = "getstand", .member = &CStand::GetStand},
+    {.name = "savestand", .member = &CStand::SaveStand, .writes = true},
+    {.name = "getdepart", .member = &CStand::GetDepart},
+    {.name = "savedepart", .member = &CStand::SaveDepart, .writes = true},
+    {.name = "geteffect", .member = &CStand::GetEffect},
+    {.name = "saveeffect", .member = &CStand::SaveEffect, .writes = true},
+    {.name = "saveeffectvalue", .member = &CStand::SaveEffectValue, .writes = true},
+    {.name = "geteffectvalue", .member = &CStand::GetEffectValue},
+    {.name = "saveset", .member = &CStand::SaveSet, .writes = true},
+    {.name = "getset", .member = &CStand::GetSet},
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ std::string attributeValue(const TreeOrderList::Row& row, std::string_view name)
 
 }  // namespace
 
-std::size_t CodeCharacterCount(std::string_view code) {
+std::size_t codeCharacterCount(std::string_view code) {
   return static_cast<std::size_t>(std::count_if(code.begin(), code.end(), startsCharacter));
 }
 
@@ -56,8 +56,8 @@ std::int16_t GetCodeLevel(std::string_view rule, std::int16_t length) {
   return static_cast<std::int16_t>(rule.size());
 }
 
-std::string ParentCode(std::string_view rule, std::string_view code) {
-  const std::int16_t level = GetCodeLevel(rule, static_cast<std::int16_t>(CodeCharacterCount(code)));
+std::string parentCode(std::string_view rule, std::string_view code) {
+  const std::int16_t level = GetCodeLevel(rule, static_cast<std::int16_t>(codeCharacterCount(code)));
   const std::int16_t parentLength = GetCodeLength(rule, static_cast<std::int16_t>(level - 1));
   return std::string(leadingCharacters(code, static_cast<std::size_t>(std::max<std::int16_t>(parentLength, 0))));
 }
@@ -67,7 +67,7 @@ TreeReply::TreeReply(XmlNode list, std::string rule) : rule_(std::move(rule)) {
 }
 
 bool TreeReply::placeUnderParent(const std::string& code, const std::string& name) {
-  const auto parent = rowsById_.find(ParentCode(rule_, code));
+  const auto parent = rowsById_.find(parentCode(rule_, code));
   if (parent == rowsById_.end()) return false;
   placeUnder(parent->second, code, name);
   return true;
@@ -92,7 +92,7 @@ void TreeOrderList::append(Row row) {
 }
 
 bool TreeOrderList::placeBehindParent(Row row) {
-  const auto parent = rowsByCode_.find(ParentCode(rule_, attributeValue(row, "strcode")));
+  const auto parent = rowsByCode_.find(parentCode(rule_, attributeValue(row, "strcode")));
   if (parent == rowsByCode_.end()) return false;
   const Position position = rows_.insert(std::next(parent->second), std::move(row));
   remember(*position, position);

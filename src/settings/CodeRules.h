@@ -27,11 +27,11 @@ std::int16_t GetCodeLength(std::string_view rule, std::int16_t level);
 std::int16_t GetCodeLevel(std::string_view rule, std::int16_t length);
 
 // The length of a code in characters (codes are counted and cut in characters, not bytes).
-std::size_t CodeCharacterCount(std::string_view code);
+std::size_t codeCharacterCount(std::string_view code);
 
 // The leading characters of `code` that form its parent's code. At level 1 the parent length is
 // the full code length, so a top-level code (or any shorter one) is its own parent code.
-std::string ParentCode(std::string_view rule, std::string_view code);
+std::string parentCode(std::string_view rule, std::string_view code);
 
 // Builds a tree reply: rows nested under the row whose `id` is their parent code.
 class TreeReply {

@@ -59,7 +59,7 @@ TEST(CodeRules, ParentCodeFollowsFromTheCodeAlone) {
       {"22", "地区01", "地区"},        // counted in characters, not bytes
   };
   for (const ParentCase& c : cases) {
-    EXPECT_EQ(ParentCode(c.rule, c.code), c.parent) << c.rule << " code " << c.code;
+    EXPECT_EQ(parentCode(c.rule, c.code), c.parent) << c.rule << " code " << c.code;
   }
 }
 

@@ -14,6 +14,8 @@ namespace corvane {
 
 namespace {
 
+constexpr MemberAnswers kMembers{.className = "CPerson"};
+
 // "(case <flag> when 1 then <yes> else <no> end)": the readable on/off text of a limit.
 std::string switchText(const std::string& flag, const std::string& yes, const std::string& no) {
   return "(case " + flag + " when 1 then " + yes + " else " + no + " end)";
@@ -64,9 +66,9 @@ std::string personExportStatement(const LoginContext& ologin) {
 }
 
 bool CPerson::outputGet(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPerson", "outputGet", [&] {
-    db::Recordset rs = sql::open(call.CN, personExportStatement(call.ologin));
-    ReplyRows(call.oXml, "rows", rs);
+  return kMembers.answer(call.reply, "outputGet", [&] {
+    db::Recordset rs = sql::open(call.connection, personExportStatement(call.login));
+    replyRows(call.reply, "rows", rs);
     return true;
   });
 }

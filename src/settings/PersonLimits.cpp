@@ -23,6 +23,8 @@ namespace corvane {
 
 namespace {
 
+constexpr MemberAnswers kMembers{.className = "CPerson"};
+
 // The columns and range of one limit. A limit without range (maxWhole 0) is an amount.
 struct LimitColumns {
   const char* flag;
@@ -93,13 +95,13 @@ std::string scalarText(db::Connection& connection, const std::string& tsql) {
 // date, the number of unsettled loans and their open amount in the local currency.
 std::array<std::string, 3> currentUse(FuncCall& call, const std::string& personCode) {
   const std::string where = " WHERE (blnSettle = 0) And (strLoanID = " + db::quoteLiteral(personCode) + ")";
-  DateTime loginDay = call.ologin.LoginDate();
+  DateTime loginDay = call.login.LoginDate();
   loginDay.hour = loginDay.minute = loginDay.second = 0;
   return {
-      scalarText(call.CN, "SELECT MAX(DATEDIFF([day], dtLoanDate, '" + loginDay.toSqlString() +
-                              "')) AS A FROM KX_LoanVouch" + where),
-      scalarText(call.CN, "SELECT COUNT(*) AS A FROM KX_LoanVouch" + where),
-      scalarText(call.CN,
+      scalarText(call.connection, "SELECT MAX(DATEDIFF([day], dtLoanDate, '" + loginDay.toSqlString() +
+                                      "')) AS A FROM KX_LoanVouch" + where),
+      scalarText(call.connection, "SELECT COUNT(*) AS A FROM KX_LoanVouch" + where),
+      scalarText(call.connection,
                  "select isnull(sum(case isnull(iotherused,0) when -1 then isnull(dblmoney,0)-isnull(dblreturn,0) "
                  "else (case isnull(bcal,0) when 1 then (isnull(dblmoney,0)-isnull(dblreturn,0))*isnull(fltrate,1) "
                  "else (isnull(dblmoney,0)-isnull(dblreturn,0))/isnull(fltrate,1) end) end),0)as a from kx_loanvouch "
@@ -169,38 +171,38 @@ std::string limitsUpdateStatement(const std::string& personCode, std::span<const
 }
 
 bool CPerson::getPerson(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPerson", "recordGet", [&] {
+  return kMembers.answer(call.reply, "recordGet", [&] {
     const XmlNode input = firstInput(call);
     const std::string personCode = input.attribute("strPersonCode");
     if (personCode.empty()) raiseMessage("Z7.Corvane.0120");
     const bool show = input.hasAttribute("Show");
-    db::Recordset rs = sql::open(call.CN, limitsSelect(personCode));
+    db::Recordset rs = sql::open(call.connection, limitsSelect(personCode));
     if (rs.eof()) {
       if (show) raiseMessage("Z7.Corvane.0122");
-      loadReply(call.oXml, limitsReply(nullptr, nullptr));
+      loadReply(call.reply, limitsReply(nullptr, nullptr));
       return true;
     }
     if (!show) {
-      loadReply(call.oXml, limitsReply(&rs, nullptr));
+      loadReply(call.reply, limitsReply(&rs, nullptr));
       return true;
     }
     const std::array<std::string, 3> use = currentUse(call, personCode);
-    loadReply(call.oXml, limitsReply(&rs, &use));
+    loadReply(call.reply, limitsReply(&rs, &use));
     return true;
   });
 }
 
 bool CPerson::savePerson(FuncCall& call) {
-  return answerAsMember(call.oXml, "CPerson", "recordEdit", [&] {
+  return kMembers.answer(call.reply, "recordEdit", [&] {
     const XmlNode input = firstInput(call);
     const std::string personCode = input.attribute("strPersonCode");
-    checkPersonExists(call.CN, personCode);
+    checkPersonExists(call.connection, personCode);
     const std::string ts = input.attribute("ts");
     const std::vector<XmlNode> limits = limitNodes(input);
     const std::string statement =
         ts.empty() ? limitsInsertStatement(personCode, limits) : limitsUpdateStatement(personCode, limits, ts);
-    if (sql::execute(call.CN, statement) != 1) raiseMessage("Z7.Corvane.0112");
-    cleanUpPersonCtrl(call.CN, personCode);
+    if (sql::execute(call.connection, statement) != 1) raiseMessage("Z7.Corvane.0112");
+    cleanUpPersonCtrl(call.connection, personCode);
     return getPerson(call);
   });
 }

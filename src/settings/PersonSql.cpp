@@ -11,7 +11,7 @@
 namespace corvane {
 
 XmlNode firstInput(const FuncCall& call) {
-  const XmlNode first = call.oNode.child("in").firstChild();
+  const XmlNode first = call.func.child("in").firstChild();
   if (!first) raiseObjectMissing("The request has no input element.");
   return first;
 }

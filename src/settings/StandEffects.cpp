@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"
@@ -59,7 +59,7 @@ std::string itemNumber(const std::string& text) {
 // Reads the definition with `tsql`; a missing row, or one that names no plain table or column,
 // leaves the item undefined.
 ItemDefinition readDefinition(FuncCall& call, const std::string& tsql) {
-  const db::Recordset rs = sql::open(call.CN, tsql);
+  const db::Recordset rs = sql::open(call.connection, tsql);
   if (rs.eof()) raiseMessage("Z7.Corvane.0058");
   const Variant perStandard = rs.field("blnStand").value();
   ItemDefinition definition{NullToStr(rs.field("strTable").value()), NullToStr(rs.field("strCodeField").value()),
@@ -115,19 +115,19 @@ std::string chosenItem(XmlNode choice) {
 
 bool getEffect(FuncCall& call) {
   const std::string guid = firstInput(call).attribute("GUID");
-  db::Recordset rs = sql::open(call.CN, chosenItemsSql(guid));
+  db::Recordset rs = sql::open(call.connection, chosenItemsSql(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-  ReplyRows(call.oXml, "Rows", rs);
+  replyRows(call.reply, "Rows", rs);
   return true;
 }
 
 bool saveEffect(FuncCall& call) {
   const XmlNode input = firstInput(call);
   const std::string guid = input.attribute("GUID");
-  if (sql::exists(call.CN, "Select Top 1 GUID From KX_StandSet Where GUIDStand = " + quoteLiteral(guid))) {
+  if (sql::exists(call.connection, "Select Top 1 GUID From KX_StandSet Where GUIDStand = " + quoteLiteral(guid))) {
     raiseMessage("Z7.Corvane.0056");
   }
-  sql::execute(call.CN, "Delete KX_EffectItem Where GUIDStand = " + quoteLiteral(guid));
+  sql::execute(call.connection, "Delete KX_EffectItem Where GUIDStand = " + quoteLiteral(guid));
   for (const XmlNode choice : input.children()) {
     executeOne(call,
                "Insert Into KX_EffectItem (GUIDStand,intEDCode) Values (" + quoteLiteral(guid) + "," +
@@ -153,20 +153,20 @@ bool getEffectValue(FuncCall& call) {
 // Refuses deleting a value that amount rows, persons or places still hold.
 void checkValueUnused(FuncCall& call, const std::string& item, const std::string& code) {
   const std::string literal = quoteLiteral(code);
-  if (sql::exists(call.CN, "Select Top 1 * From KX_StandSet Where strField" + item + " = " + literal)) {
+  if (sql::exists(call.connection, "Select Top 1 * From KX_StandSet Where strField" + item + " = " + literal)) {
     raiseMessage("Z7.Corvane.0059");
   }
-  if (item == "1" && sql::exists(call.CN, "Select Top 1 * From KX_PersonCtrl Where strGradeID = " + literal)) {
+  if (item == "1" && sql::exists(call.connection, "Select Top 1 * From KX_PersonCtrl Where strGradeID = " + literal)) {
     raiseMessage("Z7.Corvane.0060");
   }
-  if (item == "2" && sql::exists(call.CN, "Select Top 1 * From KX_Position Where strGradeID = " + literal)) {
+  if (item == "2" && sql::exists(call.connection, "Select Top 1 * From KX_Position Where strGradeID = " + literal)) {
     raiseMessage("Z7.Corvane.0061");
   }
 }
 
 void insertValue(FuncCall& call, const ItemDefinition& definition, const std::string& item, const std::string& guid,
                  XmlNode row) {
-  const std::string code = GetNextCode(call.CN, definition.table, definition.codeField, item);
+  const std::string code = GetNextCode(call.connection, definition.table, definition.codeField, item);
   std::string sql =
       "Insert Into " + definition.table + " (" + definition.codeField + "," + definition.nameField + ",intEICode";
   sql += definition.perStandard ? ",GUIDStand) Values (" : ") Values (";

@@ -46,13 +46,13 @@ void checkStandValues(XmlNode row) {
 void checkDepartmentsFree(FuncCall& call, XmlNode row) {
   const std::string guid = quoteLiteral(row.attribute("GUID"));
   const std::string item = quoteLiteral(row.attribute("strIOCode"));
-  const bool taken =
-      sql::exists(call.CN, "Select strDepartID From KX_ExpenseDepart Where GuidMain = " + guid +
-                               " And strDepartID In (Select KX_ExpenseDepart.strDepartID From KX_ExpenseDepart " +
-                               "Inner Join KX_Expense On KX_Expense.GUID = KX_ExpenseDepart.GuidMain " +
-                               "Where KX_Expense.GUID <> " + guid + " And KX_Expense.strIOItemCode = " + item + ")");
+  const bool taken = sql::exists(
+      call.connection, "Select strDepartID From KX_ExpenseDepart Where GuidMain = " + guid +
+                           " And strDepartID In (Select KX_ExpenseDepart.strDepartID From KX_ExpenseDepart " +
+                           "Inner Join KX_Expense On KX_Expense.GUID = KX_ExpenseDepart.GuidMain " +
+                           "Where KX_Expense.GUID <> " + guid + " And KX_Expense.strIOItemCode = " + item + ")");
   if (!taken) return;
-  const std::string itemName = sql::text(call.CN, "Select strName From KX_IOItem Where strCode = " + item);
+  const std::string itemName = sql::text(call.connection, "Select strName From KX_IOItem Where strCode = " + item);
   raiseMessage("Z7.Corvane.0068", itemName, row.attribute("strStandName"));
 }
 
@@ -104,12 +104,12 @@ bool getStand(FuncCall& call) {
 bool getDepart(FuncCall& call) {
   const std::string guid = quoteLiteral(firstInput(call).attribute("GUID"));
   db::Recordset rs =
-      sql::open(call.CN, "Select cDepCode,cDepName,GUID From vwKXExpenDepart Where GUID = " + guid +
-                             " Union Select cDepCode,cDepName,NULL As GUID From Department Where bDepEnd = 1 " +
-                             "And cDepCode Not In (Select cDepCode From vwKXExpenDepart Where GUID = " + guid +
-                             ") Order By cDepCode");
+      sql::open(call.connection, "Select cDepCode,cDepName,GUID From vwKXExpenDepart Where GUID = " + guid +
+                                     " Union Select cDepCode,cDepName,NULL As GUID From Department Where bDepEnd = 1 " +
+                                     "And cDepCode Not In (Select cDepCode From vwKXExpenDepart Where GUID = " + guid +
+                                     ") Order By cDepCode");
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
-  ReplyRows(call.oXml, "Rows", rs);
+  replyRows(call.reply, "Rows", rs);
   return true;
 }
 
@@ -117,14 +117,15 @@ bool getDepart(FuncCall& call) {
 // another standard of the same item has.
 void addDepartment(FuncCall& call, const std::string& guid, const std::string& department) {
   const std::string code = quoteLiteral(department);
-  const db::Recordset rs = sql::open(call.CN, "Select cDepName From Department Where cDepCode = " + code);
+  const db::Recordset rs = sql::open(call.connection, "Select cDepName From Department Where cDepCode = " + code);
   if (rs.eof()) raiseMessage("Z7.Corvane.0073", department);
   const std::string name = NullToStr(rs.field(0).value());
-  if (sql::exists(call.CN, "Select KX_ExpenseDepart.strDepartID From KX_ExpenseDepart Inner Join KX_Expense " +
-                               std::string("On KX_Expense.GUID = KX_ExpenseDepart.GuidMain ") +
-                               "Where KX_ExpenseDepart.strDepartID = " + code + " And KX_Expense.GUID <> " + guid +
-                               " And KX_Expense.strIOItemCode = (Select strIOItemCode From KX_Expense Where GUID = " +
-                               guid + ")")) {
+  if (sql::exists(call.connection,
+                  "Select KX_ExpenseDepart.strDepartID From KX_ExpenseDepart Inner Join KX_Expense " +
+                      std::string("On KX_Expense.GUID = KX_ExpenseDepart.GuidMain ") +
+                      "Where KX_ExpenseDepart.strDepartID = " + code + " And KX_Expense.GUID <> " + guid +
+                      " And KX_Expense.strIOItemCode = (Select strIOItemCode From KX_Expense Where GUID = " + guid +
+                      ")")) {
     raiseMessage("Z7.Corvane.0074", name);
   }
   executeOne(call, "Insert Into KX_ExpenseDepart (GuidMain,strDepartID) Values (" + guid + "," + code + ")",
@@ -134,7 +135,7 @@ void addDepartment(FuncCall& call, const std::string& guid, const std::string& d
 bool saveDepart(FuncCall& call) {
   const XmlNode input = firstInput(call);
   const std::string guid = quoteLiteral(input.attribute("GUID"));
-  sql::execute(call.CN, "Delete KX_ExpenseDepart Where GuidMain = " + guid);
+  sql::execute(call.connection, "Delete KX_ExpenseDepart Where GuidMain = " + guid);
   for (const XmlNode department : input.children()) addDepartment(call, guid, department.attribute("id"));
   return GetDepart(call);
 }

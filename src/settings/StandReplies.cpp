@@ -12,29 +12,29 @@ namespace corvane::stand {
 
 namespace {
 
-constexpr std::string_view kClass = "CStand";
+constexpr MemberAnswers kMembers{.className = "CStand"};
 
 }  // namespace
 
-XmlNode firstInput(const FuncCall& call) { return call.oNode.child("in").firstChild(); }
+XmlNode firstInput(const FuncCall& call) { return call.func.child("in").firstChild(); }
 
 void loadRows(FuncCall& call, const std::string& tsql) {
-  db::Recordset rs = sql::open(call.CN, tsql);
-  ReplyRows(call.oXml, "Rows", rs);
+  db::Recordset rs = sql::open(call.connection, tsql);
+  replyRows(call.reply, "Rows", rs);
 }
 
 bool readMember(FuncCall& call, const std::function<bool(FuncCall&)>& body) {
-  return answerAsMember(call.oXml, kClass, "recordGet", [&] { return body(call); });
+  return kMembers.answer(call.reply, "recordGet", [&] { return body(call); });
 }
 
 bool editMember(FuncCall& call, const std::function<bool(FuncCall&)>& body,
                 std::span<const ConstraintMessage> constraints) {
-  return answerAsMember(
-      call.oXml, kClass, "recordEdit", [&] { return body(call); }, namingConstraints(constraints));
+  return kMembers.answer(
+      call.reply, "recordEdit", [&] { return body(call); }, namingConstraints(constraints));
 }
 
 void executeOne(FuncCall& call, const std::string& tsql, const char* failureMessage) {
-  if (sql::execute(call.CN, tsql) != 1) raiseMessage(failureMessage);
+  if (sql::execute(call.connection, tsql) != 1) raiseMessage(failureMessage);
 }
 
 }  // namespace corvane::stand

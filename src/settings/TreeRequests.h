@@ -1,10 +1,8 @@
 #pragma once
-// What the item and place editors share: the row a func names and its attributes; SaveRows gives
+// What the item and place editors share: the row a func names, read with FuncInput; SaveRows gives
 // their constraints named in plain words.
 
-#include <string>
-#include <string_view>
-
+#include "request/FuncInput.h"
 #include "request/RequestFrame.h"
 #include "request/SaveRows.h"
 
@@ -12,8 +10,5 @@ namespace corvane {
 
 // The first child element of the func's `in`.
 XmlNode requestRow(const FuncCall& call);
-
-// The attribute's text; a missing attribute raises object missing (91).
-std::string requiredAttribute(XmlNode row, std::string_view name);
 
 }  // namespace corvane

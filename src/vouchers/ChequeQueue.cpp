@@ -40,7 +40,7 @@ std::optional<QueueRecord> readRecord(db::Connection& CN, long number) {
                                 .accountCode = text(rs, "cCode"),
                                 .chequeNumber = text(rs, "cn_id"),
                                 .settleStyle = text(rs, "csettle"),
-                                .amount = MoneyOf(rs.field("mc").value()),
+                                .amount = currencyOf(rs.field("mc").value()),
                                 .billDate = IsDate(billDate) ? CDate(billDate) : DateTime{},
                                 .remark = text(rs, "cremark"),
                                 .department = text(rs, "cdept"),
@@ -75,7 +75,7 @@ std::vector<long> numbersOf(db::Connection& CN, const std::string& condition) {
 
 }  // namespace
 
-long QueueCheque(db::Connection& CN, const QueuedCheque& cheque) {
+long queueCheque(db::Connection& CN, const QueuedCheque& cheque) {
   RequestTransaction transaction(CN);
   sql::execute(CN,
                "Insert Into KX_ChequeQueue (strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, "
@@ -91,11 +91,11 @@ long QueueCheque(db::Connection& CN, const QueuedCheque& cheque) {
   return number;
 }
 
-std::vector<long> QueuedCheques(db::Connection& CN, const std::string& source) {
+std::vector<long> queuedCheques(db::Connection& CN, const std::string& source) {
   return numbersOf(CN, " And strSource = " + db::quoteLiteral(source));
 }
 
-ChequeOutcome RegisterQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice) {
+ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice) {
   notice.clear();
   try {
     const std::optional<QueueRecord> record = readRecord(CN, number);
@@ -132,25 +132,25 @@ ChequeOutcome RegisterQueuedCheque(LoginContext& ologin, db::Connection& CN, lon
   return ChequeOutcome::Waiting;
 }
 
-std::vector<ChequeRegistration> RegisterQueuedCheques(LoginContext& ologin, db::Connection& CN,
+std::vector<ChequeRegistration> registerQueuedCheques(LoginContext& ologin, db::Connection& CN,
                                                       const std::vector<long>& numbers) {
   std::vector<ChequeRegistration> registrations;
   bool waits = false;
   for (const long number : numbers) {
     ChequeRegistration& registration = registrations.emplace_back();
-    registration.outcome = RegisterQueuedCheque(ologin, CN, number, registration.notice);
+    registration.outcome = registerQueuedCheque(ologin, CN, number, registration.notice);
     waits = waits || registration.outcome == ChequeOutcome::Waiting;
   }
   // The cheque database keeps the others waiting as well.
-  if (!waits) RegisterLeftCheques(ologin, CN);
+  if (!waits) registerLeftCheques(ologin, CN);
   return registrations;
 }
 
-void RegisterLeftCheques(LoginContext& ologin, db::Connection& CN) {
+void registerLeftCheques(LoginContext& ologin, db::Connection& CN) {
   try {
     for (const long number : numbersOf(CN, "")) {
       std::string notice;
-      if (RegisterQueuedCheque(ologin, CN, number, notice) == ChequeOutcome::Waiting) return;
+      if (registerQueuedCheque(ologin, CN, number, notice) == ChequeOutcome::Waiting) return;
     }
   } catch (const std::exception&) {
     // What waits is left to a later request.

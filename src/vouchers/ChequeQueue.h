@@ -35,11 +35,11 @@ struct QueuedCheque {
 
 // Records `cheque` on `CN`, in the transaction open there, so that it stands or falls with what
 // causes it. Answers its number in the queue. Raises as the database does.
-long QueueCheque(db::Connection& CN, const QueuedCheque& cheque);
+long queueCheque(db::Connection& CN, const QueuedCheque& cheque);
 
 // The numbers of the cheques of `source` waiting for registration, in the order recorded.
 // Raises as the database does.
-std::vector<long> QueuedCheques(db::Connection& CN, const std::string& source);
+std::vector<long> queuedCheques(db::Connection& CN, const std::string& source);
 
 enum class ChequeOutcome {
   Registered,  // registered now or by another request since, or nothing more to do; gone from the queue
@@ -52,24 +52,24 @@ enum class ChequeOutcome {
 // meanwhile is answered as it left it, not registered again). `notice` is RegisterCheque's, or the
 // reason of the refusal or of the wait. Call it with no transaction open on `CN` (the book writes
 // on a connection of its own). Never raises.
-ChequeOutcome RegisterQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice);
+ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice);
 
-// What became of one queued cheque, and RegisterQueuedCheque's notice.
+// What became of one queued cheque, and registerQueuedCheque's notice.
 struct ChequeRegistration {
   ChequeOutcome outcome;
   std::string notice;
 };
 
-// Registers the queued cheques `numbers` in order (RegisterQueuedCheque), then, unless one of them
-// has to wait, the cheques other requests left waiting (RegisterLeftCheques). Answers one
+// Registers the queued cheques `numbers` in order (registerQueuedCheque), then, unless one of them
+// has to wait, the cheques other requests left waiting (registerLeftCheques). Answers one
 // registration per number. Call it with no transaction open on `CN`. Never raises.
-std::vector<ChequeRegistration> RegisterQueuedCheques(LoginContext& ologin, db::Connection& CN,
+std::vector<ChequeRegistration> registerQueuedCheques(LoginContext& ologin, db::Connection& CN,
                                                       const std::vector<long>& numbers);
 
 // Registers every cheque still waiting, whichever request recorded it (one killed after its commit
 // or while registering, or one that found the cheque database busy), in the order recorded, and
 // stops at the first that has to wait again. Nothing is reported: a refusal stays flagged in the
 // queue. Call it with no transaction open on `CN`. Never raises.
-void RegisterLeftCheques(LoginContext& ologin, db::Connection& CN);
+void registerLeftCheques(LoginContext& ologin, db::Connection& CN);
 
 }  // namespace corvane

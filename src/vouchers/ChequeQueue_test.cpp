@@ -40,9 +40,9 @@ QueuedCheque cheque(const std::string& number, bool noWrite = false) {
 struct QueueAccount {
   QueueAccount() { connection.open(account.connectString()); }
 
-  long queue(const QueuedCheque& queued) { return QueueCheque(connection, queued); }
+  long queue(const QueuedCheque& queued) { return queueCheque(connection, queued); }
 
-  std::string rows(const std::string& query) { return QueryRowsText(connection, query); }
+  std::string rows(const std::string& query) { return queryRowsText(connection, query); }
   // The book's rows: number, account, settle style, amount, date, remark, department, person,
   // payee, written.
   std::string book() {
@@ -68,13 +68,13 @@ TEST_F(ChequeQueueTest, AQueuedChequeIsRegisteredOnceAndLeavesTheQueueInTheSameW
   const long number = queue(cheque("ZP0001"));
   EXPECT_EQ(waiting(), "ZP0001|False|-;");
   std::string notice = "left over";
-  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Registered);
+  EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Registered);
   EXPECT_EQ(notice, "");
   EXPECT_EQ(book(), written("ZP0001"));
   EXPECT_EQ(rows("Select cWriter From ChequeBook"), login->UserName() + ";");
   EXPECT_EQ(waiting(), "");
   // Asked again, the cheque is found registered: nothing is written twice.
-  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Registered);
+  EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Registered);
   EXPECT_EQ(notice, "");
   EXPECT_EQ(book(), written("ZP0001"));
 }
@@ -84,7 +84,7 @@ TEST_F(ChequeQueueTest, QueuedInARolledBackTransactionIsNoCheque) {
   queue(cheque("ZP0001"));
   connection.rollbackTrans();
   EXPECT_EQ(waiting(), "");
-  EXPECT_EQ(QueuedCheques(connection, kSource), std::vector<long>{});
+  EXPECT_EQ(queuedCheques(connection, kSource), std::vector<long>{});
 }
 
 // What a request killed after its commit leaves in the book for a cheque it queued: nothing (it
@@ -118,10 +118,10 @@ TEST(ChequeQueue, ALaterRequestFinishesWhatAKilledOneLeftOnce) {
                       "'王海涛', ") +
           c.inBook + ")");
     }
-    RegisterLeftCheques(*fresh.login, fresh.connection);
+    registerLeftCheques(*fresh.login, fresh.connection);
     EXPECT_EQ(fresh.book(), written("ZP0001", c.after));
     EXPECT_EQ(fresh.waiting(), "");
-    RegisterLeftCheques(*fresh.login, fresh.connection);
+    registerLeftCheques(*fresh.login, fresh.connection);
     EXPECT_EQ(fresh.book(), written("ZP0001", c.after));
   }
 }
@@ -139,18 +139,18 @@ TEST(ChequeQueue, ARequestKilledWhileTheBookRegistersLeavesTheChequeWaiting) {
     EXPECT_EXIT(
         {
           TestHost killing;
-          killing.cheques = KillingChequeComponents(KillPoint::AfterTheBookStarts);
+          killing.cheques = killingChequeComponents(KillPoint::AfterTheBookStarts);
           db::Connection connection;
           connection.open(left.account.connectString());
           std::string notice;
-          RegisterQueuedCheque(*left.account.logIn("demo", "en-us", std::nullopt, &killing), connection, number,
+          registerQueuedCheque(*left.account.logIn("demo", "en-us", std::nullopt, &killing), connection, number,
                                notice);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(left.book(), "");
     EXPECT_EQ(left.waiting(), "ZP0001|False|-;");
 
-    RegisterLeftCheques(*left.login, left.connection);
+    registerLeftCheques(*left.login, left.connection);
     EXPECT_EQ(left.book(), written("ZP0001", noWrite ? "False" : "True"));
     EXPECT_EQ(left.waiting(), "");
   }
@@ -162,15 +162,15 @@ TEST_F(ChequeQueueTest, ARefusedChequeStaysFlaggedAndIsNotRetried) {
   connection.execute("Update ChequeBookClosing Set dClosedThrough = '2026-12-31'");
   const long number = queue(cheque("ZP0001"));
   std::string notice;
-  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
+  EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
   EXPECT_EQ(notice, "The cheque book is closed. No cheque can be registered.");
   EXPECT_EQ(waiting(), "ZP0001|True|" + notice + ";");
   EXPECT_EQ(book(), "");
 
   connection.execute("Update ChequeBookClosing Set dClosedThrough = Null");
-  RegisterLeftCheques(*login, connection);
+  registerLeftCheques(*login, connection);
   EXPECT_EQ(book(), "");
-  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
+  EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
   EXPECT_EQ(notice, "The cheque book is closed. No cheque can be registered.");
 }
 
@@ -186,19 +186,19 @@ class FailingWriteBook final : public ChequeBook {
   void UpdateZPDJ() override { failed_ = true; }
 
  private:
-  std::unique_ptr<ChequeBook> book_ = EmbeddedChequeComponents().book();
+  std::unique_ptr<ChequeBook> book_ = embeddedChequeComponents().book();
   bool failed_ = false;
 };
 
 // A refusal takes back what the book wrote of the cheque: one it entered and then failed to write
 // is not left half-written.
 TEST_F(ChequeQueueTest, ARefusalTakesBackWhatTheBookStarted) {
-  ChequeComponents failing = EmbeddedChequeComponents();
+  ChequeComponents failing = embeddedChequeComponents();
   failing.book = [] { return std::make_unique<FailingWriteBook>(); };
   host.cheques = failing;
   const long number = queue(cheque("ZP0001"));
   std::string notice;
-  EXPECT_EQ(RegisterQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
+  EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
   EXPECT_EQ(notice, "disk full");
   EXPECT_EQ(book(), "");
   EXPECT_EQ(waiting(), "ZP0001|True|disk full;");
@@ -223,22 +223,22 @@ class UnreachableDatabase final : public ChequeDatabase {
 
 TEST_F(ChequeQueueTest, ChequesWaitWhileTheChequeDatabaseCannotBeReached) {
   int opened = 0;
-  ChequeComponents unreachable = EmbeddedChequeComponents();
+  ChequeComponents unreachable = embeddedChequeComponents();
   unreachable.database = [&opened] { return std::make_unique<UnreachableDatabase>(opened); };
   host.cheques = unreachable;
   const long first = queue(cheque("ZP0001"));
   queue(cheque("ZP0002"));
-  const std::vector<ChequeRegistration> own = RegisterQueuedCheques(*login, connection, {first});
+  const std::vector<ChequeRegistration> own = registerQueuedCheques(*login, connection, {first});
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(own.front().outcome, ChequeOutcome::Waiting);
   EXPECT_EQ(own.front().notice, "Query timeout expired");
   EXPECT_EQ(opened, 1);
-  RegisterLeftCheques(*login, connection);
+  registerLeftCheques(*login, connection);
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(waiting(), "ZP0001|False|-;ZP0002|False|-;");
 
   host.cheques.reset();
-  RegisterLeftCheques(*login, connection);
+  registerLeftCheques(*login, connection);
   EXPECT_EQ(book(), written("ZP0001") + written("ZP0002"));
   EXPECT_EQ(waiting(), "");
 }
@@ -253,7 +253,7 @@ TEST_F(ChequeQueueTest, RequestsFinishingTheSameChequesAtOnceRegisterEachOnce) {
       const auto own = account.logIn("demo", "en-us");
       db::Connection CN;
       CN.open(account.connectString());
-      RegisterLeftCheques(*own, CN);
+      registerLeftCheques(*own, CN);
     });
   }
   for (std::thread& request : requests) request.join();

@@ -94,7 +94,7 @@ bool RegisterCheque(LoginContext& ologin, bool noWrite, const std::string& accou
     const DatabaseCloser closer(*database);
     database->openDatabase(ologin.ConnectString());
     const std::unique_ptr<ChequeCommon> common = host.common();
-    common->InitPubs2("KX", ologin.HostContextName(), *database, ologin.AccountId(), ologin.LoginYear(),
+    common->InitPubs2("KX", ologin.hostContextName(), *database, ologin.AccountId(), ologin.LoginYear(),
                       ologin.UserName(), ologin.LoginDate(), ologin.PubsInitText());
     const std::unique_ptr<ChequeBook> book = host.book();
     book->setZzLogin(ologin);

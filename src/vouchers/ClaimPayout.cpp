@@ -11,24 +11,25 @@
 
 namespace corvane {
 
-void RefuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCounted counted,
+void refuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCounted counted,
                             const std::string& sending) {
   const std::string guid = db::quoteLiteral(claim);
   const db::Recordset head = sql::open(
-      call.CN, "Select strTypeCode,dblMoney,(Select Sum(isnull(dblJE,0)) From KX_ExpenLoanInfo Where Expenguid = " +
-                   guid + ") As dblJE From KX_ExpenVouch Where GUID = " + guid);
+      call.connection,
+      "Select strTypeCode,dblMoney,(Select Sum(isnull(dblJE,0)) From KX_ExpenLoanInfo Where Expenguid = " + guid +
+          ") As dblJE From KX_ExpenVouch Where GUID = " + guid);
   if (head.eof()) return;
-  const bool income = &ClaimKind(NullToStr(head.field("strTypeCode").value())) == &kIncomeClaimKind;
+  const bool income = &claimKindOf(NullToStr(head.field("strTypeCode").value())) == &kIncomeClaimKind;
   // Write-offs settle part of the amount without the bank, an income claim's as an expense claim's.
-  Currency limit = MoneyOf(head.field("dblMoney").value()) - MoneyOf(head.field("dblJE").value());
+  Currency limit = currencyOf(head.field("dblMoney").value()) - currencyOf(head.field("dblJE").value());
 
   Currency moved;
   const std::string atBank =
       "Case When isnull(strPayID,'')<>'' Or GUID = " + db::quoteLiteral(sending) + " Then 1 Else 0 End As atBank";
-  for (db::Recordset line =
-           sql::open(call.CN, "Select intIOType,dblMoney," + atBank + " From KX_BalanceInfo Where ExpenGUID = " + guid);
+  for (db::Recordset line = sql::open(
+           call.connection, "Select intIOType,dblMoney," + atBank + " From KX_BalanceInfo Where ExpenGUID = " + guid);
        !line.eof(); line.moveNext()) {
-    const Currency money = MoneyOf(line.field("dblMoney").value());
+    const Currency money = currencyOf(line.field("dblMoney").value());
     // An expense claim's receipts come back from the claimant: they add to what it pays out.
     if (!income && NullToNum(line.field("intIOType").value()) == 1) {
       limit = limit + money;
@@ -38,7 +39,7 @@ void RefuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
   }
   // Nothing moved is never too much: a claim whose write-offs pass its amount waits for receipts.
   if (moved > Currency() && moved > limit) {
-    raiseMessage("Z7.Corvane.0653", GroupedTwoDecimals(moved), GroupedTwoDecimals(limit));
+    raiseMessage("Z7.Corvane.0653", groupedTwoDecimals(moved), groupedTwoDecimals(limit));
   }
 }
 

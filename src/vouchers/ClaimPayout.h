@@ -24,7 +24,7 @@ enum class LinesCounted {
 // of the claim `claim` exceed what it may move. `sending` names the line about to be sent to the
 // bank (AtTheBank). A claim that does not exist is left alone. Reads on the call's connection;
 // database errors reach the caller.
-void RefuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCounted counted,
+void refuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCounted counted,
                             const std::string& sending = "");
 
 }  // namespace corvane

@@ -16,18 +16,18 @@ long wholeOrZero(const Variant& value) { return IsNumeric(value) ? CLng(value) :
 }  // namespace
 
 Currency CurrencyRule::homeAmount(Currency amount, const Factor& rate) const {
-  if (home) return Rounded(amount, 2);
+  if (home) return rounded(amount, 2);
   return multiplies ? rate.times(amount, 2) : rate.divides(amount, 2);
 }
 
-std::optional<CurrencyRule> ReadCurrencyRule(db::Connection& CN, const std::string& strBill) {
+std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::string& strBill) {
   const db::Recordset rs =
       sql::open(CN, "select iotherused,bcal from foreigncurrency where cexch_name=" + db::quoteLiteral(strBill));
   if (rs.eof()) return std::nullopt;
   return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value())};
 }
 
-std::string HomeAmountSql(std::string_view amount, std::string_view rate) {
+std::string homeAmountSql(std::string_view amount, std::string_view rate) {
   const std::string a(amount), r(rate);
   return "(Case When foreigncurrency.iotherused = -1 Then " + a + " When foreigncurrency.bcal = 1 Then " + a + " * " +
          r + " Else " + a + " / " + r + " End)";

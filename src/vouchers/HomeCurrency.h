@@ -29,10 +29,10 @@ struct CurrencyRule {
 };
 
 // The rule of the currency named `strBill`; nothing when no currency has that name.
-std::optional<CurrencyRule> ReadCurrencyRule(db::Connection& CN, const std::string& strBill);
+std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::string& strBill);
 
 // The same rule in SQL, for a statement that joins the currency's row as foreigncurrency:
 // `amount` at `rate` in the home currency, exact (not rounded), as the bank bill carries it.
-std::string HomeAmountSql(std::string_view amount, std::string_view rate);
+std::string homeAmountSql(std::string_view amount, std::string_view rate);
 
 }  // namespace corvane

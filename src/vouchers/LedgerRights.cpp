@@ -50,7 +50,7 @@ LedgerLines linesToBe(const std::set<std::string>& guids, const std::set<std::st
 // rights. A line's source is looked up by the heads' GUID column, so that the column's case-blind
 // comparison holds.
 struct LineTests {
-  std::string rights;          // the condition a voucher within the rights meets (GetAuthCondition)
+  std::string rights;          // the condition a voucher within the rights meets (getAuthCondition)
   std::string sourced;         // it names a voucher, or a voucher carries its batch
   std::string namedOutside;    // it names a voucher that is not within the rights or does not exist
   std::string carriedOutside;  // a voucher outside the rights carries its batch
@@ -58,7 +58,7 @@ struct LineTests {
 
 // The tests, or nothing when no right restricts the user.
 std::optional<LineTests> lineTests(const LoginContext& ologin) {
-  std::string rights = GetAuthCondition(ologin);
+  std::string rights = getAuthCondition(ologin);
   if (rights.empty()) return std::nullopt;
   const std::string named = "IsNull(voucherLine.coutid,'') <> ''";
   LineTests tests{std::move(rights), named, "(" + named, ""};
@@ -130,20 +130,20 @@ bool outsideRights(const LoginContext& ologin, db::Connection& CN, const LedgerL
 
 }  // namespace
 
-bool LedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::string& lineCondition) {
+bool ledgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::string& lineCondition) {
   return outsideRights(ologin, CN, postedLines(lineCondition));
 }
 
-bool NewLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
+bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
                                    const std::set<std::string>& batches) {
   return outsideRights(ologin, CN, linesToBe(guids, batches));
 }
 
-std::string LedgerRowWithinRights(const LoginContext& ologin) {
+std::string ledgerRowWithinRights(const LoginContext& ologin) {
   return withinRights(ologin, postedLines(kSameVoucher));
 }
 
-std::string LedgerListRowWithinRights(const LoginContext& ologin) {
+std::string ledgerListRowWithinRights(const LoginContext& ologin) {
   const std::optional<LineTests> tests = lineTests(ologin);
   if (!tests) return "";
   // A row of the module that names a source is a line of its voucher that names one.

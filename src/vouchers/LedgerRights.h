@@ -23,12 +23,12 @@ class Connection;
 // Whether the ledger voucher made here whose GL_accvouch rows (those tagged 'kx')
 // `lineCondition` selects lies outside the user's data rights. The condition names those rows
 // `voucherLine`; its unqualified columns are theirs. Database errors reach the caller.
-bool LedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::string& lineCondition);
+bool ledgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::string& lineCondition);
 
 // Whether a ledger voucher about to be made from the vouchers `guids` under the batch ids
 // `batches` (which vouchers may carry already) would lie outside the user's data rights. Database
 // errors reach the caller.
-bool NewLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
+bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
                                    const std::set<std::string>& batches);
 
 // A condition on a row of GL_accvouch (the table, or a derived table so named, with its columns
@@ -36,12 +36,12 @@ bool NewLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& C
 // rights: the rows tagged 'kx' of its type word, period and number, the code by which "getpzdata"
 // reads a ledger voucher. Each row is tested by the lines of its voucher, for a query that tests a
 // few rows. The empty text when no right restricts the user. Never raises.
-std::string LedgerRowWithinRights(const LoginContext& ologin);
+std::string ledgerRowWithinRights(const LoginContext& ologin);
 
 // The same condition, for a query that tests the rows of many ledger vouchers (the ledger list):
 // its statement finds the ledger vouchers outside the rights once, in one pass over the module's
 // ledger lines that tests each source and batch of a voucher once, and tests each row against
 // those; the row must also have the columns coutsysname and coutid. Never raises.
-std::string LedgerListRowWithinRights(const LoginContext& ologin);
+std::string ledgerListRowWithinRights(const LoginContext& ologin);
 
 }  // namespace corvane

@@ -97,12 +97,12 @@ class LedgerRightsTest : public ::testing::Test {
 
   bool outside(const std::string& user, int number) {
     const auto login = logIn(user);
-    return LedgerVoucherOutsideRights(*login, connection, "ino_id = " + std::to_string(number));
+    return ledgerVoucherOutsideRights(*login, connection, "ino_id = " + std::to_string(number));
   }
 
   bool newOutside(const std::string& user, const std::set<std::string>& guids, const std::set<std::string>& batches) {
     const auto login = logIn(user);
-    return NewLedgerVoucherOutsideRights(*login, connection, guids, batches);
+    return newLedgerVoucherOutsideRights(*login, connection, guids, batches);
   }
 
   CaseAccount account;
@@ -177,7 +177,7 @@ TEST_F(LedgerRightsTest, AListedRowIsARowOfAVoucherWithinTheRights) {
   for (const char* user : {"clerk", "demo"}) {
     SCOPED_TRACE(user);
     const auto login = logIn(user);
-    for (const std::string& within : {LedgerRowWithinRights(*login), LedgerListRowWithinRights(*login)}) {
+    for (const std::string& within : {ledgerRowWithinRights(*login), ledgerListRowWithinRights(*login)}) {
       EXPECT_EQ(within.empty(), std::string(user) == "demo");
       db::Recordset rows = sql::open(connection, "Select i_id, iperiod, csign, ino_id From GL_accvouch");
       int outsideRows = 0;
@@ -185,7 +185,7 @@ TEST_F(LedgerRightsTest, AListedRowIsARowOfAVoucherWithinTheRights) {
         const std::string row = CStr(rows.field("i_id").value());
         SCOPED_TRACE("row " + row);
         const Variant sign = rows.field("csign").value();
-        const bool outside = LedgerVoucherOutsideRights(
+        const bool outside = ledgerVoucherOutsideRights(
             *login, connection,
             "voucherLine.iperiod = " + CStr(rows.field("iperiod").value()) +
                 " And voucherLine.csign = " + (sign.isNull() ? std::string("Null") : db::quoteLiteral(CStr(sign))) +

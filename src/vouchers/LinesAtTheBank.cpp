@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-bool LoanHasLinesAtTheBank(db::Connection& CN, std::string_view loanGuid) {
+bool loanHasLinesAtTheBank(db::Connection& CN, std::string_view loanGuid) {
   return sql::exists(CN, "Select Top 1 GUID From KX_LoanVouch_Sub Where MGuid = " + db::quoteLiteral(loanGuid) +
                              " And (IsNull(strPayID,'') <> '' Or blnNetOK = 1)");
 }

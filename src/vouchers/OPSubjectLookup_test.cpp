@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com/Locale.h"
 #include "platform/db/Connection.h"
-#include "request/Locale.h"
 #include "support/CaseAccount.h"
 
 namespace corvane {

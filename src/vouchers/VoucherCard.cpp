@@ -22,29 +22,29 @@ constexpr std::array kRetryLaterErrors = {db::kErrMultipleStep, errnum::kDbUnspe
 }  // namespace
 
 std::string CardNumber(std::string_view strTypeCode) {
-  const VoucherKind* kind = FindVoucherKind(strTypeCode);
+  const VoucherKind* kind = findVoucherKind(strTypeCode);
   return std::string(kind ? kind->card : kLoanKind.card);
 }
 
-bool SubmitsOnSave(db::Connection& CN) {
+bool submitsOnSave(db::Connection& CN) {
   const db::Recordset rs = sql::open(CN, "select cvalue from accinformation where csysid = 'kx' and cid = '105'");
   if (rs.eof()) raiseMessage("Z7.Corvane.0210");
   return equalsIgnoringCase(NullToStr(rs.field(0).value()), "true");
 }
 
-bool IsRetryLaterError(std::int32_t number) {
+bool isRetryLaterError(std::int32_t number) {
   for (const std::int32_t retry : kRetryLaterErrors) {
     if (number == retry) return true;
   }
   return false;
 }
 
-std::string VoucherFailureText(const RuntimeError& error) {
-  return IsRetryLaterError(error.number()) ? GetResString("Z7.Corvane.0159") : error.description();
+std::string voucherFailureText(const RuntimeError& error) {
+  return isRetryLaterError(error.number()) ? GetResString("Z7.Corvane.0159") : error.description();
 }
 
-std::string DispatcherFailureText(std::int32_t number, const std::string& description) {
-  return XmlEncode(VoucherFailureText(RuntimeError(number, description)));
+std::string dispatcherFailureText(std::int32_t number, const std::string& description) {
+  return XmlEncode(voucherFailureText(RuntimeError(number, description)));
 }
 
 }  // namespace corvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "request/ErrorReply.h"
+
 namespace corvane {
 
 class RuntimeError;
@@ -19,17 +21,23 @@ std::string CardNumber(std::string_view strTypeCode);
 
 // Whether the module submits vouchers to their approval flow on save: option 105 of module KX
 // ("blnSubmAudit") holds "true" in any letter case. Message 0210 when the option is missing.
-bool SubmitsOnSave(db::Connection& CN);
+bool submitsOnSave(db::Connection& CN);
 
 // Whether a database failure means "busy or broken, try again": 0x80040E21, 0x80004005,
 // 0x80040E31 and 0x8004D013.
-bool IsRetryLaterError(std::int32_t number);
+bool isRetryLaterError(std::int32_t number);
 
 // The text of a member's error reply: message 0159 for a retry-later failure, else the
 // description.
-std::string VoucherFailureText(const RuntimeError& error);
+std::string voucherFailureText(const RuntimeError& error);
+
+// How the members of the voucher class `className` answer: their errors described by
+// voucherFailureText.
+constexpr MemberAnswers voucherMembers(std::string_view className) {
+  return {.className = className, .describe = voucherFailureText};
+}
 
 // The same text escaped for the request frame's error reply.
-std::string DispatcherFailureText(std::int32_t number, const std::string& description);
+std::string dispatcherFailureText(std::int32_t number, const std::string& description);
 
 }  // namespace corvane

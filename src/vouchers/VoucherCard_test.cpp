@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
-#include "request/Locale.h"
 
 namespace corvane {
 namespace {
@@ -36,7 +36,7 @@ TEST(VoucherCard, BusyOrBrokenDatabaseErrorsAnswerTheRetryMessage) {
       {errnum::kBusiness, "the description"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(VoucherFailureText(RuntimeError(c.number, "the description")), c.text) << c.number;
+    EXPECT_EQ(voucherFailureText(RuntimeError(c.number, "the description")), c.text) << c.number;
   }
   gLocaleID = previousLocale;
 }

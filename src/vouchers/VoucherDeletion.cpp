@@ -13,6 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -30,7 +31,7 @@ namespace corvane {
 namespace {
 
 const VoucherKind& kindOfCard(const std::string& card) {
-  const VoucherKind* kind = FindVoucherKindOfCard(card);
+  const VoucherKind* kind = findVoucherKindOfCard(card);
   if (!kind) raiseMessage("Z7.Corvane.0177");
   return *kind;
 }
@@ -41,7 +42,7 @@ long flagNumber(const Variant& value) { return IsNumeric(value) ? CLng(value) : 
 void loanStateGuards(const db::Recordset& head) {
   const bool openingBalance = NullToBool(head.field("blnBegin").value());
   if (openingBalance) {
-    if (MoneyOf(head.field("dblreturn").value()) != Currency()) raiseMessage("Z7.Corvane.0203");
+    if (currencyOf(head.field("dblreturn").value()) != Currency()) raiseMessage("Z7.Corvane.0203");
   } else if (NullToBool(head.field("blnaudi").value())) {
     raiseMessage("Z7.Corvane.0271");
   }
@@ -112,45 +113,47 @@ void leaveFlow(Host& host, db::Connection& CN, const VoucherKind& kind, const st
   raiseBusiness(reason);
 }
 
-bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
-  const std::string requestedId = RequiredText(call.oNode, "in/strAutoID");
-  const std::string ts = RequiredText(call.oNode, "in/ts");
-  const std::optional<std::string> autoId = WholeNumber(requestedId);
+bool deleteNamedVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
+  const FuncInput input(call.func);
+  const std::string requestedId = input.text("in/strAutoID");
+  const std::string ts = input.text("in/ts");
+  const std::optional<std::string> autoId = wholeNumberText(requestedId);
   if (!autoId) raiseMessage("Z7.Corvane.0201");
-  const VoucherKind& voucherKind = kindOfCard(RequiredText(call.oNode, "in/type"));
+  const VoucherKind& voucherKind = kindOfCard(input.text("in/type"));
   const std::string head(voucherKind.headTable);
   const RowVersion version = voucher::requireRowVersion(ts, "Z7.Corvane.0370");
 
-  const db::Recordset row =
-      sql::open(call.CN, "Select * From " + head + " Where AutoID = " + *autoId + " And " + version.condition());
-  const VoucherRights rights(call.ologin, head);
-  if (row.eof() || !rights.containsId(call.CN, *autoId)) {
+  const db::Recordset row = sql::open(
+      call.connection, "Select * From " + head + " Where AutoID = " + *autoId + " And " + version.condition());
+  const VoucherRights rights(call.login, head);
+  if (row.eof() || !rights.containsId(call.connection, *autoId)) {
     raiseMessage("Z7.Corvane.0370");
   }
   kind.stateGuards(row);
   const std::string guid = NullToStr(row.field("GUID").value());
   // Whichever class's member deletes it, a loan keeps its lines while the bank holds bills of them.
-  if (&voucherKind == &kLoanKind && LoanHasLinesAtTheBank(call.CN, guid)) raiseMessage("Z7.Corvane.0754");
+  if (&voucherKind == &kLoanKind && loanHasLinesAtTheBank(call.connection, guid)) raiseMessage("Z7.Corvane.0754");
 
-  leaveFlow(call.host(), call.CN, voucherKind, guid);
-  kind.dependentGuards(call.CN, guid);
-  sql::execute(call.CN, "Delete " + std::string(voucherKind.lineTable) + " Where MGUID = " + db::quoteLiteral(guid));
-  if (sql::execute(call.CN, "Delete " + head + " Where GUID = " + db::quoteLiteral(guid)) != 1) {
+  leaveFlow(call.host(), call.connection, voucherKind, guid);
+  kind.dependentGuards(call.connection, guid);
+  sql::execute(call.connection,
+               "Delete " + std::string(voucherKind.lineTable) + " Where MGUID = " + db::quoteLiteral(guid));
+  if (sql::execute(call.connection, "Delete " + head + " Where GUID = " + db::quoteLiteral(guid)) != 1) {
     raiseMessage("Z7.Corvane.0209");
   }
-  if (next) moveToNextVoucher(rights, call.CN, *autoId, *next);
+  if (next) moveToNextVoucher(rights, call.connection, *autoId, *next);
   return true;
 }
 
 }  // namespace
 
-const DeletionKind kLoanDeletion{"CLoan", "DelVouch", loanStateGuards, loanDependentGuards, VoucherFailureText};
+const DeletionKind kLoanDeletion{"CLoan", "DelVouch", loanStateGuards, loanDependentGuards, voucherFailureText};
 
 const DeletionKind kClaimDeletion{"CLoan", "recordGet", claimStateGuards, claimDependentGuards, claimFailureText};
 
-bool DeleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
-  return answerAsMember(
-      call.oXml, kind.className, kind.member, [&] { return deleteVoucher(kind, call, next); }, kind.failureText);
+bool deleteVoucher(const DeletionKind& kind, FuncCall& call, CurrentVoucher* next) {
+  const MemberAnswers members{.className = kind.className, .describe = kind.failureText};
+  return members.answer(call.reply, kind.member, [&] { return deleteNamedVoucher(kind, call, next); });
 }
 
 }  // namespace corvane

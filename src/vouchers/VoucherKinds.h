@@ -36,13 +36,13 @@ inline constexpr const VoucherKind& kExpenseClaimKind = kVoucherKinds[1];
 inline constexpr const VoucherKind& kLoanKind = kVoucherKinds[2];
 
 // The kind of an operation type code by its first character; null for any other code.
-const VoucherKind* FindVoucherKind(std::string_view strTypeCode);
+const VoucherKind* findVoucherKind(std::string_view strTypeCode);
 
 // The kind whose card is `card`; null for any other card.
-const VoucherKind* FindVoucherKindOfCard(std::string_view card);
+const VoucherKind* findVoucherKindOfCard(std::string_view card);
 
 // The kind a claim of type `strTypeCode` is saved as: an income claim for "1...", else an expense
 // claim.
-const VoucherKind& ClaimKind(std::string_view strTypeCode);
+const VoucherKind& claimKindOf(std::string_view strTypeCode);
 
 }  // namespace corvane

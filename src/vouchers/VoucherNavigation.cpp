@@ -9,6 +9,7 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -28,9 +29,9 @@ constexpr std::int32_t kNoCommandText = static_cast<std::int32_t>(0x80040E0C);
 
 // The rights (VoucherRights) narrow the source; the filters keep the vouchers in entry.
 std::string loanFilter(const FuncCall& call, const std::string& submitFlag) {
-  const std::string begin = OptionalText(call.oNode, "in/begin");
-  if (call.oNode.selectSingleNode("in/begin")) {
-    const std::optional<std::string> number = WholeNumber(begin);
+  const std::string begin = FuncInput(call.func).optionalText("in/begin");
+  if (call.func.selectSingleNode("in/begin")) {
+    const std::optional<std::string> number = wholeNumberText(begin);
     if (!number) raiseTypeMismatch();
     if (*number != "0") {
       return "blnBegin = 1 And GUID in (SELECT DISTINCT MGuid From KX_LoanVouch_Sub WHERE "
@@ -92,9 +93,9 @@ struct NavigationBasis {
 // The rights (their version, the grants when it moved, the operation types they allow) and the
 // option are read together.
 NavigationBasis readBasis(const NavigationKind& kind, FuncCall& call) {
-  auto [source, flag] = ReadTogether(call.CN, [&] {
-    return std::pair(VoucherRights(call.ologin, kind.headTable).source(call.CN),
-                     std::string(SubmitsOnSave(call.CN) ? "1" : "0"));
+  auto [source, flag] = readTogether(call.connection, [&] {
+    return std::pair(VoucherRights(call.login, kind.headTable).source(call.connection),
+                     std::string(submitsOnSave(call.connection) ? "1" : "0"));
   });
   return {std::move(source), kind.filter(call, flag)};
 }
@@ -105,23 +106,23 @@ bool navigate(const NavigationKind& kind, FuncCall& call, CurrentVoucher& curren
     current.strCardNum->clear();
   }
   const auto [source, filter] = readBasis(kind, call);
-  const std::string director = RequiredText(call.oNode, "in/Director");
-  const std::string requested = OptionalText(call.oNode, "in/strAutoID");
-  const std::optional<std::string> id = WholeNumber(requested);
+  const std::string director = FuncInput(call.func).text("in/Director");
+  const std::string requested = FuncInput(call.func).optionalText("in/strAutoID");
+  const std::optional<std::string> id = wholeNumberText(requested);
   if (!requested.empty() && !id) raiseMessage("Z7.Corvane.0201");
 
   const std::string from = " From " + source + " Where " + filter;
-  std::optional<std::string> target = autoIdOf(targetQuery(kind, director, id, source, filter), call.CN);
-  if (!target) target = autoIdOf("Select max(AutoID) as AutoID" + from, call.CN);
+  std::optional<std::string> target = autoIdOf(targetQuery(kind, director, id, source, filter), call.connection);
+  if (!target) target = autoIdOf("Select max(AutoID) as AutoID" + from, call.connection);
   std::string rows;
   if (target) {
     makeCurrent(kind, current, *target);
     // The ids of the list as the record set's XML persistence writes them, rows named `row`.
     const std::string list = "Select " + std::string(kind.listColumns) + from + " Order By AutoID Desc";
-    rows = db::saveRowsAsXmlText(sql::open(call.CN, list), "row");
+    rows = db::saveRowsAsXmlText(sql::open(call.connection, list), "row");
   }
-  if (!current.AutoID.empty()) readShowModel(kind, call.CN, source, current);
-  call.oXml.loadWrittenXML(rows.empty() ? "<Rows/>" : "<Rows>" + rows + "</Rows>");
+  if (!current.AutoID.empty()) readShowModel(kind, call.connection, source, current);
+  call.reply.loadWrittenXML(rows.empty() ? "<Rows/>" : "<Rows>" + rows + "</Rows>");
   return true;
 }
 
@@ -132,26 +133,26 @@ struct FoundVoucher {
 
 // The voucher of the head table with the GUID, when it lies within the user's rights.
 std::optional<FoundVoucher> voucherByGuid(const FuncCall& call, std::string_view table, const std::string& guid) {
-  const db::Recordset rs =
-      sql::open(call.CN, "Select strTypeCode ,AutoID From " + VoucherRights(call.ologin, table).source(call.CN) +
-                             " Where GUID = " + db::quoteLiteral(guid));
+  const db::Recordset rs = sql::open(call.connection, "Select strTypeCode ,AutoID From " +
+                                                          VoucherRights(call.login, table).source(call.connection) +
+                                                          " Where GUID = " + db::quoteLiteral(guid));
   if (rs.eof()) return std::nullopt;
   return FoundVoucher{NullToStr(rs.field(0).value()), CStr(rs.field(1).value())};
 }
 
 bool lookUp(FuncCall& call, CurrentVoucher& current) {
-  const std::string guid = RequiredText(call.oNode, "in/GUID");
+  const std::string guid = FuncInput(call.func).text("in/GUID");
   std::optional<FoundVoucher> found = voucherByGuid(call, kLoanKind.headTable, guid);
   if (!found) found = voucherByGuid(call, kExpenseClaimKind.headTable, guid);
   if (!found) raiseMessage("Z7.Corvane.0257");
   current.AutoID = found->autoId;
   if (current.strCardNum) *current.strCardNum = CardNumber(found->strTypeCode);
 
-  const db::Recordset rs = sql::open(
-      call.CN, "Select strShowModel From KX_OperationType Where strCode = " + db::quoteLiteral(found->strTypeCode));
+  const db::Recordset rs = sql::open(call.connection, "Select strShowModel From KX_OperationType Where strCode = " +
+                                                          db::quoteLiteral(found->strTypeCode));
   if (rs.eof()) raiseMessage("Z7.Corvane.0258");
   current.strShowModel = NullToStr(rs.field(0).value());
-  loadReply(call.oXml, "<Rows><row AutoID='" + current.AutoID + "' /></Rows>");
+  loadReply(call.reply, "<Rows><row AutoID='" + current.AutoID + "' /></Rows>");
   return true;
 }
 
@@ -162,14 +163,14 @@ const NavigationKind kLoanNavigation{"CLoan", "GetVouchListID", "GetVouchByGUID"
 const NavigationKind kClaimNavigation{
     "CExpense", "GetVoucherListID", "GetVouchByGUID", "KX_ExpenVouch", "AutoID,strTypeCode", false, true, claimFilter};
 
-bool NavigateVouchers(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
-  return answerAsMember(
-      call.oXml, kind.className, kind.listMember, [&] { return navigate(kind, call, current); }, VoucherFailureText);
+bool navigateVouchers(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
+  return voucherMembers(kind.className).answer(call.reply, kind.listMember, [&] {
+    return navigate(kind, call, current);
+  });
 }
 
-bool LookUpVoucher(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
-  return answerAsMember(
-      call.oXml, kind.className, kind.lookupMember, [&] { return lookUp(call, current); }, VoucherFailureText);
+bool lookUpVoucher(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current) {
+  return voucherMembers(kind.className).answer(call.reply, kind.lookupMember, [&] { return lookUp(call, current); });
 }
 
 }  // namespace corvane

@@ -43,10 +43,10 @@ extern const NavigationKind kClaimNavigation;
 // "getVouchListID": `in/Director` "0" first, "1" previous, "2" next, "3" the voucher of
 // `in/strAutoID`, "-1" last ("-3" where the kind serves it). A target that does not qualify
 // falls back to the last voucher. `in/strAutoID` must be a whole number when given (0201).
-bool NavigateVouchers(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current);
+bool navigateVouchers(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current);
 
 // "getVouchByGUID": the loan, else the claim, whose GUID is `in/GUID` becomes current (0257 when
 // there is none, 0258 when its operation type is missing).
-bool LookUpVoucher(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current);
+bool lookUpVoucher(const NavigationKind& kind, FuncCall& call, CurrentVoucher& current);
 
 }  // namespace corvane

@@ -8,10 +8,10 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/PubCommon.h"
 #include "request/RequestFrame.h"
-#include "request/RequestText.h"
 #include "request/Values.h"
 
 namespace corvane {
@@ -26,7 +26,9 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-std::string requiredAttribute(const XmlNode& node, std::string_view name) {
+// An attribute of the host's numbering format, which must carry it: a missing one is Invalid use
+// of Null (94), as reading it as Null was.
+std::string formatAttribute(const XmlNode& node, std::string_view name) {
   const std::optional<std::string> value = node.findAttribute(name);
   if (!value) throw RuntimeError(kInvalidUseOfNull, "Invalid use of Null");
   return *value;
@@ -38,7 +40,7 @@ bool allowsManualNumbers(const XmlDocument& format) {
 
 std::unique_ptr<BillNumber> initBill(FuncCall& call, const std::string& card) {
   std::unique_ptr<BillNumber> bill = call.host().billNumber();
-  if (!bill->InitBill(call.CN, card)) raiseMessageNumbered(0, "Z7.Corvane.0099");
+  if (!bill->InitBill(call.connection, card)) raiseMessageNumbered(0, "Z7.Corvane.0099");
   return bill;
 }
 
@@ -60,8 +62,8 @@ std::string seedValue(const std::string& field, std::string value) {
 
 void fillSeeds(XmlDocument& format, const XmlNode& head) {
   for (XmlNode part : format.selectNodes("//单据编号/前缀")) {
-    if (requiredAttribute(part, "对象名称") == "远程号") continue;
-    const std::string field = requiredAttribute(part, "源表字段名");
+    if (formatAttribute(part, "对象名称") == "远程号") continue;
+    const std::string field = formatAttribute(part, "源表字段名");
     if (!head) {
       raiseObjectMissing();
     }
@@ -71,17 +73,17 @@ void fillSeeds(XmlDocument& format, const XmlNode& head) {
 
 }  // namespace
 
-void AnswerNumberFormat(FuncCall& call) {
-  const std::string card = RequiredText(call.oNode, "in/type");
+void answerNumberFormat(FuncCall& call) {
+  const std::string card = FuncInput(call.func).text("in/type");
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
-  loadFormat(call.oXml, *bill);
+  loadFormat(call.reply, *bill);
 }
 
-void AnswerVoucherNumber(FuncCall& call) {
-  const std::string card = RequiredText(call.oNode, "in/type");
-  const XmlNode flag = call.oNode.selectSingleNode("in/true");
+void answerVoucherNumber(FuncCall& call) {
+  const std::string card = FuncInput(call.func).text("in/type");
+  const XmlNode flag = call.func.selectSingleNode("in/true");
   bool take = flag ? CBool(Variant(flag.text())) : false;
-  const XmlNode head = voucherHeadRow(call.oNode);
+  const XmlNode head = voucherHeadRow(call.func);
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
   XmlDocument format;
   loadFormat(format, *bill);
@@ -89,15 +91,15 @@ void AnswerVoucherNumber(FuncCall& call) {
   std::string number = bill->GetNumber(format.xml(), take);
   if (allowsManualNumbers(format)) number.clear();
   if (number.empty()) raiseMessageNumbered(0, "Z7.Corvane.0107");
-  loadReply(call.oXml, "<?xml version='1.0' encoding='utf-8'?><vchno>" + XmlEncode(number) + "</vchno>");
+  loadReply(call.reply, std::string(kXmlDeclaration) + "<vchno>" + XmlEncode(number) + "</vchno>");
 }
 
-bool ServeNumberFormat(FuncCall& call) {
-  return pub::served(call, "VchNoFormatGet", "Z7.Corvane.0109", AnswerNumberFormat);
+bool serveNumberFormat(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchNoFormatGet", "Z7.Corvane.0109", [&] { answerNumberFormat(call); });
 }
 
-bool ServeVoucherNumber(FuncCall& call) {
-  return pub::served(call, "VchNoGet", "Z7.Corvane.0108", AnswerVoucherNumber);
+bool serveVoucherNumber(FuncCall& call) {
+  return pub::kMembers.answer(call.reply, "VchNoGet", "Z7.Corvane.0108", [&] { answerVoucherNumber(call); });
 }
 
 }  // namespace corvane

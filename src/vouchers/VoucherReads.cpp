@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -11,7 +12,7 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
-#include "request/Locale.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -49,24 +50,11 @@ namespace {
 
 constexpr std::string_view kHeadColumns = "*,'' as editprop,' ' As strItem,'0' As NumPoint";
 
-bool answerRead(const VoucherReadKind& kind, std::string_view member, FuncCall& call,
-                const std::function<void()>& read) {
-  return answerAsMember(
-      call.oXml, kind.className, member,
-      [&] {
-        read();
-        return true;
-      },
-      VoucherFailureText);
-}
-
 std::optional<std::string> voucherId(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
-  const XmlNode in = call.oNode.child("in");
-  const XmlNode first = in ? in.firstChild() : XmlNode();
-  if (!first) raiseObjectMissing();
+  const XmlNode first = FuncInput(call.func).firstElement("in");
   const std::string requested = first.attribute("AutoID");
-  const std::optional<std::string> id = WholeNumber(requested.empty() ? currentAutoID : requested);
-  if (id && !VoucherRights(call.ologin, kind.headTable).containsId(call.CN, *id)) return std::nullopt;
+  const std::optional<std::string> id = wholeNumberText(requested.empty() ? currentAutoID : requested);
+  if (id && !VoucherRights(call.login, kind.headTable).containsId(call.connection, *id)) return std::nullopt;
   return id;
 }
 
@@ -98,13 +86,13 @@ std::string itemName(FuncCall& call, const std::string& itemClass, const std::st
       itemClass == "ch"
           ? "Select cinvname As strName From inventory Where cinvcode = " + db::quoteLiteral(item)
           : "Select citemname As strName From fitemss" + itemClass + " Where citemcode = " + db::quoteLiteral(item);
-  const db::Recordset rs = sql::open(call.CN, sql);
+  const db::Recordset rs = sql::open(call.connection, sql);
   return rs.eof() ? std::string() : NullToStr(rs.field("strName").value());
 }
 
 std::optional<std::string> currencyDecimals(FuncCall& call, const std::string& currency) {
   const db::Recordset rs = sql::open(
-      call.CN, "SELECT idec FROM dbo.foreigncurrency WHERE (cexch_name = " + db::quoteLiteral(currency) + ")");
+      call.connection, "SELECT idec FROM dbo.foreigncurrency WHERE (cexch_name = " + db::quoteLiteral(currency) + ")");
   if (rs.eof()) return std::nullopt;
   return CStr(rs.field("idec").value());
 }
@@ -170,37 +158,37 @@ std::string optionElement(const db::Recordset& rs, std::string& strShowModel) {
 
 }  // namespace
 
-bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID,
+bool readVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID,
                      std::string* cardNumber) {
-  return answerRead(kind, "GetVoucherHead", call, [&] {
+  return voucherMembers(kind.className).answer(call.reply, "GetVoucherHead", [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
-    const db::Recordset head = sql::open(call.CN, headSql(kind, id));
+    const db::Recordset head = sql::open(call.connection, headSql(kind, id));
     const bool found = !head.eof();
     if (found && cardNumber != nullptr) {
       *cardNumber = CardNumber(NullToStr(head.field("strTypeCode").value()));
     }
-    db::saveAsXml(head, call.oXml, found ? completedHeadColumns(call, head) : std::vector<db::ColumnText>());
+    db::saveAsXml(head, call.reply, found ? completedHeadColumns(call, head) : std::vector<db::ColumnText>());
   });
 }
 
-bool ReadVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
-  return answerRead(kind, "GetVoucherBody", call, [&] {
+bool readVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
+  return voucherMembers(kind.className).answer(call.reply, "GetVoucherBody", [&] {
     const std::optional<std::string> id = voucherId(kind, call, currentAutoID);
-    const db::Recordset body = sql::open(call.CN, bodySql(kind, id));
-    db::saveAsXml(body, call.oXml);
+    const db::Recordset body = sql::open(call.connection, bodySql(kind, id));
+    db::saveAsXml(body, call.reply);
   });
 }
 
-bool ReadOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVoucher, std::string* cardNumber,
+bool readOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVoucher, std::string* cardNumber,
                   std::string& strShowModel) {
-  return answerRead(kind, "GetOperList", call, [&] {
+  return voucherMembers(kind.className).answer(call.reply, "GetOperList", [&] {
     const bool useCurrentCard = cardNumber != nullptr && hasCurrentVoucher;
-    const std::string card = useCurrentCard ? *cardNumber : RequiredText(call.oNode, "in/type");
+    const std::string card = useCurrentCard ? *cardNumber : FuncInput(call.func).text("in/type");
     if (cardNumber != nullptr && !useCurrentCard) *cardNumber = card;
-    db::Recordset rs = sql::open(call.CN, operListSql(kind, card, TemplateRights(call.ologin, card)));
+    db::Recordset rs = sql::open(call.connection, operListSql(kind, card, templateRights(call.login, card)));
     std::string options;
     for (; !rs.eof(); rs.moveNext()) options += optionElement(rs, strShowModel);
-    loadReply(call.oXml, "<rows>" + options + "</rows>");
+    loadReply(call.reply, "<rows>" + options + "</rows>");
   });
 }
 

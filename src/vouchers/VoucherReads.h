@@ -3,7 +3,7 @@
 // and its lines as record sets in the XML persistence format, and the operation types that may
 // be chosen on a card as `option` elements. The classes differ only in what VoucherReadKind
 // holds. Each read answers true, or false after loading its own error reply
-// ("Corvane:<class>:<member>:<number>") into `call.oXml`; database errors that mean a busy or
+// ("Corvane:<class>:<member>:<number>") into `call.reply`; database errors that mean a busy or
 // failed database are answered with the text of message 0159. They write nothing.
 
 #include <string>
@@ -34,17 +34,17 @@ extern const VoucherReadKind kClaimReads;
 // comes back (the schema, no row). `strItem` is the name of the head's item, `NumPoint` the
 // decimals of its currency. With `cardNumber` given, a found head sets it from its type code:
 // "KX02" for an income claim, "KX03" for an expense claim, else "KX01".
-bool ReadVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID,
+bool readVoucherHead(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID,
                      std::string* cardNumber);
 
-// The voucher's lines, the voucher found as by ReadVoucherHead.
-bool ReadVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID);
+// The voucher's lines, the voucher found as by readVoucherHead.
+bool readVoucherBody(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID);
 
 // The operation types whose display and print templates both belong to the card and lie within
 // the user's template rights. The card is `in/type`; with `cardNumber` given (claims) it is
 // `*cardNumber` while there is a current voucher, else `in/type`, which is then stored in
 // `*cardNumber`. An empty `strShowModel` takes the display template of the first type listed.
-bool ReadOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVoucher, std::string* cardNumber,
+bool readOperList(const VoucherReadKind& kind, FuncCall& call, bool hasCurrentVoucher, std::string* cardNumber,
                   std::string& strShowModel);
 
 }  // namespace corvane

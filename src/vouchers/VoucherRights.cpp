@@ -55,7 +55,7 @@ std::string templateCondition(const LoginContext& ologin, std::string_view headT
   for (const VoucherKind& kind : kVoucherKinds) {
     if (kind.headTable == headTable) cardTemplates.push_back(GetRowAuth(ologin, "djmb", std::string(kind.card)));
   }
-  return TemplateTypeCondition(cardTemplates);
+  return templateTypeCondition(cardTemplates);
 }
 
 // "strTypeCode IN ('301','302')": the operation types that meet `types`, a condition on
@@ -70,10 +70,10 @@ std::string allowedTypes(db::Connection& CN, const std::string& types) {
 }
 
 // A condition `make` makes from the rights of `ologin`'s user, made once per request
-// (DerivedFromRights); none for an administrator, whom no right restricts, without a look-up.
+// (derivedFromRights); none for an administrator, whom no right restricts, without a look-up.
 std::string onceForRestricted(const LoginContext& ologin, const std::string& key,
                               const std::function<std::string()>& make) {
-  return ologin.IsAdmin() ? std::string() : DerivedFromRights(ologin, key, make);
+  return ologin.IsAdmin() ? std::string() : derivedFromRights(ologin, key, make);
 }
 
 bool valueAllowed(db::Connection& CN, const HeadRight& right, const std::string& allowed, const std::string& value) {
@@ -85,7 +85,7 @@ bool valueAllowed(db::Connection& CN, const HeadRight& right, const std::string&
 
 }  // namespace
 
-std::string TemplateTypeCondition(std::span<const std::string> cardTemplates) {
+std::string templateTypeCondition(std::span<const std::string> cardTemplates) {
   std::string condition;
   bool noneAllowed = true;  // every card so far refused
   for (const std::string& templates : cardTemplates) {
@@ -103,9 +103,9 @@ std::string TemplateTypeCondition(std::span<const std::string> cardTemplates) {
   return "(" + condition.substr(4) + ")";  // without the leading " and" or " or "
 }
 
-std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::string& expenseTemplates) {
+std::string claimTypeCondition(const std::string& incomeTemplates, const std::string& expenseTemplates) {
   const std::array cards = {incomeTemplates, expenseTemplates};
-  return TemplateTypeCondition(cards);
+  return templateTypeCondition(cards);
 }
 
 VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
@@ -114,7 +114,7 @@ VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTa
 const VoucherRights::Conditions& VoucherRights::conditions() const {
   if (!conditions_) {
     conditions_.emplace(
-        Conditions{onceForRestricted(*ologin_, "row rights", [&] { return GetAuthCondition(*ologin_); }),
+        Conditions{onceForRestricted(*ologin_, "row rights", [&] { return getAuthCondition(*ologin_); }),
                    onceForRestricted(*ologin_, "template rights " + headTable_,
                                      [&] { return templateCondition(*ologin_, headTable_); })});
   }
@@ -124,7 +124,7 @@ const VoucherRights::Conditions& VoucherRights::conditions() const {
 const std::string& VoucherRights::source(db::Connection& CN) const {
   if (!source_) {
     source_ = ologin_->IsAdmin() ? headTable_
-                                 : DerivedFromRights(*ologin_, "source " + headTable_, [&] { return narrowed(CN); });
+                                 : derivedFromRights(*ologin_, "source " + headTable_, [&] { return narrowed(CN); });
   }
   return *source_;
 }
@@ -132,10 +132,10 @@ const std::string& VoucherRights::source(db::Connection& CN) const {
 // The rights version (and the grants, when it moved) and the operation types the template rights
 // allow are read together.
 std::string VoucherRights::narrowed(db::Connection& CN) const {
-  const auto [rows, types] = ReadTogether(CN, [&] {
+  const auto [rows, types] = readTogether(CN, [&] {
     const Conditions& asked = conditions();
     std::string allowed = asked.types.empty() ? std::string()
-                                              : DerivedFromRights(*ologin_, "allowed types " + asked.types,
+                                              : derivedFromRights(*ologin_, "allowed types " + asked.types,
                                                                   [&] { return allowedTypes(CN, asked.types); });
     return std::pair(asked.rows, std::move(allowed));
   });
@@ -154,10 +154,10 @@ bool VoucherRights::contains(db::Connection& CN, const std::string& condition) c
 }
 
 // A voucher's form reads its head and then its lines, each asking for the voucher: asked again in
-// the request while `CN` wrote nothing, the answer stands (DerivedFromRights).
+// the request while `CN` wrote nothing, the answer stands (derivedFromRights).
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {
   const std::string key = "holds " + headTable_ + " " + autoId + " after " + std::to_string(CN.changesMade());
-  return DerivedFromRights(*ologin_, key, [&] { return std::string(contains(CN, "AutoID = " + autoId) ? "1" : ""); }) ==
+  return derivedFromRights(*ologin_, key, [&] { return std::string(contains(CN, "AutoID = " + autoId) ? "1" : ""); }) ==
          "1";
 }
 
@@ -170,7 +170,7 @@ bool VoucherRights::containsLine(db::Connection& CN, const std::string& lineGuid
                           " Where GUID = " + db::quoteLiteral(lineGuid) + ")");
 }
 
-void RequireHeadWithinRights(const LoginContext& ologin, db::Connection& CN, const XmlNode& row,
+void requireHeadWithinRights(const LoginContext& ologin, db::Connection& CN, const XmlNode& row,
                              const VoucherKind& kind) {
   for (const HeadRight& right : kHeadRights) {
     const std::string value = row.attribute(right.column);
@@ -184,7 +184,7 @@ void RequireHeadWithinRights(const LoginContext& ologin, db::Connection& CN, con
   }
 }
 
-void RequirePersonWithinRights(const LoginContext& ologin, db::Connection& CN, const std::string& personCode) {
+void requirePersonWithinRights(const LoginContext& ologin, db::Connection& CN, const std::string& personCode) {
   const HeadRight& person = kHeadRights[1];
   if (personCode.empty()) return;
   if (!valueAllowed(CN, person, GetRowAuth(ologin, person.object), personCode)) {

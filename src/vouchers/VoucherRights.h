@@ -32,22 +32,22 @@ class Connection;
 // the kinds table's order: each an allowed-id list, "1=2" for none, or empty for all. A refused
 // card adds nothing once another card allows a list; all refused stay refused; an empty answer
 // restricts nothing. Empty when the rights restrict nothing.
-std::string TemplateTypeCondition(std::span<const std::string> cardTemplates);
+std::string templateTypeCondition(std::span<const std::string> cardTemplates);
 
 // The claim form's condition from its two cards: income claims (KX02), then expense claims (KX03).
-std::string ClaimTypeCondition(const std::string& incomeTemplates, const std::string& expenseTemplates);
+std::string claimTypeCondition(const std::string& incomeTemplates, const std::string& expenseTemplates);
 
 class VoucherRights {
  public:
   // The user's rights on the vouchers of `headTable`, one of the kinds table's head tables. The
   // row-rights service is asked for them at their first need, once per request
-  // (DerivedFromRights); a service that cannot answer allows nothing.
+  // (derivedFromRights); a service that cannot answer allows nothing.
   VoucherRights(const LoginContext& ologin, std::string_view headTable);
 
   // The head table narrowed to the vouchers within the rights and aliased as the head table (one
   // derived table whose condition joins the row rights' and the template rights'), or the head
   // table itself when nothing restricts the user. The operation types the template rights allow
-  // are named in a list, read on `CN` once per request (DerivedFromRights), in one transaction with
+  // are named in a list, read on `CN` once per request (derivedFromRights), in one transaction with
   // the user's rights: a statement narrowed by the list needs no temporary b-tree for an IN
   // subquery. Database errors reach the caller.
   const std::string& source(db::Connection& CN) const;
@@ -64,7 +64,7 @@ class VoucherRights {
 
  private:
   struct Conditions {
-    std::string rows;   // the condition of the row rights (GetAuthCondition); empty for all
+    std::string rows;   // the condition of the row rights (getAuthCondition); empty for all
     std::string types;  // the condition on KX_OperationType from the template rights; empty for all
   };
   // Asked of the row-rights service at the first need; empty for an administrator.
@@ -82,11 +82,11 @@ class VoucherRights {
 // the user's data rights: its department strDepartID (message 0720), person strLoanID (0721),
 // item strItemID (0722; a voucher without an item passes), maker strPersonID (0723) or the
 // template of its operation type strTypeCode (0724). The message names the value.
-void RequireHeadWithinRights(const LoginContext& ologin, db::Connection& CN, const XmlNode& row,
+void requireHeadWithinRights(const LoginContext& ologin, db::Connection& CN, const XmlNode& row,
                              const VoucherKind& kind);
 
 // Refuses the person `personCode` of a voucher about to be made (message 0721) when it lies
 // outside the user's data rights; an empty code is not checked.
-void RequirePersonWithinRights(const LoginContext& ologin, db::Connection& CN, const std::string& personCode);
+void requirePersonWithinRights(const LoginContext& ologin, db::Connection& CN, const std::string& personCode);
 
 }  // namespace corvane

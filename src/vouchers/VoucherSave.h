@@ -18,6 +18,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RowVersion.h"
@@ -36,20 +37,6 @@ inline RowVersion requireRowVersion(std::string_view text, const char* id) {
 
 inline bool present(const XmlNode& row, std::string_view name) { return row.hasAttribute(name); }
 inline bool given(const XmlNode& row, std::string_view name) { return !row.attribute(name).empty(); }
-
-// The attribute's text; error 91 when the row lacks it.
-inline std::string required(const XmlNode& row, std::string_view name) {
-  const std::optional<std::string> value = row.findAttribute(name);
-  if (!value) raiseObjectMissing();
-  return *value;
-}
-
-// The child element; error 91 when the node lacks it.
-inline XmlNode requiredChild(const XmlNode& node, std::string_view name) {
-  const XmlNode child = node.child(name);
-  if (child.isNull()) raiseObjectMissing();
-  return child;
-}
 
 // A stored bit read back: Null counts as not set.
 inline bool flagSet(const Variant& value) { return !value.isNull() && CBool(value); }
@@ -167,7 +154,7 @@ inline std::string assignments(const Assignments& columns) {
 
 // The first record of `sql`, or the message `id` when there is none.
 inline db::Recordset requireRecord(FuncCall& call, const std::string& sql, const char* id) {
-  db::Recordset rs = sql::open(call.CN, sql);
+  db::Recordset rs = sql::open(call.connection, sql);
   if (rs.eof()) raiseMessage(id);
   return rs;
 }

@@ -34,19 +34,19 @@ constexpr std::string_view kFlowScope = "11";
 // message 0159; texts naming one of the kind's constraints answer the save's own messages.
 std::string saveFailureText(const VoucherSaveRules& rules, const RuntimeError& error) {
   if (error.number() == errnum::kDbOverflow) return GetResString("Z7.Corvane.0377");
-  return constraintText(VoucherFailureText(error), rules.constraints);
+  return constraintText(voucherFailureText(error), rules.constraints);
 }
 
 VoucherSaveRequest readRequest(FuncCall& call, VoucherSaveSteps& steps) {
   VoucherSaveRequest request;
-  request.submitOnSave = SubmitsOnSave(call.CN);
-  request.head = call.oNode.selectSingleNode("in/xml/head");
+  request.submitOnSave = submitsOnSave(call.connection);
+  request.head = call.func.selectSingleNode("in/xml/head");
   request.row = request.head ? request.head.selectSingleNode("z:row") : XmlNode();
-  request.body = call.oNode.selectSingleNode("in/xml/body");
+  request.body = call.func.selectSingleNode("in/xml/body");
   if (!request.row || !request.body) raiseObjectMissing();
   steps.readHeadElement(request.head);
   request.existing = given(request.row, "GUID");
-  request.guid = request.existing ? request.row.attribute("GUID") : GetNewGuid(call.CN);
+  request.guid = request.existing ? request.row.attribute("GUID") : GetNewGuid(call.connection);
   request.kind = &steps.kindOf(request.row);
   request.number = request.row.attribute("strVouchID");
   return request;
@@ -64,7 +64,7 @@ void checkDepartment(FuncCall& call, const XmlNode& row) {
 
 CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
   requirePresent(row, "strBill", "Z7.Corvane.0221");
-  const std::optional<CurrencyRule> rule = ReadCurrencyRule(call.CN, row.attribute("strBill"));
+  const std::optional<CurrencyRule> rule = readCurrencyRule(call.connection, row.attribute("strBill"));
   if (!rule) raiseMessage("Z7.Corvane.0222");
   return *rule;
 }
@@ -154,7 +154,7 @@ Assignments dataColumns(const VoucherSaveRequest& request, const VoucherSaveRule
                          {"fltRate", numberValue(row, "fltRate")},
                          {"dblMoney", request.headAmount.toString()},
                          {"dblOldMoney", request.homeAmount.toString()},
-                         {"strUsed", SqlStr(required(row, "strUsed"))}};
+                         {"strUsed", SqlStr(FuncInput(row).attribute("strUsed"))}};
   columns.insert(columns.end(), rest.begin(), rest.end());
   if (rules.keepsExpiryDate) columns.emplace_back("dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate"))));
   columns.emplace_back("strPersonID", textValue(row, "strPersonID"));
@@ -175,7 +175,7 @@ std::string insertStatement(const VoucherSaveRequest& request, const VoucherSave
 
 // The update names the voucher by its GUID and the row version the client read.
 std::string updateStatement(const VoucherSaveRequest& request, const VoucherSaveSteps& steps) {
-  const RowVersion version = requireRowVersion(required(request.row, "ts"), steps.rules().staleRowVersion);
+  const RowVersion version = requireRowVersion(FuncInput(request.row).attribute("ts"), steps.rules().staleRowVersion);
   Assignments columns = dataColumns(request, steps.rules());
   for (auto& column : steps.stateColumns()) columns.push_back(std::move(column));
   for (auto& column : defineColumns(request.row, 1, 16)) columns.push_back(std::move(column));
@@ -191,7 +191,7 @@ void storeLines(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveSt
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string n = steps.lineNumber(i);
     steps.checkLine(call, request, lines[i], request.lineAmounts[i], n);
-    if (sql::execute(call.CN, steps.lineStatement(call, request, lines[i], request.lineAmounts[i])) != 1) {
+    if (sql::execute(call.connection, steps.lineStatement(call, request, lines[i], request.lineAmounts[i])) != 1) {
       raiseMessage("Z7.Corvane.0255", n);
     }
   }
@@ -204,7 +204,7 @@ bool numberTaken(FuncCall& call, const VoucherKind& kind, const std::string& num
   if (kind.numberScope == NumberScope::SameKind) {
     sql += " And left(strTypeCode,1) = " + db::quoteLiteral(std::string(1, kind.typeCode));
   }
-  return sql::exists(call.CN, sql);
+  return sql::exists(call.connection, sql);
 }
 
 // A numbering service on a func element of the save's own making; its answer lands in the
@@ -212,7 +212,7 @@ bool numberTaken(FuncCall& call, const VoucherKind& kind, const std::string& num
 bool askNumbering(FuncCall& call, bool (*serve)(FuncCall&), const std::string& request) {
   XmlDocument document;
   loadReply(document, request);
-  FuncCall numberingCall{call.ologin, call.CN, document.documentElement(), call.oXml};
+  FuncCall numberingCall{call.login, call.connection, document.documentElement(), call.reply};
   return serve(numberingCall);
 }
 
@@ -221,8 +221,8 @@ bool askNumbering(FuncCall& call, bool (*serve)(FuncCall&), const std::string& r
 void requireDrawnNumbers(const XmlDocument& format, const char* typedNumbers) {
   const XmlNode numbering = format.selectSingleNode("//单据编号");
   if (!numbering) raiseObjectMissing();
-  const std::string typedByHand = required(numbering, "允许手工修改");
-  required(numbering, "重号自动重取");
+  const std::string typedByHand = FuncInput(numbering).attribute("允许手工修改");
+  FuncInput(numbering).attribute("重号自动重取");
   if (equalsTrue(typedByHand)) raiseMessage(typedNumbers);
 }
 
@@ -233,16 +233,16 @@ std::optional<std::string> freeVoucherNumber(FuncCall& call, const VoucherSaveRe
   const std::string card(request.kind->card);
   std::string number = request.number;
   for (int draws = 0; numberTaken(call, *request.kind, number);) {
-    if (!askNumbering(call, ServeNumberFormat, "<a><in><type>" + card + "</type></in><out/></a>")) {
+    if (!askNumbering(call, serveNumberFormat, "<a><in><type>" + card + "</type></in><out/></a>")) {
       return std::nullopt;
     }
-    requireDrawnNumbers(call.oXml, rules.typedNumbers);
-    if (!askNumbering(call, ServeVoucherNumber,
+    requireDrawnNumbers(call.reply, rules.typedNumbers);
+    if (!askNumbering(call, serveVoucherNumber,
                       "<a><in><type>" + card + "</type><true>true</true><voucher type='" + card + "'>" +
                           request.head.xml() + "</voucher></in></a>")) {
       return std::nullopt;
     }
-    const XmlNode drawn = call.oXml.selectSingleNode("//vchno");
+    const XmlNode drawn = call.reply.selectSingleNode("//vchno");
     number = drawn ? drawn.text() : std::string();
     if (number.empty()) raiseMessage("Z7.Corvane.0108");
     if (++draws > 5) raiseMessage("Z7.Corvane.0239");
@@ -252,7 +252,8 @@ std::optional<std::string> freeVoucherNumber(FuncCall& call, const VoucherSaveRe
 
 void checkFlowAllowsChange(FuncCall& call, const VoucherSaveRequest& request, ApprovalFlowServer& flow) {
   const std::string type(request.kind->flowBillType), scope(kFlowScope);
-  if (flow.IsInFlow(call.CN, type, request.guid, scope) && !flow.AllowChange(call.CN, type, request.guid, scope)) {
+  if (flow.IsInFlow(call.connection, type, request.guid, scope) &&
+      !flow.AllowChange(call.connection, type, request.guid, scope)) {
     std::string reason;
     flow.LastErrorText(reason);
     raiseMessage("Z7.Corvane.0196", reason);
@@ -262,11 +263,11 @@ void checkFlowAllowsChange(FuncCall& call, const VoucherSaveRequest& request, Ap
 // The stored voucher becomes the request's: its "getVouchListID" func answers with it.
 void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveSteps& steps) {
   const db::Recordset stored =
-      sql::open(call.CN, "Select AutoID,strTypeCode From " + std::string(request.kind->headTable) +
-                             " Where GUID = " + db::quoteLiteral(request.guid));
+      sql::open(call.connection, "Select AutoID,strTypeCode From " + std::string(request.kind->headTable) +
+                                     " Where GUID = " + db::quoteLiteral(request.guid));
   if (stored.eof()) raiseMessage("Z7.Corvane.0248");
   const std::string autoId = NullToStr(stored.field("AutoID").value());
-  const XmlNode requests = call.oNode.parent();
+  const XmlNode requests = call.func.parent();
   XmlNode listAutoId = requests ? requests.selectSingleNode("func[@name='getVouchListID']/in/strAutoID") : XmlNode();
   if (listAutoId) {
     XmlNode director = requests.selectSingleNode("func[@name='getVouchListID']/in/Director");
@@ -280,14 +281,14 @@ void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveStep
 bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   VoucherSaveRequest request = readRequest(call, steps);
   checkHead(call, request, steps.rules());
-  RequireHeadWithinRights(call.ologin, call.CN, request.row, *request.kind);
+  requireHeadWithinRights(call.login, call.connection, request.row, *request.kind);
   request.amount = readVoucherAmount(request, steps.rules().lines);
   request.homeAmount = request.currency.homeAmount(request.amount, request.rate);
   steps.checkRequest(call, request);
   std::string statement;
   if (request.existing) {
     // A stored voucher outside the user's data rights answers as one that does not exist.
-    if (!VoucherRights(call.ologin, request.kind->headTable).containsGuid(call.CN, request.guid)) {
+    if (!VoucherRights(call.login, request.kind->headTable).containsGuid(call.connection, request.guid)) {
       raiseMessage("Z7.Corvane.0243");
     }
     steps.guardStored(call, request);
@@ -298,13 +299,13 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
     request.number = *number;
     statement = insertStatement(request, steps);
   }
-  if (sql::execute(call.CN, statement) != 1) raiseMessage("Z7.Corvane.0248");
+  if (sql::execute(call.connection, statement) != 1) raiseMessage("Z7.Corvane.0248");
   if (request.existing) {
-    sql::execute(call.CN,
+    sql::execute(call.connection,
                  "Delete " + std::string(request.kind->lineTable) + " Where MGuid = " + db::quoteLiteral(request.guid));
   }
   const std::unique_ptr<ApprovalFlowServer> flow = call.host().approvalFlow();
-  flow->SetLogin(call.ologin);
+  flow->SetLogin(call.login);
   if (request.existing) checkFlowAllowsChange(call, request, *flow);
   storeLines(call, request, steps);
   if (request.submitOnSave && steps.submittedOnSave()) {
@@ -321,9 +322,9 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
 
 }  // namespace
 
-bool SaveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
-  return answerAsMember(
-      call.oXml, steps.rules().className, "SaveVouch", [&] { return saveVoucher(steps, call, services); },
+bool saveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
+  return MemberAnswers{.className = steps.rules().className}.answer(
+      call.reply, "SaveVouch", [&] { return saveVoucher(steps, call, services); },
       [&](const RuntimeError& error) { return saveFailureText(steps.rules(), error); });
 }
 

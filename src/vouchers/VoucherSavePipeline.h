@@ -120,7 +120,7 @@ class VoucherSaveSteps {
 };
 
 // True when the voucher was stored; false after a failure, with the save's error reply (or the
-// numbering's own reply) in `call.oXml`. A renumbered voucher leaves the last number reply there.
-bool SaveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services);
+// numbering's own reply) in `call.reply`. A renumbered voucher leaves the last number reply there.
+bool saveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services);
 
 }  // namespace corvane

@@ -13,9 +13,9 @@
 #include "platform/db/RecordsetXml.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
-#include "request/RequestText.h"
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -29,15 +29,9 @@ namespace corvane {
 namespace {
 
 const VoucherKind& voucherKind(const std::string& strTypeCode) {
-  const VoucherKind* kind = FindVoucherKind(strTypeCode);
+  const VoucherKind* kind = findVoucherKind(strTypeCode);
   if (!kind) raiseMessage("Z7.Corvane.0177");
   return *kind;
-}
-
-std::string requiredAttribute(const XmlNode& row, std::string_view name) {
-  const std::optional<std::string> value = row.findAttribute(name);
-  if (!value) raiseObjectMissing();
-  return *value;
 }
 
 [[noreturn]] void refusedBy(const ApprovalFlowServer& flow) {
@@ -48,44 +42,45 @@ std::string requiredAttribute(const XmlNode& row, std::string_view name) {
 
 bool submit(const SubmissionKind& kind, FuncCall& call,
             const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
-  if (!call.oNode.child("in")) {
-    raiseObjectMissing();
-  }
-  const std::string guid = OptionalText(call.oNode, "in/GUID");
+  const FuncInput input(call.func);
+  input.element("in");
+  const std::string guid = input.optionalText("in/GUID");
   if (guid.empty()) raiseMessage("Z7.Corvane.0261");
-  const std::string ts = RequiredText(call.oNode, "in/ts");
+  const std::string ts = input.text("in/ts");
   const RowVersion version = voucher::requireRowVersion(ts, "Z7.Corvane.0262");
 
-  const db::Recordset rs =
-      sql::open(call.CN, std::string(kind.guardSelect) + db::quoteLiteral(guid) + " And " + version.condition());
-  if (rs.eof() || !VoucherRights(call.ologin, kind.headTable).containsGuid(call.CN, guid)) {
+  const db::Recordset rs = sql::open(
+      call.connection, std::string(kind.guardSelect) + db::quoteLiteral(guid) + " And " + version.condition());
+  if (rs.eof() || !VoucherRights(call.login, kind.headTable).containsGuid(call.connection, guid)) {
     raiseMessage("Z7.Corvane.0262");
   }
-  db::saveAsXml(rs, call.oXml);
-  const XmlNode headRow = call.oXml.selectSingleNode("//rs:data/z:row");
-  const bool submitted = initAudit(call.ologin, call.CN, headRow);
+  db::saveAsXml(rs, call.reply);
+  const XmlNode headRow = call.reply.selectSingleNode("//rs:data/z:row");
+  const bool submitted = initAudit(call.login, call.connection, headRow);
   if (submitted) {
-    loadReply(call.oXml, "<RetValue ts='" + XmlEncode(RowVersionAfterChange(call.CN, kind.headTable, guid)) + "' />");
+    loadReply(call.reply,
+              "<RetValue ts='" + XmlEncode(rowVersionAfterChange(call.connection, kind.headTable, guid)) + "' />");
   }
   return submitted;
 }
 
 }  // namespace
 
-std::string RowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid) {
+std::string rowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid) {
   const db::Recordset rs = sql::open(
       CN, "Select Cast(ts as money) as ts From " + std::string(headTable) + " Where GUID = " + db::quoteLiteral(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0180");
   return NullToStr(rs.field(0).value());
 }
 
-std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::string& strTypeCode,
+std::string approvalStartDocument(const std::string& dblOldMoney, const std::string& strTypeCode,
                                   const std::string& strDepartID, const std::string& strVouchID) {
   const VoucherKind& kind = voucherKind(strTypeCode);
   const std::string amount = XmlEncode(dblOldMoney);
   const std::string billType(kind.flowBillType);
   const std::string name(kind.flowName);
-  return "<?xml version='1.0' encoding='utf-8'?><EAdata>"
+  return std::string(kXmlDeclaration) +
+         "<EAdata>"
          "<eccontrain 金额='" +
          amount +
          "' 数量='0'/>"
@@ -104,12 +99,12 @@ std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::str
          std::string(kind.flowRight) + "'/><cVoucherCode code='" + XmlEncode(strVouchID) + "'/></EAdata>";
 }
 
-bool SubmitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow) {
-  const std::string guid = requiredAttribute(headRow, "GUID");
-  const std::string strTypeCode = requiredAttribute(headRow, "strTypeCode");
-  const std::string strDepartID = requiredAttribute(headRow, "strDepartID");
-  const std::string strVouchID = requiredAttribute(headRow, "strVouchID");
-  const std::string dblOldMoney = requiredAttribute(headRow, "dblOldMoney");
+bool submitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow) {
+  const std::string guid = FuncInput(headRow).attribute("GUID");
+  const std::string strTypeCode = FuncInput(headRow).attribute("strTypeCode");
+  const std::string strDepartID = FuncInput(headRow).attribute("strDepartID");
+  const std::string strVouchID = FuncInput(headRow).attribute("strVouchID");
+  const std::string dblOldMoney = FuncInput(headRow).attribute("dblOldMoney");
   const VoucherKind& kind = voucherKind(strTypeCode);
   const std::string billType(kind.flowBillType);
 
@@ -118,7 +113,7 @@ bool SubmitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode&
   std::vector<std::string> flowGuids;
   std::vector<std::string> flowStates;
   if (!flow->QueryFlow(CN, billType, flowGuids, flowStates)) refusedBy(*flow);
-  const std::string document = ApprovalStartDocument(dblOldMoney, strTypeCode, strDepartID, strVouchID);
+  const std::string document = approvalStartDocument(dblOldMoney, strTypeCode, strDepartID, strVouchID);
   if (!flow->SubmitToFlow(CN, billType, guid, strVouchID, document)) refusedBy(*flow);
   if (sql::execute(CN, "Update " + std::string(kind.headTable) +
                            " Set blnAudi = 1 Where GUID = " + db::quoteLiteral(guid)) != 1) {
@@ -139,10 +134,9 @@ const SubmissionKind kClaimSubmission{
     "From KX_ExpenVouch Where blnAudi = 0 And GUID = ",
     "KX_ExpenVouch"};
 
-bool SubmitVoucher(const SubmissionKind& kind, FuncCall& call,
+bool submitVoucher(const SubmissionKind& kind, FuncCall& call,
                    const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit) {
-  return answerAsMember(
-      call.oXml, kind.className, kind.member, [&] { return submit(kind, call, initAudit); }, VoucherFailureText);
+  return voucherMembers(kind.className).answer(call.reply, kind.member, [&] { return submit(kind, call, initAudit); });
 }
 
 }  // namespace corvane

@@ -19,19 +19,19 @@ class Connection;
 
 // The row version of voucher `guid` in `headTable` after a change, as the reply's ts gives it.
 // Message 0180 when the row is gone.
-std::string RowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid);
+std::string rowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid);
 
 // The approval-start document of a voucher: amount in the home currency, the kind's flow bill
 // type, name and right, department, operation type and voucher number. The values are escaped,
 // so that any voucher number or code keeps the document well-formed.
-std::string ApprovalStartDocument(const std::string& dblOldMoney, const std::string& strTypeCode,
+std::string approvalStartDocument(const std::string& dblOldMoney, const std::string& strTypeCode,
                                   const std::string& strDepartID, const std::string& strVouchID);
 
 // Enters the voucher of `headRow` (attributes GUID, strTypeCode, strDepartID, strVouchID,
 // dblOldMoney: the stored row, or the saved one with the amount the save derived) into its flow
 // and sets its blnAudi to 1. Answers true; failures raise 9000: the flow component's text, 0177
 // for a type code of no voucher kind, 0260 when the update does not hit exactly one row.
-bool SubmitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow);
+bool submitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow);
 
 struct SubmissionKind {
   std::string_view className;
@@ -46,7 +46,7 @@ extern const SubmissionKind kClaimSubmission;
 // "submitaudit": submits the saved voucher `in/GUID` whose row version is still `in/ts`, and
 // answers "<RetValue ts='<new row version>' />". A voucher outside the user's data rights answers
 // as one that does not exist (0262). `initAudit` is the class's own InitAudit.
-bool SubmitVoucher(const SubmissionKind& kind, FuncCall& call,
+bool submitVoucher(const SubmissionKind& kind, FuncCall& call,
                    const std::function<bool(LoginContext&, db::Connection&, const XmlNode&)>& initAudit);
 
 }  // namespace corvane

@@ -38,7 +38,7 @@ const fs::path& demoTemplate() {
   std::call_once(made, [] {
     fs::remove_all(folder);
     db::createDemoAccount(folder, [](const std::string& plain) {
-      return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).Encode(plain);
+      return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).encode(plain);
     });
   });
   return folder;
@@ -85,7 +85,7 @@ long CaseAccount::execute(const std::string& tsql) const {
 std::string CaseAccount::scalar(const std::string& tsql) const {
   db::Connection connection;
   connection.open(connectString());
-  return QueryScalar(connection, tsql);
+  return queryScalar(connection, tsql);
 }
 
 XmlDocument CaseAccount::serve(RequestClass& object, std::string_view request, const std::string& user,

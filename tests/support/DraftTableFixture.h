@@ -12,7 +12,7 @@
 namespace corvane {
 
 // Creates the table and answers its full name "tempdb..vqtmp...".
-inline std::string CreateDraftTableForTest(db::Connection& connection, const LoginContext& login) {
+inline std::string createDraftTableForTest(db::Connection& connection, const LoginContext& login) {
   const std::string columns =
       "([csign] [nvarchar] (100) NULL, [ino_id] [int] NULL, [inid] [int] NULL, [cbill] [nvarchar] (100) NULL, "
       "[doutbilldate] [smalldatetime] NULL, [dbill_date] [smalldatetime] NULL, [ccashier] [nvarchar] (100) NULL, "

@@ -239,9 +239,9 @@ class FaultyBudgetChecker final : public BudgetChecker, Faulty<BudgetChecker> {
 class FaultyPasswordCodec final : public PasswordCodec, Faulty<PasswordCodec> {
  public:
   using Faulty::Faulty;
-  std::string Encode(const std::string& plain) const override { return next().Encode(plain); }
-  bool Matches(const std::string& stored, const std::string& typed) const override {
-    return next().Matches(stored, typed);
+  std::string encode(const std::string& plain) const override { return next().encode(plain); }
+  bool matches(const std::string& stored, const std::string& typed) const override {
+    return next().matches(stored, typed);
   }
 };
 

@@ -26,15 +26,15 @@ class KillingBook final : public ChequeBook {
   void UpdateZPDJ() override { book_->UpdateZPDJ(); }
 
  private:
-  std::unique_ptr<ChequeBook> book_ = EmbeddedChequeComponents().book();
+  std::unique_ptr<ChequeBook> book_ = embeddedChequeComponents().book();
   KillPoint point_;
   bool dies_;
 };
 
 }  // namespace
 
-ChequeComponents KillingChequeComponents(KillPoint point, int cheque) {
-  ChequeComponents components = EmbeddedChequeComponents();
+ChequeComponents killingChequeComponents(KillPoint point, int cheque) {
+  ChequeComponents components = embeddedChequeComponents();
   // One book is made for each cheque handed over.
   components.book = [point, cheque, handed = std::make_shared<int>(0)] {
     return std::make_unique<KillingBook>(point, ++*handed == cheque);

@@ -16,6 +16,6 @@ enum class KillPoint {
 
 // The embedded components, ending the process at `point` of the `cheque`-th cheque the book is
 // handed (1 for the first).
-ChequeComponents KillingChequeComponents(KillPoint point, int cheque = 1);
+ChequeComponents killingChequeComponents(KillPoint point, int cheque = 1);
 
 }  // namespace corvane

@@ -23,7 +23,7 @@ std::string text(const db::Recordset& rs, const char* column) { return NullToStr
 std::optional<Currency> optionalMoney(const db::Recordset& rs, const char* column) {
   const Variant value = rs.field(column).value();
   if (value.isNull()) return std::nullopt;
-  return MoneyOf(value);
+  return currencyOf(value);
 }
 
 Currency money(const db::Recordset& rs, const char* column) { return optionalMoney(rs, column).value_or(Currency()); }

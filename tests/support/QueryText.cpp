@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-std::string QueryRowsText(db::Connection& connection, const std::string& query) {
+std::string queryRowsText(db::Connection& connection, const std::string& query) {
   db::Recordset rs;
   rs.openReadOnly(query, connection);
   std::string text;
@@ -19,7 +19,7 @@ std::string QueryRowsText(db::Connection& connection, const std::string& query) 
   return text;
 }
 
-std::string QueryScalar(db::Connection& connection, const std::string& query) {
+std::string queryScalar(db::Connection& connection, const std::string& query) {
   db::Recordset rs;
   rs.open(query, connection);
   return rs.eof() || rs.field(0).value().isNull() ? std::string() : CStr(rs.field(0).value());

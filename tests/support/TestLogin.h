@@ -20,7 +20,7 @@ struct TestLogin final : LoginContext {
 
   std::string MachineName() const override { return "TESTPC"; }
   void ResolveConnectString(std::string& key) override { key = connect; }
-  std::string HostContextName() const override { return "test"; }
+  std::string hostContextName() const override { return "test"; }
   std::string LastErrorText() const override { return ""; }
   std::string PubsInitText() const override { return "pubs"; }
   std::string AccountId() const override { return "001"; }

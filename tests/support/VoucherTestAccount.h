@@ -12,11 +12,11 @@
 
 #include "host/ApprovalFlow.h"
 #include "host/EmbeddedLoginContext.h"
+#include "platform/com/Locale.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
-#include "request/Locale.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/Values.h"
@@ -44,7 +44,7 @@ class VoucherTestAccount : public ::testing::Test {
 
  public:
   // The first column of the first record of `sql` as text ("" for Null or no record).
-  std::string scalar(const std::string& sql) { return QueryScalar(connection_, sql); }
+  std::string scalar(const std::string& sql) { return queryScalar(connection_, sql); }
 
  protected:
   CaseAccount account_;

@@ -47,16 +47,16 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-Currency MoneyOf(const Variant& value) {
+Currency currencyOf(const Variant& value) {
   if (!IsNumeric(value)) return Currency();
   return CCur(value);
 }
 
-Currency Rounded(Currency amount, int decimals, Rounding rounding) {
+Currency rounded(Currency amount, int decimals, Rounding rounding) {
   return fromUnits(divideRounded(amount.scaled(), tenTo(kCurrencyDecimals - decimals), rounding), decimals);
 }
 
-std::string TwoDecimals(Currency amount) {
+std::string twoDecimals(Currency amount) {
   const __int128 cents = divideRounded(amount.scaled(), 100, Rounding::HalfAwayFromZero);
   const __int128 magnitude = cents < 0 ? -cents : cents;
   const std::string digits = std::to_string(static_cast<unsigned long long>(magnitude / 100));
@@ -64,8 +64,8 @@ std::string TwoDecimals(Currency amount) {
   return (cents < 0 ? "-" : "") + digits + "." + (fraction < 10 ? "0" : "") + std::to_string(fraction);
 }
 
-std::string GroupedTwoDecimals(Currency amount) {
-  std::string text = TwoDecimals(amount);
+std::string groupedTwoDecimals(Currency amount) {
+  std::string text = twoDecimals(amount);
   const std::size_t start = text.front() == '-' ? 1 : 0;
   for (std::size_t at = text.find('.'); at > start + 3;) {
     at -= 3;

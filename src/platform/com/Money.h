@@ -20,15 +20,15 @@ enum class Rounding {
 
 // An amount of a stored or request value: 0 for Null, empty text and a text that is no number;
 // overflow (6) beyond the Currency range.
-Currency MoneyOf(const Variant& value);
+Currency currencyOf(const Variant& value);
 
 // `amount` with at most `decimals` (0 to 4) decimals.
-Currency Rounded(Currency amount, int decimals, Rounding rounding = Rounding::HalfAwayFromZero);
+Currency rounded(Currency amount, int decimals, Rounding rounding = Rounding::HalfAwayFromZero);
 
 // Two decimals, half away from zero, with a leading zero ("900.00", "0.50", "-1.05").
-std::string TwoDecimals(Currency amount);
+std::string twoDecimals(Currency amount);
 // The same with the whole digits grouped by thousands ("1,234.50").
-std::string GroupedTwoDecimals(Currency amount);
+std::string groupedTwoDecimals(Currency amount);
 
 // An exact decimal number that amounts are scaled by: at most 18 significant digits (further
 // fraction digits are rounded half away from zero).

@@ -11,7 +11,7 @@
 namespace corvane {
 namespace {
 
-Currency money(const char* text) { return MoneyOf(Variant(text)); }
+Currency money(const char* text) { return currencyOf(Variant(text)); }
 
 Currency total(const std::vector<const char*>& amounts) {
   Currency sum;
@@ -86,15 +86,15 @@ TEST(Money, HalvesRoundExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
     EXPECT_EQ(money(c.amount).toString(), c.money);
-    EXPECT_EQ(TwoDecimals(money(c.amount)), c.cents);
-    EXPECT_EQ(Rounded(money(c.amount), 2), money(c.cents));
+    EXPECT_EQ(twoDecimals(money(c.amount)), c.cents);
+    EXPECT_EQ(rounded(money(c.amount), 2), money(c.cents));
   }
   // A double has 2.675 and 1.005 just below the half.
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", 2.675);
   EXPECT_STREQ(text, "2.67");
-  EXPECT_EQ(GroupedTwoDecimals(money("1234567.125")), "1,234,567.13");
-  EXPECT_EQ(GroupedTwoDecimals(money("-999.5")), "-999.50");
+  EXPECT_EQ(groupedTwoDecimals(money("1234567.125")), "1,234,567.13");
+  EXPECT_EQ(groupedTwoDecimals(money("-999.5")), "-999.50");
 }
 
 TEST(Money, RatesAndQuantitiesScaleExactly) {
@@ -139,14 +139,14 @@ TEST(Money, RatesAndQuantitiesScaleExactly) {
 
 TEST(Money, WhatIsNoNumberCountsZeroAndWhatIsTooBigOverflows) {
   for (const char* text : {"", "abc", "12abc"}) {
-    EXPECT_EQ(MoneyOf(Variant(text)), Currency()) << text;
+    EXPECT_EQ(currencyOf(Variant(text)), Currency()) << text;
     EXPECT_EQ(Factor::of(Variant(text)).sign(), 0) << text;
   }
-  EXPECT_EQ(MoneyOf(Variant::null()), Currency());
+  EXPECT_EQ(currencyOf(Variant::null()), Currency());
   EXPECT_FALSE(Factor::parse("1.2.3"));
   EXPECT_EQ(Factor::parse(" -7.5 ")->sign(), -1);
   try {
-    MoneyOf(Variant("1e30"));
+    currencyOf(Variant("1e30"));
     ADD_FAILURE() << "no overflow";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.number(), errnum::kOverflow);
