@@ -155,6 +155,37 @@ TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
             "text,text");
 }
 
+// From the third text of a shape on, the translator reads the text by its shape's reader: each
+// text still writes and reads its own values.
+TEST(LiteralTemplate, TextsReadByTheirShapesReaderReadAsTheirOwnValues) {
+  const TsqlTestDatabase database;
+  struct Step {
+    const char* tsql;
+    const char* rows;
+  };
+  static const Step kSteps[] = {
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-01', 'reader one', 'read', 5)", ""},
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-02', 'reader two', 'read', 6)", ""},
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-03', 'it''s three', 'read', 7)", ""},
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-04', 'reader 4th', 'read', 1234567)", ""},
+      {"update KX_IOItem set strName = 'renamed 01' where strCode = 'R-01'", ""},
+      {"update KX_IOItem set strName = 'renamed 02' where strCode = 'R-02'", ""},
+      {"update KX_IOItem set strName = 'renamed''03' where strCode = 'R-03'", ""},
+      {"select strName, ts from KX_IOItem where strCode = 'R-01'", "renamed 01|5"},
+      {"select strName, ts from KX_IOItem where strCode = 'R-02'", "renamed 02|6"},
+      {"select strName, ts from KX_IOItem where strCode = 'R-03'", "renamed'03|7"},
+      {"select strName, ts from KX_IOItem where strCode = 'R-04'", "reader 4th|1234567"},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-101', 'V-0101', 10.5)", ""},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-102', 'V-0102', 20.5)", ""},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-103', 'V-0103', 30.5)", ""},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-104', 'V-0104', 40.5)", ""},
+      {"select strVouchID, dblMoney from KX_LoanVouch where GUID in ('G-101', 'G-102', 'G-103', 'G-104') "
+       "order by strVouchID",
+       "V-0101|10.5;V-0102|20.5;V-0103|30.5;V-0104|40.5"},
+  };
+  for (const auto& step : kSteps) EXPECT_EQ(database.rows(step.tsql), step.rows) << step.tsql;
+}
+
 // Statements that write read their plain values as parameters; queries read their texts so, and
 // keep written in their numbers, their LIKE patterns and the texts of result columns without a
 // name. Each pair is one shape met twice, which makes it shared.
