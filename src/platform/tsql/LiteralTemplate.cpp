@@ -232,6 +232,7 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
         shape.probe.append(head).append(textMarker(literal, text.size()));
         shape.values.push_back({std::move(text), false});
         shape.numbers.push_back(false);
+        shape.places.emplace_back(open + 1, span.end - 1);
         copied = span.end - 1;  // the closing apostrophe
       }
     } else if (span.kind == TsqlToken::Kind::Number && numbersShaped && index > 0) {
@@ -243,6 +244,7 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
         shape.probe.append(head).append(numberMarker(literal));
         shape.values.push_back({std::string(token.raw()), form == "i"});
         shape.numbers.push_back(true);
+        shape.places.emplace_back(span.offset, span.end);
         copied = span.end;
       }
     }
@@ -252,6 +254,83 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
   shape.key.append(tsql.substr(copied));
   shape.probe.append(tsql.substr(copied));
   return shape;
+}
+
+namespace {
+
+bool holdsMarkerBytes(std::string_view tsql) {
+  return holdsAny(tsql, "\x01\x02") || tsql.find(kNumberMarker) != std::string_view::npos;
+}
+
+bool isDigitOrPoint(char c) { return isAsciiDigit(c) || c == '.'; }
+
+// The value of the text literal whose content starts at `from`, each doubled apostrophe read as
+// one, as the lexer reads it; `close` receives where its closing apostrophe stands.
+std::optional<std::string> textValueFrom(std::string_view tsql, std::size_t from, std::size_t& close) {
+  std::string value;
+  for (std::size_t at = tsql.find('\'', from); at != std::string_view::npos; at = tsql.find('\'', from)) {
+    if (at + 1 < tsql.size() && tsql[at + 1] == '\'') {
+      value.append(tsql.substr(from, at + 1 - from));
+      from = at + 2;
+      continue;
+    }
+    close = at;
+    return value.append(tsql.substr(from, at - from));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ShapeReader> ShapeReader::of(std::string_view tsql, const LiteralShape& shape) {
+  if (holdsMarkerBytes(tsql) || shape.values.size() >= kMostLiterals) return std::nullopt;
+  ShapeReader reader;
+  reader.key_ = shape.key;
+  std::size_t copied = 0;
+  for (std::size_t literal = 0; literal < shape.values.size(); ++literal) {
+    const auto [begin, end] = shape.places[literal];
+    reader.pieces_.emplace_back(tsql.substr(copied, begin - copied));
+    const std::string& value = shape.values[literal].value;
+    reader.slots_.push_back(shape.numbers[literal] ? Slot{true, 0, numberForm(value)} : Slot{false, value.size(), {}});
+    copied = end;
+  }
+  reader.pieces_.emplace_back(tsql.substr(copied));
+  return reader;
+}
+
+std::string_view ShapeReader::indexOf(std::string_view tsql) {
+  const auto first = std::find_if(tsql.begin(), tsql.end(), [](char c) { return c == '\'' || isAsciiDigit(c); });
+  return tsql.substr(0, static_cast<std::size_t>(first - tsql.begin()));
+}
+
+std::optional<std::vector<ProgramLiteral>> ShapeReader::valuesOf(std::string_view tsql) const {
+  if (holdsMarkerBytes(tsql)) return std::nullopt;
+  std::vector<ProgramLiteral> values;
+  values.reserve(slots_.size());
+  std::size_t at = 0;
+  for (std::size_t literal = 0; literal < slots_.size(); ++literal) {
+    const std::string& piece = pieces_[literal];
+    if (tsql.substr(at, piece.size()) != piece) return std::nullopt;
+    at += piece.size();
+    const Slot& slot = slots_[literal];
+    if (slot.number) {
+      const std::size_t end =
+          std::find_if_not(tsql.begin() + static_cast<std::ptrdiff_t>(at), tsql.end(), isDigitOrPoint) - tsql.begin();
+      const std::string_view number = tsql.substr(at, end - at);
+      if (numberForm(number) != slot.form) return std::nullopt;
+      values.push_back({std::string(number), slot.form == "i"});
+      at = end;
+    } else {
+      // the piece before ends with the opening apostrophe, the one after starts with the closing
+      std::size_t close = 0;
+      std::optional<std::string> text = textValueFrom(tsql, at, close);
+      if (!text || text->size() != slot.length || !isPlainText(*text)) return std::nullopt;
+      values.push_back({std::move(*text), false});
+      at = close;
+    }
+  }
+  if (tsql.substr(at) != pieces_.back()) return std::nullopt;
+  return values;
 }
 
 std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, const LiteralShape& shape) {

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/tsql/Program.h"
@@ -40,11 +41,42 @@ struct LiteralShape {
   std::string probe;                   // the text, each plain literal replaced by its marker
   std::vector<ProgramLiteral> values;  // the plain literals, in the order of the text
   std::vector<bool> numbers;           // which of them are numbers
+  // Where each of them stands in the text: a text's value between its apostrophes, a number.
+  std::vector<std::pair<std::size_t, std::size_t>> places;
 };
 
 // The shape of a T-SQL text; nullopt when it has no plain literal or cannot be read (the
 // translator then reads it as it is, and reports what it cannot read).
 std::optional<LiteralShape> shapeOf(std::string_view tsql);
+
+// Reads the values of texts of one shape without the lexer: a text is of the shape when the
+// text around its values is the same byte for byte and each value is one of the same kind (a
+// plain text of the same length, a number of the same form), which is what the lexer would make of
+// it, as what comes before each value reads the same. Made from a text of the shape; texts holding
+// a marker's bytes are left to shapeOf.
+class ShapeReader {
+ public:
+  // nullopt when the text holds a marker's bytes or as many literals as a shape takes.
+  static std::optional<ShapeReader> of(std::string_view tsql, const LiteralShape& shape);
+  // What texts are filed under: the text up to its first apostrophe or digit, which stands
+  // before its first value in every text of a shape.
+  static std::string_view indexOf(std::string_view tsql);
+
+  // The values of `tsql` when it is a text of this shape (as shapeOf reads them); nullopt when
+  // it is not.
+  std::optional<std::vector<ProgramLiteral>> valuesOf(std::string_view tsql) const;
+  const std::string& key() const { return key_; }
+
+ private:
+  struct Slot {
+    bool number = false;
+    std::size_t length = 0;  // a text's
+    std::string form;        // a number's (see numberForm)
+  };
+  std::string key_;
+  std::vector<std::string> pieces_;  // the text around the values (one more than slots)
+  std::vector<Slot> slots_;
+};
 
 class LiteralTemplate {
  public:

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/tsql/TsqlTranslator.h"
 #include "support/TsqlTestDatabase.h"
@@ -50,6 +52,68 @@ TEST(LiteralTemplate, ShapesOnlyValuesTheTranslationDoesNotRead) {
   }
 }
 
+// A shape's reader, made from its first text, reads another text exactly when shapeOf gives it
+// that shape, and reads the same values; texts of a shape are filed under one index.
+TEST(LiteralTemplate, AShapesReaderReadsTheTextsShapeOfGivesItsShape) {
+  struct Case {
+    const char* first;
+    const char* other;
+  };
+  static const Case kCases[] = {
+      {"update t set a='abcd', c=N'x''yz' where b=12", "update t set a='wxyz', c=N'u''vw' where b=99999"},
+      {"update t set a='abcde' where b=1", "update t set a='ab''cd' where b=1"},
+      {"update t set a='ab''cd' where b=1", "update t set a='a''''b' where b=1"},
+      {"select * from t where a='abcd'", "select * from t where a='abcde'"},
+      {"select * from t where a='abcd'", "select * from t where a='abc'"},
+      {"select * from t where a='abcd'", "select * from t where a='abcd"},
+      {"select * from t where a='abcd'", "select * from t where a=' bcd'"},
+      {"select * from t where d='abcdefghij'", "select * from t where d='2026-01-06'"},
+      {"select * from t where a='abcd'", "select * from t where a='1234'"},
+      {"select * from t where a=N'abcd'", "select * from t where a='abcd'"},
+      {"select * from t where a='abcd' and b=12", "select * from t where a='x7306y' and b=12"},
+      {"select * from t where a='abcdef' and b=12", "select * from t where a='x7306y' and b=12"},
+      {"select * from t where a='abcd' and b=12",
+       "select * from t where a='ab\x01"
+       "d' and b=12"},
+      {"select * from t where a='abcd' and b=12", "select * from t where a='abcd' and c=12"},
+      {"select * from t where a='abcd' and b='wxyz'", "select * from t where a='ab'' and b=''yz'"},
+      {"select top 5 * from t where a='abcd'", "select top 5 * from t where a='wxyz'"},
+      {"select top 5 * from t where a='abcd'", "select top 6 * from t where a='wxyz'"},
+      {"insert into t values (12, 1500.5), (7, 0.25)", "insert into t values (13, 2500.5), (0012, 9.75)"},
+      {"insert into t values (1500.5)", "insert into t values (1500.55)"},
+      {"insert into t values (12)", "insert into t values (12.5)"},
+      {"update t set a = 1.25 where b = 7", "update t set a = 3.75 where b = 123456"},
+      {"select * from t where b=1", "select * from t where b=1e5"},
+      {"select * from t where b=1", "select * from t where b=1.5.5"},
+      {"select * from t where b=.5", "select * from t where b=.7"},
+      {"select * from t where b=1.5", "select * from t where b=12.5"},
+      {"select * from t where b=12", "select * from t where b=1234567890123456789"},
+  };
+  for (const auto& c : kCases) {
+    const std::optional<LiteralShape> first = shapeOf(c.first);
+    ASSERT_TRUE(first) << c.first;
+    const std::optional<ShapeReader> reader = ShapeReader::of(c.first, *first);
+    ASSERT_TRUE(reader) << c.first;
+    EXPECT_EQ(reader->key(), first->key) << c.first;
+    const std::optional<LiteralShape> other = shapeOf(c.other);
+    const bool sameShape = other && other->key == first->key;
+    const std::optional<std::vector<ProgramLiteral>> values = reader->valuesOf(c.other);
+    ASSERT_EQ(values.has_value(), sameShape) << c.first << "\n" << c.other;
+    if (!sameShape) continue;
+    EXPECT_EQ(*values, other->values) << c.other;
+    EXPECT_EQ(ShapeReader::indexOf(c.first), ShapeReader::indexOf(c.other)) << c.other;
+  }
+}
+
+// A text holding a number marker's digits shapes its texts alone: it gets no reader, which would
+// read other texts' numbers by its own shape.
+TEST(LiteralTemplate, ATextHoldingAMarkersDigitsGetsNoReader) {
+  const char* tsql = "select * from t where a='abcd' and b=7306";
+  const std::optional<LiteralShape> shape = shapeOf(tsql);
+  ASSERT_TRUE(shape);
+  EXPECT_FALSE(ShapeReader::of(tsql, *shape));
+}
+
 TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
   const TsqlTestDatabase database;
   struct Step {
@@ -89,6 +153,37 @@ TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
   EXPECT_EQ(database.plainRows("SELECT group_concat(typeof(strCode)) FROM KX_IOItem "
                                "WHERE strTypeCode IN ('kind', 'sort')"),
             "text,text");
+}
+
+// From the third text of a shape on, the translator reads the text by its shape's reader: each
+// text still writes and reads its own values.
+TEST(LiteralTemplate, TextsReadByTheirShapesReaderReadAsTheirOwnValues) {
+  const TsqlTestDatabase database;
+  struct Step {
+    const char* tsql;
+    const char* rows;
+  };
+  static const Step kSteps[] = {
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-01', 'reader one', 'read', 5)", ""},
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-02', 'reader two', 'read', 6)", ""},
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-03', 'it''s three', 'read', 7)", ""},
+      {"insert into KX_IOItem (strCode, strName, strTypeCode, ts) values ('R-04', 'reader 4th', 'read', 1234567)", ""},
+      {"update KX_IOItem set strName = 'renamed 01' where strCode = 'R-01'", ""},
+      {"update KX_IOItem set strName = 'renamed 02' where strCode = 'R-02'", ""},
+      {"update KX_IOItem set strName = 'renamed''03' where strCode = 'R-03'", ""},
+      {"select strName, ts from KX_IOItem where strCode = 'R-01'", "renamed 01|5"},
+      {"select strName, ts from KX_IOItem where strCode = 'R-02'", "renamed 02|6"},
+      {"select strName, ts from KX_IOItem where strCode = 'R-03'", "renamed'03|7"},
+      {"select strName, ts from KX_IOItem where strCode = 'R-04'", "reader 4th|1234567"},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-101', 'V-0101', 10.5)", ""},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-102', 'V-0102', 20.5)", ""},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-103', 'V-0103', 30.5)", ""},
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-104', 'V-0104', 40.5)", ""},
+      {"select strVouchID, dblMoney from KX_LoanVouch where GUID in ('G-101', 'G-102', 'G-103', 'G-104') "
+       "order by strVouchID",
+       "V-0101|10.5;V-0102|20.5;V-0103|30.5;V-0104|40.5"},
+  };
+  for (const auto& step : kSteps) EXPECT_EQ(database.rows(step.tsql), step.rows) << step.tsql;
 }
 
 // Statements that write read their plain values as parameters; queries read their texts so, and

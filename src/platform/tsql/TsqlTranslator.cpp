@@ -218,19 +218,31 @@ std::shared_ptr<const Program> TsqlTranslator::translate(sqlite3* db, std::strin
   return program;
 }
 
+namespace {
+
+// Debug builds check every shared translation against the text read afresh from the schema,
+// leaving the versions and the connection's columns as they were, so that the check changes
+// nothing a Release build would do.
+void checkShared([[maybe_unused]] sqlite3* db, [[maybe_unused]] std::string_view tsql,
+                 [[maybe_unused]] const LiteralTemplate& shared,
+                 [[maybe_unused]] const std::vector<ProgramLiteral>& values) {
+#ifndef NDEBUG
+  if (!(shared.renderWrittenIn(values) == translateTsql(db, tsql))) {
+    throw std::logic_error("a shared translation differs from the text's own: " + std::string(tsql));
+  }
+#endif
+}
+
+}  // namespace
+
 std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, std::string_view tsql,
                                                             SchemaVersions& versions, CatalogMemo* catalog) {
+  if (auto program = programOfReadShape(db, tsql, versions)) return program;
   const std::optional<LiteralShape> shape = shapeOf(tsql);
   const std::shared_ptr<const Shape> known = shape ? knownShape(shape->key, versions) : nullptr;
   if (known && known->shared) {
-#ifndef NDEBUG
-    // Debug builds check every shared translation against the text read afresh from the schema,
-    // leaving the versions and the connection's columns as they were, so that the check changes
-    // nothing a Release build would do.
-    if (!(known->shared->renderWrittenIn(shape->values) == translateTsql(db, tsql))) {
-      throw std::logic_error("a shared translation differs from the text's own: " + std::string(tsql));
-    }
-#endif
+    checkShared(db, tsql, *known->shared, shape->values);
+    keepReader(tsql, *shape);
     return std::make_shared<const Program>(known->shared->render(shape->values));
   }
   // Read afresh, under every version: the columns the connection keeps are of all of them.
@@ -247,6 +259,7 @@ std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, std::st
   if (std::optional<Stood> stood = versions.of(fresh.schemasRead())) {
     now.stood = std::move(*stood);
     keepShape(shape->key, now);
+    if (now.shared) keepReader(tsql, *shape);
   }
   return std::make_shared<const Program>(now.shared ? now.shared->render(shape->values) : std::move(fresh));
 }
@@ -296,6 +309,42 @@ std::shared_ptr<const Program> TsqlTranslator::programOf([[maybe_unused]] sqlite
 std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const std::string& key,
                                                                         SchemaVersions& versions) {
   return standingEntry(shapes_, key, [&](const Shape& shape) { return versions.stands(shape.stood); });
+}
+
+std::shared_ptr<const Program> TsqlTranslator::programOfReadShape(sqlite3* db, std::string_view tsql,
+                                                                  SchemaVersions& versions) {
+  std::optional<std::vector<ProgramLiteral>> values;
+  const std::shared_ptr<const ShapeReader> reader =
+      standingEntry(readers_, ShapeReader::indexOf(tsql), [&](const ShapeReader& kept) {
+        values = kept.valuesOf(tsql);
+        return values.has_value();
+      });
+  if (!reader) return nullptr;
+#ifndef NDEBUG
+  // Debug builds check that the reader reads the text as shapeOf does.
+  const std::optional<LiteralShape> shape = shapeOf(tsql);
+  if (!shape || shape->key != reader->key() || shape->values != *values) {
+    throw std::logic_error("a shape's reader reads a text otherwise than its shape: " + std::string(tsql));
+  }
+#endif
+  const std::shared_ptr<const Shape> known = knownShape(reader->key(), versions);
+  if (!known || !known->shared) return nullptr;
+  checkShared(db, tsql, *known->shared, *values);
+  return std::make_shared<const Program>(known->shared->render(*values));
+}
+
+void TsqlTranslator::keepReader(std::string_view tsql, const LiteralShape& shape) {
+  std::optional<ShapeReader> reader = ShapeReader::of(tsql, shape);
+  if (!reader) return;
+  const std::string_view index = ShapeReader::indexOf(tsql);
+  const std::lock_guard lock(mutex_);
+  if (readers_.size() >= kCacheLimit) readers_.clear();
+  auto& kept = readers_.try_emplace(std::string(index)).first->second;
+  const auto sameShape = [&](const std::shared_ptr<const ShapeReader>& old) { return old->key() == reader->key(); };
+  if (std::any_of(kept.begin(), kept.end(), sameShape)) return;
+  // as many as are looked at: shapes of one index differ in the lengths of their texts' values
+  if (kept.size() >= kVersionsPerText) kept.erase(kept.begin());
+  kept.push_back(std::make_shared<const ShapeReader>(std::move(*reader)));
 }
 
 void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versions,

@@ -87,6 +87,11 @@ class TsqlTranslator {
   static std::shared_ptr<const Program> programOf(sqlite3* db, std::string_view tsql, const Known& known,
                                                   const std::vector<std::string>& names);
   std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions);
+  // The program of a text of a shape whose template stands, read by its shape's reader; null
+  // when no reader knows the text or its shape's template does not stand.
+  std::shared_ptr<const Program> programOfReadShape(sqlite3* db, std::string_view tsql, SchemaVersions& versions);
+  // Keeps a reader of the shape of `tsql`, when no reader of that shape is kept under its index.
+  void keepReader(std::string_view tsql, const LiteralShape& shape);
   // Hashes a text and a view of it alike, so that a text is looked up without a copy.
   struct TextHash {
     using is_transparent = void;
@@ -108,6 +113,8 @@ class TsqlTranslator {
   // The entries are shared with the look-ups that read them out of the lock.
   Kept<Known> cache_;
   Kept<Shape> shapes_;
+  // The readers of shapes whose template was made, by index (see ShapeReader::indexOf).
+  Kept<ShapeReader> readers_;
 };
 
 }  // namespace corvane::db
