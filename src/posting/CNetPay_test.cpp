@@ -66,6 +66,14 @@ class ScriptedBank final : public BankPay {
   const std::unique_ptr<BankPay> real_ = EmbeddedHost::instance().bankPay();
 };
 
+// The text of the node at `xpath` of a reply document.
+std::string replyText(const std::string& document, const std::string& xpath) {
+  XmlDocument reply;
+  if (!reply.loadXML(document)) return "not XML";
+  const XmlNode node = reply.selectSingleNode(xpath);
+  return node ? node.text() : "none";
+}
+
 class CNetPayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,18 +126,35 @@ class CNetPayTest : public ::testing::Test {
   std::string bills() const { return column("SELECT cPayRowGUID FROM NetBankBills ORDER BY cPayRowGUID"); }
   std::string billTables() const { return column("SELECT Count(*) FROM tempdb..sysobjects WHERE name LIKE 'T%'"); }
 
+  // Pays loan 2's line afresh, as it stands, and answers the amounts of the one bill the bank
+  // was handed: in the currency, in the home currency and the rate.
+  struct BillAmounts {
+    std::string amount;
+    std::string homeAmount;
+    std::string rate;
+  };
+  BillAmounts payTheUsdLineAgain() {
+    script.bills.clear();
+    account.execute("DELETE FROM NetBankBills");
+    account.execute(std::string("UPDATE KX_LoanVouch_Sub SET strPayID = NULL, blnNetOK = 0 WHERE GUID = '") + kUsdLine +
+                    "'");
+    const std::string document = serve(pay("netpay", {kUsdLine}));
+    EXPECT_EQ(replyText(document, "//out"), "") << document;
+    if (script.bills.size() != 1) {
+      ADD_FAILURE() << script.bills.size() << " bills handed to the bank";
+      return {};
+    }
+    XmlDocument bill;
+    EXPECT_TRUE(bill.loadXML(script.bills[0]));
+    const XmlNode record = bill.selectSingleNode("//rs:data/z:row");
+    return {record.attribute("iAmount_f"), record.attribute("iAmount"), record.attribute("iExchRate")};
+  }
+
   CaseAccount account;
   TestHost host;
   std::unique_ptr<EmbeddedLoginContext> login;
   ScriptedBank::Script script;
 };
-
-std::string replyText(const std::string& document, const std::string& xpath) {
-  XmlDocument reply;
-  if (!reply.loadXML(document)) return "not XML";
-  const XmlNode node = reply.selectSingleNode(xpath);
-  return node ? node.text() : "none";
-}
 
 TEST_F(CNetPayTest, GetRndNameIsTAndNineteenUpperCaseHexDigits) {
   db::Connection connection;
@@ -186,20 +211,13 @@ TEST_F(CNetPayTest, BillAmountsAreExactToTheCent) {
                {"12.34", "7.1779", "88.575286"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.amount);
-    script.bills.clear();
-    account.execute(std::string("UPDATE KX_LoanVouch_Sub SET dblMoney = ") + c.amount +
-                    ", strPayID = NULL, blnNetOK = 0 WHERE GUID = '" + kUsdLine + "'");
+    account.execute(std::string("UPDATE KX_LoanVouch_Sub SET dblMoney = ") + c.amount + " WHERE GUID = '" + kUsdLine +
+                    "'");
     account.execute(std::string("UPDATE KX_LoanVouch SET fltRate = ") + c.rate + " WHERE GUID = '" + kLoan2 + "'");
-    account.execute("DELETE FROM NetBankBills");
-    const std::string document = serve(pay("netpay", {kUsdLine}));
-    EXPECT_EQ(replyText(document, "//out"), "") << document;
-    ASSERT_EQ(script.bills.size(), 1u);
-    XmlDocument bill;
-    ASSERT_TRUE(bill.loadXML(script.bills[0]));
-    const XmlNode record = bill.selectSingleNode("//rs:data/z:row");
-    EXPECT_EQ(record.attribute("iAmount_f"), c.amount);
-    EXPECT_EQ(record.attribute("iAmount"), c.localAmount);
-    EXPECT_EQ(record.attribute("iExchRate"), c.rate);
+    const BillAmounts bill = payTheUsdLineAgain();
+    EXPECT_EQ(bill.amount, c.amount);
+    EXPECT_EQ(bill.homeAmount, c.localAmount);
+    EXPECT_EQ(bill.rate, c.rate);
   }
 }
 
@@ -216,22 +234,13 @@ TEST_F(CNetPayTest, BillAmountInTheHomeCurrencyFollowsTheCurrencysRule) {
                {"a currency divided by its rate", "美元", "0", "8", "100"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    script.bills.clear();
-    account.execute("DELETE FROM NetBankBills");
-    account.execute(std::string("UPDATE KX_LoanVouch_Sub SET strPayID = NULL, blnNetOK = 0 WHERE GUID = '") + kUsdLine +
-                    "'");
     account.execute(std::string("UPDATE foreigncurrency SET bcal = ") + c.bcal + " WHERE cexch_name = '" + c.currency +
                     "'");
     account.execute(std::string("UPDATE KX_LoanVouch SET strBill = '") + c.currency + "', fltRate = " + c.rate +
                     " WHERE GUID = '" + kLoan2 + "'");
-    const std::string document = serve(pay("netpay", {kUsdLine}));
-    EXPECT_EQ(replyText(document, "//out"), "") << document;
-    ASSERT_EQ(script.bills.size(), 1u);
-    XmlDocument bill;
-    ASSERT_TRUE(bill.loadXML(script.bills[0]));
-    const XmlNode record = bill.selectSingleNode("//rs:data/z:row");
-    EXPECT_EQ(record.attribute("iAmount_f"), "800");
-    EXPECT_EQ(record.attribute("iAmount"), c.localAmount);
+    const BillAmounts bill = payTheUsdLineAgain();
+    EXPECT_EQ(bill.amount, "800");
+    EXPECT_EQ(bill.homeAmount, c.localAmount);
     EXPECT_EQ(column("SELECT iAmount FROM NetBankBills"), c.localAmount);
   }
 }
