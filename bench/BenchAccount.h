@@ -101,9 +101,9 @@ inline void reportSlowStatementsWhenAsked() {
 // ---- accounts
 
 inline std::string encodeMinimal(const std::string& plain) {
-  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).encode(plain);
+  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).Encode(plain);
 }
-inline std::string encodeInteractive(const std::string& plain) { return EmbeddedPasswordCodec().encode(plain); }
+inline std::string encodeInteractive(const std::string& plain) { return EmbeddedPasswordCodec().Encode(plain); }
 
 class Account {
  public:

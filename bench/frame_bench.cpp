@@ -36,7 +36,7 @@ class Frame : public benchmark::Fixture {
   void SetUp(const benchmark::State&) override {
     folder = fs::temp_directory_path() / ("corvane-frame-bench-" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    db::createDemoAccount(folder, [](const std::string& plain) { return EmbeddedPasswordCodec().encode(plain); });
+    db::createDemoAccount(folder, [](const std::string& plain) { return EmbeddedPasswordCodec().Encode(plain); });
     LoginOptions options;
     options.account = folder;
     options.user = "demo";

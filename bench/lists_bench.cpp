@@ -75,7 +75,7 @@ class BenchAccount {
       : folder_(fs::temp_directory_path() /
                 ("corvane-lists-bench-" + std::to_string(::getpid()) + "-" + std::to_string(loans))) {
     fs::remove_all(folder_);
-    db::createDemoAccount(folder_, [](const std::string& plain) { return EmbeddedPasswordCodec().encode(plain); });
+    db::createDemoAccount(folder_, [](const std::string& plain) { return EmbeddedPasswordCodec().Encode(plain); });
     sqlite3* handle = nullptr;
     sqlite3_open((folder_ / "company.db").c_str(), &handle);
     run(handle, generateLoans(loans));

@@ -29,7 +29,7 @@ struct FuzzAccount {
   FuzzAccount() {
     fs::remove_all(folder);
     corvane::db::createDemoAccount(folder, [](const std::string& plain) {
-      return corvane::EmbeddedPasswordCodec(corvane::EmbeddedPasswordCodec::Cost::Minimal).encode(plain);
+      return corvane::EmbeddedPasswordCodec(corvane::EmbeddedPasswordCodec::Cost::Minimal).Encode(plain);
     });
     corvane::LoginOptions options;
     options.account = folder;
@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static FuzzAccount account;
   corvane::XmlDocument document;
   if (!document.loadXML(std::string(reinterpret_cast<const char*>(data), size))) return 0;
-  corvane::standardClasses().create("Corvane.CPubMsg")->myHandle(account.login.get(), document);
+  corvane::StandardClasses().create("Corvane.CPubMsg")->myHandle(account.login.get(), document);
   return 0;
 }

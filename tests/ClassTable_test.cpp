@@ -32,7 +32,7 @@ TEST(RequestFrame, ASaveIsCommittedWhileAnotherUsersQueryReads) {
   ASSERT_TRUE(
       document.loadXML("<req><func name='edit'><in><rows><row P='1' intType='支出' "
                        "strName='会议费' strShowID='31' strPrintID='32'/></rows></in></func></req>"));
-  standardClasses().create("Corvane.COperation")->myHandle(login.get(), document);
+  StandardClasses().create("Corvane.COperation")->myHandle(login.get(), document);
   EXPECT_FALSE(document.selectSingleNode("//error")) << document.xml();
 
   db::Recordset during;
@@ -60,7 +60,7 @@ TEST(SettingsClasses, WithoutALoginObjectTheRequestBecomesTheErrorReply) {
     SCOPED_TRACE(c.progId);
     XmlDocument document;
     ASSERT_TRUE(document.loadXML("<req><func name='get'/><func name='gethb'/></req>"));
-    standardClasses().create(c.progId)->myHandle(nullptr, document);
+    StandardClasses().create(c.progId)->myHandle(nullptr, document);
     EXPECT_EQ(document.documentElement().name(), "error");
     EXPECT_EQ(document.documentElement().child("id").text(), c.errorId);
     EXPECT_EQ(document.documentElement().child("text").text(), GetResString("Z7.Corvane.0001"));

@@ -121,7 +121,7 @@ class IndexPlans : public ::testing::Test {
     const auto serve = [&](const char* progId, const std::string& text) {
       XmlDocument document;
       EXPECT_TRUE(document.loadXML(text));
-      standardClasses().create(progId)->myHandle(login.get(), document);
+      StandardClasses().create(progId)->myHandle(login.get(), document);
       EXPECT_EQ(document.xml().find("<error>"), std::string::npos) << document.xml();
     };
     for (const Request& request : requests) serve(request.progId, request.text);

@@ -1086,7 +1086,7 @@ class Sequence {
     const auto login = account_.logIn(step.user->id, "zh-CN", kLoginDate);
     XmlDocument document;
     EXPECT_TRUE(document.loadXML(request)) << request;
-    standardClasses().create(step.progId)->myHandle(login.get(), document);
+    StandardClasses().create(step.progId)->myHandle(login.get(), document);
     return document;
   }
 

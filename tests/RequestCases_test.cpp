@@ -152,7 +152,7 @@ TEST_P(RequestCase, AnswersAndLeavesTheRowsExpected) {
     if (section.name == "request") {
       XmlDocument document;
       ASSERT_TRUE(document.loadXML(section.text)) << "the request is not XML";
-      standardClasses().create(progId)->myHandle(login.get(), document);
+      StandardClasses().create(progId)->myHandle(login.get(), document);
       lastReply = document.xml();
     }
     if (section.name == "reply") {

@@ -222,7 +222,7 @@ TEST(VoucherFaults, MakingALedgerVoucherWithConversionPostsTheLoanWhollyOrNotAtA
 
 // Serves `request` to the class `progId` on the account as the demo user; answers the reply.
 std::string serve(const CaseAccount& account, const std::string& progId, const std::string& request) {
-  return account.serve(*standardClasses().create(progId), request, "demo", "en-us", kPostingDate).xml();
+  return account.serve(*StandardClasses().create(progId), request, "demo", "en-us", kPostingDate).xml();
 }
 
 TEST(VoucherFaults, VoidingALedgerVoucherFreesTheLoanWhollyOrNotAtAll) {

@@ -124,7 +124,7 @@ int callCommand(const Options& options) {
   answeringErrors(progId, [&] { checkRequestSize(text.size()); });
   XmlDocument document;
   if (!document.loadXML(text)) fail(kFailure, "the request document is not well-formed XML");
-  const auto requestClass = standardClasses().create(progId);
+  const auto requestClass = StandardClasses().create(progId);
   answeringErrors(progId, [&] {
     const auto login = options.login ? EmbeddedLoginContext::logIn(*options.login) : nullptr;
     requestClass->myHandle(login.get(), document);
@@ -164,7 +164,7 @@ int reportCommand(const Options& options) {
 }
 
 int initCommand(const Options& options) {
-  const auto encodePassword = [](const std::string& plain) { return EmbeddedPasswordCodec().encode(plain); };
+  const auto encodePassword = [](const std::string& plain) { return EmbeddedPasswordCodec().Encode(plain); };
   return db::runInitCommand(options.arguments, encodePassword, std::cout, std::cerr);
 }
 

@@ -29,7 +29,7 @@ std::unique_ptr<RequestClass> make() {
 }  // namespace
 
 // The module's creatable classes, one line per class.
-const ClassRegistry& standardClasses() {
+const ClassRegistry& StandardClasses() {
   static const ClassRegistry registry({
       {"Corvane.COperation", make<COperation>},
       {"Corvane.CPubMsg", make<CPubMsg>},

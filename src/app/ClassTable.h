@@ -7,6 +7,6 @@
 namespace corvane {
 
 // Every creatable class of the module ("Corvane.COperation", "Corvane.CLoan", ...).
-const ClassRegistry& standardClasses();
+const ClassRegistry& StandardClasses();
 
 }  // namespace corvane

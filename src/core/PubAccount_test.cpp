@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string encoded(const std::string& password) {
-  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).encode(password);
+  return EmbeddedPasswordCodec(EmbeddedPasswordCodec::Cost::Minimal).Encode(password);
 }
 
 // --- edittimeget ---------------------------------------------------------------------------

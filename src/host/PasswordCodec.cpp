@@ -27,7 +27,7 @@ std::string normalisedPassword(std::string_view typed) {
   return result;
 }
 
-std::string EmbeddedPasswordCodec::encode(const std::string& plain) const {
+std::string EmbeddedPasswordCodec::Encode(const std::string& plain) const {
   const std::string normalised = normalisedPassword(plain);
   if (normalised.empty()) return {};
   startLibrary();
@@ -44,7 +44,7 @@ std::string EmbeddedPasswordCodec::encode(const std::string& plain) const {
 bool EmbeddedPasswordCodec::matches(const std::string& stored, const std::string& typed) const {
   const std::string normalised = normalisedPassword(typed);
   if (stored.empty()) return normalised.empty();
-  if (stored.size() >= crypto_pwhash_STRBYTES) return false;  // not a text `encode` wrote
+  if (stored.size() >= crypto_pwhash_STRBYTES) return false;  // not a text `Encode` wrote
   startLibrary();
   return crypto_pwhash_str_verify(stored.c_str(), normalised.data(), normalised.size()) == 0;
 }

@@ -20,10 +20,10 @@ class PasswordCodec {
   // The stored form of `plain`: a hash of its normalised form with a salt of its own, so that
   // the same password never gives the same text twice; empty for a password that normalises to
   // empty text (no password). Raises RuntimeError when the hash cannot be made (out of memory).
-  virtual std::string encode(const std::string& plain) const = 0;
-  // True when `typed` matches `stored`, a value that `encode` wrote (or empty text or Null, read as
+  virtual std::string Encode(const std::string& plain) const = 0;
+  // True when `typed` matches `stored`, a value that `Encode` wrote (or empty text or Null, read as
   // empty: then a typed password that normalises to empty text matches). A stored text that
-  // `encode` did not write matches nothing.
+  // `Encode` did not write matches nothing.
   virtual bool matches(const std::string& stored, const std::string& typed) const = 0;
 };
 
@@ -37,7 +37,7 @@ class EmbeddedPasswordCodec final : public PasswordCodec {
   };
   explicit EmbeddedPasswordCodec(Cost cost = Cost::Interactive) : cost_(cost) {}
 
-  std::string encode(const std::string& plain) const override;
+  std::string Encode(const std::string& plain) const override;
   bool matches(const std::string& stored, const std::string& typed) const override;
 
  private:

@@ -11,10 +11,10 @@ TEST(PasswordCodecTest, StoredFormIsASaltedHashThatMatchesOnlyThePassword) {
   const EmbeddedPasswordCodec codec;
   const std::string cases[] = {"demo", "pass word 1!", "密码", std::string("a\0b", 3)};
   for (const std::string& plain : cases) {
-    const std::string stored = codec.encode(plain);
+    const std::string stored = codec.Encode(plain);
     EXPECT_EQ(stored.rfind("$argon2id$", 0), 0U) << stored;
     EXPECT_EQ(stored.find(plain), std::string::npos) << plain;
-    EXPECT_NE(codec.encode(plain), stored) << "the salt differs each time: " << plain;
+    EXPECT_NE(codec.Encode(plain), stored) << "the salt differs each time: " << plain;
     EXPECT_TRUE(codec.matches(stored, plain)) << plain;
     EXPECT_FALSE(codec.matches(stored, plain + "x")) << plain;
     EXPECT_FALSE(codec.matches(stored, "")) << plain;
@@ -26,15 +26,15 @@ TEST(PasswordCodecTest, StoredFormIsASaltedHashThatMatchesOnlyThePassword) {
 TEST(PasswordCodecTest, StoredFormNamesTheCostItWasMadeWith) {
   const EmbeddedPasswordCodec interactive;
   const EmbeddedPasswordCodec minimal(EmbeddedPasswordCodec::Cost::Minimal);
-  const std::string cheap = minimal.encode("demo");
+  const std::string cheap = minimal.Encode("demo");
   EXPECT_NE(cheap.find("$m=8,"), std::string::npos) << cheap;
   EXPECT_TRUE(interactive.matches(cheap, "demo"));
-  EXPECT_NE(interactive.encode("demo").find("$m=65536,"), std::string::npos);
+  EXPECT_NE(interactive.Encode("demo").find("$m=65536,"), std::string::npos);
 }
 
 TEST(PasswordCodecTest, PasswordsCompareWithoutBlanksAroundThemAndWithoutCase) {
   const EmbeddedPasswordCodec codec;
-  const std::string stored = codec.encode(" Demo ");
+  const std::string stored = codec.Encode(" Demo ");
   for (const char* typed : {"demo", "DEMO", "  dEmO", "demo   "}) {
     EXPECT_TRUE(codec.matches(stored, typed)) << typed;
   }
@@ -44,8 +44,8 @@ TEST(PasswordCodecTest, PasswordsCompareWithoutBlanksAroundThemAndWithoutCase) {
 
 TEST(PasswordCodecTest, NoPasswordMatchesOnlyABlankOne) {
   const EmbeddedPasswordCodec codec;
-  EXPECT_EQ(codec.encode(""), "");
-  EXPECT_EQ(codec.encode("   "), "");
+  EXPECT_EQ(codec.Encode(""), "");
+  EXPECT_EQ(codec.Encode("   "), "");
   EXPECT_TRUE(codec.matches("", ""));
   EXPECT_TRUE(codec.matches("", "  "));
   EXPECT_FALSE(codec.matches("", "demo"));

@@ -36,7 +36,7 @@ std::string serveOnce(const CaseAccount& account, const FaultRequest& request, F
     const db::ScopedDbFaultHook hook(plan);
     return request.serve(*login, connection, document);
   }
-  const auto served = standardClasses().create(request.progId);
+  const auto served = StandardClasses().create(request.progId);
   plan.arm(ordinal);
   {
     const db::ScopedDbFaultHook hook(plan);
@@ -96,7 +96,7 @@ XmlDocument serveHooked(const CaseAccount& account, const FaultRequest& request,
   const auto login = account.logIn(request.user, request.locale, request.date);
   XmlDocument document;
   if (!document.loadXML(request.request)) throw std::invalid_argument("request is not XML");
-  const auto served = standardClasses().create(request.progId);
+  const auto served = StandardClasses().create(request.progId);
   const db::ScopedDbFaultHook installed(hook);
   served->myHandle(login.get(), document);
   return document;

@@ -239,7 +239,7 @@ class FaultyBudgetChecker final : public BudgetChecker, Faulty<BudgetChecker> {
 class FaultyPasswordCodec final : public PasswordCodec, Faulty<PasswordCodec> {
  public:
   using Faulty::Faulty;
-  std::string encode(const std::string& plain) const override { return next().encode(plain); }
+  std::string Encode(const std::string& plain) const override { return next().Encode(plain); }
   bool matches(const std::string& stored, const std::string& typed) const override {
     return next().matches(stored, typed);
   }
