@@ -37,6 +37,10 @@ std::string systemFileIdentity(const std::filesystem::path& account) {
   return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
 
+bool sameDay(const DateTime& one, const DateTime& other) {
+  return one.year == other.year && one.month == other.month && one.day == other.day;
+}
+
 bool isChinese(const std::string& locale) { return locale.size() >= 2 && (locale[0] | 0x20) == 'z'; }
 
 }  // namespace
@@ -111,43 +115,61 @@ void EmbeddedLoginContext::readAccount(std::optional<std::int16_t> year) {
   isAdmin_ = holdsRight("ADMIN", year_);
 }
 
+EmbeddedLoginContext::RightStatements& EmbeddedLoginContext::statementsOf(const std::string& code, std::int16_t year) {
+  const auto [kept, added] = rightStatements_.try_emplace({code, year});
+  RightStatements& statements = kept->second;
+  if (added) {
+    const std::string user = quoteLiteral(userId_);
+    const std::string right = quoteLiteral(code);
+    const std::string account = quoteLiteral(accountId_);
+    const std::string yearText = std::to_string(year);
+    statements.key = TakenRights::keyOf(systemFiles_, code, year, userId_);
+    statements.holdCount =
+        joined({"SELECT Count(*) AS n FROM vqsystem..UA_HoldAuth WHERE cAcc_ID=", account, " AND iYear=", yearText,
+                " AND cAuth_ID IN (", right, ",'ADMIN') AND ((cUser_ID=", user,
+                " AND iIsUser=1) OR (iIsUser=0 AND EXISTS (SELECT * FROM vqsystem..UA_Role r WHERE r.cUser_id=", user,
+                " AND r.cgroup_id=UA_HoldAuth.cUser_ID)))"});
+    statements.deleteRows = joined({"DELETE FROM vqsystem..UA_Task WHERE cAuth_ID=", right, " AND cAcc_ID=", account,
+                                    " AND iYear=", yearText, " AND cUser_ID=", user});
+  }
+  return statements;
+}
+
+const std::string& EmbeddedLoginContext::insertRowOf(RightStatements& statements, const std::string& code,
+                                                     std::int16_t year) const {
+  const DateTime day = today();
+  if (statements.insertRow.empty() || !sameDay(statements.insertDay, day)) {
+    statements.insertDay = day;
+    statements.insertRow = joined({"INSERT INTO vqsystem..UA_Task (cAuth_ID,cAcc_ID,iYear,cUser_ID,dTakenAt) VALUES (",
+                                   quoteLiteral(code), ",", quoteLiteral(accountId_), ",", std::to_string(year), ",",
+                                   quoteLiteral(userId_), ",", quoteLiteral(day.toSqlString()), ")"});
+  }
+  return statements.insertRow;
+}
+
 // A right is held by the user itself, by one of its groups, or through the right ADMIN.
 bool EmbeddedLoginContext::holdsRight(const std::string& code, std::int16_t year) {
-  const std::string user = quoteLiteral(userId_);
   db::Recordset held;
-  held.open(
-      joined({"SELECT Count(*) AS n FROM vqsystem..UA_HoldAuth WHERE cAcc_ID=", quoteLiteral(accountId_), " AND iYear=",
-              std::to_string(year), " AND cAuth_ID IN (", quoteLiteral(code), ",'ADMIN') AND ((cUser_ID=", user,
-              " AND iIsUser=1) OR (iIsUser=0 AND EXISTS (SELECT * FROM vqsystem..UA_Role r WHERE r.cUser_id=", user,
-              " AND r.cgroup_id=UA_HoldAuth.cUser_ID)))"}),
-      systemConnection());
+  held.open(statementsOf(code, year).holdCount, systemConnection());
   return CLng(held.field("n").value()) > 0;
 }
 
 bool EmbeddedLoginContext::takeRight(const std::string& code, std::int16_t year) {
   if (!holdsRight(code, year)) return false;
-  const TakenRights::Key key = TakenRights::keyOf(systemFiles_, code, year, userId_);
-  TakenRights::shared().take(
-      key, systemConnection(),
-      joined({"INSERT INTO vqsystem..UA_Task (cAuth_ID,cAcc_ID,iYear,cUser_ID,dTakenAt) VALUES (", quoteLiteral(code),
-              ",", quoteLiteral(accountId_), ",", std::to_string(year), ",", quoteLiteral(userId_), ",",
-              quoteLiteral(today().toSqlString()), ")"}));
-  held_.push_back(key);
+  RightStatements& statements = statementsOf(code, year);
+  TakenRights::shared().take(statements.key, systemConnection(), insertRowOf(statements, code, year));
+  held_.push_back(statements.key);
   return true;
 }
 
 bool EmbeddedLoginContext::releaseRight(const std::string& code, std::int16_t year) {
-  const TakenRights::Key key = TakenRights::keyOf(systemFiles_, code, year, userId_);
+  const RightStatements& statements = statementsOf(code, year);
   auto holding = TakenRights::Holding::Unknown;
-  if (const auto held = std::find(held_.begin(), held_.end(), key); held != held_.end()) {
+  if (const auto held = std::find(held_.begin(), held_.end(), statements.key); held != held_.end()) {
     held_.erase(held);
     holding = TakenRights::Holding::Counted;
   }
-  return TakenRights::shared().release(
-      key, systemConnection(),
-      joined({"DELETE FROM vqsystem..UA_Task WHERE cAuth_ID=", quoteLiteral(code), " AND cAcc_ID=",
-              quoteLiteral(accountId_), " AND iYear=", std::to_string(year), " AND cUser_ID=", quoteLiteral(userId_)}),
-      holding);
+  return TakenRights::shared().release(statements.key, systemConnection(), statements.deleteRows, holding);
 }
 
 std::string EmbeddedLoginContext::refusalText(const std::string& code) const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,10 +74,23 @@ class EmbeddedLoginContext final : public LoginContext {
   bool releaseRight(const std::string& code, std::int16_t year);
   std::string refusalText(const std::string& code) const;
 
+  // The statements of one right of this login, written once: a login takes and releases the same
+  // few rights request after request. The row it inserts carries the day it is taken on.
+  struct RightStatements {
+    TakenRights::Key key;
+    std::string holdCount;  // counts the grants that let the user hold the right
+    std::string insertRow;  // taken on `insertDay`; written at the first take (see insertRowOf)
+    DateTime insertDay;
+    std::string deleteRows;
+  };
+  RightStatements& statementsOf(const std::string& code, std::int16_t year);
+  const std::string& insertRowOf(RightStatements& statements, const std::string& code, std::int16_t year) const;
+
   std::filesystem::path account_;
   std::string systemFiles_;             // the system database's device and inode, for TakenRights
   std::vector<TakenRights::Key> held_;  // the rights taken and not yet released
-  db::PooledConnection connection_;     // the system database's, held for the login's life
+  std::map<std::pair<std::string, std::int16_t>, RightStatements> rightStatements_;  // by code and year
+  db::PooledConnection connection_;  // the system database's, held for the login's life
   // While the thread serves a request, the connection reads each schema version once for it.
   std::optional<db::RequestSchemaScope> requestSchemaReads_;
   std::uint64_t schemaReadsFor_ = 0;  // the request they are read for (see db::servedRequest)

@@ -69,6 +69,31 @@ TEST_F(EmbeddedLoginTest, TakesAndReleasesRightsInTheTaskTable) {
   EXPECT_FALSE(ok) << "a right that was not taken cannot be released";
 }
 
+// A login asks at every take whether the user holds the right: a grant withdrawn or given while
+// it lives counts from its next take.
+TEST_F(EmbeddedLoginTest, EveryTakeReadsTheGrantsAsTheyStandThen) {
+  const auto clerk = logIn("clerk", "demo");
+  bool ok = false;
+  clerk->RequestTask("KX020101", true, 2026, ok);
+  ASSERT_TRUE(ok);
+  clerk->RequestTask("KX020101", false, 2026, ok);
+  account.execute("DELETE FROM vqsystem..UA_HoldAuth WHERE cUser_ID='KXCLERK' AND cAuth_ID='KX020101'");
+  clerk->RequestTask("KX020101", true, 2026, ok);
+  EXPECT_FALSE(ok) << "the clerk's group no longer holds the right";
+
+  clerk->RequestTask("KX0102", true, 2026, ok);
+  EXPECT_FALSE(ok);
+  clerk->ResetTaskState();
+  account.execute(
+      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID,iYear,cUser_ID,iIsUser,cAuth_ID) "
+      "VALUES ('001',2026,'clerk',1,'KX0102')");
+  clerk->RequestTask("KX0102", true, 2026, ok);
+  EXPECT_TRUE(ok) << "the right granted to the clerk itself";
+  EXPECT_EQ("1", account.scalar("select count(*) from vqsystem..UA_Task where cAuth_ID='KX0102'"));
+  clerk->RequestTask("KX0102", false, 2026, ok);
+  EXPECT_TRUE(ok);
+}
+
 // Logins of one user in one process share the right's row: it stays while any of them holds
 // the right, and one release does not take it from the others.
 TEST_F(EmbeddedLoginTest, LoginsOfOneUserShareTheRowOfATakenRight) {

@@ -20,13 +20,25 @@ constexpr std::size_t kCacheLimit = 20000;
 // differ, served by one process, do not take turns translating.
 constexpr std::size_t kVersionsPerText = 4;
 
+// The statement that reads the schema version of the database `name`, written once for each name
+// a thread meets (a connection has a few: main, temp and the attached ones), as versions are read
+// for every request.
+const std::string& versionQueryOf(const char* name) {
+  constexpr std::size_t kNamesKept = 16;
+  thread_local std::vector<std::pair<std::string, std::string>> written;
+  for (const auto& [known, query] : written) {
+    if (known == name) return query;
+  }
+  if (written.size() == kNamesKept) written.erase(written.begin());
+  return written.emplace_back(name, "PRAGMA " + quoteSqliteName(name) + ".schema_version").second;
+}
+
 // The schema version of one database of db; "?" when it cannot be read, so that what depends
 // on it is translated again rather than trusted. SQLite raises a database's version with every
 // change of its schema.
 std::string schemaVersion(sqlite3* db, const char* name, StatementCache* statements) {
   try {
-    const StatementLease statement =
-        StatementCache::lease(statements, db, "PRAGMA " + quoteSqliteName(name) + ".schema_version");
+    const StatementLease statement = StatementCache::lease(statements, db, versionQueryOf(name));
     if (statement.get() == nullptr || sqlite3_step(statement.get()) != SQLITE_ROW) return "?";
     return std::to_string(sqlite3_column_int64(statement.get(), 0));
   } catch (const std::exception&) {
