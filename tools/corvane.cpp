@@ -129,7 +129,8 @@ int callCommand(const Options& options) {
     const auto login = options.login ? EmbeddedLoginContext::logIn(*options.login) : nullptr;
     requestClass->myHandle(login.get(), document);
   });
-  std::cout << document.xml() << '\n';
+  document.write(std::cout);
+  std::cout << '\n';
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <ostream>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -822,13 +823,23 @@ void XmlDocument::loadWrittenXML(std::shared_ptr<const std::string> start, std::
 }
 
 // The element's markup, after the declaration in front of it when the document has one.
-std::string XmlDocument::xml() const {
+void XmlDocument::appendTo(XmlMarkup& markup) const {
   const pugi::xml_node element(this->element());
-  if (!element) return {};
-  XmlMarkup markup;
+  if (!element) return;
   if (const pugi::xml_node declaration = declarationBefore(element)) appendMarkup(markup, *storage_, declaration);
   appendMarkup(markup, *storage_, element);
+}
+
+std::string XmlDocument::xml() const {
+  XmlMarkup markup;
+  appendTo(markup);
   return markup.take();
+}
+
+void XmlDocument::write(std::ostream& out) const {
+  XmlMarkup markup;
+  appendTo(markup);
+  markup.writeTo(out);
 }
 
 void XmlDocument::clear() {
@@ -948,10 +959,22 @@ std::string XmlMarkup::take() {
     markup.reserve(size);
     for (const std::string_view piece : pieces_) markup.append(piece);
   }
+  clear();
+  return markup;
+}
+
+// The pieces go out as they lie, the texts held among them included: the whole text is never
+// copied into one.
+void XmlMarkup::writeTo(std::ostream& out) {
+  endPiece();
+  for (const std::string_view piece : pieces_) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  clear();
+}
+
+void XmlMarkup::clear() {
   pieces_.clear();
   full_.clear();
   start_ = used_ = 0;
-  return markup;
 }
 
 void XmlMarkup::endPiece() {

@@ -15,6 +15,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@ struct xml_node_struct;
 namespace corvane {
 
 class XmlDocument;
+class XmlMarkup;
 struct XmlNodeAccess;
 struct XmlStorage;
 
@@ -180,6 +182,8 @@ class XmlDocument {
   // The document's text: empty for an empty document, else its markup without indentation (a
   // declaration only if the loaded text had one).
   std::string xml() const;
+  // Writes the text xml() gives to `out`, piece by piece, without joining it into one text first.
+  void write(std::ostream& out) const;
   bool isEmpty() const { return element() == nullptr; }
   void clear();
 
@@ -195,6 +199,7 @@ class XmlDocument {
   friend class XmlNode;
   explicit XmlDocument(XmlStorage* host);
   void release();
+  void appendTo(XmlMarkup& markup) const;
   // The element, or the node that keeps its markup; readElement reads that markup.
   pugi::xml_node_struct* element() const;
   pugi::xml_node_struct* readElement() const;
@@ -226,6 +231,8 @@ class XmlMarkup {
   void appendText(std::string_view text);
   // The markup appended; leaves this empty.
   std::string take();
+  // Writes the markup appended to `out`, piece by piece; leaves this empty.
+  void writeTo(std::ostream& out);
 
  private:
   // Where `size` more bytes go, in the last block.
@@ -234,6 +241,7 @@ class XmlMarkup {
   // Ends the piece that the last block holds since `start_`.
   void endPiece();
   void addPiece(std::string_view piece);
+  void clear();
 
   std::vector<std::string_view> pieces_;       // the markup before the last piece, in order
   std::vector<std::unique_ptr<char[]>> full_;  // the blocks before the last one

@@ -257,6 +257,36 @@ TEST(XmlMarkupTest, KeepsLongMarkupWholeAndInOrder) {
   EXPECT_EQ(markup.take(), "<a/>");
 }
 
+// Written out piece by piece, a document's text is the one xml() gives: its declaration, markup
+// kept as text (held, shared or not), markup in many blocks, and the last piece included.
+TEST(XmlDocumentTest, WritesTheTextXmlGives) {
+  const std::string longValue(100000, 'v');
+  const std::string longKept = "<kept>" + std::string(3000, 'k') + "</kept>";
+  XmlDocument host = loaded(kHost);
+  std::vector<XmlDocument> documents;
+  documents.emplace_back();
+  documents.push_back(loaded("<?xml version='1.0' encoding='UTF-8'?><a b='&lt;'>t</a>"));
+  documents.push_back(loaded("<a/>"));
+  documents.back().documentElement().setAttribute("long", longValue);
+  documents.back().documentElement().appendElement("after").setText("x&y");
+  documents.push_back(XmlDocument::besideOf(host));
+  documents.back().loadWrittenXML(std::make_shared<const std::string>("<r><s>" + std::string(500, 's') + "</s>"),
+                                  "<z/></r>");
+  documents.push_back(loaded(kHost));
+  XmlDocument kept;
+  kept.loadWrittenXML(longKept);
+  documents.back().selectSingleNode("req/func/out").adoptElementOf(kept);
+  documents.back().documentElement().appendElement("tail");
+  for (const XmlDocument& document : documents) {
+    std::ostringstream out;
+    document.write(out);
+    EXPECT_EQ(out.str(), document.xml());
+  }
+  std::ostringstream out;
+  documents[1].write(out);
+  EXPECT_EQ(out.str(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"&lt;\">t</a>");
+}
+
 // Markup written by this program reads back as the nodes it was written from, line ends and
 // blanks as they were, alone or beside a host.
 TEST(XmlDocumentTest, WrittenMarkupReadsBackAsItWasWritten) {
