@@ -76,6 +76,18 @@ class CorvaneToolTest : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST_F(CorvaneToolTest, AnAnswerThatCannotBeWrittenIsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string account = (dir_ / "account").string();
+  ASSERT_EQ(run("init '" + account + "'").status, 0);
+  const std::string command =
+      "'" + bin_ + "' call --account '" + account + "' --user demo --password demo Corvane.COperation " +
+      file("get.xml", "<req><func name='get'/></req>") + " >/dev/full 2>'" + (dir_ / "stderr").string() + "'";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(readFile(dir_ / "stderr"), "corvane: cannot write to standard output\n");
+}
+
 TEST_F(CorvaneToolTest, HelpPrintsUsage) {
   const char* const helpLines[] = {"--help", "-h", "call Corvane.CNothing --help", "-h call"};
   for (const char* arguments : helpLines) {

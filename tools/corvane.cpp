@@ -296,7 +296,10 @@ int run(const std::vector<std::string_view>& words) {
   if (options.arguments.size() < command.minArguments || options.arguments.size() > command.maxArguments) {
     fail(kBadCommandLine, "usage: corvane " + std::string(command.synopsis));
   }
-  return command.run(options);
+  const int status = command.run(options);
+  // An answer that could not be written is a failure, whatever the command did.
+  if (!std::cout.flush()) fail(kFailure, "cannot write to standard output");
+  return status;
 }
 
 // Error descriptions may span lines; the tool reports each failure on one.
