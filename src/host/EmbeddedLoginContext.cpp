@@ -37,10 +37,6 @@ std::string systemFileIdentity(const std::filesystem::path& account) {
   return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
 
-bool sameDay(const DateTime& one, const DateTime& other) {
-  return one.year == other.year && one.month == other.month && one.day == other.day;
-}
-
 bool isChinese(const std::string& locale) { return locale.size() >= 2 && (locale[0] | 0x20) == 'z'; }
 
 }  // namespace
@@ -138,7 +134,7 @@ EmbeddedLoginContext::RightStatements& EmbeddedLoginContext::statementsOf(const 
 const std::string& EmbeddedLoginContext::insertRowOf(RightStatements& statements, const std::string& code,
                                                      std::int16_t year) const {
   const DateTime day = today();
-  if (statements.insertRow.empty() || !sameDay(statements.insertDay, day)) {
+  if (statements.insertRow.empty() || statements.insertDay != day) {
     statements.insertDay = day;
     statements.insertRow = joined({"INSERT INTO vqsystem..UA_Task (cAuth_ID,cAcc_ID,iYear,cUser_ID,dTakenAt) VALUES (",
                                    quoteLiteral(code), ",", quoteLiteral(accountId_), ",", std::to_string(year), ",",

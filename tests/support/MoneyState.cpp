@@ -30,12 +30,14 @@ Currency money(const db::Recordset& rs, const char* column) { return optionalMon
 
 bool flag(const db::Recordset& rs, const char* column) { return NullToBool(rs.field(column).value()); }
 
-template <typename Voucher>
-Voucher* byGuid(std::vector<Voucher>& vouchers, const std::string& guid) {
-  for (Voucher& voucher : vouchers) {
-    if (voucher.guid == guid) return &voucher;
+// The item of `items` whose `key` is `value`, or null (const as `items` is).
+template <typename Items, typename Item>
+auto* findBy(Items& items, std::string Item::*key, const std::string& value) {
+  decltype(&*items.begin()) found = nullptr;
+  for (auto& item : items) {
+    if (item.*key == value) return &item;
   }
-  return nullptr;
+  return found;
 }
 
 void readLoans(db::Connection& connection, MoneyState& state) {
@@ -84,7 +86,7 @@ void readLoans(db::Connection& connection, MoneyState& state) {
                   line.money = optionalMoney(rs, "dblMoney");
                   line.preMoney = money(rs, "dblPreMoney");
                   line.repaid = money(rs, "dblReturn");
-                  if (Loan* loan = byGuid(state.loans, text(rs, "MGuid"))) loan->lines.push_back(line);
+                  if (Loan* loan = findBy(state.loans, &Loan::guid, text(rs, "MGuid"))) loan->lines.push_back(line);
                 });
 }
 
@@ -117,7 +119,7 @@ void readClaims(db::Connection& connection, MoneyState& state) {
       });
   forEachRecord(connection, "SELECT MGuid, dblMoney, dblOldMoney FROM KX_ExpenVouch_Sub ORDER BY AutoID",
                 [&](const db::Recordset& rs) {
-                  if (Claim* claim = byGuid(state.claims, text(rs, "MGuid"))) {
+                  if (Claim* claim = findBy(state.claims, &Claim::guid, text(rs, "MGuid"))) {
                     claim->items.push_back({money(rs, "dblMoney"), money(rs, "dblOldMoney")});
                   }
                 });
@@ -138,7 +140,8 @@ void readClaims(db::Connection& connection, MoneyState& state) {
                   line.payId = text(rs, "strPayID");
                   line.netOk = flag(rs, "blnNetOK");
                   line.money = optionalMoney(rs, "dblMoney");
-                  if (Claim* claim = byGuid(state.claims, text(rs, "ExpenGUID"))) claim->lines.push_back(line);
+                  if (Claim* claim = findBy(state.claims, &Claim::guid, text(rs, "ExpenGUID")))
+                    claim->lines.push_back(line);
                 });
   forEachRecord(connection,
                 "SELECT KX_ExpenLoanInfo.GUID, Expenguid, LoanSubguid, Cast(KX_ExpenLoanInfo.ts As money) AS ts, "
@@ -152,7 +155,8 @@ void readClaims(db::Connection& connection, MoneyState& state) {
                   writeOff.amount = money(rs, "dblJE");
                   const Variant used = rs.field("blnUsed").value();
                   if (!used.isNull()) writeOff.used = NullToBool(used);
-                  if (Claim* claim = byGuid(state.claims, text(rs, "Expenguid"))) claim->writeOffs.push_back(writeOff);
+                  if (Claim* claim = findBy(state.claims, &Claim::guid, text(rs, "Expenguid")))
+                    claim->writeOffs.push_back(writeOff);
                 });
 }
 
@@ -194,6 +198,19 @@ void readLedger(db::Connection& connection, MoneyState& state) {
                 });
 }
 
+// The line `guid` of any of `heads`, and the head that holds it in `owner` when asked.
+template <typename Head, typename Line>
+const Line* findLine(const std::vector<Head>& heads, std::vector<Line> Head::*lines, const std::string& guid,
+                     const Head** owner) {
+  for (const Head& head : heads) {
+    const Line* line = findBy(head.*lines, &Line::guid, guid);
+    if (line == nullptr) continue;
+    if (owner) *owner = &head;
+    return line;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 MoneyState MoneyState::read(db::Connection& connection) {
@@ -210,32 +227,6 @@ MoneyState MoneyState::read(db::Connection& connection) {
                 [&](const db::Recordset& rs) { state.bankAccounts[text(rs, "cBCode")] = text(rs, "cBAccount"); });
   return state;
 }
-
-namespace {
-
-// The item of `items` whose `key` is `value`, or null.
-template <typename Item>
-const Item* findBy(const std::vector<Item>& items, std::string Item::*key, const std::string& value) {
-  for (const Item& item : items) {
-    if (item.*key == value) return &item;
-  }
-  return nullptr;
-}
-
-// The line `guid` of any of `heads`, and the head that holds it in `owner` when asked.
-template <typename Head, typename Line>
-const Line* findLine(const std::vector<Head>& heads, std::vector<Line> Head::*lines, const std::string& guid,
-                     const Head** owner) {
-  for (const Head& head : heads) {
-    const Line* line = findBy(head.*lines, &Line::guid, guid);
-    if (line == nullptr) continue;
-    if (owner) *owner = &head;
-    return line;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 const Loan* MoneyState::loan(const std::string& guid) const { return findBy(loans, &Loan::guid, guid); }
 
