@@ -96,35 +96,6 @@ std::string voucherAmountValue(FuncCall& call, const VoucherSaveRequest& request
   return "Null";
 }
 
-// The line's columns; its amounts as checked, its home amount derived from its claimed amount.
-std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                          const VoucherLineAmounts& amounts) {
-  struct Column {
-    const char* name;
-    bool number;
-  };
-  static constexpr std::array kBefore = {
-      Column{"dtBDate", false},  Column{"intBTime", true},  Column{"dtEDate", false},    Column{"intETime", true},
-      Column{"strBZero", false}, Column{"strEZero", false}, Column{"strJTTools", false}, Column{"strIOItem", false}};
-  static constexpr std::array kBetween = {Column{"dblNumber", true}, Column{"dblStand", true}, Column{"dblPer", true}};
-  static constexpr std::array kAfter = {Column{"intAppend", true}, Column{"strMemo", false}};
-  const auto add = [&line](Assignments& columns, const auto& list) {
-    for (const Column& column : list) columns.emplace_back(column.name, lineValue(line, column.name, column.number));
-  };
-  Assignments columns{{"MGuid", db::quoteLiteral(request.guid)}};
-  add(columns, kBefore);
-  columns.emplace_back("dblVouch", voucherAmountValue(call, request, line, amounts));
-  add(columns, kBetween);
-  columns.emplace_back("dblMoney", amounts.money.toString());
-  columns.emplace_back("dblOldMoney", request.currency.homeAmount(amounts.money, request.rate).toString());
-  add(columns, kAfter);
-  for (int n = 22; n <= 37; ++n) {
-    const std::string name = "cDefine" + std::to_string(n);
-    columns.emplace_back(name, lineValue(line, name.c_str(), isNumberDefine(n)));
-  }
-  return "Insert Into KX_ExpenVouch_Sub (" + names(columns) + ") Values (" + values(columns) + ")";
-}
-
 class ClaimSaveSteps : public VoucherSaveSteps {
  public:
   explicit ClaimSaveSteps(CExpense& claim) : VoucherSaveSteps(kClaimSaveRules), claim_(claim) {}
@@ -163,9 +134,34 @@ class ClaimSaveSteps : public VoucherSaveSteps {
     checkLineStandard(call, request, line, amounts, n, warnings_);
   }
 
+  // The line's columns; its amounts as checked, its home amount derived from its claimed amount.
   std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
                             const VoucherLineAmounts& amounts) override {
-    return corvane::lineStatement(call, request, line, amounts);
+    struct Column {
+      const char* name;
+      bool number;
+    };
+    static constexpr std::array kBefore = {
+        Column{"dtBDate", false},  Column{"intBTime", true},  Column{"dtEDate", false},    Column{"intETime", true},
+        Column{"strBZero", false}, Column{"strEZero", false}, Column{"strJTTools", false}, Column{"strIOItem", false}};
+    static constexpr std::array kBetween = {Column{"dblNumber", true}, Column{"dblStand", true},
+                                            Column{"dblPer", true}};
+    static constexpr std::array kAfter = {Column{"intAppend", true}, Column{"strMemo", false}};
+    const auto add = [&line](Assignments& columns, const auto& list) {
+      for (const Column& column : list) columns.emplace_back(column.name, lineValue(line, column.name, column.number));
+    };
+    Assignments columns{{"MGuid", db::quoteLiteral(request.guid)}};
+    add(columns, kBefore);
+    columns.emplace_back("dblVouch", voucherAmountValue(call, request, line, amounts));
+    add(columns, kBetween);
+    columns.emplace_back("dblMoney", amounts.money.toString());
+    columns.emplace_back("dblOldMoney", request.currency.homeAmount(amounts.money, request.rate).toString());
+    add(columns, kAfter);
+    for (int n = 22; n <= 37; ++n) {
+      const std::string name = "cDefine" + std::to_string(n);
+      columns.emplace_back(name, lineValue(line, name.c_str(), isNumberDefine(n)));
+    }
+    return "Insert Into KX_ExpenVouch_Sub (" + names(columns) + ") Values (" + values(columns) + ")";
   }
 
   // The head's total, when the claim has lines.

@@ -65,39 +65,6 @@ void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
   }
 }
 
-// A line by its settlement style: a bill settlement carries its bill and no amount of its own.
-std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                          const VoucherLineAmounts& amounts) {
-  if (!present(line, "strBalanceID")) raiseMessage("Z7.Corvane.0249");
-  const db::Recordset style = requireRecord(call,
-                                            "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " +
-                                                db::quoteLiteral(line.attribute("strBalanceID")) + ")",
-                                            "Z7.Corvane.0250");
-  const Variant leaf = style.field("bSSEnd").value();
-  if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0251");
-  const bool billSettlement = flagSet(style.field("bSSFlag").value());
-  if (amounts.money == Currency() && !amounts.second) raiseMessage("Z7.Corvane.0252");
-  if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
-  if (given(line, "strPayBankID")) {
-    requireRecord(
-        call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(line.attribute("strPayBankID")) + ")",
-        "Z7.Corvane.0254");
-  }
-  const bool noMoney = billSettlement || !given(line, "dblMoney");
-  const bool noPreMoney = !amounts.second || *amounts.second == Currency();
-  const Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
-                            {"strBalanceID", textValue(line, "strBalanceID")},
-                            {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
-                            {"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()},
-                            {"strBillID", textValue(line, "strBillID")},
-                            {"strPayBankID", textValue(line, "strPayBankID")},
-                            {"strBankName", textValue(line, "strBankName")},
-                            {"strBankAcc", textValue(line, "strBankAcc")}};
-  const Assignments defines = defineColumns(line, 22, 37);
-  return "Insert Into KX_LoanVouch_Sub (" + names(columns) + "," + names(defines) + ") Values (" + values(columns) +
-         "," + values(defines) + ")";
-}
-
 class LoanSaveSteps : public VoucherSaveSteps {
  public:
   LoanSaveSteps() : VoucherSaveSteps(kLoanSaveRules) {}
@@ -147,9 +114,37 @@ class LoanSaveSteps : public VoucherSaveSteps {
   // The failure of a line's insert names its position counted from 0.
   std::string lineNumber(std::size_t index) const override { return std::to_string(index); }
 
+  // A line by its settlement style: a bill settlement carries its bill and no amount of its own.
   std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
                             const VoucherLineAmounts& amounts) override {
-    return corvane::lineStatement(call, request, line, amounts);
+    if (!present(line, "strBalanceID")) raiseMessage("Z7.Corvane.0249");
+    const db::Recordset style = requireRecord(call,
+                                              "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " +
+                                                  db::quoteLiteral(line.attribute("strBalanceID")) + ")",
+                                              "Z7.Corvane.0250");
+    const Variant leaf = style.field("bSSEnd").value();
+    if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0251");
+    const bool billSettlement = flagSet(style.field("bSSFlag").value());
+    if (amounts.money == Currency() && !amounts.second) raiseMessage("Z7.Corvane.0252");
+    if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
+    if (given(line, "strPayBankID")) {
+      requireRecord(
+          call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(line.attribute("strPayBankID")) + ")",
+          "Z7.Corvane.0254");
+    }
+    const bool noMoney = billSettlement || !given(line, "dblMoney");
+    const bool noPreMoney = !amounts.second || *amounts.second == Currency();
+    const Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
+                              {"strBalanceID", textValue(line, "strBalanceID")},
+                              {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
+                              {"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()},
+                              {"strBillID", textValue(line, "strBillID")},
+                              {"strPayBankID", textValue(line, "strPayBankID")},
+                              {"strBankName", textValue(line, "strBankName")},
+                              {"strBankAcc", textValue(line, "strBankAcc")}};
+    const Assignments defines = defineColumns(line, 22, 37);
+    return "Insert Into KX_LoanVouch_Sub (" + names(columns) + "," + names(defines) + ") Values (" + values(columns) +
+           "," + values(defines) + ")";
   }
 
   // The head's total and bill flag (set while no line carries an amount of its own); an
