@@ -366,6 +366,29 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
   return result;
 }
 
+std::optional<LiteralTemplate> LiteralTemplate::renamed(const Rename& rename) const {
+  LiteralTemplate result = *this;
+  const auto put = [&](std::string& text) {
+    std::optional<std::string> replaced = rename(text);
+    if (replaced) text = std::move(*replaced);
+    return replaced.has_value();
+  };
+  for (Step& step : result.steps_) {
+    step.piecesLength = 0;
+    for (std::string& piece : step.pieces) {
+      if (!put(piece)) return std::nullopt;
+      step.piecesLength += piece.size();
+    }
+    for (ResultColumn& column : step.step.columns) {
+      if (!put(column.name) || !put(column.declaration)) return std::nullopt;
+    }
+  }
+  for (ProgramVariable& variable : result.variables_) {
+    if (!put(variable.name)) return std::nullopt;
+  }
+  return result;
+}
+
 Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values) const { return render(values, true); }
 
 Program LiteralTemplate::renderWrittenIn(const std::vector<ProgramLiteral>& values) const {

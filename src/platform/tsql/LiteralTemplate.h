@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,11 @@ class LiteralTemplate {
   Program render(const std::vector<ProgramLiteral>& values) const;
   // The same with every value written in, as the translator writes a text it reads afresh.
   Program renderWrittenIn(const std::vector<ProgramLiteral>& values) const;
+
+  // The template with each text around its values, each result column's name and declaration and
+  // each variable's name passed through `rename`; nullopt when `rename` refuses one.
+  using Rename = std::function<std::optional<std::string>(const std::string&)>;
+  std::optional<LiteralTemplate> renamed(const Rename& rename) const;
 
  private:
   // Where a literal comes out: as text between apostrophes (a number written into a text

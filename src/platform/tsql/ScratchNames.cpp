@@ -90,7 +90,7 @@ ScratchText scratchTextOf(std::string_view tsql) {
     const std::string_view name = scratchNameAt(tsql, tableNameAfter(tsql, dot));
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
   }
-  std::optional<std::string> marked = names.empty() ? std::nullopt : replacedWhole(tsql, names, markers(names.size()));
+  std::optional<std::string> marked = names.empty() ? std::nullopt : markedText(tsql, names);
   if (!marked) return {tsql, {}, {}};
   return {tsql, std::move(*marked), std::move(names)};
 }
@@ -116,6 +116,16 @@ std::optional<Program> renamed(const Program& program, const std::vector<std::st
   for (ProgramVariable& variable : variables) rename(variable.name);
   if (!whole) return std::nullopt;
   return Program(std::move(steps), std::move(variables), {}, program.schemasRead());
+}
+
+std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std::vector<std::string>& from,
+                                       const std::vector<std::string>& to) {
+  return shared.renamed([&](const std::string& text) { return replacedWhole(text, from, to); });
+}
+
+std::optional<std::string> markedText(std::string_view text, const std::vector<std::string>& names) {
+  if (names.empty()) return std::string(text);
+  return replacedWhole(text, names, markers(names.size()));
 }
 
 std::string markedName(const std::string& table, const std::vector<std::string>& names) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tsql/LiteralTemplate.h"
 #include "platform/tsql/Program.h"
 
 namespace corvane::db {
@@ -38,6 +39,14 @@ ScratchText scratchTextOf(std::string_view tsql);
 // literals (which hold their own text's values).
 std::optional<Program> renamed(const Program& program, const std::vector<std::string>& from,
                                const std::vector<std::string>& to);
+
+// The same for the template of a shape (see LiteralTemplate), whose values are its texts' own.
+std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std::vector<std::string>& from,
+                                       const std::vector<std::string>& to);
+
+// `text` with each scratch name of `names` replaced by its marker, as a key writes it; nullopt
+// when a name stands in it otherwise (in another case or within a longer name).
+std::optional<std::string> markedText(std::string_view text, const std::vector<std::string>& names);
 
 // A table name as a key writes it (the marker of the scratch name it is, in any case), and back.
 std::string markedName(const std::string& table, const std::vector<std::string>& names);

@@ -65,6 +65,7 @@ class CatalogMemo {
     logsReads_ = false;
     return std::exchange(reads_, {});
   }
+  const std::vector<TsqlTableRead>& readsSoFar() const { return reads_; }
   void tableRead(const std::string& schema, const std::string& table, const TsqlTablePtr& found);
 
   // The versions the latest translated program stands on (those of the schemas it read).

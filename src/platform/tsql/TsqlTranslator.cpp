@@ -65,13 +65,12 @@ void keepEntry(Kept& entries, std::string_view key, Entry entry) {
 // The tables a translation read, as its key names them; null when not known: a program written
 // by its shape's template (see translateNew) was not read here, and the reads then fall short of
 // the schemas it stands on.
-std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::optional<std::vector<TsqlTableRead>>& reads,
+std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::vector<TsqlTableRead>& reads,
                                                              const Program& program,
                                                              const std::vector<std::string>& names) {
-  if (!reads) return nullptr;
   std::vector<TsqlTableRead> tables;
   SchemaSet covered = 0;
-  for (const TsqlTableRead& read : *reads) {
+  for (const TsqlTableRead& read : reads) {
     covered |= read.found->schemasRead;
     tables.push_back({read.schema, markedName(read.table, names), read.found});
   }
@@ -204,7 +203,7 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
   std::shared_ptr<const Program> program = known ? programOf(db, tsql, *known, text.names) : nullptr;
   if (!program) {
     if (catalog) catalog->readsBegin();
-    program = translateNew(db, tsql, versions, catalog);
+    program = translateNew(db, text, versions, catalog);
     keepProgram(text, versions, program, catalog ? std::optional(catalog->readsTaken()) : std::nullopt, known.get());
   }
   if (catalog) tellStanding(*catalog, versions, program, known.get());
@@ -247,33 +246,71 @@ void checkShared([[maybe_unused]] sqlite3* db, [[maybe_unused]] std::string_view
 
 }  // namespace
 
-std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, std::string_view tsql,
+std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, const ScratchText& text,
                                                             SchemaVersions& versions, CatalogMemo* catalog) {
-  if (auto program = programOfReadShape(db, tsql, versions)) return program;
+  const std::string_view tsql = text.text;
+  // A reader compares the text around the values byte for byte, and scratch names differ from
+  // request to request: a text of scratch names takes the lexer's road. Its statements differ
+  // from request to request too, so its values are written in, as its own text's would be.
+  const bool named = !text.names.empty();
+  if (!named) {
+    if (auto program = programOfReadShape(db, tsql, versions)) return program;
+  }
   const std::optional<LiteralShape> shape = shapeOf(tsql);
-  const std::shared_ptr<const Shape> known = shape ? knownShape(shape->key, versions) : nullptr;
-  if (known && known->shared) {
-    checkShared(db, tsql, *known->shared, shape->values);
+  const std::optional<std::string> key = shape ? markedText(shape->key, text.names) : std::nullopt;
+  const std::shared_ptr<const Shape> known = key ? knownShape(*key, versions, text.names) : nullptr;
+  if (const std::shared_ptr<const LiteralTemplate> shared = known ? templateFor(*known, text.names) : nullptr) {
+    checkShared(db, tsql, *shared, shape->values);
+    if (named) return std::make_shared<const Program>(shared->renderWrittenIn(shape->values));
     keepReader(tsql, *shape);
-    return std::make_shared<const Program>(known->shared->render(shape->values));
+    return std::make_shared<const Program>(shared->render(shape->values));
   }
   // Read afresh, under every version: the columns the connection keeps are of all of them.
   if (!SchemaVersions::readable(versions.all())) return std::make_shared<const Program>(translateTsql(db, tsql));
   Program fresh = translateTsql(db, tsql, catalog);
-  if (!shape || (known && !known->seenOnce)) return std::make_shared<const Program>(std::move(fresh));
-  // A shape is shared from its second text, so that a text met once costs one reading.
-  Shape now;
-  if (known) {
-    now.shared = templateOf(db, *shape, fresh, catalog);
-  } else {
-    now.seenOnce = true;
-  }
+  std::optional<Shape> now = key ? nextShape(db, *shape, fresh, known.get(), text.names, catalog) : std::nullopt;
+  if (!now) return std::make_shared<const Program>(std::move(fresh));
+  const std::shared_ptr<const LiteralTemplate> made = now->names == text.names ? now->shared : nullptr;
   if (std::optional<Stood> stood = versions.of(fresh.schemasRead())) {
-    now.stood = std::move(*stood);
-    keepShape(shape->key, now);
-    if (now.shared) keepReader(tsql, *shape);
+    now->stood = std::move(*stood);
+    now->tables = catalog ? tablesRead(catalog->readsSoFar(), fresh, text.names) : nullptr;
+    keepShape(*key, std::move(*now));
+    if (made && !named) keepReader(tsql, *shape);
   }
-  return std::make_shared<const Program>(now.shared ? now.shared->render(shape->values) : std::move(fresh));
+  return std::make_shared<const Program>(made && !named ? made->render(shape->values) : std::move(fresh));
+}
+
+// A shape is shared from its second text, so that a text met once costs one reading; its
+// template serves texts of other scratch names from the first such text that reads as the
+// template renamed.
+std::optional<TsqlTranslator::Shape> TsqlTranslator::nextShape(sqlite3* db, const LiteralShape& shape,
+                                                               const Program& fresh, const Shape* known,
+                                                               const std::vector<std::string>& names,
+                                                               CatalogMemo* catalog) {
+  Shape now;
+  if (known == nullptr) {
+    now.seenOnce = true;
+    now.names = names;
+  } else if (known->seenOnce) {
+    now.shared = templateOf(db, shape, fresh, catalog);
+    now.names = names;
+  } else if (known->shared) {
+    const std::optional<LiteralTemplate> other = renamed(*known->shared, known->names, names);
+    if (!other || !(other->renderWrittenIn(shape.values) == fresh)) return std::nullopt;
+    now = *known;
+    now.sharedByName = true;
+  } else {
+    return std::nullopt;  // its literals cannot be taken out
+  }
+  return now;
+}
+
+std::shared_ptr<const LiteralTemplate> TsqlTranslator::templateFor(const Shape& known,
+                                                                   const std::vector<std::string>& names) {
+  if (!known.shared || known.names == names) return known.shared;
+  if (!known.sharedByName) return nullptr;
+  std::optional<LiteralTemplate> other = renamed(*known.shared, known.names, names);
+  return other ? std::make_shared<const LiteralTemplate>(std::move(*other)) : nullptr;
 }
 
 // The latest entry kept under `key` that still stands; the entries are taken out of the lock, as
@@ -319,8 +356,11 @@ std::shared_ptr<const Program> TsqlTranslator::programOf([[maybe_unused]] sqlite
 }
 
 std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const std::string& key,
-                                                                        SchemaVersions& versions) {
-  return standingEntry(shapes_, key, [&](const Shape& shape) { return versions.stands(shape.stood); });
+                                                                        SchemaVersions& versions,
+                                                                        const std::vector<std::string>& names) {
+  return standingEntry(shapes_, key, [&](const Shape& shape) {
+    return versions.stands(shape.stood, shape.tables.get(), names, shape.names != names);
+  });
 }
 
 std::shared_ptr<const Program> TsqlTranslator::programOfReadShape(sqlite3* db, std::string_view tsql,
@@ -365,8 +405,12 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
   std::optional<Stood> stood = versions.of(program->schemasRead());
   if (!stood) return;
   std::string stands = SchemaVersions::textOf(*stood);
-  Known known{
-      std::move(*stood), std::move(stands), tablesRead(reads, *program, text.names), text.names, false, program};
+  Known known{std::move(*stood),
+              std::move(stands),
+              reads ? tablesRead(*reads, *program, text.names) : nullptr,
+              text.names,
+              false,
+              program};
   // Shared by name from the second text of the key, when the first renamed is what it reads as.
   known.sharedByName = before && renamed(*before->program, before->names, text.names) == *program;
   const std::lock_guard lock(mutex_);

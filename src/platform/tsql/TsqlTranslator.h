@@ -60,19 +60,30 @@ class TsqlTranslator {
     bool sharedByName = false;                 // serves the texts of other scratch names, renamed
     std::shared_ptr<const Program> program;
   };
-  // What is known of a shape.
+  // What is known of a shape, kept under its key with the scratch names marked.
   struct Shape {
     Stood stood;
+    std::shared_ptr<const TablesRead> tables;       // as for Known
+    std::vector<std::string> names;                 // the scratch names of the text it was read from
     bool seenOnce = false;                          // met once: a template is made the next time
     std::shared_ptr<const LiteralTemplate> shared;  // null: its literals cannot be taken out
+    bool sharedByName = false;                      // serves the texts of other scratch names, renamed
   };
 
   std::shared_ptr<const Program> translateText(sqlite3* db, std::string_view tsql, StatementCache* statements,
                                                CatalogMemo* catalog);
   // A text not seen before under these versions: from the template of its shape when one is
   // known (see LiteralTemplate), else read afresh.
-  std::shared_ptr<const Program> translateNew(sqlite3* db, std::string_view tsql, SchemaVersions& versions,
+  std::shared_ptr<const Program> translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions,
                                               CatalogMemo* catalog);
+  // What to keep of a shape whose text of the scratch names `names` reads as `fresh`, after
+  // `known` (null: none); nullopt: nothing.
+  static std::optional<Shape> nextShape(sqlite3* db, const LiteralShape& shape, const Program& fresh,
+                                        const Shape* known, const std::vector<std::string>& names,
+                                        CatalogMemo* catalog);
+  // The template of `known` for a text of the scratch names `names`; null when it serves only
+  // its own.
+  static std::shared_ptr<const LiteralTemplate> templateFor(const Shape& known, const std::vector<std::string>& names);
   // The template of a shape whose text reads as `fresh`; null when its literals take part in the
   // translation.
   static std::shared_ptr<const LiteralTemplate> templateOf(sqlite3* db, const LiteralShape& shape, const Program& fresh,
@@ -86,7 +97,8 @@ class TsqlTranslator {
   // only its own.
   static std::shared_ptr<const Program> programOf(sqlite3* db, std::string_view tsql, const Known& known,
                                                   const std::vector<std::string>& names);
-  std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions);
+  std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions,
+                                          const std::vector<std::string>& names = {});
   // The program of a text of a shape whose template stands, read by its shape's reader; null
   // when no reader knows the text or its shape's template does not stand.
   std::shared_ptr<const Program> programOfReadShape(sqlite3* db, std::string_view tsql, SchemaVersions& versions);

@@ -805,6 +805,41 @@ TEST(TsqlTranslator, AScratchTableMadeAgainWithOtherTypesIsTranslatedAgain) {
             "2005-08-03 00:00:00;2005-08-03 00:00:00;2005-8-3");
 }
 
+// A draft writes its lines with their values into a scratch table of its own. From the second
+// table on, such a text is known by its shape with the table's name marked, and the table, made by
+// the same statement as the first, is taken as it: its translation reads no table's columns.
+TEST(TsqlTranslator, ATextOfValuesSharedByScratchNameReadsNoColumns) {
+  const TsqlTestDatabase database;
+  CatalogMemo memo;
+  int columnReads = 0;
+  sqlite3_trace_v2(
+      database.db(), SQLITE_TRACE_STMT,
+      [](unsigned, void* reads, void* statement, void*) {
+        const std::string_view sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql.find("table_info") != std::string_view::npos) ++*static_cast<int*>(reads);
+        return 0;
+      },
+      &columnReads);
+  for (const char* name : {"vqtmpValues1", "vqtmpValues2", "vqtmpValues3", "vqtmpValues4", "vqtmpValues5"}) {
+    const std::string table = std::string("tempdb..") + name;
+    database.exec(("CREATE TABLE tempdb." + std::string(name) + " (v nvarchar(20), n int)").c_str());
+    const std::string insert =
+        "insert into " + table + " (v, n) values (N'draft line " + name[11] + "', " + name[11] + ")";
+    columnReads = 0;
+    const auto program = TsqlTranslator::shared().translate(database.db(), insert, nullptr, &memo);
+#ifdef NDEBUG  // a build with assertions reads each text it shares afresh, to check it
+    if (name[11] >= '2') {
+      EXPECT_EQ(columnReads, 0) << insert;
+    }
+#endif
+    EXPECT_EQ(*program, translateTsql(database.db(), insert)) << insert;
+    program->run(database.db(), RowsHandler());
+    EXPECT_EQ(database.plainRows(("select v, n from tempdb." + std::string(name)).c_str()),
+              std::string("draft line ") + name[11] + "|" + name[11]);
+    database.exec(("DROP TABLE tempdb." + std::string(name)).c_str());
+  }
+}
+
 // Each text of a draft's scratch table, translated for one table after another (the first text of
 // a key read afresh, the next ones shared with the names put in), is the text's own translation.
 TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
