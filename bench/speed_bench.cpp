@@ -33,9 +33,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -451,46 +453,134 @@ std::vector<CapturedStatement> statementsOf(const Workload& workload, const char
 // Every write of a module row takes the company database's next row version.
 constexpr const char* kRowVersion = "SELECT value FROM Corvane_RowVersion";
 
-void Floor(benchmark::State& state, const Workload& workload, const char* user) {
-  const std::vector<CapturedStatement> captured = statementsOf(workload, user);
-  // As many connections as the request used: its own, the login's, the row rights'.
-  std::array<db::Connection, 3> connections;
-  std::vector<sqlite3*> handles;
-  for (db::Connection& connection : connections) {
-    connection.open(served().connectString());
-    handles.push_back(db::sqliteHandle(connection));
-  }
-  db::Connection& bare = connections.front();
-  sqlite3* handle = handles.front();
-  PreparedStatements statements(handles, captured);
-  const std::string undoSql = workload.undo ? workload.undo(bare) : std::string();
-  const auto undo = [&] {
-    if (!undoSql.empty()) execute(handle, undoSql);
-    if (workload.leavesDraftTable) dropDraftTables(handle);
-  };
-  const bool writes = !undoSql.empty() || workload.leavesDraftTable;
-  if (workload.leavesDraftTable) dropDraftTables(handle);  // one left by the served twin
-  const std::string versionBefore = scalar(bare, kRowVersion);
-  if (const std::string failed = statements.run(); !failed.empty()) {
-    throw std::runtime_error("the bare statements fail:\n" + failed);
-  }
-  // A writing twin must write here too, not match no row of this account.
-  if (!undoSql.empty() && scalar(bare, kRowVersion) == versionBefore) {
-    throw std::runtime_error("the bare statements write nothing");
-  }
-  undo();
-  for (auto _ : state) {
-    statements.run();
-    if (!writes) continue;
-    state.PauseTiming();
+// The statements a request ran, kept prepared on connections of `account`, ready to run again and
+// to be undone: what the request costs at the least.
+class FloorReplay {
+ public:
+  FloorReplay(const Workload& workload, const char* user, Account& account)
+      : workload_(&workload),
+        captured_(statementsOf(workload, user)),
+        handles_(openHandles(account)),
+        statements_(handles_, captured_),
+        undoSql_(workload.undo ? workload.undo(connections_.front()) : std::string()) {
+    if (workload.leavesDraftTable) dropDraftTables(handles_.front());  // one left by the served twin
+    db::Connection& bare = connections_.front();
+    const std::string versionBefore = scalar(bare, kRowVersion);
+    if (const std::string failed = statements_.run(); !failed.empty()) {
+      throw std::runtime_error("the bare statements fail:\n" + failed);
+    }
+    // A writing twin must write here too, not match no row of this account.
+    if (!undoSql_.empty() && scalar(bare, kRowVersion) == versionBefore) {
+      throw std::runtime_error("the bare statements write nothing");
+    }
     undo();
+  }
+
+  void run() { statements_.run(); }
+  bool writes() const { return !undoSql_.empty() || workload_->leavesDraftTable; }
+  void undo() {
+    if (!undoSql_.empty()) execute(handles_.front(), undoSql_);
+    if (workload_->leavesDraftTable) dropDraftTables(handles_.front());
+  }
+
+  std::size_t size() const { return statements_.size(); }
+  const std::vector<CapturedStatement>& captured() const { return captured_; }
+  PreparedStatements& statements() { return statements_; }
+
+ private:
+  // As many connections as the request used: its own, the login's, the row rights'.
+  std::vector<sqlite3*> openHandles(Account& account) {
+    std::vector<sqlite3*> handles;
+    for (db::Connection& connection : connections_) {
+      connection.open(account.connectString());
+      handles.push_back(db::sqliteHandle(connection));
+    }
+    return handles;
+  }
+
+  const Workload* workload_;
+  std::vector<CapturedStatement> captured_;
+  std::array<db::Connection, 3> connections_;
+  std::vector<sqlite3*> handles_;
+  PreparedStatements statements_;
+  std::string undoSql_;
+};
+
+void Floor(benchmark::State& state, const Workload& workload, const char* user) {
+  FloorReplay floor(workload, user, served());
+  for (auto _ : state) {
+    floor.run();
+    if (!floor.writes()) continue;
+    state.PauseTiming();
+    floor.undo();
     state.ResumeTiming();
   }
-  state.SetLabel(std::to_string(statements.size()) + " statements");
+  state.SetLabel(std::to_string(floor.size()) + " statements");
   if (std::getenv("CORVANE_BENCH_SHOW_SQL") != nullptr) {
-    for (const CapturedStatement& statement : captured) std::fprintf(stderr, "%s\n", statement.expanded.c_str());
+    for (const CapturedStatement& statement : floor.captured())
+      std::fprintf(stderr, "%s\n", statement.expanded.c_str());
   }
-  if (std::getenv("CORVANE_BENCH_EACH_STATEMENT") != nullptr) statements.printEachReadingStatement(2000);
+  if (std::getenv("CORVANE_BENCH_EACH_STATEMENT") != nullptr) floor.statements().printEachReadingStatement(2000);
+}
+
+double threadProcessorMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+template <typename Work>
+double processorMicroseconds(const Work& work) {
+  const double start = threadProcessorMicroseconds();
+  work();
+  return threadProcessorMicroseconds() - start;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The request served and its floor in turns of kTurn requests each, each request timed alone on
+// the thread's processor clock, and their medians compared: as the probe kept beside the project
+// measures (100 requests served, then their statements replayed, in rounds), so that a stretch of
+// the run that a shared machine slows slows both sides alike, while each side keeps its own code
+// and data warm through its turn. Each served request is made anew, as users send them (a read
+// asks the same each time); the floor replays on the twin account, where the served requests
+// change nothing it reads or writes.
+constexpr int kTurn = 20;
+
+void Turns(benchmark::State& state, const Workload& workload, const char* user) {
+  gLocaleID = "zh-CN";
+  FloorReplay floor(workload, user, twin());
+  auto login = served().logIn(user);
+  db::Connection reader;
+  reader.open(served().connectString());
+  std::string reply = serveText(workload, login.get(), workload.request({reader, gServedRepetition++, userName(user)}));
+  check(reply);
+  const std::string read =
+      workload.read ? workload.request({reader, gServedRepetition, userName(user)}) : std::string();
+  std::vector<double> servedTimes;
+  std::vector<double> floorTimes;
+  for (auto _ : state) {
+    for (int request = 0; request < kTurn; ++request) {
+      const std::string text = workload.read ? read : workload.request({reader, gServedRepetition++, userName(user)});
+      if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
+      servedTimes.push_back(processorMicroseconds([&] { reply = serveText(workload, login.get(), text); }));
+      check(reply);
+    }
+    for (int request = 0; request < kTurn; ++request) {
+      floorTimes.push_back(processorMicroseconds([&] { floor.run(); }));
+      floor.undo();
+    }
+  }
+  const double servedMedian = median(servedTimes);
+  const double floorMedian = median(floorTimes);
+  state.counters["served_us"] = servedMedian;
+  state.counters["floor_us"] = floorMedian;
+  state.counters["ratio"] = floorMedian > 0 ? servedMedian / floorMedian : 0;
 }
 
 // CORVANE_BENCH_ITERATIONS=n repeats each request n times rather than as often as the library
@@ -500,9 +590,10 @@ void iterationsWhenAsked(benchmark::internal::Benchmark* benchmark) {
   if (iterations != nullptr && std::atol(iterations) > 0) benchmark->Iterations(std::atol(iterations));
 }
 
-#define AGAINST_THE_FLOOR(name, workload, user)                                                                      \
-  BENCHMARK_CAPTURE(Floor, name / user, workload, #user)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked); \
-  BENCHMARK_CAPTURE(Served, name / user, workload, #user)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked)
+#define AGAINST_THE_FLOOR(name, workload, user)                                                                       \
+  BENCHMARK_CAPTURE(Floor, name / user, workload, #user)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked);  \
+  BENCHMARK_CAPTURE(Served, name / user, workload, #user)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked); \
+  BENCHMARK_CAPTURE(Turns, name / user, workload, #user)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked)
 
 AGAINST_THE_FLOOR(OperationList, kList, demo);
 AGAINST_THE_FLOOR(LoanRead, kLoanRead, demo);
@@ -714,8 +805,25 @@ class RatioReporter : public RunTimesReporter {
  public:
   RatioReporter() : RunTimesReporter(Clock::Processor) {}
 
+  void ReportRuns(const std::vector<Run>& runs) override {
+    RunTimesReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      const auto ratio = run.counters.find("ratio");
+      if (name.rfind("Turns/", 0) == 0 && ratio != run.counters.end()) {
+        turns_[name.substr(6)] = {run.counters.at("served_us").value, run.counters.at("floor_us").value,
+                                  ratio->second.value};
+      }
+    }
+  }
+
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (!turns_.empty()) std::printf("\nprocessor time medians, served and floor in turns\n");
+    for (const auto& [name, turn] : turns_) {
+      std::printf("%-60s %10.1f us %10.1f us %6.2fx\n", ("served / floor    " + name).c_str(), turn.served, turn.floor,
+                  turn.ratio);
+    }
     std::printf("\nprocessor time ratios\n");
     for (const auto& [name, time] : times()) {
       if (name.rfind("Served/", 0) == 0) {
@@ -744,6 +852,13 @@ class RatioReporter : public RunTimesReporter {
     if (other <= 0) return;
     std::printf("%-60s %10.1f us %10.1f us %6.2fx\n", what.c_str(), time, other, time / other);
   }
+
+  struct Turn {
+    double served;
+    double floor;
+    double ratio;
+  };
+  std::map<std::string, Turn> turns_;
 };
 
 }  // namespace
