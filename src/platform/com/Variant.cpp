@@ -1,9 +1,9 @@
 #include "platform/com/Variant.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/com/AsciiText.h"
@@ -152,12 +152,24 @@ struct SignificantDigits {
   int exponent = 0;  // value = 0.d1d2... * 10^(exponent + 1)
 };
 
+// The fewest digits of any text that reads back to `value`: no correctly rounded text of fewer
+// does, so the search below starts there.
+int fewestDigits(double value) {
+  std::array<char, 64> buffer{};
+  const auto written =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  int digits = 0;
+  for (const char* c = buffer.data(); c != written.ptr && *c != 'e'; ++c) digits += isAsciiDigit(*c) ? 1 : 0;
+  return digits;
+}
+
 SignificantDigits shortestDigits(double value, int maxDigits) {
   std::array<char, 64> buffer{};
-  for (int precision = 1; precision <= maxDigits; ++precision) {
-    std::snprintf(buffer.data(), buffer.size(), "%.*e", precision - 1, value);
+  for (int precision = std::min(fewestDigits(value), maxDigits); precision <= maxDigits; ++precision) {
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::scientific, precision - 1);
     double readBack = 0;
-    const std::string_view text(buffer.data());
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
     std::from_chars(text.data(), text.data() + text.size(), readBack);
     if (readBack == value || precision == maxDigits) {
       const auto ePos = text.find('e');
