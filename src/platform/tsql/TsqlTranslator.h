@@ -34,7 +34,8 @@ class TsqlTranslator {
   // types). A text seen before costs the reading of those versions and a hash look-up; a text
   // that differs from one seen before only in the values of its plain literals shares its
   // translation (LiteralTemplate), and one that differs only in the names of its scratch tables
-  // shares it with those names put in (ScratchNames).
+  // shares it with those names put in (ScratchNames); one that differs in both shares its shape's
+  // template with its names put in.
   // Raises RuntimeError kDbStatement on text it cannot read. The version reads use the
   // connection's kept statements, and a text not seen before the columns the connection's
   // earlier translations read, when given. The program is to be run next: when it makes, drops
