@@ -78,6 +78,14 @@ std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::vector<T
   return std::make_shared<const std::vector<TsqlTableRead>>(std::move(tables));
 }
 
+// A program that writes the values its text carries, read as parameters from its shape's template
+// (see LiteralTemplate): its text, new values and all, is seldom met again, and its shape keeps
+// what the next one needs.
+bool writesItsValues(const Program& program) {
+  return !program.literals().empty() && std::any_of(program.steps().begin(), program.steps().end(),
+                                                    [](const ProgramStep& step) { return step.countsChanges; });
+}
+
 }  // namespace
 
 // The schema versions of a connection's databases, each read when a translation first asks for
@@ -204,7 +212,8 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
   if (!program) {
     if (catalog) catalog->readsBegin();
     program = translateNew(db, text, versions, catalog);
-    keepProgram(text, versions, program, catalog ? std::optional(catalog->readsTaken()) : std::nullopt, known.get());
+    std::optional<std::vector<TsqlTableRead>> reads = catalog ? std::optional(catalog->readsTaken()) : std::nullopt;
+    if (!writesItsValues(*program)) keepProgram(text, versions, program, reads, known.get());
   }
   if (catalog) tellStanding(*catalog, versions, program, known.get());
   return program;
