@@ -7,7 +7,8 @@
 // they are for every later request) run by a program that keeps them prepared: each prepared once,
 // its values bound again and stepped to its end on one connection, reading every value. Writing
 // twins commit as the request does; between repetitions, outside the measured time, their change
-// is undone so that each repeats the same work. The requests: the operation-type list, a loan
+// is undone so that each repeats the same work. Each side is timed alone (`Served/`, `Floor/`), and
+// both in turns with their medians compared (`Turns/`). The requests: the operation-type list, a loan
 // read (head and lines), four navigation steps, an operation-type edit, a new loan and a new claim
 // saved, a page of the loans awaiting approval, a page of the ledger list (over a ledger of 3,000
 // ledger vouchers of 7,500 lines) and a draft ledger voucher of an approved loan.
