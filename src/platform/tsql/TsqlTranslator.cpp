@@ -78,12 +78,9 @@ std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::vector<T
   return std::make_shared<const std::vector<TsqlTableRead>>(std::move(tables));
 }
 
-// A program that writes the values its text carries, read as parameters from its shape's template
-// (see LiteralTemplate): its text, new values and all, is seldom met again, and its shape keeps
-// what the next one needs.
-bool writesItsValues(const Program& program) {
-  return !program.literals().empty() && std::any_of(program.steps().begin(), program.steps().end(),
-                                                    [](const ProgramStep& step) { return step.countsChanges; });
+bool writes(const Program& program) {
+  return std::any_of(program.steps().begin(), program.steps().end(),
+                     [](const ProgramStep& step) { return step.countsChanges; });
 }
 
 }  // namespace
@@ -211,9 +208,12 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
   std::shared_ptr<const Program> program = known ? programOf(db, tsql, *known, text.names) : nullptr;
   if (!program) {
     if (catalog) catalog->readsBegin();
-    program = translateNew(db, text, versions, catalog);
+    NewProgram made = translateNew(db, text, versions, catalog);
+    program = std::move(made.program);
     std::optional<std::vector<TsqlTableRead>> reads = catalog ? std::optional(catalog->readsTaken()) : std::nullopt;
-    if (!writesItsValues(*program)) keepProgram(text, versions, program, reads, known.get());
+    // A write written from its shape's template carries values of its own: its text is seldom met
+    // again, and its shape keeps what the next one needs.
+    if (!(made.fromShape && writes(*program))) keepProgram(text, versions, program, reads, known.get());
   }
   if (catalog) tellStanding(*catalog, versions, program, known.get());
   return program;
@@ -255,30 +255,30 @@ void checkShared([[maybe_unused]] sqlite3* db, [[maybe_unused]] std::string_view
 
 }  // namespace
 
-std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, const ScratchText& text,
-                                                            SchemaVersions& versions, CatalogMemo* catalog) {
+TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions,
+                                                        CatalogMemo* catalog) {
   const std::string_view tsql = text.text;
   // A reader compares the text around the values byte for byte, and scratch names differ from
   // request to request: a text of scratch names takes the lexer's road. Its statements differ
   // from request to request too, so its values are written in, as its own text's would be.
   const bool named = !text.names.empty();
   if (!named) {
-    if (auto program = programOfReadShape(db, tsql, versions)) return program;
+    if (auto program = programOfReadShape(db, tsql, versions)) return {std::move(program), true};
   }
   const std::optional<LiteralShape> shape = shapeOf(tsql);
   const std::optional<std::string> key = shape ? markedText(shape->key, text.names) : std::nullopt;
   const std::shared_ptr<const Shape> known = key ? knownShape(*key, versions, text.names) : nullptr;
   if (const std::shared_ptr<const LiteralTemplate> shared = known ? templateFor(*known, text.names) : nullptr) {
     checkShared(db, tsql, *shared, shape->values);
-    if (named) return std::make_shared<const Program>(shared->renderWrittenIn(shape->values));
+    if (named) return {std::make_shared<const Program>(shared->renderWrittenIn(shape->values)), true};
     keepReader(tsql, *shape);
-    return std::make_shared<const Program>(shared->render(shape->values));
+    return {std::make_shared<const Program>(shared->render(shape->values)), true};
   }
   // Read afresh, under every version: the columns the connection keeps are of all of them.
-  if (!SchemaVersions::readable(versions.all())) return std::make_shared<const Program>(translateTsql(db, tsql));
+  if (!SchemaVersions::readable(versions.all())) return {std::make_shared<const Program>(translateTsql(db, tsql))};
   Program fresh = translateTsql(db, tsql, catalog);
   std::optional<Shape> now = key ? nextShape(db, *shape, fresh, known.get(), text.names, catalog) : std::nullopt;
-  if (!now) return std::make_shared<const Program>(std::move(fresh));
+  if (!now) return {std::make_shared<const Program>(std::move(fresh))};
   const std::shared_ptr<const LiteralTemplate> made = now->names == text.names ? now->shared : nullptr;
   if (std::optional<Stood> stood = versions.of(fresh.schemasRead())) {
     now->stood = std::move(*stood);
@@ -286,7 +286,8 @@ std::shared_ptr<const Program> TsqlTranslator::translateNew(sqlite3* db, const S
     keepShape(*key, std::move(*now));
     if (made && !named) keepReader(tsql, *shape);
   }
-  return std::make_shared<const Program>(made && !named ? made->render(shape->values) : std::move(fresh));
+  if (made && !named) return {std::make_shared<const Program>(made->render(shape->values)), true};
+  return {std::make_shared<const Program>(std::move(fresh))};
 }
 
 // A shape is shared from its second text, so that a text met once costs one reading; its

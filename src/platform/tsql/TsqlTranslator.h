@@ -75,8 +75,11 @@ class TsqlTranslator {
                                                CatalogMemo* catalog);
   // A text not seen before under these versions: from the template of its shape when one is
   // known (see LiteralTemplate), else read afresh.
-  std::shared_ptr<const Program> translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions,
-                                              CatalogMemo* catalog);
+  struct NewProgram {
+    std::shared_ptr<const Program> program;
+    bool fromShape = false;  // written from its shape's template
+  };
+  NewProgram translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions, CatalogMemo* catalog);
   // What to keep of a shape whose text of the scratch names `names` reads as `fresh`, after
   // `known` (null: none); nullopt: nothing.
   static std::optional<Shape> nextShape(sqlite3* db, const LiteralShape& shape, const Program& fresh,
