@@ -384,20 +384,54 @@ long gServedRepetition = 2;
 
 // ---- against the floor
 
-// Serves `workload` once an iteration as `user` does, the first time before the timed loop. A read
-// asks the same each time and is served back to back: pausing the timer costs about a
-// microsecond inside the measured time, which the floor's reads do not pay either; each reply
-// must come out as long as the first (a failure would not), and the last is read through. Any
-// other request is made anew for each repetition, its reply checked, outside the timed part.
-void serveEachIteration(benchmark::State& state, const Workload& workload, LoginContext* login, db::Connection& reader,
-                        long& repetition, const char* user) {
-  std::string reply = serveText(workload, login, workload.request({reader, repetition++, userName(user)}));
-  if (workload.read) {
-    check(reply);
-    const std::string text = workload.request({reader, repetition, userName(user)});
-    const std::size_t length = reply.size();
+// The requests of `workload` as `user` sends them to `account`, through one login for the run,
+// counted in `repetition`: the first served before anything is measured, its reply checked; then a
+// read asks the same each time, and any other request is made anew for each repetition (a draft's
+// tables left by the last dropped).
+class ServedRequests {
+ public:
+  ServedRequests(const Workload& workload, const char* user, Account& account, long& repetition)
+      : workload_(&workload), user_(userName(user)), login_(account.logIn(user)), repetition_(&repetition) {
+    gLocaleID = "zh-CN";
+    reader_.open(account.connectString());
+  }
+
+  const std::string& serveFirst() {
+    reply_ = serve(workload_->request({reader_, (*repetition_)++, user_}));
+    check(reply_);
+    if (workload_->read) read_ = workload_->request({reader_, *repetition_, user_});
+    return reply_;
+  }
+  // The text of the next request, made outside the measured time.
+  std::string next() {
+    if (workload_->read) return read_;
+    if (workload_->leavesDraftTable) dropDraftTables(db::sqliteHandle(reader_));
+    return workload_->request({reader_, (*repetition_)++, user_});
+  }
+  std::string serve(const std::string& text) { return serveText(*workload_, login_.get(), text); }
+  db::Connection& reader() { return reader_; }
+
+ private:
+  const Workload* workload_;
+  std::string user_;
+  std::unique_ptr<EmbeddedLoginContext> login_;
+  long* repetition_;
+  db::Connection reader_;
+  std::string reply_;  // the first
+  std::string read_;   // a read's text
+};
+
+// Serves the requests once an iteration. A read is served back to back: pausing the timer costs
+// about a microsecond inside the measured time, which the floor's reads do not pay either; each
+// reply must come out as long as the first (a failure would not), and the last is read through.
+// Any other request is made and its reply checked outside the timed part.
+void serveEachIteration(benchmark::State& state, ServedRequests& requests, bool read) {
+  std::string reply = requests.serveFirst();
+  const std::size_t length = reply.size();
+  if (read) {
+    const std::string text = requests.next();
     for (auto _ : state) {
-      reply = serveText(workload, login, text);
+      reply = requests.serve(text);
       if (reply.size() != length) {
         state.SkipWithError("a reply differs from the first");
         break;
@@ -407,21 +441,17 @@ void serveEachIteration(benchmark::State& state, const Workload& workload, Login
     for (auto _ : state) {
       state.PauseTiming();
       check(reply);
-      const std::string text = workload.request({reader, repetition++, userName(user)});
-      if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
+      const std::string text = requests.next();
       state.ResumeTiming();
-      reply = serveText(workload, login, text);
+      reply = requests.serve(text);
     }
   }
   check(reply);
 }
 
 void Served(benchmark::State& state, const Workload& workload, const char* user) {
-  gLocaleID = "zh-CN";
-  auto login = served().logIn(user);
-  db::Connection reader;
-  reader.open(served().connectString());
-  serveEachIteration(state, workload, login.get(), reader, gServedRepetition, user);
+  ServedRequests requests(workload, user, served(), gServedRepetition);
+  serveEachIteration(state, requests, workload.read);
 }
 
 // The statements one request runs as every request after a login's first runs them (its
@@ -554,22 +584,16 @@ double median(std::vector<double> values) {
 constexpr int kTurn = 20;
 
 void Turns(benchmark::State& state, const Workload& workload, const char* user) {
-  gLocaleID = "zh-CN";
   FloorReplay floor(workload, user, twin());
-  auto login = served().logIn(user);
-  db::Connection reader;
-  reader.open(served().connectString());
-  std::string reply = serveText(workload, login.get(), workload.request({reader, gServedRepetition++, userName(user)}));
-  check(reply);
-  const std::string read =
-      workload.read ? workload.request({reader, gServedRepetition, userName(user)}) : std::string();
+  ServedRequests requests(workload, user, served(), gServedRepetition);
+  requests.serveFirst();
   std::vector<double> servedTimes;
   std::vector<double> floorTimes;
   for (auto _ : state) {
     for (int request = 0; request < kTurn; ++request) {
-      const std::string text = workload.read ? read : workload.request({reader, gServedRepetition++, userName(user)});
-      if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(reader));
-      servedTimes.push_back(processorMicroseconds([&] { reply = serveText(workload, login.get(), text); }));
+      const std::string text = requests.next();
+      std::string reply;
+      servedTimes.push_back(processorMicroseconds([&] { reply = requests.serve(text); }));
       check(reply);
     }
     for (int request = 0; request < kTurn; ++request) {
@@ -674,14 +698,11 @@ Account& accountAtScale(long vouchers) {
 std::map<std::tuple<const Workload*, long, std::string>, long> gScaleRepetitions;
 
 void AtScale(benchmark::State& state, const Workload& workload, const char* user = "demo") {
-  gLocaleID = "zh-CN";
-  Account& account = accountAtScale(state.range(0));
-  auto login = account.logIn(user);
-  db::Connection reader;
-  reader.open(account.connectString());
-  state.SetLabel(scalar(reader, "SELECT count(*) FROM KX_LoanVouch") + " loans, " +
-                 scalar(reader, "SELECT count(*) FROM KX_ExpenVouch") + " claims in all");
-  serveEachIteration(state, workload, login.get(), reader, gScaleRepetitions[{&workload, state.range(0), user}], user);
+  ServedRequests requests(workload, user, accountAtScale(state.range(0)),
+                          gScaleRepetitions[{&workload, state.range(0), user}]);
+  state.SetLabel(scalar(requests.reader(), "SELECT count(*) FROM KX_LoanVouch") + " loans, " +
+                 scalar(requests.reader(), "SELECT count(*) FROM KX_ExpenVouch") + " claims in all");
+  serveEachIteration(state, requests, workload.read);
 }
 void atScaleBoth(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgName("vouchers")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Apply(iterationsWhenAsked);
