@@ -208,12 +208,12 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
   std::shared_ptr<const Program> program = known ? programOf(db, tsql, *known, text.names) : nullptr;
   if (!program) {
     if (catalog) catalog->readsBegin();
-    NewProgram made = translateNew(db, text, versions, catalog);
-    program = std::move(made.program);
+    NewProgram translated = translateNew(db, text, versions, catalog);
+    program = std::move(translated.program);
     std::optional<std::vector<TsqlTableRead>> reads = catalog ? std::optional(catalog->readsTaken()) : std::nullopt;
     // A write written from its shape's template carries values of its own: its text is seldom met
     // again, and its shape keeps what the next one needs.
-    if (!(made.fromShape && writes(*program))) keepProgram(text, versions, program, reads, known.get());
+    if (!(translated.fromShape && writes(*program))) keepProgram(text, versions, program, reads, known.get());
   }
   if (catalog) tellStanding(*catalog, versions, program, known.get());
   return program;
@@ -279,14 +279,15 @@ TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const Scrat
   Program fresh = translateTsql(db, tsql, catalog);
   std::optional<Shape> now = key ? nextShape(db, *shape, fresh, known.get(), text.names, catalog) : std::nullopt;
   if (!now) return {std::make_shared<const Program>(std::move(fresh))};
-  const std::shared_ptr<const LiteralTemplate> made = now->names == text.names ? now->shared : nullptr;
+  // A template just made from this text serves it, values as parameters, unless it names scratch tables.
+  const std::shared_ptr<const LiteralTemplate> made = !named && now->names == text.names ? now->shared : nullptr;
   if (std::optional<Stood> stood = versions.of(fresh.schemasRead())) {
     now->stood = std::move(*stood);
     now->tables = catalog ? tablesRead(catalog->readsSoFar(), fresh, text.names) : nullptr;
     keepShape(*key, std::move(*now));
-    if (made && !named) keepReader(tsql, *shape);
+    if (made) keepReader(tsql, *shape);
   }
-  if (made && !named) return {std::make_shared<const Program>(made->render(shape->values)), true};
+  if (made) return {std::make_shared<const Program>(made->render(shape->values)), true};
   return {std::make_shared<const Program>(std::move(fresh))};
 }
 
