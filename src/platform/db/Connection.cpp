@@ -14,6 +14,7 @@
 #include "platform/db/ConnectionHandle.h"
 #include "platform/db/DbFaultHook.h"
 #include "platform/db/ScratchTables.h"
+#include "platform/db/WalRoomVfs.h"
 #include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/SqliteErrors.h"
 #include "platform/tsql/SqliteStatement.h"
@@ -204,7 +205,8 @@ void Connection::open(std::string_view connectionString) {
   for (const std::filesystem::path& file : {files.company(), files.system(), files.tempdb()}) requireFile(file);
 
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(files.company().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(files.company().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, walRoomVfsName());
   OwnedHandle handle(raw);
   if (rc != SQLITE_OK) {
     throw RuntimeError(errnum::kDbUnspecified, "Cannot open the account database '" + files.company().string() +
