@@ -55,12 +55,12 @@ const std::span<const FuncEntry<CQuery>> CQuery::kFuncs{kFuncTable};
 
 bool CQuery::ListLoanData(FuncCall& call) {
   return serveList(call, "ListLoanData", "Z7.Corvane.0324",
-                   [&] { return approvalListQuery(VoucherKind::Loan, call.login, call.connection, call.func); });
+                   [&] { return approvalListQuery(ApprovalListKind::Loan, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListRepayData(FuncCall& call) {
   return serveList(call, "ListRepayData", "Z7.Corvane.0325",
-                   [&] { return approvalListQuery(VoucherKind::Claim, call.login, call.connection, call.func); });
+                   [&] { return approvalListQuery(ApprovalListKind::Claim, call.login, call.connection, call.func); });
 }
 
 bool CQuery::ListPZData(FuncCall& call) {

@@ -74,10 +74,10 @@ struct ApprovalListShape {
   bool hasDueDate;  // loans: the due date column, and "*" after an opening-balance loan's number
 };
 
-const ApprovalListShape& shapeOf(VoucherKind kind) {
+const ApprovalListShape& shapeOf(ApprovalListKind kind) {
   static const ApprovalListShape kLoans{"kx_loanvouch", "45", true};
   static const ApprovalListShape kClaims{"kx_expenvouch", "46,47", false};
-  return kind == VoucherKind::Loan ? kLoans : kClaims;
+  return kind == ApprovalListKind::Loan ? kLoans : kClaims;
 }
 
 std::string approvalSelect(const ApprovalListShape& shape) {
@@ -316,7 +316,8 @@ std::string excluded(PostableKinds kinds, const std::string& lineCondition) {
 
 }  // namespace
 
-PagedQuery approvalListQuery(VoucherKind kind, LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& ologin, db::Connection& connection,
+                             const XmlNode& func) {
   const ApprovalListShape& shape = shapeOf(kind);
   const std::string t = shape.table;
   const std::string heads = GetAuthSource(ologin, t, true);

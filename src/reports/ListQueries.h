@@ -15,14 +15,15 @@ namespace db {
 class Connection;
 }
 
-enum class VoucherKind { Loan, Claim };
+enum class ApprovalListKind { Loan, Claim };
 
 // "listloandata" (loans) and "listrepaydata" (income and expense claims): the vouchers to
 // approve, filtered by the request's `auditcond`: 0 submitted and not approved, 1 approved by
 // the user, other values every submitted voucher; the flow's refusals are left out. The user is
 // the logged-in one; an administrator may name another with `Auditor`. A non-numeric
 // `auditcondition` raises RuntimeError 13.
-PagedQuery approvalListQuery(VoucherKind kind, LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& ologin, db::Connection& connection,
+                             const XmlNode& func);
 
 // "loanalertdata" of the reports: every loan of the user's rights that the condition rows select,
 // with its outstanding amount (`dbllack`), paged by AutoID.
