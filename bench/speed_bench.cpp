@@ -56,6 +56,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHandle.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/tsql/SqlFunctions.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/CMakePZ.h"
 #include "reports/CQuery.h"
@@ -484,24 +485,49 @@ std::vector<CapturedStatement> statementsOf(const Workload& workload, const char
 // Every write of a module row takes the company database's next row version.
 constexpr const char* kRowVersion = "SELECT value FROM Corvane_RowVersion";
 
-// The statements a request ran, kept prepared on connections of `account`, ready to run again and
-// to be undone: what the request costs at the least.
+struct SqliteCloser {
+  void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+};
+using BareConnection = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// A connection to `account` as a program on bare SQLite makes it: the three files attached as the
+// server attaches them, logging ahead with the same syncs, with the same SQL functions, through
+// SQLite's own file layer (the server's gives each log room ahead of its frames).
+BareConnection openBare(const Account& account) {
+  const std::string folder = account.folder();
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2((folder + "/company.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  BareConnection handle(raw);
+  if (rc != SQLITE_OK) throw std::runtime_error("cannot open the account " + folder);
+  sqlite3_busy_timeout(raw, 60000);
+  execute(raw, "ATTACH DATABASE '" + folder + "/system.db' AS vqsystem; ATTACH DATABASE '" + folder +
+                   "/tempdb.db' AS tempdb; PRAGMA main.journal_mode=WAL; PRAGMA vqsystem.journal_mode=WAL; "
+                   "PRAGMA tempdb.journal_mode=WAL; PRAGMA vqsystem.synchronous=NORMAL; "
+                   "PRAGMA tempdb.synchronous=NORMAL; PRAGMA foreign_keys=OFF");
+  db::registerTsqlFunctions(raw);
+  return handle;
+}
+
+// The statements a request ran, kept prepared on bare connections to `account`, ready to run again
+// and to be undone: what the request costs at the least.
 class FloorReplay {
  public:
   FloorReplay(const Workload& workload, const char* user, Account& account)
       : workload_(&workload),
         captured_(statementsOf(workload, user)),
-        handles_(openHandles(account)),
+        bare_{openBare(account), openBare(account), openBare(account)},
+        handles_{bare_[0].get(), bare_[1].get(), bare_[2].get()},
         statements_(handles_, captured_),
-        undoSql_(workload.undo ? workload.undo(connections_.front()) : std::string()) {
+        reader_(std::make_unique<db::Connection>()) {
+    reader_->open(account.connectString());
+    if (workload.undo) undoSql_ = workload.undo(*reader_);
     if (workload.leavesDraftTable) dropDraftTables(handles_.front());  // one left by the served twin
-    db::Connection& bare = connections_.front();
-    const std::string versionBefore = scalar(bare, kRowVersion);
+    const std::string versionBefore = scalar(handles_.front(), kRowVersion);
     if (const std::string failed = statements_.run(); !failed.empty()) {
       throw std::runtime_error("the bare statements fail:\n" + failed);
     }
     // A writing twin must write here too, not match no row of this account.
-    if (!undoSql_.empty() && scalar(bare, kRowVersion) == versionBefore) {
+    if (!undoSql_.empty() && scalar(handles_.front(), kRowVersion) == versionBefore) {
       throw std::runtime_error("the bare statements write nothing");
     }
     undo();
@@ -519,21 +545,13 @@ class FloorReplay {
   PreparedStatements& statements() { return statements_; }
 
  private:
-  // As many connections as the request used: its own, the login's, the row rights'.
-  std::vector<sqlite3*> openHandles(Account& account) {
-    std::vector<sqlite3*> handles;
-    for (db::Connection& connection : connections_) {
-      connection.open(account.connectString());
-      handles.push_back(db::sqliteHandle(connection));
-    }
-    return handles;
-  }
-
   const Workload* workload_;
   std::vector<CapturedStatement> captured_;
-  std::array<db::Connection, 3> connections_;
+  // As many connections as the request used: its own, the login's, the row rights'.
+  std::array<BareConnection, 3> bare_;
   std::vector<sqlite3*> handles_;
   PreparedStatements statements_;
+  std::unique_ptr<db::Connection> reader_;  // for the undo's values
   std::string undoSql_;
 };
 
