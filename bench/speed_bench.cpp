@@ -496,7 +496,8 @@ using BareConnection = std::unique_ptr<sqlite3, SqliteCloser>;
 BareConnection openBare(const Account& account) {
   const std::string folder = account.folder();
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2((folder + "/company.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  const int rc =
+      sqlite3_open_v2((folder + "/company.db").c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   BareConnection handle(raw);
   if (rc != SQLITE_OK) throw std::runtime_error("cannot open the account " + folder);
   sqlite3_busy_timeout(raw, 60000);
@@ -517,10 +518,9 @@ class FloorReplay {
         captured_(statementsOf(workload, user)),
         bare_{openBare(account), openBare(account), openBare(account)},
         handles_{bare_[0].get(), bare_[1].get(), bare_[2].get()},
-        statements_(handles_, captured_),
-        reader_(std::make_unique<db::Connection>()) {
-    reader_->open(account.connectString());
-    if (workload.undo) undoSql_ = workload.undo(*reader_);
+        statements_(handles_, captured_) {
+    reader_.open(account.connectString());
+    if (workload.undo) undoSql_ = workload.undo(reader_);
     if (workload.leavesDraftTable) dropDraftTables(handles_.front());  // one left by the served twin
     const std::string versionBefore = scalar(handles_.front(), kRowVersion);
     if (const std::string failed = statements_.run(); !failed.empty()) {
@@ -551,7 +551,7 @@ class FloorReplay {
   std::array<BareConnection, 3> bare_;
   std::vector<sqlite3*> handles_;
   PreparedStatements statements_;
-  std::unique_ptr<db::Connection> reader_;  // for the undo's values
+  db::Connection reader_;  // for the undo's values
   std::string undoSql_;
 };
 
