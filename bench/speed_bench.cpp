@@ -397,11 +397,11 @@ class ServedRequests {
     reader_.open(account.connectString());
   }
 
-  const std::string& serveFirst() {
-    reply_ = serve(workload_->request({reader_, (*repetition_)++, user_}));
-    check(reply_);
+  std::string serveFirst() {
+    std::string reply = serve(workload_->request({reader_, (*repetition_)++, user_}));
+    check(reply);
     if (workload_->read) read_ = workload_->request({reader_, *repetition_, user_});
-    return reply_;
+    return reply;
   }
   // The text of the next request, made outside the measured time.
   std::string next() {
@@ -418,8 +418,7 @@ class ServedRequests {
   std::unique_ptr<EmbeddedLoginContext> login_;
   long* repetition_;
   db::Connection reader_;
-  std::string reply_;  // the first
-  std::string read_;   // a read's text
+  std::string read_;  // a read's text
 };
 
 // Serves the requests once an iteration. A read is served back to back: pausing the timer costs
@@ -849,10 +848,9 @@ class RatioReporter : public RunTimesReporter {
     RunTimesReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const std::string name = run.benchmark_name();
-      const auto ratio = run.counters.find("ratio");
-      if (name.rfind("Turns/", 0) == 0 && ratio != run.counters.end()) {
-        turns_[name.substr(6)] = {run.counters.at("served_us").value, run.counters.at("floor_us").value,
-                                  ratio->second.value};
+      const auto served = run.counters.find("served_us");
+      if (name.rfind("Turns/", 0) == 0 && served != run.counters.end()) {
+        turns_[name.substr(6)] = {served->second.value, run.counters.at("floor_us").value};
       }
     }
   }
@@ -860,10 +858,7 @@ class RatioReporter : public RunTimesReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (!turns_.empty()) std::printf("\nprocessor time medians, served and floor in turns\n");
-    for (const auto& [name, turn] : turns_) {
-      std::printf("%-60s %10.1f us %10.1f us %6.2fx\n", ("served / floor    " + name).c_str(), turn.served, turn.floor,
-                  turn.ratio);
-    }
+    for (const auto& [name, turn] : turns_) printLine("served / floor    " + name, turn.served, turn.floor);
     std::printf("\nprocessor time ratios\n");
     for (const auto& [name, time] : times()) {
       if (name.rfind("Served/", 0) == 0) {
@@ -888,7 +883,9 @@ class RatioReporter : public RunTimesReporter {
 
  private:
   void printRatio(const std::string& what, double time, const std::string& against) const {
-    const double other = timeOf(against);
+    printLine(what, time, timeOf(against));
+  }
+  static void printLine(const std::string& what, double time, double other) {
     if (other <= 0) return;
     std::printf("%-60s %10.1f us %10.1f us %6.2fx\n", what.c_str(), time, other, time / other);
   }
@@ -896,7 +893,6 @@ class RatioReporter : public RunTimesReporter {
   struct Turn {
     double served;
     double floor;
-    double ratio;
   };
   std::map<std::string, Turn> turns_;
 };

@@ -32,12 +32,11 @@ bool flag(const db::Recordset& rs, const char* column) { return NullToBool(rs.fi
 
 // The item of `items` whose `key` is `value`, or null (const as `items` is).
 template <typename Items, typename Item>
-auto* findBy(Items& items, std::string Item::*key, const std::string& value) {
-  decltype(&*items.begin()) found = nullptr;
+auto findBy(Items& items, std::string Item::*key, const std::string& value) -> decltype(&*items.begin()) {
   for (auto& item : items) {
     if (item.*key == value) return &item;
   }
-  return found;
+  return nullptr;
 }
 
 void readLoans(db::Connection& connection, MoneyState& state) {
