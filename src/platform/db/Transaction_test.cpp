@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "platform/com/RuntimeError.h"
+#include "platform/db/WalRoomVfs.h"
 #include "support/ConnectionTestAccount.h"
 
 namespace corvane::db {
@@ -122,11 +123,11 @@ TEST_F(TransactionTest, ASavepointKeepsItsWorkWhenReleasedAndUndoesItOtherwiseWh
 }
 
 // The files SQLite opens for savepoints to keep the former content of the pages they change, counted
-// while a scope lives: a default VFS of its own counts them, then opens them as SQLite's did.
+// while a scope lives: a file layer of its own, found first under the name connections open
+// theirs by, counts them, then opens them through the layer it stands in front of.
 class SavepointFiles {
  public:
-  SavepointFiles() : underlying_(sqlite3_vfs_find(nullptr)), counting_(*underlying_) {
-    counting_.zName = "savepoint-files";
+  SavepointFiles() : underlying_(sqlite3_vfs_find(walRoomVfsName())), counting_(*underlying_) {
     counting_.pAppData = this;
     counting_.xOpen = open;
     sqlite3_vfs_register(&counting_, 1);

@@ -18,7 +18,8 @@ namespace corvane::db {
 // The size of the room a log is given each time its frames reach its end.
 inline constexpr std::int64_t kWalRoomChunk = 1 << 20;
 
-// The name to open a connection with (registered on the first call; not the default layer).
+// The name to open a connection with: registered on the first call, over the layer that is the
+// default then, without becoming the default itself.
 const char* walRoomVfsName();
 
 }  // namespace corvane::db
