@@ -1,14 +1,17 @@
 #include "request/TempTables.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <string_view>
+#include <system_error>
 
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -22,10 +25,11 @@ namespace {
 
 using GuidBytes = std::array<unsigned char, 16>;
 
+// The bytes come from the system in one call. (A std::random_device asks the processor what it
+// offers when it is made, a trap to the hypervisor on a virtual machine that costs some 20 us.)
 GuidBytes newRandomGuid() {
-  std::random_device source;
   GuidBytes bytes{};
-  for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(source() & 0xFF);
+  if (getentropy(bytes.data(), bytes.size()) != 0) throw std::system_error(errno, std::generic_category());
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant 1
   return bytes;
