@@ -19,7 +19,7 @@ StatementCache& statementCache(Connection& connection);
 // authorizer may run under a guard (see ClientQueryGuard).
 StatementCache& guardedStatementCache(Connection& connection);
 
-// The columns the connection's translations have read.
+// The columns the connection's translations have read, and what it knows of its schemas.
 CatalogMemo& catalogMemo(Connection& connection);
 
 // The count of the connection's living client-query guards (see ClientQueryGuard).

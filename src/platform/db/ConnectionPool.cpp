@@ -10,6 +10,7 @@
 #include "platform/db/ConnectionHandle.h"
 #include "platform/db/DbFaultHook.h"
 #include "platform/tsql/StatementCache.h"
+#include "platform/tsql/TsqlCatalog.h"
 
 namespace corvane::db {
 
@@ -29,8 +30,10 @@ std::optional<AccountIdentity::File> fileIdentity(const std::string& file) {
 }
 
 // True when the connection holds temp objects of its own: they would be visible to the next
-// request, which must see only the shared tempdb.
+// request, which must see only the shared tempdb. Its temp schema is read only when the catalog
+// cannot tell that it is still empty.
 bool holdsOwnTempObjects(Connection& connection) {
+  if (catalogMemo(connection).holdsNoTempObjects(sqliteHandle(connection))) return false;
   const StatementLease statement = StatementCache::lease(&statementCache(connection), sqliteHandle(connection),
                                                          "SELECT 1 FROM temp.sqlite_master LIMIT 1");
   return sqlite3_step(statement.get()) != SQLITE_DONE;

@@ -28,6 +28,15 @@ std::string scalar(Connection& connection, const std::string& sql) {
   return CStr(rs.field(0).value());
 }
 
+// Read past the translator, which knows no temp schema.
+int tempObjectCount(Connection& connection) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(sqliteHandle(connection), "SELECT Count(*) FROM temp.sqlite_master", -1, &statement, nullptr);
+  const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  return count;
+}
+
 class ConnectionPoolTest : public ::testing::Test {
  protected:
   // Deletes the account's folder and makes it again at the same path, its Item named 'remade'.
@@ -145,18 +154,36 @@ TEST_F(ConnectionPoolTest, AConnectionComesBackWithoutTransactionAndWithDefaultT
   EXPECT_EQ(scalar(*lease, "SELECT strName FROM Item"), "one");
 }
 
+// Whether or not a query read the temp schema's version first (which lets an untouched temp
+// schema go without being read again), a connection comes back for reuse only without temp
+// objects of its own.
 TEST_F(ConnectionPoolTest, AConnectionWithTempObjectsOfItsOwnIsClosedNotReused) {
-  {
-    PooledConnection lease = pool.acquire(account.connectionString());
-    sqlite3_exec(sqliteHandle(*lease), "CREATE TEMP TABLE mine (x int)", nullptr, nullptr, nullptr);
+  struct Case {
+    const char* sql;
+    bool reused;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"CREATE TEMP TABLE mine (x int)", false},
+      {"CREATE TEMP VIEW mine AS SELECT 1", false},
+      {"CREATE TEMP TABLE mine (x int); DROP TABLE mine", true},
+      {"BEGIN; CREATE TEMP TABLE mine (x int)", true},  // rolled back as it comes back
+  };
+  for (const bool queriedFirst : {false, true}) {
+    for (const Case& c : cases) {
+      pool.clear();
+      {
+        PooledConnection lease = pool.acquire(account.connectionString());
+        if (queriedFirst) {
+          EXPECT_EQ(scalar(*lease, "SELECT strName FROM Item"), "one");
+        }
+        ASSERT_EQ(sqlite3_exec(sqliteHandle(*lease), c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.sql;
+      }
+      EXPECT_EQ(pool.idleCount(), c.reused ? 1u : 0u) << c.sql << " queried first: " << queriedFirst;
+      PooledConnection lease = pool.acquire(account.connectionString());
+      EXPECT_EQ(tempObjectCount(*lease), 0) << c.sql;
+    }
   }
-  EXPECT_EQ(pool.idleCount(), 0u);
-  PooledConnection lease = pool.acquire(account.connectionString());
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(sqliteHandle(*lease), "SELECT Count(*) FROM temp.sqlite_master", -1, &statement, nullptr);
-  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(statement, 0), 0);
-  sqlite3_finalize(statement);
 }
 
 TEST_F(ConnectionPoolTest, AFolderDeletedAndMadeAgainGetsNewConnectionsAndTheOldAreClosed) {

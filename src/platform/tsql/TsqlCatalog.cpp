@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "platform/com/AsciiText.h"
 #include "platform/tsql/SqliteStatement.h"
@@ -20,6 +21,62 @@ std::string quoteSqliteName(std::string_view name) {
 
 std::string TsqlCatalog::key(const std::string& schema, const std::string& table) {
   return toLowerAscii(schema) + "." + toLowerAscii(table);
+}
+
+namespace {
+
+// SQLite keeps a connection's own temp database at index 1, after main.
+constexpr std::size_t kTempDatabase = 1;
+
+// A connection's temp database as its data version shows it: never opened (it holds nothing
+// then), or opened, with its data version while no write to it is under way (a write may yet be
+// undone).
+struct TempData {
+  bool opened = false;
+  std::optional<unsigned> settledVersion;
+};
+
+TempData tempDataOf(sqlite3* db) {
+  unsigned version = 0;
+  if (sqlite3_file_control(db, "temp", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return {};
+  if (sqlite3_txn_state(db, "temp") == SQLITE_TXN_WRITE) return {true, std::nullopt};
+  return {true, version};
+}
+
+}  // namespace
+
+const std::string* CatalogMemo::keptTempVersion(sqlite3* db) const {
+  if (!tempVersion_ || tempDataOf(db).settledVersion != tempVersion_->dataVersion) return nullptr;
+  return &tempVersion_->version;
+}
+
+const std::string* CatalogMemo::standingVersion(sqlite3* db, std::size_t index) {
+  const bool stand = versionsStand(db);
+  if (stand && index < standing_.size() && !standing_[index].empty()) return &standing_[index];
+  if (index != kTempDatabase) return nullptr;
+  const std::string* kept = keptTempVersion(db);
+  if (kept != nullptr && stand) keepStanding(index, *kept);
+  return kept;
+}
+
+void CatalogMemo::versionRead(sqlite3* db, std::size_t index, const std::string& version) {
+  // A version read while a write to temp is under way is not kept; the one kept before stands
+  // again if the write is undone.
+  if (index == kTempDatabase) {
+    if (const std::optional<unsigned> now = tempDataOf(db).settledVersion) tempVersion_ = TempVersion{*now, version};
+  }
+  if (versionsStand(db)) keepStanding(index, version);
+}
+
+void CatalogMemo::keepStanding(std::size_t index, const std::string& version) {
+  if (index >= standing_.size()) standing_.resize(index + 1);
+  standing_[index] = version;
+}
+
+bool CatalogMemo::holdsNoTempObjects(sqlite3* db) const {
+  if (!tempDataOf(db).opened) return true;
+  const std::string* kept = keptTempVersion(db);
+  return kept != nullptr && *kept == "0";
 }
 
 void CatalogMemo::useVersions(const std::string& versions) {

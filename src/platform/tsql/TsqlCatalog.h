@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -83,26 +84,32 @@ class CatalogMemo {
   void requestEnded() { inRequest_ = false, standing_.clear(); }
   void schemaChanging() { standing_.clear(); }
   // The version of database `index` read in the transaction that db is in, or in the request;
-  // null otherwise.
-  const std::string* standingVersion(sqlite3* db, std::size_t index) const {
-    if (!versionsStand(db) || index >= standing_.size() || standing_[index].empty()) return nullptr;
-    return &standing_[index];
-  }
+  // null otherwise. The temp database's stands longer: see TempVersion.
+  const std::string* standingVersion(sqlite3* db, std::size_t index);
   // The version of database `index` was just read on db: it stands while db's transaction or the
   // request lasts.
-  void versionRead(sqlite3* db, std::size_t index, const std::string& version) {
-    if (!versionsStand(db)) return;
-    if (index >= standing_.size()) standing_.resize(index + 1);
-    standing_[index] = version;
-  }
+  void versionRead(sqlite3* db, std::size_t index, const std::string& version);
+  // True when db holds no temp object of its own: its temp database was never opened, or its
+  // schema version still stands at the 0 of a schema that no statement has changed.
+  bool holdsNoTempObjects(sqlite3* db) const;
 
  private:
+  // The temp database is the connection's own: only its statements change it, and each write
+  // committed to it moves its data version. Its schema version, read while no write to it is
+  // under way, stands while that data version stays, across transactions and requests.
+  struct TempVersion {
+    unsigned dataVersion = 0;
+    std::string version;
+  };
+  const std::string* keptTempVersion(sqlite3* db) const;
+  void keepStanding(std::size_t index, const std::string& version);
   bool versionsStand(sqlite3* db) const { return inRequest_ || (inTransaction_ && sqlite3_get_autocommit(db) == 0); }
 
   std::string versions_;
   std::string programVersions_;
   std::map<std::string, TsqlTablePtr> tables_;
   std::vector<std::string> standing_;  // by database index; empty: not read in the transaction or request
+  std::optional<TempVersion> tempVersion_;
   std::vector<TsqlTableRead> reads_;
   bool logsReads_ = false;
   bool inTransaction_ = false;
