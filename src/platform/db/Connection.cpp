@@ -5,6 +5,9 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
@@ -253,6 +256,7 @@ void Connection::close() {
   statements_->clear();
   guardedStatements_->clear();
   *catalog_ = CatalogMemo();  // the next open may be another account's
+  lockTable_.reset();
   sqlite3_close_v2(handle_);  // an open transaction is rolled back
   handle_ = nullptr;
 }
@@ -315,21 +319,30 @@ void Connection::beginTrans(TransactionMode mode) {
     runStatement(handle, "BEGIN DEFERRED", statements_.get());
     return;
   }
-  // The company database's write lock is taken now, so that a second writer waits here (up to
-  // the command timeout) instead of failing half-way through its work. The system database and
-  // tempdb are locked only when the transaction writes them: the login object records taken
-  // rights in the system database on its own connection while a request's transaction is open.
-  const std::optional<std::string> table = firstCompanyTable(handle, statements_.get());
-  if (!table) {
+  beginWriting(handle);
+}
+
+// The company database's write lock is taken at the begin, so that a second writer waits here (up
+// to the command timeout) instead of failing half-way through its work. The system database and
+// tempdb are locked only when the transaction writes them: the login object records taken rights
+// in the system database on its own connection while a request's transaction is open. The lock is
+// taken by deleting no row of a company table, the first one found, kept for the next
+// transactions; when deleting from it fails, the table is looked up again, and a table dropped
+// since gives way to the one found now. A company database without tables is locked whole.
+void Connection::beginWriting(sqlite3* handle) {
+  if (!lockTable_) lockTable_ = firstCompanyTable(handle, statements_.get());
+  if (!lockTable_) {
     runStatement(handle, "BEGIN IMMEDIATE", statements_.get());
     return;
   }
   runStatement(handle, "BEGIN DEFERRED", statements_.get());
   try {
-    runStatement(handle, "DELETE FROM main.\"" + *table + "\" WHERE 0", statements_.get());  // the lock, no rows
+    runStatement(handle, "DELETE FROM main.\"" + *lockTable_ + "\" WHERE 0", statements_.get());  // the lock, no rows
   } catch (...) {
     runStatement(handle, "ROLLBACK", statements_.get());
-    throw;
+    const std::string tried = *std::exchange(lockTable_, firstCompanyTable(handle, statements_.get()));
+    if (lockTable_ == tried) throw;
+    beginWriting(handle);
   }
 }
 

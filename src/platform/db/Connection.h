@@ -103,12 +103,15 @@ class Connection {
   sqlite3* openHandle() const;      // the handle, or 0x800A0E78 when closed
   void requireTransaction() const;  // raises 0x8004D00E outside a transaction
   void applyBusyTimeout(int seconds) const;
+  void beginWriting(sqlite3* handle);
 
   sqlite3* handle_ = nullptr;
   std::unique_ptr<StatementCache> statements_;         // finalized before the handle closes
   std::unique_ptr<StatementCache> guardedStatements_;  // client queries' (see guardedStatementCache)
   std::unique_ptr<CatalogMemo> catalog_;               // the columns its translations read
   int clientQueryGuards_ = 0;                          // the authorizer's: client queries being run
+  // The company table whose write lock a writing transaction takes, once looked up and found.
+  std::optional<std::string> lockTable_;
   int connectionTimeout_ = kDefaultConnectionTimeout;
   int commandTimeout_ = kDefaultCommandTimeout;
 };

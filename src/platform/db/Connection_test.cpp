@@ -237,6 +237,27 @@ TEST_F(ConnectionTest, ABusyAccountRaisesTheTimeoutNumberAfterTheCommandTimeout)
   EXPECT_EQ(companyValue("SELECT ts FROM Item WHERE strCode = '01'"), "10");
 }
 
+// A writing transaction takes the company database's write lock at its begin through a table it
+// keeps from its first lookup; a table dropped since gives way to the table found now, and a
+// company database without tables is locked whole.
+TEST(ConnectionWriteLockTest, AWriterWhoseLockTableWasDroppedLocksThroughTheTableFoundNow) {
+  ConnectionTestAccount account{"CREATE TABLE First (a int); CREATE TABLE Item (strCode varchar(20));", kSystemSql,
+                                kTempSql};
+  Connection writer;
+  writer.open(account.connectionString());
+  writer.beginTrans();
+  writer.commitTrans();
+  for (const char* drop : {"DROP TABLE First", "DROP TABLE Item"}) {
+    ConnectionTestAccount::run(account.files().company(), drop);
+    writer.beginTrans();
+    Connection waiting;
+    waiting.open(account.connectionString());
+    waiting.setCommandTimeout(1);
+    EXPECT_EQ(errorNumberOf([&] { waiting.beginTrans(); }), errnum::kDbTimeout) << drop;
+    writer.commitTrans();
+  }
+}
+
 TEST_F(ConnectionTest, ASecondWriterQueuesUntilTheFirstCommits) {
   Connection first;
   first.open(account.connectionString());
