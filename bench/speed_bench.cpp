@@ -489,6 +489,39 @@ struct SqliteCloser {
 };
 using BareConnection = std::unique_ptr<sqlite3, SqliteCloser>;
 
+// A script's statements, prepared once and run again and again: the floor's undo, which runs
+// before each timed replay, is not parsed anew each time (the parser's code and data would be what
+// the replay then finds in the caches).
+class PreparedScript {
+ public:
+  PreparedScript() = default;
+  PreparedScript(sqlite3* handle, const std::string& sql) : handle_(handle) {
+    for (const char* rest = sql.c_str(); *rest != '\0';) {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(handle, rest, -1, &statement, &rest) != SQLITE_OK) {
+        throw std::runtime_error(std::string(sqlite3_errmsg(handle)) + " in: " + sql.substr(0, 300));
+      }
+      if (statement != nullptr) statements_.emplace_back(statement);
+    }
+  }
+
+  bool empty() const { return statements_.empty(); }
+  void run() {
+    for (const auto& statement : statements_) {
+      while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+      }
+      if (sqlite3_reset(statement.get()) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(handle_));
+    }
+  }
+
+ private:
+  struct Finalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+  };
+  sqlite3* handle_ = nullptr;
+  std::vector<std::unique_ptr<sqlite3_stmt, Finalizer>> statements_;
+};
+
 // A connection to `account` as a program on bare SQLite makes it: the three files attached as the
 // server attaches them, logging ahead with the same syncs, with the same SQL functions, through
 // SQLite's own file layer (the server's gives each log room ahead of its frames).
@@ -519,23 +552,23 @@ class FloorReplay {
         handles_{bare_[0].get(), bare_[1].get(), bare_[2].get()},
         statements_(handles_, captured_) {
     reader_.open(account.connectString());
-    if (workload.undo) undoSql_ = workload.undo(reader_);
+    if (workload.undo) undo_ = PreparedScript(handles_.front(), workload.undo(reader_));
     if (workload.leavesDraftTable) dropDraftTables(handles_.front());  // one left by the served twin
     const std::string versionBefore = scalar(handles_.front(), kRowVersion);
     if (const std::string failed = statements_.run(); !failed.empty()) {
       throw std::runtime_error("the bare statements fail:\n" + failed);
     }
     // A writing twin must write here too, not match no row of this account.
-    if (!undoSql_.empty() && scalar(handles_.front(), kRowVersion) == versionBefore) {
+    if (!undo_.empty() && scalar(handles_.front(), kRowVersion) == versionBefore) {
       throw std::runtime_error("the bare statements write nothing");
     }
     undo();
   }
 
   void run() { statements_.run(); }
-  bool writes() const { return !undoSql_.empty() || workload_->leavesDraftTable; }
+  bool writes() const { return !undo_.empty() || workload_->leavesDraftTable; }
   void undo() {
-    if (!undoSql_.empty()) execute(handles_.front(), undoSql_);
+    undo_.run();
     if (workload_->leavesDraftTable) dropDraftTables(handles_.front());
   }
 
@@ -551,7 +584,7 @@ class FloorReplay {
   std::vector<sqlite3*> handles_;
   PreparedStatements statements_;
   db::Connection reader_;  // for the undo's values
-  std::string undoSql_;
+  PreparedScript undo_;
 };
 
 void Floor(benchmark::State& state, const Workload& workload, const char* user) {
