@@ -57,6 +57,7 @@
 #include "platform/db/ConnectionHandle.h"
 #include "platform/db/ConnectionPool.h"
 #include "platform/tsql/SqlFunctions.h"
+#include "platform/tsql/SqliteStatement.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/CMakePZ.h"
 #include "reports/CQuery.h"
@@ -515,11 +516,8 @@ class PreparedScript {
   }
 
  private:
-  struct Finalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-  };
   sqlite3* handle_ = nullptr;
-  std::vector<std::unique_ptr<sqlite3_stmt, Finalizer>> statements_;
+  std::vector<db::StatementPtr> statements_;
 };
 
 // A connection to `account` as a program on bare SQLite makes it: the three files attached as the

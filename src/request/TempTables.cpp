@@ -1,22 +1,19 @@
 #include "request/TempTables.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string_view>
-#include <system_error>
 
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/ScratchTables.h"
+#include "platform/tsql/SqlFunctions.h"
 #include "request/SqlGateway.h"
 
 namespace corvane {
@@ -24,16 +21,6 @@ namespace corvane {
 namespace {
 
 using GuidBytes = std::array<unsigned char, 16>;
-
-// The bytes come from the system in one call. (A std::random_device asks the processor what it
-// offers when it is made, a trap to the hypervisor on a virtual machine that costs some 20 us.)
-GuidBytes newRandomGuid() {
-  GuidBytes bytes{};
-  if (getentropy(bytes.data(), bytes.size()) != 0) throw std::system_error(errno, std::generic_category());
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant 1
-  return bytes;
-}
 
 // Bytes 4k to 4k+3 read as one 32-bit number in the machine's byte order, as eight digits.
 std::string groupText(const GuidBytes& bytes, std::size_t group) {
@@ -86,7 +73,7 @@ std::string uniqueName(const GuidBytes& guid, double secondsSinceMidnight) {
 
 std::string GetUniqueName() {
   try {
-    return uniqueName(newRandomGuid(), timerSeconds());
+    return uniqueName(db::randomGuidBytes(), timerSeconds());
   } catch (const std::exception&) {
     return "";
   }

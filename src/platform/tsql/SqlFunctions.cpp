@@ -473,10 +473,7 @@ void ltrim(sqlite3_context* context, int, sqlite3_value** argv) {
 
 // NEWID: a random GUID as braced upper-case text, 38 characters.
 void newid(sqlite3_context* context, int, sqlite3_value**) {
-  std::array<unsigned char, 16> bytes{};
-  sqlite3_randomness(static_cast<int>(bytes.size()), bytes.data());
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+  const std::array<unsigned char, 16> bytes = randomGuidBytes();
   std::string text = "{";
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -685,6 +682,14 @@ int catalogDatabaseIndex(std::string_view database) {
     if (equalsIgnoringCase(database, kCatalogDatabaseNames[i])) return static_cast<int>(i);
   }
   return -1;
+}
+
+std::array<unsigned char, 16> randomGuidBytes() {
+  std::array<unsigned char, 16> bytes{};
+  sqlite3_randomness(static_cast<int>(bytes.size()), bytes.data());
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant 1
+  return bytes;
 }
 
 void registerTsqlFunctions(sqlite3* db) {

@@ -5,12 +5,17 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <string_view>
 
 namespace corvane::db {
 
 // Registers every function and collation the translated SQL and the schema use.
 void registerTsqlFunctions(sqlite3* db);
+
+// Sixteen random bytes with a version-4 GUID's version and variant bits, from SQLite's generator
+// (seeded from the system once): NEWID's, and the unique names of scratch tables.
+std::array<unsigned char, 16> randomGuidBytes();
 
 // Object ids of the catalog stand-ins (sysobjects, object_id): the rowid in the database's
 // sqlite_master times kCatalogDatabases plus the database's index (main 0, vqsystem 1,

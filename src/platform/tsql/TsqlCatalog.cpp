@@ -45,8 +45,8 @@ TempData tempDataOf(sqlite3* db) {
 
 }  // namespace
 
-const std::string* CatalogMemo::keptTempVersion(sqlite3* db) const {
-  if (!tempVersion_ || tempDataOf(db).settledVersion != tempVersion_->dataVersion) return nullptr;
+const std::string* CatalogMemo::keptTempVersion(std::optional<unsigned> settledVersion) const {
+  if (!tempVersion_ || settledVersion != tempVersion_->dataVersion) return nullptr;
   return &tempVersion_->version;
 }
 
@@ -54,7 +54,7 @@ const std::string* CatalogMemo::standingVersion(sqlite3* db, std::size_t index) 
   const bool stand = versionsStand(db);
   if (stand && index < standing_.size() && !standing_[index].empty()) return &standing_[index];
   if (index != kTempDatabase) return nullptr;
-  const std::string* kept = keptTempVersion(db);
+  const std::string* kept = keptTempVersion(tempDataOf(db).settledVersion);
   if (kept != nullptr && stand) keepStanding(index, *kept);
   return kept;
 }
@@ -74,8 +74,9 @@ void CatalogMemo::keepStanding(std::size_t index, const std::string& version) {
 }
 
 bool CatalogMemo::holdsNoTempObjects(sqlite3* db) const {
-  if (!tempDataOf(db).opened) return true;
-  const std::string* kept = keptTempVersion(db);
+  const TempData temp = tempDataOf(db);
+  if (!temp.opened) return true;
+  const std::string* kept = keptTempVersion(temp.settledVersion);
   return kept != nullptr && *kept == "0";
 }
 

@@ -101,7 +101,8 @@ class CatalogMemo {
     unsigned dataVersion = 0;
     std::string version;
   };
-  const std::string* keptTempVersion(sqlite3* db) const;
+  // The version kept, while temp's data version is `settledVersion` (nullopt: a write under way).
+  const std::string* keptTempVersion(std::optional<unsigned> settledVersion) const;
   void keepStanding(std::size_t index, const std::string& version);
   bool versionsStand(sqlite3* db) const { return inRequest_ || (inTransaction_ && sqlite3_get_autocommit(db) == 0); }
 
