@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/tsql/ScratchNames.h"
 #include "platform/tsql/SqliteErrors.h"
 #include "platform/tsql/SqliteStatement.h"
 #include "platform/tsql/StatementCache.h"
@@ -59,6 +60,8 @@ bool isSelect(const ProgramStep& step) {
   return step.kind == ProgramStep::Kind::Execute && leadingWord(step.sql) == "select";
 }
 
+bool stepNamesScratchTable(const ProgramStep& step) { return namesScratchTable(step.sql); }
+
 }  // namespace
 
 Program::Program(std::vector<ProgramStep> steps, std::vector<ProgramVariable> variables,
@@ -68,7 +71,13 @@ Program::Program(std::vector<ProgramStep> steps, std::vector<ProgramVariable> va
       literals_(std::move(literals)),
       schemasRead_(schemasRead),
       changesSchema_(std::any_of(steps_.begin(), steps_.end(), makesDropsOrAlters)),
-      singleSelect_(steps_.size() == 1 && isSelect(steps_.front())) {}
+      singleSelect_(steps_.size() == 1 && isSelect(steps_.front())),
+      namesScratchTable_(std::any_of(steps_.begin(), steps_.end(), stepNamesScratchTable)) {}
+
+StatementLease Program::lease(sqlite3* db, const std::string& sql, StatementCache* statements) const {
+  return StatementCache::lease(statements, db, sql,
+                               namesScratchTable_ ? StatementCache::Use::once : StatementCache::Use::again);
+}
 
 long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements) const {
   std::vector<ValuePtr> values(variables_.size());
@@ -80,7 +89,7 @@ long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statem
       next = step.jump;
       continue;
     }
-    StatementLease statement = StatementCache::lease(statements, db, step.sql);
+    StatementLease statement = lease(db, step.sql, statements);
     bindParameters(statement.get(), values, literals_);
     switch (step.kind) {
       case ProgramStep::Kind::Execute:
@@ -118,7 +127,7 @@ long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statem
 
 bool Program::isSingleReadingStatement(sqlite3* db, StatementCache* statements) const {
   if (steps_.size() != 1 || steps_.front().kind != ProgramStep::Kind::Execute) return false;
-  const StatementLease statement = StatementCache::lease(statements, db, steps_.front().sql);
+  const StatementLease statement = lease(db, steps_.front().sql, statements);
   return statement.get() != nullptr && sqlite3_stmt_readonly(statement.get()) != 0 &&
          sqlite3_column_count(statement.get()) > 0;
 }

@@ -13,6 +13,7 @@
 namespace corvane::db {
 
 class StatementCache;
+class StatementLease;
 
 // A column of a query's result as the T-SQL text gives it.
 struct ResultColumn {
@@ -70,14 +71,16 @@ class Program {
   // (may be empty: then rows are stepped and dropped). Answers the records affected: the sum
   // of sqlite3_changes() of the statements that insert, update or delete (triggers not counted).
   // Raises RuntimeError (via raiseSqliteError) on any SQLite failure. Statements are taken from
-  // and kept in `statements`, the connection's cache, unless it is null.
+  // and kept in `statements`, the connection's cache, unless it is null or the program names a
+  // scratch table: a scratch table's name is made for one request, and so are the texts of the
+  // statements on it (their values written in), which no later request sends again.
   long run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements = nullptr) const;
 
   // True when a statement of the program makes, drops or alters a table, view, index or trigger.
   bool changesSchema() const { return changesSchema_; }
 
   // True when the program is one statement that returns rows and that SQLite, having prepared
-  // it, says writes nothing. The statement is taken from and kept in `statements` unless null.
+  // it, says writes nothing. The statement is taken from and kept in `statements` as run does.
   bool isSingleReadingStatement(sqlite3* db, StatementCache* statements = nullptr) const;
 
   // True when the program is one SELECT statement, which cannot write (told from its text, so
@@ -93,6 +96,9 @@ class Program {
   std::string text() const;
 
  private:
+  // The statement of `sql` from `statements`, for one use when the program names a scratch table.
+  StatementLease lease(sqlite3* db, const std::string& sql, StatementCache* statements) const;
+
   std::vector<ProgramStep> steps_;
   std::vector<ProgramVariable> variables_;
   std::vector<ProgramLiteral> literals_;
@@ -100,6 +106,7 @@ class Program {
   // Told from the steps once, as a kept program is asked at every run.
   bool changesSchema_ = false;
   bool singleSelect_ = false;
+  bool namesScratchTable_ = false;
 };
 
 }  // namespace corvane::db

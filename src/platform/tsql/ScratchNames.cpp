@@ -37,14 +37,15 @@ std::size_t tableNameAfter(std::string_view text, std::size_t dot) {
   return at;
 }
 
-// The scratch name that starts at `at`, bracketed or not; empty when there is none.
-std::string_view scratchNameAt(std::string_view text, std::size_t at) {
-  const bool bracketed = at < text.size() && text[at] == '[';
-  const std::size_t begin = at + (bracketed ? 1 : 0);
+// The scratch name that starts at `at`, quoted between `open` and `close` or not; empty when there
+// is none.
+std::string_view scratchNameAt(std::string_view text, std::size_t at, char open, char close) {
+  const bool quoted = at < text.size() && text[at] == open;
+  const std::size_t begin = at + (quoted ? 1 : 0);
   std::size_t end = begin;
   while (end < text.size() && isNameChar(text[end])) ++end;
   if (end == begin || isAsciiDigit(text[begin])) return {};
-  if (bracketed && (end >= text.size() || text[end] != ']')) return {};
+  if (quoted && (end >= text.size() || text[end] != close)) return {};
   const std::string_view name = text.substr(begin, end - begin);
   return std::any_of(name.begin(), name.end(), isAsciiDigit) ? name : std::string_view();
 }
@@ -87,12 +88,19 @@ ScratchText scratchTextOf(std::string_view tsql) {
   std::vector<std::string> names;
   for (std::size_t dot = tsql.find('.'); dot != std::string_view::npos; dot = tsql.find('.', dot + 1)) {
     if (!isTempdbDot(tsql, dot)) continue;
-    const std::string_view name = scratchNameAt(tsql, tableNameAfter(tsql, dot));
+    const std::string_view name = scratchNameAt(tsql, tableNameAfter(tsql, dot), '[', ']');
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
   }
   std::optional<std::string> marked = names.empty() ? std::nullopt : markedText(tsql, names);
   if (!marked) return {tsql, {}, {}};
   return {tsql, std::move(*marked), std::move(names)};
+}
+
+bool namesScratchTable(std::string_view sqlite) {
+  for (std::size_t dot = sqlite.find('.'); dot != std::string_view::npos; dot = sqlite.find('.', dot + 1)) {
+    if (isTempdbDot(sqlite, dot) && !scratchNameAt(sqlite, dot + 1, '"', '"').empty()) return true;
+  }
+  return false;
 }
 
 std::optional<Program> renamed(const Program& program, const std::vector<std::string>& from,

@@ -32,6 +32,10 @@ struct ScratchText {
 // case, or within a longer name), where a marker would not stand for every use of the table.
 ScratchText scratchTextOf(std::string_view tsql);
 
+// True when a statement's SQLite text names a scratch table after `tempdb.` (plain or in double
+// quotes).
+bool namesScratchTable(std::string_view sqlite);
+
 // `program`, translated from a text with the scratch names `from`, as the translation of the text
 // of the same key with the names `to`: each whole name of `from` in its statements, result
 // columns and variables replaced by the name of `to` in its place. nullopt when a name of `from`

@@ -35,6 +35,22 @@ TEST(ScratchNames, TakesTheNamesOfTempdbTablesThatHoldADigit) {
   }
 }
 
+TEST(ScratchNames, TellsASqliteTextThatNamesAScratchTable) {
+  const struct {
+    const char* sqlite;
+    bool names;
+  } cases[] = {
+      {"INSERT INTO tempdb.vqtmpG12 (v) VALUES (1)", true},
+      {"CREATE TABLE tempdb.\"vqtmpG12\" (v int)", true},
+      {"SELECT sum(v) FROM TEMPDB.VQTMPG12", true},
+      {"SELECT * FROM tempdb.ScratchTableBirth", false},                      // no digit: tempdb's own
+      {"SELECT * FROM main.vqtmpG12", false},                                 // another database
+      {"SELECT * FROM tempdb.\"vqtmp 12\"", false},                           // not a plain name
+      {"SELECT 1 FROM tempdb.sqlite_master WHERE name = 'vqtmpG12'", false},  // a value, not a table
+  };
+  for (const auto& c : cases) EXPECT_EQ(namesScratchTable(c.sqlite), c.names) << c.sqlite;
+}
+
 TEST(ScratchNames, TextsThatDifferOnlyInTheirScratchNamesShareTheirKey) {
   const ScratchText first =
       scratchTextOf("insert into tempdb..vqtmpA1 select * from tempdb..vqtmpB1 where c = 'vqtmpA1'");

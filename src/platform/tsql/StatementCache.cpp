@@ -21,16 +21,16 @@ int StatementLease::finish() {
     kept_->lent = false;
   } else if (cache_ == nullptr) {
     sqlite3_finalize(statement);
-  } else if (cache_->suspended()) {
-    cache_->finalize(statement);
+  } else if (once_ || cache_->suspended()) {
+    cache_->finalize(statement);  // forgets what the cache learned of it
   } else {
     cache_->keep(std::move(sql_), statement);
   }
   return rc;
 }
 
-StatementLease StatementCache::lease(StatementCache* cache, sqlite3* db, const std::string& sql) {
-  if (cache != nullptr && !cache->suspended()) {
+StatementLease StatementCache::lease(StatementCache* cache, sqlite3* db, const std::string& sql, Use use) {
+  if (cache != nullptr && !cache->suspended() && use == Use::again) {
     if (const auto kept = cache->statements_.find(sql); kept != cache->statements_.end() && !kept->second.lent) {
       kept->second.lent = true;
       ++kept->second.reuses;
@@ -43,7 +43,7 @@ StatementLease StatementCache::lease(StatementCache* cache, sqlite3* db, const s
     sqlite3_finalize(statement);
     raiseSqliteError(db, rc, sql);
   }
-  return StatementLease(cache, sql, statement);
+  return StatementLease(cache, sql, statement, use == Use::once);
 }
 
 void StatementCache::keep(std::string sql, sqlite3_stmt* statement) {

@@ -33,9 +33,10 @@ class StatementLease {
   // A statement of the cache's.
   StatementLease(StatementCache* cache, KeptStatement& kept)
       : cache_(cache), statement_(kept.statement), kept_(&kept) {}
-  // One prepared for this lease: the cache keeps it when the lease ends, unless null or suspended.
-  StatementLease(StatementCache* cache, std::string sql, sqlite3_stmt* statement)
-      : cache_(cache), statement_(statement), sql_(std::move(sql)) {}
+  // One prepared for this lease: the cache keeps it when the lease ends, unless null or suspended,
+  // or unless it was prepared for one use.
+  StatementLease(StatementCache* cache, std::string sql, sqlite3_stmt* statement, bool once)
+      : cache_(cache), statement_(statement), sql_(std::move(sql)), once_(once) {}
   ~StatementLease();
   StatementLease(const StatementLease&) = delete;
   StatementLease& operator=(const StatementLease&) = delete;
@@ -50,6 +51,7 @@ class StatementLease {
   sqlite3_stmt* statement_;
   KeptStatement* kept_ = nullptr;  // the cache's entry it came from
   std::string sql_;                // a statement prepared for this lease: its text
+  bool once_ = false;              // prepared for one use: finalized when the lease ends
 };
 
 class StatementCache {
@@ -59,9 +61,12 @@ class StatementCache {
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
 
+  // How long a leased statement serves: again (kept when its lease ends), or for this use alone.
+  enum class Use { again, once };
+
   // The statement of `sql` on `db`, prepared when none is kept; raises as raiseSqliteError.
-  // A null cache prepares a statement of its own, finalized when the lease ends.
-  static StatementLease lease(StatementCache* cache, sqlite3* db, const std::string& sql);
+  // A null cache, or a use once, prepares a statement of its own, finalized when the lease ends.
+  static StatementLease lease(StatementCache* cache, sqlite3* db, const std::string& sql, Use use = Use::again);
 
   // Finalizes every kept statement that is not lent (all of them before the connection closes).
   void clear();

@@ -57,5 +57,22 @@ TEST_F(StatementCacheTest, ALentStatementOutlastsTheRoomMadeWhileItRuns) {
   EXPECT_EQ(run("SELECT 1 UNION ALL SELECT 2"), lent);
 }
 
+// A statement for one use is prepared for it alone, beside the one kept for its text, and is
+// finalized when its lease ends.
+TEST_F(StatementCacheTest, AStatementForOneUseIsFinalizedWhenItsLeaseEnds) {
+  const sqlite3_stmt* kept = run("SELECT 1 AS v");
+  {
+    const StatementLease once = StatementCache::lease(&cache, db, "SELECT 1 AS v", StatementCache::Use::once);
+    EXPECT_NE(once.get(), kept);
+  }
+  int prepared = 0;
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement != nullptr;
+       statement = sqlite3_next_stmt(db, statement)) {
+    ++prepared;
+  }
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(run("SELECT 1 AS v"), kept);
+}
+
 }  // namespace
 }  // namespace corvane::db

@@ -4,9 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/ErrorTexts.h"
+#include "platform/tsql/StatementCache.h"
 #include "platform/tsql/TsqlParser.h"
 #include "support/TsqlTestDatabase.h"
 
@@ -803,6 +805,33 @@ TEST(TsqlTranslator, AScratchTableMadeAgainWithOtherTypesIsTranslatedAgain) {
   EXPECT_EQ(database.plainRows("select v from tempdb.vqtmpBeside6 union all select v from tempdb.vqtmpBeside7 "
                                "union all select v from tempdb.vqtmpBeside8"),
             "2005-08-03 00:00:00;2005-08-03 00:00:00;2005-8-3");
+}
+
+// A scratch table's name is made for one request, and so are the statements on it: they run
+// without being kept, the test of a drop's IF EXISTS with them, while a statement on the account's
+// own tables is kept for the next request.
+TEST(TsqlTranslator, StatementsOnAScratchTableAreNotKept) {
+  const TsqlTestDatabase database;
+  StatementCache statements;
+  const auto run = [&](const std::string& text) {
+    TsqlTranslator::shared()
+        .translate(database.db(), text, &statements)
+        ->run(database.db(), RowsHandler(), &statements);
+  };
+  run("create table tempdb..vqtmpOnce1 (v int)");
+  run("insert into tempdb..vqtmpOnce1 (v) values (1)");
+  run("select v from tempdb..vqtmpOnce1");
+  run("if exists(select 1 from tempdb..sysobjects where name=N'vqtmpOnce1' and xtype=N'U') "
+      "drop table tempdb..vqtmpOnce1");
+  run("select strName from KX_OperationType");
+  std::vector<std::string> kept;  // besides the translator's reads of schema versions
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(database.db(), nullptr); statement != nullptr;
+       statement = sqlite3_next_stmt(database.db(), statement)) {
+    const std::string sql = sqlite3_sql(statement);
+    if (!sql.starts_with("PRAGMA")) kept.push_back(sql);
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{"SELECT strName FROM KX_OperationType"});
+  statements.clear();
 }
 
 // A draft writes its lines with their values into a scratch table of its own. From the second
