@@ -293,9 +293,15 @@ std::string ledgerPageRequest(const RequestContext&) {
   return "<req><func name='listpzdata'><in><page><current>0</current><rows>20</rows></page><cond/></in></func></req>";
 }
 
-// The draft ledger voucher of the last loan to post, which no conversion of the run reaches.
+// Drafts take the loans to post from the last down, within the last third, which no conversion
+// of the run reaches (a conversion takes one of the first third a request).
+constexpr long kDraftTargets = kVoucherTargets / 3;
+
+// The draft ledger voucher of another loan each repetition, as users send them: a draft of one
+// loan again would find its values' statements kept.
 std::string draftRequest(const RequestContext& context) {
-  const std::string row = "<row " + voucherRow(context, kFirstPostingTarget + kVoucherTargets - 1) + "/>";
+  const long loan = kFirstPostingTarget + kVoucherTargets - 1 - context.repetition % kDraftTargets;
+  const std::string row = "<row " + voucherRow(context, loan) + "/>";
   return "<req><func name='makepz'><in><pztype>记</pztype><pzdate>2026-01-31</pzdate><blnTemp>1</blnTemp><rows>" + row +
          "</rows></in></func></req>";
 }
