@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -260,20 +261,36 @@ inline std::vector<std::pair<int, BoundValue>> boundValues(const CapturedStateme
   return values;
 }
 
-// The captured statements prepared once (each when it first runs, as it may need a table an
-// earlier one makes), those of the n-th connection the capture met on `handles[n]`; each run binds
-// their values again and steps every statement to its end, reading every value of every row by
-// its type.
+// The captured statements of one request or of several, each distinct text prepared once per
+// connection (when it first runs, as it may need a table an earlier one makes), those of the n-th
+// connection the capture met on `handles[n]`; each run of a request binds its values again and
+// steps every statement to its end, reading every value of every row by its type. Of several
+// requests, a text that only one of them runs (one of its own scratch table's, named anew for each
+// request) is prepared and finalized at each run, as a program would not keep it.
 class PreparedStatements {
  public:
-  PreparedStatements(const std::vector<sqlite3*>& handles, const std::vector<CapturedStatement>& statements) {
+  PreparedStatements(const std::vector<sqlite3*>& handles, const std::vector<CapturedStatement>& statements)
+      : PreparedStatements(handles, std::vector<std::vector<CapturedStatement>>{statements}) {}
+  PreparedStatements(const std::vector<sqlite3*>& handles,
+                     const std::vector<std::vector<CapturedStatement>>& requests) {
     std::vector<const void*> captured;
-    for (const CapturedStatement& statement : statements) {
-      const auto found = std::find(captured.begin(), captured.end(), statement.connection);
-      const std::size_t index = static_cast<std::size_t>(found - captured.begin());
-      if (found == captured.end()) captured.push_back(statement.connection);
-      if (index >= handles.size()) throw std::runtime_error("the statements ran on more connections than given");
-      statements_.push_back({handles[index], nullptr, boundValues(statement), statement.prepared, statement.expanded});
+    std::map<std::pair<sqlite3*, std::string>, std::size_t> distinct;
+    for (const std::vector<CapturedStatement>& request : requests) {
+      std::vector<Step>& steps = requests_.emplace_back();
+      for (const CapturedStatement& statement : request) {
+        const auto found = std::find(captured.begin(), captured.end(), statement.connection);
+        const std::size_t index = static_cast<std::size_t>(found - captured.begin());
+        if (found == captured.end()) captured.push_back(statement.connection);
+        if (index >= handles.size()) throw std::runtime_error("the statements ran on more connections than given");
+        const auto [slot, added] = distinct.try_emplace({handles[index], statement.prepared}, statements_.size());
+        if (added) statements_.push_back({handles[index], nullptr, statement.prepared, requests_.size()});
+        Prepared& prepared = statements_[slot->second];
+        if (prepared.onlyRequest != requests_.size()) prepared.onlyRequest = kSeveral;
+        steps.push_back({slot->second, boundValues(statement), statement.expanded});
+      }
+    }
+    if (requests_.size() == 1) {
+      for (Prepared& prepared : statements_) prepared.onlyRequest = kSeveral;
     }
   }
   ~PreparedStatements() {
@@ -282,39 +299,57 @@ class PreparedStatements {
   PreparedStatements(const PreparedStatements&) = delete;
   PreparedStatements& operator=(const PreparedStatements&) = delete;
 
-  std::size_t size() const { return statements_.size(); }
+  // The statements of a request (the first).
+  std::size_t size() const { return requests_.front().size(); }
+  std::size_t requests() const { return requests_.size(); }
+  // The connection that ran the first statement starting with `prefix`; null when none did.
+  sqlite3* handleOf(std::string_view prefix) const {
+    for (const std::vector<Step>& steps : requests_) {
+      for (const Step& step : steps) {
+        if (statements_[step.statement].text.starts_with(prefix)) return statements_[step.statement].handle;
+      }
+    }
+    return nullptr;
+  }
 
-  // Runs every statement once; answers the statements that failed.
-  std::string run() {
+  // Runs every statement of `request` once; answers the statements that failed.
+  std::string run(std::size_t request = 0) {
     std::string failed;
-    for (Prepared& prepared : statements_) {
-      if (!runOne(prepared)) failed += prepared.expanded + ": " + sqlite3_errmsg(prepared.handle) + "\n";
+    for (const Step& step : requests_[request]) {
+      Prepared& prepared = statements_[step.statement];
+      if (!runOne(prepared, step.values)) failed += step.expanded + ": " + sqlite3_errmsg(prepared.handle) + "\n";
     }
     return failed;
   }
 
-  // Prints to standard error what each reading statement costs on its own, run `repetitions`
-  // times, in microseconds of processor time.
+  // Prints to standard error what each reading statement of the first request costs on its own,
+  // run `repetitions` times, in microseconds of processor time.
   void printEachReadingStatement(int repetitions) {
-    for (Prepared& prepared : statements_) {
+    for (const Step& step : requests_.front()) {
+      Prepared& prepared = statements_[step.statement];
       if (prepared.statement == nullptr || sqlite3_stmt_readonly(prepared.statement) == 0) continue;
       const std::clock_t start = std::clock();
-      for (int repetition = 0; repetition < repetitions; ++repetition) runOne(prepared);
+      for (int repetition = 0; repetition < repetitions; ++repetition) runOne(prepared, step.values);
       const double micros = 1e6 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / repetitions;
-      std::fprintf(stderr, "%9.2f us  %s\n", micros, prepared.expanded.substr(0, 300).c_str());
+      std::fprintf(stderr, "%9.2f us  %s\n", micros, step.expanded.substr(0, 300).c_str());
     }
   }
 
  private:
+  static constexpr std::size_t kSeveral = static_cast<std::size_t>(-1);
   struct Prepared {
     sqlite3* handle;
     sqlite3_stmt* statement;
-    std::vector<std::pair<int, BoundValue>> values;
     std::string text;
+    std::size_t onlyRequest;  // the one request that runs it; kSeveral: kept for all
+  };
+  struct Step {
+    std::size_t statement;  // in statements_
+    std::vector<std::pair<int, BoundValue>> values;
     std::string expanded;
   };
 
-  static bool runOne(Prepared& prepared) {
+  static bool runOne(Prepared& prepared, const std::vector<std::pair<int, BoundValue>>& values) {
     if (prepared.statement == nullptr &&
         sqlite3_prepare_v2(prepared.handle, prepared.text.c_str(), -1, &prepared.statement, nullptr) != SQLITE_OK) {
       throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(prepared.handle) +
@@ -322,9 +357,13 @@ class PreparedStatements {
     }
     sqlite3_stmt* statement = prepared.statement;
     sqlite3_reset(statement);
-    for (const auto& [number, value] : prepared.values) bind(statement, number, value);
+    for (const auto& [number, value] : values) bind(statement, number, value);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) readRow(statement);
+    if (prepared.onlyRequest != kSeveral) {
+      sqlite3_finalize(statement);
+      prepared.statement = nullptr;
+    }
     return rc == SQLITE_DONE;
   }
 
@@ -350,7 +389,8 @@ class PreparedStatements {
     }
   }
 
-  std::vector<Prepared> statements_;
+  std::vector<Prepared> statements_;         // each distinct text of each connection
+  std::vector<std::vector<Step>> requests_;  // the steps of each request
 };
 
 }  // namespace corvane::bench

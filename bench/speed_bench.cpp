@@ -3,15 +3,17 @@
 // Against its floor: each request served through its class as `corvane call` serves it (pooled
 // connections, one login for the run; the time includes reading the request document and writing
 // the reply), against the statements it ran (captured from every connection while it was served
-// on a second, identical account, the second time, once its connections were open and pooled as
-// they are for every later request) run by a program that keeps them prepared: each prepared once,
-// its values bound again and stepped to its end on one connection, reading every value. Writing
-// twins commit as the request does; between repetitions, outside the measured time, their change
-// is undone so that each repeats the same work. Each side is timed alone (`Served/`, `Floor/`), and
-// both in turns with their medians compared (`Turns/`). The requests: the operation-type list, a loan
-// read (head and lines), four navigation steps, an operation-type edit, a new loan and a new claim
-// saved, a page of the loans awaiting approval, a page of the ledger list (over a ledger of 3,000
-// ledger vouchers of 7,500 lines) and a draft ledger voucher of an approved loan.
+// on a second, identical account, once its connections were open and pooled as they are for every
+// later request) run by a program that keeps them prepared: each prepared once, its values bound
+// again and stepped to its end, reading every value. A writing request's floor replays the
+// statements of twenty requests made anew, as the served ones are, each committing as its request
+// did; after the twentieth, outside the measured time, their changes are undone on the connection
+// that made them, so that the next twenty repeat the same work. Each side is timed alone
+// (`Served/`, `Floor/`), and both in turns with their medians compared (`Turns/`). The requests:
+// the operation-type list, a loan read (head and lines), four navigation steps, an operation-type
+// edit, a new loan and a new claim saved, a page of the loans awaiting approval, a page of the
+// ledger list (over a ledger of 3,000 ledger vouchers of 7,500 lines) and a draft ledger voucher of
+// an approved loan.
 //
 // As the clerk beside the administrator: the read, the navigation, the list page, the ledger list
 // page and the loan save as `clerk`, whose data rights narrow every one of them (a third of the
@@ -192,7 +194,7 @@ struct Workload {
   std::string (*request)(const RequestContext& context);
   // A read changes nothing and asks the same each time.
   bool read = false;
-  // The SQL that undoes a repetition's change, read before it runs; empty for a read.
+  // The SQL that undoes the changes of the repetitions served after it was read; none for a read.
   std::string (*undo)(db::Connection& connection) = nullptr;
   // A draft leaves its table in tempdb for the client: it is dropped after each repetition.
   bool leavesDraftTable = false;
@@ -202,6 +204,9 @@ template <class RequestClass>
 void serveWith(LoginContext* login, XmlDocument& document) {
   RequestClass().myHandle(login, document);
 }
+
+// Every write of a module row takes the company database's next row version.
+constexpr const char* kRowVersion = "SELECT value FROM Corvane_RowVersion";
 
 std::string listRequest(const RequestContext&) { return "<req><func name='get'/></req>"; }
 
@@ -342,20 +347,21 @@ std::string conversionRequest(const RequestContext& context) {
          "</rows><daily>" + row + "</daily></in></func></req>";
 }
 
+// Each edit matches the row version the one before gave: the row's and the account's next are
+// set back, so that the edits run again as they ran.
 std::string undoEdit(db::Connection& connection) {
   return "UPDATE KX_OperationType SET ts=" + scalar(connection, "SELECT ts FROM KX_OperationType WHERE strCode='201'") +
-         " WHERE strCode='201'";
+         " WHERE strCode='201'; UPDATE Corvane_RowVersion SET value=" + scalar(connection, kRowVersion);
 }
 
 std::string undoSave(db::Connection&) {
-  return "DELETE FROM KX_LoanVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_LoanVouch WHERE strVouchID='JB0000000001');"
-         "DELETE FROM KX_LoanVouch WHERE strVouchID='JB0000000001'";
+  return "DELETE FROM KX_LoanVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_LoanVouch WHERE strVouchID LIKE 'JB%');"
+         "DELETE FROM KX_LoanVouch WHERE strVouchID LIKE 'JB%'";
 }
 
 std::string undoClaimSave(db::Connection&) {
-  return "DELETE FROM KX_ExpenVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_ExpenVouch WHERE "
-         "strVouchID='CS0000000001');"
-         "DELETE FROM KX_ExpenVouch WHERE strVouchID='CS0000000001'";
+  return "DELETE FROM KX_ExpenVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_ExpenVouch WHERE strVouchID LIKE 'CS%');"
+         "DELETE FROM KX_ExpenVouch WHERE strVouchID LIKE 'CS%'";
 }
 
 const Workload kList{.serve = serveWith<COperation>, .request = listRequest, .read = true};
@@ -461,35 +467,36 @@ void Served(benchmark::State& state, const Workload& workload, const char* user)
   serveEachIteration(state, requests, workload.read);
 }
 
-// The statements one request runs as every request after a login's first runs them (its
-// connections open and pooled): served twice on the twin account by a login made while capturing,
-// and the second time recorded. Each change is undone afterwards, so that every capture records
-// the same work.
-std::vector<CapturedStatement> statementsOf(const Workload& workload, const char* user) {
+// The statements of the requests a turn serves, as every request after a login's first runs
+// them (its connections open and pooled), each request recorded apart: a read asks the same each
+// time and is recorded once; kTurn writing requests are each made anew, as users send them. Served
+// on the twin account by a login made while capturing, after one unrecorded; every change is
+// undone afterwards.
+std::vector<std::vector<CapturedStatement>> requestsOf(const Workload& workload, const char* user, int count) {
   StatementCapture capture;
   auto login = twin().logIn(user);
   db::Connection connection;
   connection.open(twin().connectString());
-  std::vector<CapturedStatement> statements;
-  for (const bool recorded : {false, true}) {
-    const std::string undoSql = workload.undo ? workload.undo(connection) : std::string();
-    const std::string text = workload.request({connection, 1, userName(user)});
+  const auto serve = [&](long repetition) {
+    const std::string text = workload.request({connection, repetition, userName(user)});
     std::string reply;
-    const auto serve = [&] { reply = serveText(workload, login.get(), text); };
-    if (recorded) {
-      statements = capture.record(serve);
-    } else {
-      serve();
-    }
+    std::vector<CapturedStatement> statements = capture.record([&] { reply = serveText(workload, login.get(), text); });
     check(reply);
-    if (!undoSql.empty()) execute(db::sqliteHandle(connection), undoSql);
+    return statements;
+  };
+  const auto undo = [&](const std::string& sql) {
+    if (!sql.empty()) execute(db::sqliteHandle(connection), sql);
     if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(connection));
-  }
-  return statements;
+  };
+  std::string undoSql = workload.undo ? workload.undo(connection) : std::string();
+  serve(1);
+  undo(undoSql);
+  undoSql = workload.undo ? workload.undo(connection) : std::string();
+  std::vector<std::vector<CapturedStatement>> requests;
+  for (int request = 1; request <= count; ++request) requests.push_back(serve(request));
+  undo(undoSql);
+  return requests;
 }
-
-// Every write of a module row takes the company database's next row version.
-constexpr const char* kRowVersion = "SELECT value FROM Corvane_RowVersion";
 
 struct SqliteCloser {
   void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
@@ -545,61 +552,77 @@ BareConnection openBare(const Account& account) {
   return handle;
 }
 
-// The statements a request ran, kept prepared on bare connections to `account`, ready to run again
-// and to be undone: what the request costs at the least.
+// The served requests of a turn (20 each, made outside the measured time) and the floor's.
+constexpr int kTurn = 20;
+
+// The statements the requests of a turn ran, kept prepared on bare connections to `account`, ready
+// to run again in their order and to be undone after the last: what the requests cost at the
+// least. The undo runs on the connection that wrote them (the one that ran the request's write
+// lock, see Connection::beginWriting), as the server's next request writes on its own: a commit
+// of another connection would make the replay's connection drop the pages it keeps.
 class FloorReplay {
  public:
   FloorReplay(const Workload& workload, const char* user, Account& account)
       : workload_(&workload),
-        captured_(statementsOf(workload, user)),
+        captured_(requestsOf(workload, user, workload.read ? 1 : kTurn)),
         bare_{openBare(account), openBare(account), openBare(account)},
         handles_{bare_[0].get(), bare_[1].get(), bare_[2].get()},
         statements_(handles_, captured_) {
+    writer_ = statements_.handleOf("DELETE FROM main.");
+    if (writer_ == nullptr) writer_ = handles_.front();
     reader_.open(account.connectString());
-    if (workload.undo) undo_ = PreparedScript(handles_.front(), workload.undo(reader_));
-    if (workload.leavesDraftTable) dropDraftTables(handles_.front());  // one left by the served twin
-    const std::string versionBefore = scalar(handles_.front(), kRowVersion);
-    if (const std::string failed = statements_.run(); !failed.empty()) {
-      throw std::runtime_error("the bare statements fail:\n" + failed);
-    }
-    // A writing twin must write here too, not match no row of this account.
-    if (!undo_.empty() && scalar(handles_.front(), kRowVersion) == versionBefore) {
-      throw std::runtime_error("the bare statements write nothing");
+    if (workload.undo) undo_ = PreparedScript(writer_, workload.undo(reader_));
+    if (workload.leavesDraftTable) dropDraftTables(writer_);  // left by the served twin
+    std::string version = scalar(writer_, kRowVersion);
+    for (std::size_t request = 0; request < requests(); ++request) {
+      if (const std::string failed = statements_.run(request); !failed.empty()) {
+        throw std::runtime_error("the bare statements fail:\n" + failed);
+      }
+      // A writing twin must write here too, not match no row of this account.
+      std::string now = scalar(writer_, kRowVersion);
+      if (!undo_.empty() && now == version) throw std::runtime_error("the bare statements write nothing");
+      version = std::move(now);
     }
     undo();
   }
 
-  void run() { statements_.run(); }
+  std::size_t requests() const { return statements_.requests(); }
+  // Runs request `request` of the turn (a read has one).
+  void run(std::size_t request) { statements_.run(request % requests()); }
   bool writes() const { return !undo_.empty() || workload_->leavesDraftTable; }
+  // Undoes the changes of the turn's requests run since the last undo.
   void undo() {
     undo_.run();
-    if (workload_->leavesDraftTable) dropDraftTables(handles_.front());
+    if (workload_->leavesDraftTable) dropDraftTables(writer_);
   }
 
   std::size_t size() const { return statements_.size(); }
-  const std::vector<CapturedStatement>& captured() const { return captured_; }
+  const std::vector<CapturedStatement>& captured() const { return captured_.front(); }
   PreparedStatements& statements() { return statements_; }
 
  private:
   const Workload* workload_;
-  std::vector<CapturedStatement> captured_;
+  std::vector<std::vector<CapturedStatement>> captured_;
   // As many connections as the request used: its own, the login's, the row rights'.
   std::array<BareConnection, 3> bare_;
   std::vector<sqlite3*> handles_;
   PreparedStatements statements_;
+  sqlite3* writer_ = nullptr;
   db::Connection reader_;  // for the undo's values
   PreparedScript undo_;
 };
 
 void Floor(benchmark::State& state, const Workload& workload, const char* user) {
   FloorReplay floor(workload, user, served());
+  std::size_t request = 0;
   for (auto _ : state) {
-    floor.run();
-    if (!floor.writes()) continue;
+    floor.run(request++);
+    if (!floor.writes() || request % floor.requests() != 0) continue;
     state.PauseTiming();
     floor.undo();
     state.ResumeTiming();
   }
+  if (floor.writes() && request % floor.requests() != 0) floor.undo();  // the last turn's, cut short
   state.SetLabel(std::to_string(floor.size()) + " statements");
   if (std::getenv("CORVANE_BENCH_SHOW_SQL") != nullptr) {
     for (const CapturedStatement& statement : floor.captured())
@@ -633,16 +656,16 @@ double median(std::vector<double> values) {
 // measures (100 requests served, then their statements replayed, in rounds), so that a stretch of
 // the run that a shared machine slows slows both sides alike, while each side keeps its own code
 // and data warm through its turn. Each served request is made anew, as users send them (a read
-// asks the same each time); the floor replays on the twin account, where the served requests
-// change nothing it reads or writes.
-constexpr int kTurn = 20;
-
+// asks the same each time); the floor replays the statements of as many requests made the same
+// way on the twin account, where the served requests change nothing it reads or writes, and
+// undoes their changes after its turn.
 void Turns(benchmark::State& state, const Workload& workload, const char* user) {
   FloorReplay floor(workload, user, twin());
   ServedRequests requests(workload, user, served(), gServedRepetition);
   requests.serveFirst();
   std::vector<double> servedTimes;
   std::vector<double> floorTimes;
+  std::size_t replayed = 0;
   for (auto _ : state) {
     for (int request = 0; request < kTurn; ++request) {
       const std::string text = requests.next();
@@ -651,10 +674,11 @@ void Turns(benchmark::State& state, const Workload& workload, const char* user) 
       check(reply);
     }
     for (int request = 0; request < kTurn; ++request) {
-      floorTimes.push_back(processorMicroseconds([&] { floor.run(); }));
-      floor.undo();
+      floorTimes.push_back(processorMicroseconds([&] { floor.run(replayed); }));
+      if (++replayed % floor.requests() == 0 && floor.writes()) floor.undo();
     }
   }
+  if (replayed % floor.requests() != 0 && floor.writes()) floor.undo();  // the last turns
   const double servedMedian = median(servedTimes);
   const double floorMedian = median(floorTimes);
   state.counters["served_us"] = servedMedian;
