@@ -575,9 +575,7 @@ class FloorReplay {
     if (workload.leavesDraftTable) dropDraftTables(writer_);  // left by the served twin
     std::string version = scalar(writer_, kRowVersion);
     for (std::size_t request = 0; request < requests(); ++request) {
-      if (const std::string failed = statements_.run(request); !failed.empty()) {
-        throw std::runtime_error("the bare statements fail:\n" + failed);
-      }
+      run(request);
       // A writing twin must write here too, not match no row of this account.
       std::string now = scalar(writer_, kRowVersion);
       if (!undo_.empty() && now == version) throw std::runtime_error("the bare statements write nothing");
@@ -587,8 +585,13 @@ class FloorReplay {
   }
 
   std::size_t requests() const { return statements_.requests(); }
-  // Runs request `request` of the turn (a read has one).
-  void run(std::size_t request) { statements_.run(request % requests()); }
+  // Runs request `request` of the turn (a read has one); raises when a statement fails, as a
+  // floor that stopped short would cost less than its request.
+  void run(std::size_t request) {
+    if (const std::string failed = statements_.run(request % requests()); !failed.empty()) {
+      throw std::runtime_error("the bare statements fail:\n" + failed);
+    }
+  }
   bool writes() const { return !undo_.empty() || workload_->leavesDraftTable; }
   // Undoes the changes of the turn's requests run since the last undo.
   void undo() {
