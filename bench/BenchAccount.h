@@ -275,6 +275,7 @@ class PreparedStatements {
                      const std::vector<std::vector<CapturedStatement>>& requests) {
     std::vector<const void*> captured;
     std::map<std::pair<sqlite3*, std::string>, std::size_t> distinct;
+    const bool single = requests.size() == 1;
     for (const std::vector<CapturedStatement>& request : requests) {
       std::vector<Step>& steps = requests_.emplace_back();
       for (const CapturedStatement& statement : request) {
@@ -283,14 +284,13 @@ class PreparedStatements {
         if (found == captured.end()) captured.push_back(statement.connection);
         if (index >= handles.size()) throw std::runtime_error("the statements ran on more connections than given");
         const auto [slot, added] = distinct.try_emplace({handles[index], statement.prepared}, statements_.size());
-        if (added) statements_.push_back({handles[index], nullptr, statement.prepared, requests_.size()});
+        if (added) {
+          statements_.push_back({handles[index], nullptr, statement.prepared, single ? kSeveral : requests_.size()});
+        }
         Prepared& prepared = statements_[slot->second];
         if (prepared.onlyRequest != requests_.size()) prepared.onlyRequest = kSeveral;
         steps.push_back({slot->second, boundValues(statement), statement.expanded});
       }
-    }
-    if (requests_.size() == 1) {
-      for (Prepared& prepared : statements_) prepared.onlyRequest = kSeveral;
     }
   }
   ~PreparedStatements() {

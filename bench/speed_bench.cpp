@@ -488,13 +488,14 @@ std::vector<std::vector<CapturedStatement>> requestsOf(const Workload& workload,
     if (!sql.empty()) execute(db::sqliteHandle(connection), sql);
     if (workload.leavesDraftTable) dropDraftTables(db::sqliteHandle(connection));
   };
-  std::string undoSql = workload.undo ? workload.undo(connection) : std::string();
+  const auto undoSql = [&] { return workload.undo ? workload.undo(connection) : std::string(); };
+  const std::string undoFirst = undoSql();
   serve(1);
-  undo(undoSql);
-  undoSql = workload.undo ? workload.undo(connection) : std::string();
+  undo(undoFirst);
+  const std::string undoRecorded = undoSql();
   std::vector<std::vector<CapturedStatement>> requests;
   for (int request = 1; request <= count; ++request) requests.push_back(serve(request));
-  undo(undoSql);
+  undo(undoRecorded);
   return requests;
 }
 
@@ -575,7 +576,7 @@ class FloorReplay {
     if (workload.leavesDraftTable) dropDraftTables(writer_);  // left by the served twin
     std::string version = scalar(writer_, kRowVersion);
     for (std::size_t request = 0; request < requests(); ++request) {
-      run(request);
+      runNext();
       // A writing twin must write here too, not match no row of this account.
       std::string now = scalar(writer_, kRowVersion);
       if (!undo_.empty() && now == version) throw std::runtime_error("the bare statements write nothing");
@@ -585,18 +586,23 @@ class FloorReplay {
   }
 
   std::size_t requests() const { return statements_.requests(); }
-  // Runs request `request` of the turn (a read has one); raises when a statement fails, as a
+  // Runs the turn's next request (a read's one, each time); raises when a statement fails, as a
   // floor that stopped short would cost less than its request.
-  void run(std::size_t request) {
-    if (const std::string failed = statements_.run(request % requests()); !failed.empty()) {
+  void runNext() {
+    if (const std::string failed = statements_.run(run_++ % requests()); !failed.empty()) {
       throw std::runtime_error("the bare statements fail:\n" + failed);
     }
   }
   bool writes() const { return !undo_.empty() || workload_->leavesDraftTable; }
-  // Undoes the changes of the turn's requests run since the last undo.
+  // True when a writing turn's last request has run: its changes are to be undone.
+  bool turnRun() const { return writes() && run_ >= requests(); }
+  // Undoes the changes of the requests run since the last undo.
   void undo() {
-    undo_.run();
-    if (workload_->leavesDraftTable) dropDraftTables(writer_);
+    if (writes() && run_ > 0) {
+      undo_.run();
+      if (workload_->leavesDraftTable) dropDraftTables(writer_);
+    }
+    run_ = 0;
   }
 
   std::size_t size() const { return statements_.size(); }
@@ -613,19 +619,19 @@ class FloorReplay {
   sqlite3* writer_ = nullptr;
   db::Connection reader_;  // for the undo's values
   PreparedScript undo_;
+  std::size_t run_ = 0;  // requests run since the last undo
 };
 
 void Floor(benchmark::State& state, const Workload& workload, const char* user) {
   FloorReplay floor(workload, user, served());
-  std::size_t request = 0;
   for (auto _ : state) {
-    floor.run(request++);
-    if (!floor.writes() || request % floor.requests() != 0) continue;
+    floor.runNext();
+    if (!floor.turnRun()) continue;
     state.PauseTiming();
     floor.undo();
     state.ResumeTiming();
   }
-  if (floor.writes() && request % floor.requests() != 0) floor.undo();  // the last turn's, cut short
+  floor.undo();  // a turn cut short
   state.SetLabel(std::to_string(floor.size()) + " statements");
   if (std::getenv("CORVANE_BENCH_SHOW_SQL") != nullptr) {
     for (const CapturedStatement& statement : floor.captured())
@@ -668,7 +674,6 @@ void Turns(benchmark::State& state, const Workload& workload, const char* user) 
   requests.serveFirst();
   std::vector<double> servedTimes;
   std::vector<double> floorTimes;
-  std::size_t replayed = 0;
   for (auto _ : state) {
     for (int request = 0; request < kTurn; ++request) {
       const std::string text = requests.next();
@@ -677,11 +682,10 @@ void Turns(benchmark::State& state, const Workload& workload, const char* user) 
       check(reply);
     }
     for (int request = 0; request < kTurn; ++request) {
-      floorTimes.push_back(processorMicroseconds([&] { floor.run(replayed); }));
-      if (++replayed % floor.requests() == 0 && floor.writes()) floor.undo();
+      floorTimes.push_back(processorMicroseconds([&] { floor.runNext(); }));
+      if (floor.turnRun()) floor.undo();
     }
   }
-  if (replayed % floor.requests() != 0 && floor.writes()) floor.undo();  // the last turns
   const double servedMedian = median(servedTimes);
   const double floorMedian = median(floorTimes);
   state.counters["served_us"] = servedMedian;

@@ -43,7 +43,8 @@ StatementLease StatementCache::lease(StatementCache* cache, sqlite3* db, const s
     sqlite3_finalize(statement);
     raiseSqliteError(db, rc, sql);
   }
-  return StatementLease(cache, sql, statement, use == Use::once);
+  const bool once = use == Use::once;
+  return StatementLease(cache, once ? std::string() : sql, statement, once);
 }
 
 void StatementCache::keep(std::string sql, sqlite3_stmt* statement) {

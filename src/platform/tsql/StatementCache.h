@@ -50,7 +50,7 @@ class StatementLease {
   StatementCache* cache_;
   sqlite3_stmt* statement_;
   KeptStatement* kept_ = nullptr;  // the cache's entry it came from
-  std::string sql_;                // a statement prepared for this lease: its text
+  std::string sql_;                // a statement prepared for this lease to keep: its text
   bool once_ = false;              // prepared for one use: finalized when the lease ends
 };
 
