@@ -203,6 +203,16 @@ std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& sh
   return shape.values[literal].isInteger ? parameter : "+CAST(" + parameter + " AS REAL)";
 }
 
+// The parameters of a statement bound as parameterOf writes them: the values, then each again as
+// text.
+std::vector<ProgramLiteral> parametersOf(const std::vector<ProgramLiteral>& values) {
+  std::vector<ProgramLiteral> parameters;
+  parameters.reserve(2 * values.size());
+  parameters = values;
+  for (const ProgramLiteral& value : values) parameters.push_back({value.value, false});
+  return parameters;
+}
+
 }  // namespace
 
 std::optional<LiteralShape> shapeOf(std::string_view tsql) {
@@ -363,6 +373,7 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
   }
   result.variables_ = probe.variables();
   result.schemasRead_ = probe.schemasRead();
+  result.shareBoundProgram();
   return result;
 }
 
@@ -386,7 +397,21 @@ std::optional<LiteralTemplate> LiteralTemplate::renamed(const Rename& rename) co
   for (ProgramVariable& variable : result.variables_) {
     if (!put(variable.name)) return std::nullopt;
   }
+  result.shareBoundProgram();
   return result;
+}
+
+void LiteralTemplate::shareBoundProgram() {
+  bound_ = nullptr;
+  std::size_t literals = 0;
+  for (const Step& step : steps_) {
+    for (const Slot& slot : step.slots) {
+      if (slot.parameter.empty()) return;
+      literals = std::max(literals, slot.literal + 1);
+    }
+  }
+  if (literals == 0) return;
+  bound_ = std::make_shared<const Program>(render(std::vector<ProgramLiteral>(literals), true));
 }
 
 Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values) const { return render(values, true); }
@@ -396,6 +421,7 @@ Program LiteralTemplate::renderWrittenIn(const std::vector<ProgramLiteral>& valu
 }
 
 Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values, bool bind) const {
+  if (bind && bound_) return bound_->withLiterals(parametersOf(values));
   std::vector<ProgramStep> steps;
   steps.reserve(steps_.size());
   bool binds = false;
@@ -421,9 +447,7 @@ Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values, bool 
     steps.push_back(std::move(step));
   }
   if (!binds) return Program(std::move(steps), variables_, {}, schemasRead_);
-  std::vector<ProgramLiteral> parameters = values;
-  for (const ProgramLiteral& value : values) parameters.push_back({value.value, false});
-  return Program(std::move(steps), variables_, std::move(parameters), schemasRead_);
+  return Program(std::move(steps), variables_, parametersOf(values), schemasRead_);
 }
 
 }  // namespace corvane::db

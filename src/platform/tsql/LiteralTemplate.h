@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,10 +114,15 @@ class LiteralTemplate {
   };
 
   Program render(const std::vector<ProgramLiteral>& values, bool bind) const;
+  // Makes the program every text of the shape shares when each of its values is a parameter.
+  void shareBoundProgram();
 
   std::vector<Step> steps_;
   std::vector<ProgramVariable> variables_;
   std::uint64_t schemasRead_ = 0;
+  // The statements of a shape whose values are all parameters, the same for every text; null
+  // when one is written in.
+  std::shared_ptr<const Program> bound_;
 };
 
 }  // namespace corvane::db

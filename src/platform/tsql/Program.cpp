@@ -66,13 +66,24 @@ bool stepNamesScratchTable(const ProgramStep& step) { return namesScratchTable(s
 
 Program::Program(std::vector<ProgramStep> steps, std::vector<ProgramVariable> variables,
                  std::vector<ProgramLiteral> literals, std::uint64_t schemasRead)
-    : steps_(std::move(steps)),
+    : steps_(std::make_shared<const std::vector<ProgramStep>>(std::move(steps))),
       variables_(std::move(variables)),
       literals_(std::move(literals)),
       schemasRead_(schemasRead),
-      changesSchema_(std::any_of(steps_.begin(), steps_.end(), makesDropsOrAlters)),
-      singleSelect_(steps_.size() == 1 && isSelect(steps_.front())),
-      namesScratchTable_(std::any_of(steps_.begin(), steps_.end(), stepNamesScratchTable)) {}
+      changesSchema_(std::any_of(steps_->begin(), steps_->end(), makesDropsOrAlters)),
+      singleSelect_(steps_->size() == 1 && isSelect(steps_->front())),
+      namesScratchTable_(std::any_of(steps_->begin(), steps_->end(), stepNamesScratchTable)) {}
+
+Program Program::withLiterals(std::vector<ProgramLiteral> literals) const {
+  Program program = *this;
+  program.literals_ = std::move(literals);
+  return program;
+}
+
+bool Program::operator==(const Program& other) const {
+  return *steps_ == *other.steps_ && variables_ == other.variables_ && literals_ == other.literals_ &&
+         schemasRead_ == other.schemasRead_;
+}
 
 StatementLease Program::lease(sqlite3* db, const std::string& sql, StatementCache* statements) const {
   return StatementCache::lease(statements, db, sql,
@@ -83,8 +94,9 @@ long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statem
   std::vector<ValuePtr> values(variables_.size());
   long changes = 0;
   std::size_t next = 0;
-  while (next < steps_.size()) {
-    const ProgramStep& step = steps_[next++];
+  const std::vector<ProgramStep>& steps = *steps_;
+  while (next < steps.size()) {
+    const ProgramStep& step = steps[next++];
     if (step.kind == ProgramStep::Kind::Jump) {
       next = step.jump;
       continue;
@@ -126,15 +138,15 @@ long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statem
 }
 
 bool Program::isSingleReadingStatement(sqlite3* db, StatementCache* statements) const {
-  if (steps_.size() != 1 || steps_.front().kind != ProgramStep::Kind::Execute) return false;
-  const StatementLease statement = lease(db, steps_.front().sql, statements);
+  if (steps_->size() != 1 || steps_->front().kind != ProgramStep::Kind::Execute) return false;
+  const StatementLease statement = lease(db, steps_->front().sql, statements);
   return statement.get() != nullptr && sqlite3_stmt_readonly(statement.get()) != 0 &&
          sqlite3_column_count(statement.get()) > 0;
 }
 
 std::string Program::text() const {
   std::string out;
-  for (const auto& step : steps_) {
+  for (const auto& step : *steps_) {
     if (step.kind == ProgramStep::Kind::Jump) continue;
     if (!out.empty()) out += '\n';
     out += step.sql;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ class Program {
   Program(std::vector<ProgramStep> steps, std::vector<ProgramVariable> variables,
           std::vector<ProgramLiteral> literals = {}, std::uint64_t schemasRead = 0);
 
+  // The same statements reading `literals`: the steps are shared, not copied, so that a text
+  // whose values are all parameters costs only its values.
+  Program withLiterals(std::vector<ProgramLiteral> literals) const;
+
   // Runs the steps on db in order. Each statement that returns columns is handed to onRows
   // (may be empty: then rows are stepped and dropped). Answers the records affected: the sum
   // of sqlite3_changes() of the statements that insert, update or delete (triggers not counted).
@@ -87,11 +92,11 @@ class Program {
   // that nothing is prepared for it).
   bool isSingleSelect() const { return singleSelect_; }
 
-  const std::vector<ProgramStep>& steps() const { return steps_; }
+  const std::vector<ProgramStep>& steps() const { return *steps_; }
   const std::vector<ProgramVariable>& variables() const { return variables_; }
   const std::vector<ProgramLiteral>& literals() const { return literals_; }
   std::uint64_t schemasRead() const { return schemasRead_; }
-  bool operator==(const Program&) const = default;
+  bool operator==(const Program& other) const;
   // The SQLite text of the statements, one a line (for diagnostics and tests).
   std::string text() const;
 
@@ -99,7 +104,7 @@ class Program {
   // The statement of `sql` from `statements`, for one use when the program names a scratch table.
   StatementLease lease(sqlite3* db, const std::string& sql, StatementCache* statements) const;
 
-  std::vector<ProgramStep> steps_;
+  std::shared_ptr<const std::vector<ProgramStep>> steps_ = std::make_shared<const std::vector<ProgramStep>>();
   std::vector<ProgramVariable> variables_;
   std::vector<ProgramLiteral> literals_;
   std::uint64_t schemasRead_ = 0;
