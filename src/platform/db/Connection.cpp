@@ -350,14 +350,19 @@ void Connection::commitTrans() {
   sqlite3* handle = openHandle();
   requireTransaction();
   faultPoint(DbCall::CommitTrans);
-  catalog_->transactionEnded();
-  runStatement(handle, "COMMIT", statements_.get());
+  try {
+    runStatement(handle, "COMMIT", statements_.get());
+  } catch (...) {
+    catalog_->transactionEnded(false);  // SQLite may have rolled it back
+    throw;
+  }
+  catalog_->transactionEnded(true);
 }
 
 void Connection::rollbackTrans() {
   sqlite3* handle = openHandle();
   requireTransaction();
-  catalog_->transactionEnded();
+  catalog_->transactionEnded(false);
   runStatement(handle, "ROLLBACK", statements_.get());
 }
 

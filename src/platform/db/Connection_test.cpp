@@ -338,7 +338,7 @@ std::string firstValue(Connection& connection, const std::string& tsql) {
 }
 
 // Outside a request every translation reads the versions of the schemas it stands on; inside
-// one, a version read once stands for the texts that follow.
+// one, a version read once stands for the texts that follow, after a transaction that commits too.
 TEST_F(ConnectionTest, ARequestReadsEachSchemaVersionOnce) {
   Connection connection;
   connection.open(account.connectionString());
@@ -355,8 +355,10 @@ TEST_F(ConnectionTest, ARequestReadsEachSchemaVersionOnce) {
   {
     const RequestSchemaScope request(connection);
     for (int round = 0; round < 2; ++round) {
+      if (round == 0) connection.beginTrans();
       EXPECT_EQ(firstValue(connection, texts[0]), "one");
       EXPECT_EQ(firstValue(connection, texts[1]), "3");
+      if (round == 0) connection.commitTrans();
       EXPECT_EQ(firstValue(connection, texts[2]), "02");
     }
   }
@@ -379,6 +381,23 @@ TEST_F(ConnectionTest, ARequestSeesTheSchemaChangesOfItsOwnConnection) {
   connection.execute("CREATE TABLE tempdb..Remade (v nvarchar(20))");
   connection.execute(insert);
   EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-8-2");
+}
+
+// Inside a request, a transaction rolled back takes back the schema it changed: a text translated
+// for the table it made again is translated again for the table as it was.
+TEST_F(ConnectionTest, ARequestSeesTheSchemaARolledBackTransactionTookBack) {
+  Connection connection;
+  connection.open(account.connectionString());
+  const RequestSchemaScope request(connection);
+  const std::string insert = "INSERT INTO tempdb..Remade (v) VALUES (N'2005-8-2')";
+  connection.execute("CREATE TABLE tempdb..Remade (v datetime)");
+  connection.beginTrans();
+  connection.execute("DROP TABLE tempdb..Remade");
+  connection.execute("CREATE TABLE tempdb..Remade (v nvarchar(20))");
+  connection.execute(insert);
+  connection.rollbackTrans();
+  connection.execute(insert);
+  EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-08-02 00:00:00");
 }
 
 }  // namespace

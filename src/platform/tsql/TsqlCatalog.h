@@ -77,9 +77,13 @@ class CatalogMemo {
   // it, so a version read in it stands until the transaction ends or the connection changes a
   // schema. While a request holds the connection, a version read stands the same way until the
   // request ends: other connections make and drop only scratch tables of their own meanwhile,
-  // never a table the request reads.
+  // never a table the request reads. A version read in a transaction of the request that commits
+  // stands on; one read in a transaction rolled back may be of a schema the rollback took back.
   void transactionBegun() { inTransaction_ = true, standing_.clear(); }
-  void transactionEnded() { inTransaction_ = false, standing_.clear(); }
+  void transactionEnded(bool committed) {
+    inTransaction_ = false;
+    if (!committed || !inRequest_) standing_.clear();
+  }
   void requestBegun() { inRequest_ = true, standing_.clear(); }
   void requestEnded() { inRequest_ = false, standing_.clear(); }
   void schemaChanging() { standing_.clear(); }
