@@ -313,8 +313,10 @@ std::string_view ShapeReader::indexOf(std::string_view tsql) {
   return tsql.substr(0, static_cast<std::size_t>(first - tsql.begin()));
 }
 
+// The text around the values is the reader's own, which holds no marker's bytes; a value that
+// holds them makes a text shapeOf does not shape. (A number marker cannot span a value and the
+// text beside it: a number's value is its whole token, and a text's stands between apostrophes.)
 std::optional<std::vector<ProgramLiteral>> ShapeReader::valuesOf(std::string_view tsql) const {
-  if (holdsMarkerBytes(tsql)) return std::nullopt;
   std::vector<ProgramLiteral> values;
   values.reserve(slots_.size());
   std::size_t at = 0;
@@ -327,14 +329,14 @@ std::optional<std::vector<ProgramLiteral>> ShapeReader::valuesOf(std::string_vie
       const std::size_t end =
           std::find_if_not(tsql.begin() + static_cast<std::ptrdiff_t>(at), tsql.end(), isDigitOrPoint) - tsql.begin();
       const std::string_view number = tsql.substr(at, end - at);
-      if (numberForm(number) != slot.form) return std::nullopt;
+      if (numberForm(number) != slot.form || holdsMarkerBytes(number)) return std::nullopt;
       values.push_back({std::string(number), slot.form == "i"});
       at = end;
     } else {
       // the piece before ends with the opening apostrophe, the one after starts with the closing
       std::size_t close = 0;
       std::optional<std::string> text = textValueFrom(tsql, at, close);
-      if (!text || text->size() != slot.length || !isPlainText(*text)) return std::nullopt;
+      if (!text || text->size() != slot.length || !isPlainText(*text) || holdsMarkerBytes(*text)) return std::nullopt;
       values.push_back({std::move(*text), false});
       at = close;
     }

@@ -72,6 +72,7 @@ TEST(LiteralTemplate, AShapesReaderReadsTheTextsShapeOfGivesItsShape) {
       {"select * from t where a=N'abcd'", "select * from t where a='abcd'"},
       {"select * from t where a='abcd' and b=12", "select * from t where a='x7306y' and b=12"},
       {"select * from t where a='abcdef' and b=12", "select * from t where a='x7306y' and b=12"},
+      {"select * from t where a='abcd' and b=12", "select * from t where a='abcd' and b=17306"},
       {"select * from t where a='abcd' and b=12",
        "select * from t where a='ab\x01"
        "d' and b=12"},

@@ -206,25 +206,30 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
   const ScratchText text = scratchTextOf(tsql);
   const std::shared_ptr<const Known> known = knownText(text, versions);
   std::shared_ptr<const Program> program = known ? programOf(db, tsql, *known, text.names) : nullptr;
+  std::shared_ptr<const Shape> readShape;
   if (!program) {
     if (catalog) catalog->readsBegin();
     NewProgram translated = translateNew(db, text, versions, catalog);
     program = std::move(translated.program);
+    readShape = std::move(translated.readShape);
     std::optional<std::vector<TsqlTableRead>> reads = catalog ? std::optional(catalog->readsTaken()) : std::nullopt;
     // A write written from its shape's template carries values of its own: its text is seldom met
     // again, and its shape keeps what the next one needs.
     if (!(translated.fromShape && writes(*program))) keepProgram(text, versions, program, reads, known.get());
   }
-  if (catalog) tellStanding(*catalog, versions, program, known.get());
+  if (catalog) tellStanding(*catalog, versions, program, known.get(), readShape.get());
   return program;
 }
 
-// A kept translation found under the versions it was kept under tells them as it keeps them,
-// without writing them again.
+// A kept translation, or a shape's, found under the versions it was kept under tells them as it
+// keeps them, without writing them again.
 void TsqlTranslator::tellStanding(CatalogMemo& catalog, SchemaVersions& versions,
-                                  const std::shared_ptr<const Program>& program, const Known* known) {
+                                  const std::shared_ptr<const Program>& program, const Known* known,
+                                  const Shape* shape) {
   if (known && known->program == program && versions.changedSince(known->stood) == SchemaSet{0}) {
     catalog.programStands(known->stands);
+  } else if (shape && versions.changedSince(shape->stood) == SchemaSet{0}) {
+    catalog.programStands(shape->stands);
   } else {
     catalog.programStands(versions.standsText(program->schemasRead()));
   }
@@ -263,7 +268,7 @@ TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const Scrat
   // from request to request too, so its values are written in, as its own text's would be.
   const bool named = !text.names.empty();
   if (!named) {
-    if (auto program = programOfReadShape(db, tsql, versions)) return {std::move(program), true};
+    if (NewProgram read = programOfReadShape(db, tsql, versions); read.program) return read;
   }
   const std::optional<LiteralShape> shape = shapeOf(tsql);
   const std::optional<std::string> key = shape ? markedText(shape->key, text.names) : std::nullopt;
@@ -283,6 +288,7 @@ TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const Scrat
   const std::shared_ptr<const LiteralTemplate> made = !named && now->names == text.names ? now->shared : nullptr;
   if (std::optional<Stood> stood = versions.of(fresh.schemasRead())) {
     now->stood = std::move(*stood);
+    now->stands = SchemaVersions::textOf(now->stood);
     now->tables = catalog ? tablesRead(catalog->readsSoFar(), fresh, text.names) : nullptr;
     keepShape(*key, std::move(*now));
     if (made) keepReader(tsql, *shape);
@@ -374,15 +380,15 @@ std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const st
   });
 }
 
-std::shared_ptr<const Program> TsqlTranslator::programOfReadShape(sqlite3* db, std::string_view tsql,
-                                                                  SchemaVersions& versions) {
+TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, std::string_view tsql,
+                                                              SchemaVersions& versions) {
   std::optional<std::vector<ProgramLiteral>> values;
   const std::shared_ptr<const ShapeReader> reader =
       standingEntry(readers_, ShapeReader::indexOf(tsql), [&](const ShapeReader& kept) {
         values = kept.valuesOf(tsql);
         return values.has_value();
       });
-  if (!reader) return nullptr;
+  if (!reader) return {};
 #ifndef NDEBUG
   // Debug builds check that the reader reads the text as shapeOf does.
   const std::optional<LiteralShape> shape = shapeOf(tsql);
@@ -390,10 +396,10 @@ std::shared_ptr<const Program> TsqlTranslator::programOfReadShape(sqlite3* db, s
     throw std::logic_error("a shape's reader reads a text otherwise than its shape: " + std::string(tsql));
   }
 #endif
-  const std::shared_ptr<const Shape> known = knownShape(reader->key(), versions);
-  if (!known || !known->shared) return nullptr;
+  std::shared_ptr<const Shape> known = knownShape(reader->key(), versions);
+  if (!known || !known->shared) return {};
   checkShared(db, tsql, *known->shared, *values);
-  return std::make_shared<const Program>(known->shared->render(*values));
+  return {std::make_shared<const Program>(known->shared->render(*values)), true, std::move(known)};
 }
 
 void TsqlTranslator::keepReader(std::string_view tsql, const LiteralShape& shape) {

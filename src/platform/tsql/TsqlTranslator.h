@@ -64,6 +64,7 @@ class TsqlTranslator {
   // What is known of a shape, kept under its key with the scratch names marked.
   struct Shape {
     Stood stood;
+    std::string stands;                             // `stood` as the catalog is told it
     std::shared_ptr<const TablesRead> tables;       // as for Known
     std::vector<std::string> names;                 // the scratch names of the text it was read from
     bool seenOnce = false;                          // met once: a template is made the next time
@@ -78,6 +79,9 @@ class TsqlTranslator {
   struct NewProgram {
     std::shared_ptr<const Program> program;
     bool fromShape = false;  // written from its shape's template
+    // The shape whose template wrote it when a shape's reader read the text: the program stands
+    // on the versions the shape stood on.
+    std::shared_ptr<const Shape> readShape = nullptr;
   };
   NewProgram translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions, CatalogMemo* catalog);
   // What to keep of a shape whose text of the scratch names `names` reads as `fresh`, after
@@ -94,9 +98,10 @@ class TsqlTranslator {
                                                            CatalogMemo* catalog);
 
   std::shared_ptr<const Known> knownText(const ScratchText& text, SchemaVersions& versions);
-  // Tells the catalog the versions `program` stands on; `known`: the translation kept for its text.
+  // Tells the catalog the versions `program` stands on; `known`: the translation kept for its text,
+  // `shape`: the shape whose template wrote it.
   static void tellStanding(CatalogMemo& catalog, SchemaVersions& versions,
-                           const std::shared_ptr<const Program>& program, const Known* known);
+                           const std::shared_ptr<const Program>& program, const Known* known, const Shape* shape);
   // The program of a known translation for a text of these scratch names; null when it serves
   // only its own.
   static std::shared_ptr<const Program> programOf(sqlite3* db, std::string_view tsql, const Known& known,
@@ -105,7 +110,7 @@ class TsqlTranslator {
                                           const std::vector<std::string>& names = {});
   // The program of a text of a shape whose template stands, read by its shape's reader; null
   // when no reader knows the text or its shape's template does not stand.
-  std::shared_ptr<const Program> programOfReadShape(sqlite3* db, std::string_view tsql, SchemaVersions& versions);
+  NewProgram programOfReadShape(sqlite3* db, std::string_view tsql, SchemaVersions& versions);
   // Keeps a reader of the shape of `tsql`, when no reader of that shape is kept under its index.
   void keepReader(std::string_view tsql, const LiteralShape& shape);
   // Hashes a text and a view of it alike, so that a text is looked up without a copy.
