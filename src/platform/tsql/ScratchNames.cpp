@@ -1,6 +1,7 @@
 #include "platform/tsql/ScratchNames.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <utility>
 
@@ -81,6 +82,51 @@ std::vector<std::string> markers(std::size_t count) {
   return markers;
 }
 
+// `text` with each marker replaced by the name of `names` it stands for; nullopt when a marker
+// names none. A text without a marker is copied once.
+std::optional<std::string> unmarkedText(std::string_view text, const std::vector<std::string>& names) {
+  std::size_t at = text.find(kMarker);
+  if (at == std::string_view::npos) return std::string(text);
+  std::string unmarked;
+  std::size_t copied = 0;
+  for (; at != std::string_view::npos; at = text.find(kMarker, copied)) {
+    const std::size_t end = text.find(kMarker, at + 1);
+    std::size_t index = 0;
+    const auto [stop, error] = std::from_chars(text.data() + at + 1, text.data() + end, index);
+    if (end == std::string_view::npos || error != std::errc() || stop != text.data() + end || index >= names.size()) {
+      return std::nullopt;
+    }
+    unmarked.append(text.substr(copied, at - copied)).append(names[index]);
+    copied = end + 1;
+  }
+  return unmarked.append(text.substr(copied));
+}
+
+// `program` with each of its texts passed through `rename`; nullopt when `rename` refuses one, or
+// when the program binds literals, which hold their own text's values.
+template <typename Rename>
+std::optional<Program> renamedBy(const Program& program, const Rename& rename) {
+  if (!program.literals().empty()) return std::nullopt;
+  bool whole = true;
+  const auto put = [&](std::string& text) {
+    std::optional<std::string> replaced = rename(text);
+    if (replaced) text = std::move(*replaced);
+    whole = whole && replaced;
+  };
+  std::vector<ProgramStep> steps = program.steps();
+  for (ProgramStep& step : steps) {
+    put(step.sql);
+    for (ResultColumn& column : step.columns) {
+      put(column.name);
+      put(column.declaration);
+    }
+  }
+  std::vector<ProgramVariable> variables = program.variables();
+  for (ProgramVariable& variable : variables) put(variable.name);
+  if (!whole) return std::nullopt;
+  return Program(std::move(steps), std::move(variables), {}, program.schemasRead());
+}
+
 }  // namespace
 
 ScratchText scratchTextOf(std::string_view tsql) {
@@ -105,25 +151,15 @@ bool namesScratchTable(std::string_view sqlite) {
 
 std::optional<Program> renamed(const Program& program, const std::vector<std::string>& from,
                                const std::vector<std::string>& to) {
-  if (!program.literals().empty()) return std::nullopt;
-  bool whole = true;
-  const auto rename = [&](std::string& text) {
-    std::optional<std::string> replaced = replacedWhole(text, from, to);
-    if (replaced) text = std::move(*replaced);
-    whole = whole && replaced;
-  };
-  std::vector<ProgramStep> steps = program.steps();
-  for (ProgramStep& step : steps) {
-    rename(step.sql);
-    for (ResultColumn& column : step.columns) {
-      rename(column.name);
-      rename(column.declaration);
-    }
-  }
-  std::vector<ProgramVariable> variables = program.variables();
-  for (ProgramVariable& variable : variables) rename(variable.name);
-  if (!whole) return std::nullopt;
-  return Program(std::move(steps), std::move(variables), {}, program.schemasRead());
+  return renamedBy(program, [&](const std::string& text) { return replacedWhole(text, from, to); });
+}
+
+std::optional<Program> marked(const Program& program, const std::vector<std::string>& names) {
+  return renamed(program, names, markers(names.size()));
+}
+
+std::optional<Program> unmarked(const Program& program, const std::vector<std::string>& names) {
+  return renamedBy(program, [&](const std::string& text) { return unmarkedText(text, names); });
 }
 
 std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std::vector<std::string>& from,

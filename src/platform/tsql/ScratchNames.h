@@ -44,6 +44,12 @@ bool namesScratchTable(std::string_view sqlite);
 std::optional<Program> renamed(const Program& program, const std::vector<std::string>& from,
                                const std::vector<std::string>& to);
 
+// `program` with its scratch names `names` replaced by their markers, as a key writes them; and
+// such a program with the names `names` put in place of its markers, which is what renamed gives
+// for the program it was marked from. nullopt as renamed, and when a marker has no name.
+std::optional<Program> marked(const Program& program, const std::vector<std::string>& names);
+std::optional<Program> unmarked(const Program& program, const std::vector<std::string>& names);
+
 // The same for the template of a shape (see LiteralTemplate), whose values are its texts' own.
 std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std::vector<std::string>& from,
                                        const std::vector<std::string>& to);

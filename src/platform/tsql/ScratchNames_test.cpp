@@ -90,5 +90,23 @@ TEST(ScratchNames, RenamesAProgramWhereItsNamesStandWhole) {
   EXPECT_FALSE(renamed(programOf({"INSERT INTO tempdb.vqtmpA1 VALUES (?1)"}, {{"x", false}}), from, to));
 }
 
+// A program marked once takes the names of each next text as renaming it would give them.
+TEST(ScratchNames, AMarkedProgramTakesOtherNamesAsRenamingGivesThem) {
+  const Names from = {"vqtmpA1", "vqtmpB1"};
+  const Program program = programOf({"INSERT INTO tempdb.vqtmpA1 SELECT * FROM tempdb.\"vqtmpB1\" AS vqtmpB1",
+                                     "SELECT 'vqtmpA1' AS x FROM tempdb.vqtmpA1", "SELECT 1"});
+  const std::optional<Program> withMarkers = marked(program, from);
+  ASSERT_TRUE(withMarkers.has_value());
+  EXPECT_EQ(withMarkers->text().find("vqtmp"), std::string::npos) << withMarkers->text();
+  for (const Names& to : {Names{"vqtmpA22", "vqtmpB22"}, Names{"vqtmpB1", "vqtmpA1"}, from}) {
+    const std::optional<Program> named = unmarked(*withMarkers, to);
+    ASSERT_TRUE(named.has_value()) << to.front();
+    EXPECT_EQ(*named, *renamed(program, from, to)) << to.front();
+  }
+  // Each refuses what renaming refuses; a marker without a name is refused too.
+  EXPECT_FALSE(marked(programOf({"DROP TABLE tempdb.vqtmpa1"}), from));
+  EXPECT_FALSE(unmarked(*withMarkers, Names{"vqtmpA22"}));
+}
+
 }  // namespace
 }  // namespace corvane::db

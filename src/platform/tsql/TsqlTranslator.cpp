@@ -361,7 +361,7 @@ std::shared_ptr<const Program> TsqlTranslator::programOf([[maybe_unused]] sqlite
                                                          [[maybe_unused]] std::string_view tsql, const Known& known,
                                                          const std::vector<std::string>& names) {
   if (known.names == names) return known.program;
-  std::optional<Program> program = known.sharedByName ? renamed(*known.program, known.names, names) : std::nullopt;
+  std::optional<Program> program = known.marked ? unmarked(*known.marked, names) : std::nullopt;
   if (!program) return nullptr;
 #ifndef NDEBUG
   // Debug builds check every renamed translation against the text read afresh (see translateNew).
@@ -422,14 +422,14 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
   std::optional<Stood> stood = versions.of(program->schemasRead());
   if (!stood) return;
   std::string stands = SchemaVersions::textOf(*stood);
-  Known known{std::move(*stood),
-              std::move(stands),
-              reads ? tablesRead(*reads, *program, text.names) : nullptr,
-              text.names,
-              false,
-              program};
+  Known known{std::move(*stood), std::move(stands), reads ? tablesRead(*reads, *program, text.names) : nullptr,
+              text.names,        program,           nullptr};
   // Shared by name from the second text of the key, when the first renamed is what it reads as.
-  known.sharedByName = before && renamed(*before->program, before->names, text.names) == *program;
+  if (before && renamed(*before->program, before->names, text.names) == *program) {
+    if (std::optional<Program> withMarkers = marked(*program, text.names)) {
+      known.marked = std::make_shared<const Program>(std::move(*withMarkers));
+    }
+  }
   const std::lock_guard lock(mutex_);
   keepEntry(cache_, text.key(), std::move(known));
 }

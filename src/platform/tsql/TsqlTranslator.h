@@ -58,8 +58,10 @@ class TsqlTranslator {
     std::string stands;                        // `stood` as the catalog is told it (see tellStanding)
     std::shared_ptr<const TablesRead> tables;  // null: not known (its shape's template wrote it)
     std::vector<std::string> names;            // the scratch names of the text it was read from
-    bool sharedByName = false;                 // serves the texts of other scratch names, renamed
     std::shared_ptr<const Program> program;
+    // `program` with markers for its scratch names, when it serves the texts of other names with
+    // their names put in; null when it serves only its own.
+    std::shared_ptr<const Program> marked;
   };
   // What is known of a shape, kept under its key with the scratch names marked.
   struct Shape {
