@@ -399,7 +399,8 @@ std::optional<LiteralTemplate> LiteralTemplate::renamed(const Rename& rename) co
   for (ProgramVariable& variable : result.variables_) {
     if (!put(variable.name)) return std::nullopt;
   }
-  result.shareBoundProgram();
+  // a template renamed serves texts of scratch names, whose values are written in (see render)
+  result.bound_ = nullptr;
   return result;
 }
 

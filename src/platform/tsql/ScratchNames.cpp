@@ -167,6 +167,14 @@ std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std:
   return shared.renamed([&](const std::string& text) { return replacedWhole(text, from, to); });
 }
 
+std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
+  return renamed(shared, names, markers(names.size()));
+}
+
+std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
+  return shared.renamed([&](const std::string& text) { return unmarkedText(text, names); });
+}
+
 std::optional<std::string> markedText(std::string_view text, const std::vector<std::string>& names) {
   if (names.empty()) return std::string(text);
   return replacedWhole(text, names, markers(names.size()));

@@ -53,6 +53,8 @@ std::optional<Program> unmarked(const Program& program, const std::vector<std::s
 // The same for the template of a shape (see LiteralTemplate), whose values are its texts' own.
 std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std::vector<std::string>& from,
                                        const std::vector<std::string>& to);
+std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names);
+std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std::vector<std::string>& names);
 
 // `text` with each scratch name of `names` replaced by its marker, as a key writes it; nullopt
 // when a name stands in it otherwise (in another case or within a longer name).

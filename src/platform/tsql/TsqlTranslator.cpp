@@ -314,8 +314,10 @@ std::optional<TsqlTranslator::Shape> TsqlTranslator::nextShape(sqlite3* db, cons
   } else if (known->shared) {
     const std::optional<LiteralTemplate> other = renamed(*known->shared, known->names, names);
     if (!other || !(other->renderWrittenIn(shape.values) == fresh)) return std::nullopt;
+    std::optional<LiteralTemplate> withMarkers = marked(*known->shared, known->names);
+    if (!withMarkers) return std::nullopt;
     now = *known;
-    now.sharedByName = true;
+    now.marked = std::make_shared<const LiteralTemplate>(std::move(*withMarkers));
   } else {
     return std::nullopt;  // its literals cannot be taken out
   }
@@ -325,8 +327,8 @@ std::optional<TsqlTranslator::Shape> TsqlTranslator::nextShape(sqlite3* db, cons
 std::shared_ptr<const LiteralTemplate> TsqlTranslator::templateFor(const Shape& known,
                                                                    const std::vector<std::string>& names) {
   if (!known.shared || known.names == names) return known.shared;
-  if (!known.sharedByName) return nullptr;
-  std::optional<LiteralTemplate> other = renamed(*known.shared, known.names, names);
+  if (!known.marked) return nullptr;
+  std::optional<LiteralTemplate> other = unmarked(*known.marked, names);
   return other ? std::make_shared<const LiteralTemplate>(std::move(*other)) : nullptr;
 }
 

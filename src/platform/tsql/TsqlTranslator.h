@@ -71,7 +71,9 @@ class TsqlTranslator {
     std::vector<std::string> names;                 // the scratch names of the text it was read from
     bool seenOnce = false;                          // met once: a template is made the next time
     std::shared_ptr<const LiteralTemplate> shared;  // null: its literals cannot be taken out
-    bool sharedByName = false;                      // serves the texts of other scratch names, renamed
+    // `shared` with markers for its scratch names, when it serves the texts of other names with
+    // their names put in; null when it serves only its own.
+    std::shared_ptr<const LiteralTemplate> marked;
   };
 
   std::shared_ptr<const Program> translateText(sqlite3* db, std::string_view tsql, StatementCache* statements,
