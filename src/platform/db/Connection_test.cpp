@@ -368,7 +368,8 @@ TEST_F(ConnectionTest, ARequestReadsEachSchemaVersionOnce) {
   EXPECT_EQ(reads, perText) << "read again once the request has ended";
 }
 
-// Inside a request, a table the connection makes again with other types is translated again.
+// Inside a request, a table the connection makes again with other types is translated again, and
+// so is a table made again in a transaction rolled back, for the table as it was.
 TEST_F(ConnectionTest, ARequestSeesTheSchemaChangesOfItsOwnConnection) {
   Connection connection;
   connection.open(account.connectionString());
@@ -381,23 +382,14 @@ TEST_F(ConnectionTest, ARequestSeesTheSchemaChangesOfItsOwnConnection) {
   connection.execute("CREATE TABLE tempdb..Remade (v nvarchar(20))");
   connection.execute(insert);
   EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-8-2");
-}
-
-// Inside a request, a transaction rolled back takes back the schema it changed: a text translated
-// for the table it made again is translated again for the table as it was.
-TEST_F(ConnectionTest, ARequestSeesTheSchemaARolledBackTransactionTookBack) {
-  Connection connection;
-  connection.open(account.connectionString());
-  const RequestSchemaScope request(connection);
-  const std::string insert = "INSERT INTO tempdb..Remade (v) VALUES (N'2005-8-2')";
-  connection.execute("CREATE TABLE tempdb..Remade (v datetime)");
   connection.beginTrans();
   connection.execute("DROP TABLE tempdb..Remade");
-  connection.execute("CREATE TABLE tempdb..Remade (v nvarchar(20))");
+  connection.execute("CREATE TABLE tempdb..Remade (v datetime)");
   connection.execute(insert);
   connection.rollbackTrans();
+  connection.execute("DELETE FROM tempdb..Remade");
   connection.execute(insert);
-  EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-08-02 00:00:00");
+  EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-8-2");
 }
 
 }  // namespace
