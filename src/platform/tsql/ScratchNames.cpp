@@ -91,11 +91,10 @@ std::optional<std::string> unmarkedText(std::string_view text, const std::vector
   std::size_t copied = 0;
   for (; at != std::string_view::npos; at = text.find(kMarker, copied)) {
     const std::size_t end = text.find(kMarker, at + 1);
+    if (end == std::string_view::npos) return std::nullopt;
     std::size_t index = 0;
     const auto [stop, error] = std::from_chars(text.data() + at + 1, text.data() + end, index);
-    if (end == std::string_view::npos || error != std::errc() || stop != text.data() + end || index >= names.size()) {
-      return std::nullopt;
-    }
+    if (error != std::errc() || stop != text.data() + end || index >= names.size()) return std::nullopt;
     unmarked.append(text.substr(copied, at - copied)).append(names[index]);
     copied = end + 1;
   }

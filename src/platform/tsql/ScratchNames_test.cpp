@@ -106,6 +106,8 @@ TEST(ScratchNames, AMarkedProgramTakesOtherNamesAsRenamingGivesThem) {
   // Each refuses what renaming refuses; a marker without a name is refused too.
   EXPECT_FALSE(marked(programOf({"DROP TABLE tempdb.vqtmpa1"}), from));
   EXPECT_FALSE(unmarked(*withMarkers, Names{"vqtmpA22"}));
+  const std::string openMarker = std::string("SELECT 1 FROM tempdb.") + '\x03' + '0';
+  EXPECT_FALSE(unmarked(programOf({openMarker}), from)) << "a marker left open";
 }
 
 }  // namespace
