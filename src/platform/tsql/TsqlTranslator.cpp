@@ -424,8 +424,12 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
   std::optional<Stood> stood = versions.of(program->schemasRead());
   if (!stood) return;
   std::string stands = SchemaVersions::textOf(*stood);
-  Known known{std::move(*stood), std::move(stands), reads ? tablesRead(*reads, *program, text.names) : nullptr,
-              text.names,        program,           nullptr};
+  Known known{.stood = std::move(*stood),
+              .stands = std::move(stands),
+              .tables = reads ? tablesRead(*reads, *program, text.names) : nullptr,
+              .names = text.names,
+              .program = program,
+              .marked = nullptr};
   // Shared by name from the second text of the key, when the first renamed is what it reads as.
   if (before && renamed(*before->program, before->names, text.names) == *program) {
     if (std::optional<Program> withMarkers = marked(*program, text.names)) {

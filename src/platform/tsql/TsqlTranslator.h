@@ -112,8 +112,8 @@ class TsqlTranslator {
                                                   const std::vector<std::string>& names);
   std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions,
                                           const std::vector<std::string>& names = {});
-  // The program of a text of a shape whose template stands, read by its shape's reader; null
-  // when no reader knows the text or its shape's template does not stand.
+  // The program of a text of a shape whose template stands, read by its shape's reader; no
+  // program when no reader knows the text or its shape's template does not stand.
   NewProgram programOfReadShape(sqlite3* db, std::string_view tsql, SchemaVersions& versions);
   // Keeps a reader of the shape of `tsql`, when no reader of that shape is kept under its index.
   void keepReader(std::string_view tsql, const LiteralShape& shape);
