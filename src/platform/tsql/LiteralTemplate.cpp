@@ -208,7 +208,7 @@ std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& sh
 std::vector<ProgramLiteral> parametersOf(const std::vector<ProgramLiteral>& values) {
   std::vector<ProgramLiteral> parameters;
   parameters.reserve(2 * values.size());
-  parameters = values;
+  parameters.insert(parameters.end(), values.begin(), values.end());
   for (const ProgramLiteral& value : values) parameters.push_back({value.value, false});
   return parameters;
 }

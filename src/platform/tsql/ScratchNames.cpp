@@ -161,13 +161,9 @@ std::optional<Program> unmarked(const Program& program, const std::vector<std::s
   return renamedBy(program, [&](const std::string& text) { return unmarkedText(text, names); });
 }
 
-std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std::vector<std::string>& from,
-                                       const std::vector<std::string>& to) {
-  return shared.renamed([&](const std::string& text) { return replacedWhole(text, from, to); });
-}
-
 std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
-  return renamed(shared, names, markers(names.size()));
+  const std::vector<std::string> to = markers(names.size());
+  return shared.renamed([&](const std::string& text) { return replacedWhole(text, names, to); });
 }
 
 std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std::vector<std::string>& names) {

@@ -51,8 +51,6 @@ std::optional<Program> marked(const Program& program, const std::vector<std::str
 std::optional<Program> unmarked(const Program& program, const std::vector<std::string>& names);
 
 // The same for the template of a shape (see LiteralTemplate), whose values are its texts' own.
-std::optional<LiteralTemplate> renamed(const LiteralTemplate& shared, const std::vector<std::string>& from,
-                                       const std::vector<std::string>& to);
 std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names);
 std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std::vector<std::string>& names);
 

@@ -312,10 +312,9 @@ std::optional<TsqlTranslator::Shape> TsqlTranslator::nextShape(sqlite3* db, cons
     now.shared = templateOf(db, shape, fresh, catalog);
     now.names = names;
   } else if (known->shared) {
-    const std::optional<LiteralTemplate> other = renamed(*known->shared, known->names, names);
-    if (!other || !(other->renderWrittenIn(shape.values) == fresh)) return std::nullopt;
     std::optional<LiteralTemplate> withMarkers = marked(*known->shared, known->names);
-    if (!withMarkers) return std::nullopt;
+    const std::optional<LiteralTemplate> other = withMarkers ? unmarked(*withMarkers, names) : std::nullopt;
+    if (!other || !(other->renderWrittenIn(shape.values) == fresh)) return std::nullopt;
     now = *known;
     now.marked = std::make_shared<const LiteralTemplate>(std::move(*withMarkers));
   } else {
@@ -430,9 +429,11 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
               .names = text.names,
               .program = program,
               .marked = nullptr};
-  // Shared by name from the second text of the key, when the first renamed is what it reads as.
-  if (before && renamed(*before->program, before->names, text.names) == *program) {
-    if (std::optional<Program> withMarkers = marked(*program, text.names)) {
+  // Shared by name from the second text of the key, when the first, its names marked, reads as
+  // this one with this text's names put in.
+  if (before) {
+    std::optional<Program> withMarkers = marked(*before->program, before->names);
+    if (withMarkers && unmarked(*withMarkers, text.names) == *program) {
       known.marked = std::make_shared<const Program>(std::move(*withMarkers));
     }
   }
