@@ -8,11 +8,13 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/com/TextHash.h"
 #include "platform/tsql/ColumnInfo.h"
 
 namespace corvane::db {
@@ -102,7 +104,7 @@ class StatementCache {
   void dropKept(Drop drop);
   void finalize(sqlite3_stmt* statement);
 
-  std::unordered_map<std::string, KeptStatement> statements_;
+  std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>> statements_;
   std::unordered_map<sqlite3_stmt*, Described> described_;  // of kept and lent statements
   int suspended_ = 0;
 };

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/TextHash.h"
 #include "platform/tsql/LiteralTemplate.h"
 #include "platform/tsql/Program.h"
 #include "platform/tsql/ScratchNames.h"
@@ -118,10 +119,6 @@ class TsqlTranslator {
   // Keeps a reader of the shape of `tsql`, when no reader of that shape is kept under its index.
   void keepReader(std::string_view tsql, const LiteralShape& shape);
   // Hashes a text and a view of it alike, so that a text is looked up without a copy.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   template <typename Entry>
   using Kept = std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>, TextHash, std::equal_to<>>;
   template <typename Entry, typename Stands>
