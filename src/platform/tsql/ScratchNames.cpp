@@ -14,6 +14,8 @@ namespace {
 // A marker is kMarker, the name's index, kMarker; a text holding kMarker has no scratch name.
 constexpr char kMarker = '\x03';
 constexpr std::string_view kTempdb = "tempdb";
+// Room kept per name when markers are replaced by names: a scratch name is a few tens of bytes.
+constexpr std::size_t kNameRoom = 32;
 
 bool isNameChar(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; }
 
@@ -58,16 +60,21 @@ std::optional<std::string> replacedWhole(std::string_view text, const std::vecto
                                          const std::vector<std::string>& to) {
   const std::string lowered = toLowerAscii(text);
   std::vector<std::pair<std::size_t, std::size_t>> places;  // where, which name
+  std::size_t length = text.size();
+  std::string loweredName;
   for (std::size_t index = 0; index < from.size(); ++index) {
     const std::string& name = from[index];
-    const std::string loweredName = toLowerAscii(name);
+    loweredName.assign(name);
+    for (char& c : loweredName) c = toLowerAscii(c);
     for (std::size_t at = lowered.find(loweredName); at != std::string::npos; at = lowered.find(loweredName, at + 1)) {
       if (text.compare(at, name.size(), name) != 0 || !isWholeAt(text, at, name.size())) return std::nullopt;
       places.emplace_back(at, index);
+      length = length - name.size() + to[index].size();
     }
   }
   std::sort(places.begin(), places.end());
   std::string replaced;
+  replaced.reserve(length);
   std::size_t copied = 0;
   for (const auto& [at, index] : places) {
     replaced.append(text.substr(copied, at - copied)).append(to[index]);
@@ -76,10 +83,11 @@ std::optional<std::string> replacedWhole(std::string_view text, const std::vecto
   return replaced.append(text.substr(copied));
 }
 
-std::vector<std::string> markers(std::size_t count) {
-  std::vector<std::string> markers;
-  for (std::size_t index = 0; index < count; ++index) markers.push_back(marker(index));
-  return markers;
+// The markers of the first `count` names (or more), written once per thread.
+const std::vector<std::string>& markers(std::size_t count) {
+  thread_local std::vector<std::string> written;
+  while (written.size() < count) written.push_back(marker(written.size()));
+  return written;
 }
 
 // `text` with each marker replaced by the name of `names` it stands for; nullopt when a marker
@@ -88,6 +96,7 @@ std::optional<std::string> unmarkedText(std::string_view text, const std::vector
   std::size_t at = text.find(kMarker);
   if (at == std::string_view::npos) return std::string(text);
   std::string unmarked;
+  unmarked.reserve(text.size() + names.size() * kNameRoom);
   std::size_t copied = 0;
   for (; at != std::string_view::npos; at = text.find(kMarker, copied)) {
     const std::size_t end = text.find(kMarker, at + 1);
@@ -162,7 +171,7 @@ std::optional<Program> unmarked(const Program& program, const std::vector<std::s
 }
 
 std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
-  const std::vector<std::string> to = markers(names.size());
+  const std::vector<std::string>& to = markers(names.size());
   return shared.renamed([&](const std::string& text) { return replacedWhole(text, names, to); });
 }
 
