@@ -285,6 +285,20 @@ struct SnapshotReader {
   }
 };
 
+// A client's text runs only as one statement that returns rows and that SQLite, having prepared
+// it, says writes nothing: its translation is told before anything runs, its statement before it
+// is stepped.
+[[noreturn]] void raiseNotSingleReading() {
+  throw RuntimeError(errnum::kInvalidArgument, "Only a single SELECT statement may be run here.");
+}
+
+void requireReading(sqlite3_stmt* statement, const ProgramStep& step) {
+  if (step.kind != ProgramStep::Kind::Execute || sqlite3_stmt_readonly(statement) == 0 ||
+      sqlite3_column_count(statement) == 0) {
+    raiseNotSingleReading();
+  }
+}
+
 [[noreturn]] void raiseItemNotFound() {
   throw RuntimeError(errnum::kDbItemNotFound,
                      "Item cannot be found in the collection corresponding to the requested name "
@@ -321,16 +335,18 @@ void Recordset::open(const std::string& tsql, Connection& connection, CursorType
 }
 
 void Recordset::openWith(const std::string& tsql, Connection& connection, StatementCache& statements,
-                         CursorType cursorType) {
+                         CursorType cursorType, bool singleReadingOnly) {
   if (isOpen()) throw RuntimeError(kErrObjectOpen, "Operation is not allowed when the object is open.");
   sqlite3* handle = sqliteHandle(connection);
   faultPoint(DbCall::OpenRecordset);
   QueryReadScope readScope(connection);
   const auto program = TsqlTranslator::shared().translate(handle, tsql, &statements, &catalogMemo(connection));
+  if (singleReadingOnly && program->steps().size() != 1) raiseNotSingleReading();
   if (!program->isSingleSelect()) readScope.end();
   auto data = std::make_unique<RecordsetData>();
   SnapshotReader reader{handle, statements, catalogMemo(connection).programVersions(), *data};
-  program->run(handle, std::ref(reader), &statements);  // held by reference: nothing is allocated for it
+  // The reader is held by reference: nothing is allocated for it.
+  program->run(handle, std::ref(reader), &statements, singleReadingOnly ? requireReading : StatementGate());
   readScope.end();
   if (!reader.hasResult) return;
   data->cursorType = cursorType;
@@ -343,13 +359,7 @@ void Recordset::openReadOnly(const std::string& tsql, Connection& connection, Cu
   // The statements the connection keeps for its own code were authorized without the guard: they
   // stay aside while it lives, and the query runs on those prepared under a guard.
   const StatementCacheSuspension ownAside(statementCache(connection));
-  StatementCache& guarded = guardedStatementCache(connection);
-  if (!TsqlTranslator::shared()
-           .translate(handle, tsql, &guarded, &catalogMemo(connection))
-           ->isSingleReadingStatement(handle, &guarded)) {
-    throw RuntimeError(errnum::kInvalidArgument, "Only a single SELECT statement may be run here.");
-  }
-  openWith(tsql, connection, guarded, cursorType);
+  openWith(tsql, connection, guardedStatementCache(connection), cursorType, /*singleReadingOnly=*/true);
 }
 
 void Recordset::close() { data_.reset(); }

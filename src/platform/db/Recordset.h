@@ -86,8 +86,10 @@ class Recordset {
   RecordsetData& data();
   const RecordsetData& data() const;
   int findField(std::string_view name) const;  // -1 when there is none
-  // As open, with the statements taken from and kept in `statements`.
-  void openWith(const std::string& tsql, Connection& connection, StatementCache& statements, CursorType cursorType);
+  // As open, with the statements taken from and kept in `statements`; with `singleReadingOnly`,
+  // as openReadOnly requires.
+  void openWith(const std::string& tsql, Connection& connection, StatementCache& statements, CursorType cursorType,
+                bool singleReadingOnly = false);
 
   std::unique_ptr<RecordsetData> data_;
 };

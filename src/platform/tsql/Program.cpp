@@ -90,7 +90,7 @@ StatementLease Program::lease(sqlite3* db, const std::string& sql, StatementCach
                                namesScratchTable_ ? StatementCache::Use::once : StatementCache::Use::again);
 }
 
-long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements) const {
+long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements, const StatementGate& gate) const {
   std::vector<ValuePtr> values(variables_.size());
   long changes = 0;
   std::size_t next = 0;
@@ -103,6 +103,7 @@ long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statem
     }
     StatementLease statement = lease(db, step.sql, statements);
     bindParameters(statement.get(), values, literals_);
+    if (gate) gate(statement.get(), step);
     switch (step.kind) {
       case ProgramStep::Kind::Execute:
         if (onRows && sqlite3_column_count(statement.get()) > 0) {
@@ -135,13 +136,6 @@ long Program::run(sqlite3* db, const RowsHandler& onRows, StatementCache* statem
     }
   }
   return changes;
-}
-
-bool Program::isSingleReadingStatement(sqlite3* db, StatementCache* statements) const {
-  if (steps_->size() != 1 || steps_->front().kind != ProgramStep::Kind::Execute) return false;
-  const StatementLease statement = lease(db, steps_->front().sql, statements);
-  return statement.get() != nullptr && sqlite3_stmt_readonly(statement.get()) != 0 &&
-         sqlite3_column_count(statement.get()) > 0;
 }
 
 std::string Program::text() const {

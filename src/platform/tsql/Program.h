@@ -46,6 +46,10 @@ struct ProgramStep {
 // Gets a prepared statement that returns rows and the step it comes from; it steps it itself.
 using RowsHandler = std::function<void(sqlite3_stmt*, const ProgramStep&)>;
 
+// Sees each statement prepared and bound, and the step it comes from, before it is stepped; it
+// raises to keep the statement, and the ones after it, from running.
+using StatementGate = std::function<void(sqlite3_stmt*, const ProgramStep&)>;
+
 // A literal a statement reads as a parameter: text, or a whole number.
 struct ProgramLiteral {
   std::string value;
@@ -78,15 +82,13 @@ class Program {
   // Raises RuntimeError (via raiseSqliteError) on any SQLite failure. Statements are taken from
   // and kept in `statements`, the connection's cache, unless it is null or the program names a
   // scratch table: a scratch table's name is made for one request, and so are the texts of the
-  // statements on it (their values written in), which no later request sends again.
-  long run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements = nullptr) const;
+  // statements on it (their values written in), which no later request sends again. Each
+  // statement passes `gate` (when given) before it is stepped.
+  long run(sqlite3* db, const RowsHandler& onRows, StatementCache* statements = nullptr,
+           const StatementGate& gate = {}) const;
 
   // True when a statement of the program makes, drops or alters a table, view, index or trigger.
   bool changesSchema() const { return changesSchema_; }
-
-  // True when the program is one statement that returns rows and that SQLite, having prepared
-  // it, says writes nothing. The statement is taken from and kept in `statements` as run does.
-  bool isSingleReadingStatement(sqlite3* db, StatementCache* statements = nullptr) const;
 
   // True when the program is one SELECT statement, which cannot write (told from its text, so
   // that nothing is prepared for it).
