@@ -16,9 +16,14 @@ constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A
 
 inline char toLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Lowers `text` where it stands, for a caller that reuses its room.
+inline void lowerAsciiInPlace(std::string& text) {
+  for (char& c : text) c = toLowerAscii(c);
+}
+
 inline std::string toLowerAscii(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) c = toLowerAscii(c);
+  lowerAsciiInPlace(lowered);
   return lowered;
 }
 

@@ -65,7 +65,7 @@ std::optional<std::string> replacedWhole(std::string_view text, const std::vecto
   for (std::size_t index = 0; index < from.size(); ++index) {
     const std::string& name = from[index];
     loweredName.assign(name);
-    for (char& c : loweredName) c = toLowerAscii(c);
+    lowerAsciiInPlace(loweredName);
     for (std::size_t at = lowered.find(loweredName); at != std::string::npos; at = lowered.find(loweredName, at + 1)) {
       if (text.compare(at, name.size(), name) != 0 || !isWholeAt(text, at, name.size())) return std::nullopt;
       places.emplace_back(at, index);
@@ -83,11 +83,10 @@ std::optional<std::string> replacedWhole(std::string_view text, const std::vecto
   return replaced.append(text.substr(copied));
 }
 
-// The markers of the first `count` names (or more), written once per thread.
-const std::vector<std::string>& markers(std::size_t count) {
-  thread_local std::vector<std::string> written;
-  while (written.size() < count) written.push_back(marker(written.size()));
-  return written;
+std::vector<std::string> markers(std::size_t count) {
+  std::vector<std::string> markers;
+  for (std::size_t index = 0; index < count; ++index) markers.push_back(marker(index));
+  return markers;
 }
 
 // `text` with each marker replaced by the name of `names` it stands for; nullopt when a marker
@@ -171,7 +170,7 @@ std::optional<Program> unmarked(const Program& program, const std::vector<std::s
 }
 
 std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
-  const std::vector<std::string>& to = markers(names.size());
+  const std::vector<std::string> to = markers(names.size());
   return shared.renamed([&](const std::string& text) { return replacedWhole(text, names, to); });
 }
 
