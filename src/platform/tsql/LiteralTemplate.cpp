@@ -274,6 +274,13 @@ bool holdsMarkerBytes(std::string_view tsql) {
 
 bool isDigitOrPoint(char c) { return isAsciiDigit(c) || c == '.'; }
 
+// False, leaving `text` as it was, when `rename` refuses it.
+bool renameInPlace(std::string& text, const TextRename& rename) {
+  std::optional<std::string> replaced = rename(text);
+  if (replaced) text = std::move(*replaced);
+  return replaced.has_value();
+}
+
 // The value of the text literal whose content starts at `from`, each doubled apostrophe read as
 // one, as the lexer reads it; `close` receives where its closing apostrophe stands.
 std::optional<std::string> textValueFrom(std::string_view tsql, std::size_t from, std::size_t& close) {
@@ -345,6 +352,15 @@ std::optional<std::vector<ProgramLiteral>> ShapeReader::valuesOf(std::string_vie
   return values;
 }
 
+std::optional<ShapeReader> ShapeReader::renamed(const TextRename& rename) const {
+  ShapeReader result = *this;
+  if (!renameInPlace(result.key_, rename)) return std::nullopt;
+  for (std::string& piece : result.pieces_) {
+    if (!renameInPlace(piece, rename)) return std::nullopt;
+  }
+  return result;
+}
+
 std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, const LiteralShape& shape) {
   LiteralTemplate result;
   for (const ProgramStep& step : probe.steps()) {
@@ -379,13 +395,9 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
   return result;
 }
 
-std::optional<LiteralTemplate> LiteralTemplate::renamed(const Rename& rename) const {
+std::optional<LiteralTemplate> LiteralTemplate::renamed(const TextRename& rename) const {
   LiteralTemplate result = *this;
-  const auto put = [&](std::string& text) {
-    std::optional<std::string> replaced = rename(text);
-    if (replaced) text = std::move(*replaced);
-    return replaced.has_value();
-  };
+  const auto put = [&](std::string& text) { return renameInPlace(text, rename); };
   for (Step& step : result.steps_) {
     step.piecesLength = 0;
     for (std::string& piece : step.pieces) {

@@ -51,6 +51,9 @@ struct LiteralShape {
 // translator then reads it as it is, and reports what it cannot read).
 std::optional<LiteralShape> shapeOf(std::string_view tsql);
 
+// A text passed through a renaming (see ScratchNames); nullopt when the renaming refuses it.
+using TextRename = std::function<std::optional<std::string>(const std::string&)>;
+
 // Reads the values of texts of one shape without the lexer: a text is of the shape when the
 // text around its values is the same byte for byte and each value is one of the same kind (a
 // plain text of the same length, a number of the same form), which is what the lexer would make of
@@ -68,6 +71,10 @@ class ShapeReader {
   // it is not.
   std::optional<std::vector<ProgramLiteral>> valuesOf(std::string_view tsql) const;
   const std::string& key() const { return key_; }
+
+  // The reader with its key and the text around its values passed through `rename`; nullopt
+  // when `rename` refuses one.
+  std::optional<ShapeReader> renamed(const TextRename& rename) const;
 
  private:
   struct Slot {
@@ -95,8 +102,7 @@ class LiteralTemplate {
 
   // The template with each text around its values, each result column's name and declaration and
   // each variable's name passed through `rename`; nullopt when `rename` refuses one.
-  using Rename = std::function<std::optional<std::string>(const std::string&)>;
-  std::optional<LiteralTemplate> renamed(const Rename& rename) const;
+  std::optional<LiteralTemplate> renamed(const TextRename& rename) const;
 
  private:
   // Where a literal comes out: as text between apostrophes (a number written into a text

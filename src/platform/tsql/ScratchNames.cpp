@@ -1,8 +1,8 @@
 #include "platform/tsql/ScratchNames.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "platform/com/AsciiText.h"
@@ -11,15 +11,36 @@ namespace corvane::db {
 
 namespace {
 
-// A marker is kMarker, the name's index, kMarker; a text holding kMarker has no scratch name.
+// A marker is kMarker, the name's index in letters (a for 0, b, ... z, ba for 26), kMarker; a
+// text holding kMarker has no scratch name. A marker holds no digit, so that a marked text reads
+// as its text would up to its first value (see ShapeReader::indexOf).
 constexpr char kMarker = '\x03';
+constexpr std::size_t kLetters = 26;
 constexpr std::string_view kTempdb = "tempdb";
 // Room kept per name when markers are replaced by names: a scratch name is a few tens of bytes.
 constexpr std::size_t kNameRoom = 32;
 
 bool isNameChar(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; }
 
-std::string marker(std::size_t index) { return kMarker + std::to_string(index) + kMarker; }
+std::string marker(std::size_t index) {
+  std::string marker(1, kMarker);
+  do {
+    marker.insert(marker.begin() + 1, static_cast<char>('a' + index % kLetters));
+    index /= kLetters;
+  } while (index > 0);
+  return marker += kMarker;
+}
+
+// The index a marker's letters stand for; nullopt when they are not as marker writes them.
+std::optional<std::size_t> markerIndex(std::string_view letters) {
+  if (letters.empty() || (letters.size() > 1 && letters.front() == 'a')) return std::nullopt;
+  std::size_t index = 0;
+  for (const char letter : letters) {
+    if (letter < 'a' || letter > 'z') return std::nullopt;
+    index = index * kLetters + static_cast<std::size_t>(letter - 'a');
+  }
+  return index;
+}
 
 bool isWholeAt(std::string_view text, std::size_t at, std::size_t length) {
   return (at == 0 || !isNameChar(text[at - 1])) && (at + length >= text.size() || !isNameChar(text[at + length]));
@@ -100,10 +121,9 @@ std::optional<std::string> unmarkedText(std::string_view text, const std::vector
   for (; at != std::string_view::npos; at = text.find(kMarker, copied)) {
     const std::size_t end = text.find(kMarker, at + 1);
     if (end == std::string_view::npos) return std::nullopt;
-    std::size_t index = 0;
-    const auto [stop, error] = std::from_chars(text.data() + at + 1, text.data() + end, index);
-    if (error != std::errc() || stop != text.data() + end || index >= names.size()) return std::nullopt;
-    unmarked.append(text.substr(copied, at - copied)).append(names[index]);
+    const std::optional<std::size_t> index = markerIndex(text.substr(at + 1, end - at - 1));
+    if (!index || *index >= names.size()) return std::nullopt;
+    unmarked.append(text.substr(copied, at - copied)).append(names[*index]);
     copied = end + 1;
   }
   return unmarked.append(text.substr(copied));
@@ -137,7 +157,7 @@ std::optional<Program> renamedBy(const Program& program, const Rename& rename) {
 }  // namespace
 
 ScratchText scratchTextOf(std::string_view tsql) {
-  if (tsql.find(kMarker) != std::string_view::npos) return {tsql, {}, {}};
+  if (holdsMarker(tsql)) return {tsql, {}, {}};
   std::vector<std::string> names;
   for (std::size_t dot = tsql.find('.'); dot != std::string_view::npos; dot = tsql.find('.', dot + 1)) {
     if (!isTempdbDot(tsql, dot)) continue;
@@ -177,6 +197,13 @@ std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::
 std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
   return shared.renamed([&](const std::string& text) { return unmarkedText(text, names); });
 }
+
+std::optional<ShapeReader> marked(const ShapeReader& reader, const std::vector<std::string>& names) {
+  const std::vector<std::string> to = markers(names.size());
+  return reader.renamed([&](const std::string& text) { return replacedWhole(text, names, to); });
+}
+
+bool holdsMarker(std::string_view text) { return text.find(kMarker) != std::string_view::npos; }
 
 std::optional<std::string> markedText(std::string_view text, const std::vector<std::string>& names) {
   if (names.empty()) return std::string(text);

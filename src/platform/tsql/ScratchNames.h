@@ -54,6 +54,12 @@ std::optional<Program> unmarked(const Program& program, const std::vector<std::s
 std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names);
 std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std::vector<std::string>& names);
 
+// A reader of a shape's values (see LiteralTemplate) that reads the marked texts of the shape:
+// the key and the text around the values with their scratch names `names` marked. A text whose
+// values hold a marker (holdsMarker) is not of the shape, though a reader reads it.
+std::optional<ShapeReader> marked(const ShapeReader& reader, const std::vector<std::string>& names);
+bool holdsMarker(std::string_view text);
+
 // `text` with each scratch name of `names` replaced by its marker, as a key writes it; nullopt
 // when a name stands in it otherwise (in another case or within a longer name).
 std::optional<std::string> markedText(std::string_view text, const std::vector<std::string>& names);

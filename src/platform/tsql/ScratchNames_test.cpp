@@ -106,8 +106,23 @@ TEST(ScratchNames, AMarkedProgramTakesOtherNamesAsRenamingGivesThem) {
   // Each refuses what renaming refuses; a marker without a name is refused too.
   EXPECT_FALSE(marked(programOf({"DROP TABLE tempdb.vqtmpa1"}), from));
   EXPECT_FALSE(unmarked(*withMarkers, Names{"vqtmpA22"}));
-  const std::string openMarker = std::string("SELECT 1 FROM tempdb.") + '\x03' + '0';
+  const std::string openMarker = std::string("SELECT 1 FROM tempdb.") + '\x03' + 'a';
   EXPECT_FALSE(unmarked(programOf({openMarker}), from)) << "a marker left open";
+}
+
+// A marker names its index in letters, so that a marked text holds no digit its text does not:
+// past the 26th name they take two.
+TEST(ScratchNames, MarkersOfManyNamesTakeTheirNamesBack) {
+  Names names;
+  std::string select = "SELECT v FROM t";
+  for (int index = 0; index < 30; ++index) {
+    names.push_back("vqtmpMany" + std::to_string(index) + "x");
+    select += " UNION ALL SELECT v FROM tempdb." + names.back();
+  }
+  const std::optional<Program> withMarkers = marked(programOf({select}), names);
+  ASSERT_TRUE(withMarkers.has_value());
+  EXPECT_EQ(withMarkers->text().find_first_of("0123456789"), std::string::npos) << withMarkers->text();
+  EXPECT_EQ(unmarked(*withMarkers, names), programOf({select}));
 }
 
 }  // namespace

@@ -263,20 +263,18 @@ void checkShared([[maybe_unused]] sqlite3* db, [[maybe_unused]] std::string_view
 TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions,
                                                         CatalogMemo* catalog) {
   const std::string_view tsql = text.text;
-  // A reader compares the text around the values byte for byte, and scratch names differ from
-  // request to request: a text of scratch names takes the lexer's road. Its statements differ
-  // from request to request too, so its values are written in, as its own text's would be.
+  // A text of scratch names is read and known by its marked text: its names differ from request
+  // to request. Its statements differ from request to request too, so its values are written in,
+  // as its own text's would be.
   const bool named = !text.names.empty();
-  if (!named) {
-    if (NewProgram read = programOfReadShape(db, tsql, versions); read.program) return read;
-  }
+  if (NewProgram read = programOfReadShape(db, text, versions); read.program) return read;
   const std::optional<LiteralShape> shape = shapeOf(tsql);
   const std::optional<std::string> key = shape ? markedText(shape->key, text.names) : std::nullopt;
   const std::shared_ptr<const Shape> known = key ? knownShape(*key, versions, text.names) : nullptr;
   if (const std::shared_ptr<const LiteralTemplate> shared = known ? templateFor(*known, text.names) : nullptr) {
     checkShared(db, tsql, *shared, shape->values);
+    keepReader(text, *shape);
     if (named) return {std::make_shared<const Program>(shared->renderWrittenIn(shape->values)), true};
-    keepReader(tsql, *shape);
     return {std::make_shared<const Program>(shared->render(shape->values)), true};
   }
   // Read afresh, under every version: the columns the connection keeps are of all of them.
@@ -291,7 +289,7 @@ TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const Scrat
     now->stands = SchemaVersions::textOf(now->stood);
     now->tables = catalog ? tablesRead(catalog->readsSoFar(), fresh, text.names) : nullptr;
     keepShape(*key, std::move(*now));
-    if (made) keepReader(tsql, *shape);
+    if (made) keepReader(text, *shape);
   }
   if (made) return {std::make_shared<const Program>(made->render(shape->values)), true};
   return {std::make_shared<const Program>(std::move(fresh))};
@@ -381,32 +379,40 @@ std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const st
   });
 }
 
-TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, std::string_view tsql,
+TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, const ScratchText& text,
                                                               SchemaVersions& versions) {
+  const std::string_view read = text.key();
+  // A marked text's values hold no marker: one that did held a scratch name, which the text's own
+  // shape keeps as a value of the name's length, not of its marker's.
+  const bool named = !text.names.empty();
   std::optional<std::vector<ProgramLiteral>> values;
   const std::shared_ptr<const ShapeReader> reader =
-      standingEntry(readers_, ShapeReader::indexOf(tsql), [&](const ShapeReader& kept) {
-        values = kept.valuesOf(tsql);
-        return values.has_value();
+      standingEntry(readers_, ShapeReader::indexOf(read), [&](const ShapeReader& kept) {
+        values = kept.valuesOf(read);
+        return values && !(named && std::ranges::any_of(
+                                        *values, [](const ProgramLiteral& value) { return holdsMarker(value.value); }));
       });
   if (!reader) return {};
 #ifndef NDEBUG
   // Debug builds check that the reader reads the text as shapeOf does.
-  const std::optional<LiteralShape> shape = shapeOf(tsql);
-  if (!shape || shape->key != reader->key() || shape->values != *values) {
-    throw std::logic_error("a shape's reader reads a text otherwise than its shape: " + std::string(tsql));
+  const std::optional<LiteralShape> shape = shapeOf(text.text);
+  if (!shape || markedText(shape->key, text.names) != reader->key() || shape->values != *values) {
+    throw std::logic_error("a shape's reader reads a text otherwise than its shape: " + std::string(text.text));
   }
 #endif
-  std::shared_ptr<const Shape> known = knownShape(reader->key(), versions);
-  if (!known || !known->shared) return {};
-  checkShared(db, tsql, *known->shared, *values);
-  return {std::make_shared<const Program>(known->shared->render(*values)), true, std::move(known)};
+  std::shared_ptr<const Shape> known = knownShape(reader->key(), versions, text.names);
+  const std::shared_ptr<const LiteralTemplate> shared = known ? templateFor(*known, text.names) : nullptr;
+  if (!shared) return {};
+  checkShared(db, text.text, *shared, *values);
+  if (named) return {std::make_shared<const Program>(shared->renderWrittenIn(*values)), true};
+  return {std::make_shared<const Program>(shared->render(*values)), true, std::move(known)};
 }
 
-void TsqlTranslator::keepReader(std::string_view tsql, const LiteralShape& shape) {
-  std::optional<ShapeReader> reader = ShapeReader::of(tsql, shape);
+void TsqlTranslator::keepReader(const ScratchText& text, const LiteralShape& shape) {
+  std::optional<ShapeReader> reader = ShapeReader::of(text.text, shape);
+  if (reader && !text.names.empty()) reader = marked(*reader, text.names);
   if (!reader) return;
-  const std::string_view index = ShapeReader::indexOf(tsql);
+  const std::string_view index = ShapeReader::indexOf(text.key());
   const std::lock_guard lock(mutex_);
   if (readers_.size() >= kCacheLimit) readers_.clear();
   auto& kept = readers_.try_emplace(std::string(index)).first->second;

@@ -113,11 +113,12 @@ class TsqlTranslator {
                                                   const std::vector<std::string>& names);
   std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions,
                                           const std::vector<std::string>& names = {});
-  // The program of a text of a shape whose template stands, read by its shape's reader; no
-  // program when no reader knows the text or its shape's template does not stand.
-  NewProgram programOfReadShape(sqlite3* db, std::string_view tsql, SchemaVersions& versions);
-  // Keeps a reader of the shape of `tsql`, when no reader of that shape is kept under its index.
-  void keepReader(std::string_view tsql, const LiteralShape& shape);
+  // The program of a text of a shape whose template stands, read by its shape's reader from the
+  // text's key; no program when no reader knows the text or its shape's template does not stand.
+  NewProgram programOfReadShape(sqlite3* db, const ScratchText& text, SchemaVersions& versions);
+  // Keeps a reader of `shape`, the shape of `text`, under the index of the text's key, when no
+  // reader of that shape is kept there.
+  void keepReader(const ScratchText& text, const LiteralShape& shape);
   // Hashes a text and a view of it alike, so that a text is looked up without a copy.
   template <typename Entry>
   using Kept = std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>, TextHash, std::equal_to<>>;

@@ -869,6 +869,31 @@ TEST(TsqlTranslator, ATextOfValuesSharedByScratchNameReadsNoColumns) {
   }
 }
 
+// From the fourth table on, a text of values is read by its marked text. A value that holds the
+// text's own scratch name is marked with it, and may then be as long as the values of the shape
+// (a marker is shorter than the name): the value is the text's own all the same.
+TEST(TsqlTranslator, AValueThatHoldsItsTextsScratchNameIsTheTextsOwn) {
+  const TsqlTestDatabase database;
+  CatalogMemo memo;
+  const struct {
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"vqtmpHeld1", "ab cd"}, {"vqtmpHeld2", "ef gh"},        {"vqtmpHeld3", "ij kl"},
+      {"vqtmpHeld4", "mn op"}, {"vqtmpHeld5", "x vqtmpHeld5"},  // "x " and a marker of 3 bytes: 5 bytes, as the others
+      {"vqtmpHeld6", "qr st"},
+  };
+  for (const auto& c : cases) {
+    database.exec(("CREATE TABLE tempdb." + std::string(c.name) + " (v nvarchar(20))").c_str());
+    const std::string insert = "insert into tempdb.." + std::string(c.name) + " (v) values (N'" + c.value + "')";
+    const auto program = TsqlTranslator::shared().translate(database.db(), insert, nullptr, &memo);
+    EXPECT_EQ(*program, translateTsql(database.db(), insert)) << insert;
+    program->run(database.db(), RowsHandler());
+    EXPECT_EQ(database.plainRows(("select v from tempdb." + std::string(c.name)).c_str()), c.value);
+    database.exec(("DROP TABLE tempdb." + std::string(c.name)).c_str());
+  }
+}
+
 // Each text of a draft's scratch table, translated for one table after another (the first text of
 // a key read afresh, the next ones shared with the names put in), is the text's own translation.
 TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
