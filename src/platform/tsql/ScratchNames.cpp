@@ -1,6 +1,7 @@
 #include "platform/tsql/ScratchNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -20,7 +21,21 @@ constexpr std::string_view kTempdb = "tempdb";
 // Room kept per name when markers are replaced by names: a scratch name is a few tens of bytes.
 constexpr std::size_t kNameRoom = 32;
 
-bool isNameChar(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; }
+// What each byte is to a plain name: a part of one (a letter, a digit or `_`), and a digit.
+constexpr unsigned char kNamePart = 1;
+constexpr unsigned char kDigit = 2;
+constexpr std::array<unsigned char, 256> kNameBytes = [] {
+  std::array<unsigned char, 256> bytes{};
+  for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+    const auto c = static_cast<char>(byte);
+    if (isAsciiLetter(c) || c == '_') bytes[byte] = kNamePart;
+    if (isAsciiDigit(c)) bytes[byte] = kNamePart | kDigit;
+  }
+  return bytes;
+}();
+
+unsigned char nameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
+bool isNameChar(char c) { return (nameByte(c) & kNamePart) != 0; }
 
 std::string marker(std::size_t index) {
   std::string marker(1, kMarker);
@@ -67,11 +82,11 @@ std::string_view scratchNameAt(std::string_view text, std::size_t at, char open,
   const bool quoted = at < text.size() && text[at] == open;
   const std::size_t begin = at + (quoted ? 1 : 0);
   std::size_t end = begin;
-  while (end < text.size() && isNameChar(text[end])) ++end;
+  unsigned char parts = 0;
+  for (; end < text.size() && isNameChar(text[end]); ++end) parts |= nameByte(text[end]);
   if (end == begin || isAsciiDigit(text[begin])) return {};
   if (quoted && (end >= text.size() || text[end] != close)) return {};
-  const std::string_view name = text.substr(begin, end - begin);
-  return std::any_of(name.begin(), name.end(), isAsciiDigit) ? name : std::string_view();
+  return (parts & kDigit) != 0 ? text.substr(begin, end - begin) : std::string_view();
 }
 
 // `text` with each place of a name of `from` replaced by the name of `to` in its place; nullopt
