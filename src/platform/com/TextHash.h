@@ -6,25 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string_view>
+
+#include "platform/com/AsciiText.h"
 
 namespace corvane {
 
 namespace text_hash {
-
-inline std::uint64_t load64(const char* at) {
-  std::uint64_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-inline std::uint64_t load32(const char* at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
 
 // Both halves of the 128-bit product, folded: every bit of either factor reaches the result.
 inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
@@ -45,22 +34,22 @@ inline std::uint64_t processSeed() {
 inline std::size_t hashText(std::string_view text) {
   using namespace text_hash;
   constexpr std::uint64_t kOdd1 = 0x9e3779b97f4a7c15, kOdd2 = 0xc2b2ae3d27d4eb4f, kOdd3 = 0x165667b19e3779f9;
-  const char* at = text.data();
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t left = text.size();
   std::uint64_t state = processSeed() ^ fold(left ^ kOdd1, kOdd2);
-  for (; left > 16; at += 16, left -= 16) state = fold(load64(at) ^ kOdd1, load64(at + 8) ^ state);
+  for (; left > 16; at += 16, left -= 16) {
+    state = fold(wordAt<std::uint64_t>(at) ^ kOdd1, wordAt<std::uint64_t>(at + 8) ^ state);
+  }
   // The last 1 to 16 bytes, read as two words that may overlap.
   std::uint64_t first = 0, last = 0;
   if (left >= 8) {
-    first = load64(at);
-    last = load64(at + left - 8);
+    first = wordAt<std::uint64_t>(at);
+    last = wordAt<std::uint64_t>(at + left - 8);
   } else if (left >= 4) {
-    first = load32(at);
-    last = load32(at + left - 4);
+    first = wordAt<std::uint32_t>(at);
+    last = wordAt<std::uint32_t>(at + left - 4);
   } else if (left > 0) {
-    const auto byte = [&](std::size_t index) {
-      return static_cast<std::uint64_t>(static_cast<unsigned char>(at[index]));
-    };
+    const auto byte = [&](std::size_t index) { return static_cast<std::uint64_t>(at[index]); };
     first = (byte(0) << 16) | (byte(left / 2) << 8) | byte(left - 1);
   }
   return fold(first ^ kOdd3 ^ left, fold(last ^ kOdd2, state ^ kOdd1));

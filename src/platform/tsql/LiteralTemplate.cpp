@@ -397,19 +397,18 @@ std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, 
 
 std::optional<LiteralTemplate> LiteralTemplate::renamed(const TextRename& rename) const {
   LiteralTemplate result = *this;
-  const auto put = [&](std::string& text) { return renameInPlace(text, rename); };
   for (Step& step : result.steps_) {
     step.piecesLength = 0;
     for (std::string& piece : step.pieces) {
-      if (!put(piece)) return std::nullopt;
+      if (!renameInPlace(piece, rename)) return std::nullopt;
       step.piecesLength += piece.size();
     }
     for (ResultColumn& column : step.step.columns) {
-      if (!put(column.name) || !put(column.declaration)) return std::nullopt;
+      if (!renameInPlace(column.name, rename) || !renameInPlace(column.declaration, rename)) return std::nullopt;
     }
   }
   for (ProgramVariable& variable : result.variables_) {
-    if (!put(variable.name)) return std::nullopt;
+    if (!renameInPlace(variable.name, rename)) return std::nullopt;
   }
   // a template renamed serves texts of scratch names, whose values are written in (see render)
   result.bound_ = nullptr;

@@ -125,6 +125,11 @@ std::vector<std::string> markers(std::size_t count) {
   return markers;
 }
 
+// The renaming that puts the markers of `names` in their places, as a key writes them.
+TextRename marking(const std::vector<std::string>& names) {
+  return [names, to = markers(names.size())](const std::string& text) { return replacedWhole(text, names, to); };
+}
+
 // `text` with each marker replaced by the name of `names` it stands for; nullopt when a marker
 // names none. A text without a marker is copied once.
 std::optional<std::string> unmarkedText(std::string_view text, const std::vector<std::string>& names) {
@@ -205,8 +210,7 @@ std::optional<Program> unmarked(const Program& program, const std::vector<std::s
 }
 
 std::optional<LiteralTemplate> marked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
-  const std::vector<std::string> to = markers(names.size());
-  return shared.renamed([&](const std::string& text) { return replacedWhole(text, names, to); });
+  return shared.renamed(marking(names));
 }
 
 std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std::vector<std::string>& names) {
@@ -214,8 +218,7 @@ std::optional<LiteralTemplate> unmarked(const LiteralTemplate& shared, const std
 }
 
 std::optional<ShapeReader> marked(const ShapeReader& reader, const std::vector<std::string>& names) {
-  const std::vector<std::string> to = markers(names.size());
-  return reader.renamed([&](const std::string& text) { return replacedWhole(text, names, to); });
+  return reader.renamed(marking(names));
 }
 
 bool holdsMarker(std::string_view text) { return text.find(kMarker) != std::string_view::npos; }

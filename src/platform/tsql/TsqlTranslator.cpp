@@ -258,6 +258,12 @@ void checkShared([[maybe_unused]] sqlite3* db, [[maybe_unused]] std::string_view
 #endif
 }
 
+// True when values read from a marked text hold a marker: such a value held a scratch name, which
+// the text's own shape keeps as a value of the name's length, not of its marker's.
+bool holdAMarker(const std::vector<ProgramLiteral>& values) {
+  return std::ranges::any_of(values, [](const ProgramLiteral& value) { return holdsMarker(value.value); });
+}
+
 }  // namespace
 
 TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions,
@@ -382,15 +388,12 @@ std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const st
 TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, const ScratchText& text,
                                                               SchemaVersions& versions) {
   const std::string_view read = text.key();
-  // A marked text's values hold no marker: one that did held a scratch name, which the text's own
-  // shape keeps as a value of the name's length, not of its marker's.
   const bool named = !text.names.empty();
   std::optional<std::vector<ProgramLiteral>> values;
   const std::shared_ptr<const ShapeReader> reader =
       standingEntry(readers_, ShapeReader::indexOf(read), [&](const ShapeReader& kept) {
         values = kept.valuesOf(read);
-        return values && !(named && std::ranges::any_of(
-                                        *values, [](const ProgramLiteral& value) { return holdsMarker(value.value); }));
+        return values && !(named && holdAMarker(*values));
       });
   if (!reader) return {};
 #ifndef NDEBUG
