@@ -88,7 +88,7 @@ TEST_F(BalanceLinesTest, ListsTheClaimsLinesInEntryOrderNamedByTheFuncOrItsIn) {
   EXPECT_FALSE(rows[1].attribute("strPayBankName").empty());
   EXPECT_EQ(rows[1].attribute("ts"), lineTs(rows[1].attribute("GUID")));
   std::vector<std::string> names;
-  for (const auto& [name, value] : rows[1].attributes()) names.push_back(name);
+  for (const auto& [name, value] : rows[1].attributes()) names.emplace_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"GUID", "intIOType", "strBalanceID", "strPayBankName", "strPayBankAcc",
                                              "dblMoney", "strBillID", "strPayBankID", "strPayment", "strBankName",
                                              "strBankAcc", "ts", "strPayID", "strBalance"}));

@@ -79,7 +79,7 @@ void checkLineStandard(FuncCall& call, const VoucherSaveRequest& request, const 
 }
 
 // An absent attribute is Null; a present one its S or N value.
-std::string lineValue(const XmlNode& line, const char* name, bool number) {
+std::string lineValue(const XmlNode& line, std::string_view name, bool number) {
   if (!present(line, name)) return "Null";
   return number ? numberValue(line, name) : textValue(line, name);
 }
@@ -137,31 +137,33 @@ class ClaimSaveSteps : public VoucherSaveSteps {
   // The line's columns; its amounts as checked, its home amount derived from its claimed amount.
   std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
                             const VoucherLineAmounts& amounts) override {
-    struct Column {
+    struct LineColumn {
       const char* name;
       bool number;
     };
-    static constexpr std::array kBefore = {
-        Column{"dtBDate", false},  Column{"intBTime", true},  Column{"dtEDate", false},    Column{"intETime", true},
-        Column{"strBZero", false}, Column{"strEZero", false}, Column{"strJTTools", false}, Column{"strIOItem", false}};
-    static constexpr std::array kBetween = {Column{"dblNumber", true}, Column{"dblStand", true},
-                                            Column{"dblPer", true}};
-    static constexpr std::array kAfter = {Column{"intAppend", true}, Column{"strMemo", false}};
+    static constexpr std::array kBefore = {LineColumn{"dtBDate", false},    LineColumn{"intBTime", true},
+                                           LineColumn{"dtEDate", false},    LineColumn{"intETime", true},
+                                           LineColumn{"strBZero", false},   LineColumn{"strEZero", false},
+                                           LineColumn{"strJTTools", false}, LineColumn{"strIOItem", false}};
+    static constexpr std::array kBetween = {LineColumn{"dblNumber", true}, LineColumn{"dblStand", true},
+                                            LineColumn{"dblPer", true}};
+    static constexpr std::array kAfter = {LineColumn{"intAppend", true}, LineColumn{"strMemo", false}};
     const auto add = [&line](Assignments& columns, const auto& list) {
-      for (const Column& column : list) columns.emplace_back(column.name, lineValue(line, column.name, column.number));
+      for (const LineColumn& column : list)
+        columns.push_back({column.name, lineValue(line, column.name, column.number)});
     };
     Assignments columns{{"MGuid", db::quoteLiteral(request.guid)}};
     add(columns, kBefore);
-    columns.emplace_back("dblVouch", voucherAmountValue(call, request, line, amounts));
+    columns.push_back({"dblVouch", voucherAmountValue(call, request, line, amounts)});
     add(columns, kBetween);
-    columns.emplace_back("dblMoney", amounts.money.toString());
-    columns.emplace_back("dblOldMoney", request.currency.homeAmount(amounts.money, request.rate).toString());
+    columns.push_back({"dblMoney", amounts.money.toString()});
+    columns.push_back({"dblOldMoney", request.currency.homeAmount(amounts.money, request.rate).toString()});
     add(columns, kAfter);
     for (int n = 22; n <= 37; ++n) {
-      const std::string name = "cDefine" + std::to_string(n);
-      columns.emplace_back(name, lineValue(line, name.c_str(), isNumberDefine(n)));
+      const std::string_view name = defineName(n);
+      columns.push_back({name, lineValue(line, name, isNumberDefine(n))});
     }
-    return "Insert Into KX_ExpenVouch_Sub (" + names(columns) + ") Values (" + values(columns) + ")";
+    return insertText("KX_ExpenVouch_Sub", columns);
   }
 
   // The head's total, when the claim has lines.

@@ -153,7 +153,7 @@ TEST_F(ExpenseWriteOffsTest, TheOfferHoldsTheClaimantsApprovedOpenLinesInTheClai
     EXPECT_EQ(first.attribute(empty), "") << empty;
   }
   std::vector<std::string> names;
-  for (const auto& [name, value] : first.attributes()) names.push_back(name);
+  for (const auto& [name, value] : first.attributes()) names.emplace_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"strLoan",    "strLoanID", "dtLoanDate",  "strVouchID",  "strBalanceID",
                                              "strBalance", "dblMoney",  "dblPreMoney", "strBillID",   "blnUsed",
                                              "GUID",       "blnSettle", "GUID1",       "ts",          "ts1",

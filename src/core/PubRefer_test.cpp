@@ -39,7 +39,7 @@ std::vector<std::string> rowsUnder(const XmlNode& root) {
   if (!root) return rows;
   for (const XmlNode& row : root.selectNodes("xml/rs:data/z:row")) {
     std::string text;
-    for (const auto& [name, value] : row.attributes()) text += name + "=" + value + ";";
+    for (const auto& [name, value] : row.attributes()) text.append(name).append("=").append(value).append(";");
     rows.push_back(text);
   }
   return rows;
@@ -50,7 +50,7 @@ Page pageOf(const PubAnswer& answer) {
   XmlDocument document;
   if (!document.loadXML(answer.reply)) return page;
   const XmlNode root = document.documentElement();
-  for (const auto& [name, value] : root.attributes()) page.attributes[name] = value;
+  for (const auto& [name, value] : root.attributes()) page.attributes[std::string(name)] = value;
   page.rows = rowsUnder(root.child("data"));
   page.hasMode = static_cast<bool>(root.child("mode"));
   page.formatRows = rowsUnder(root.child("mode")).size();

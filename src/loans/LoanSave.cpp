@@ -134,17 +134,16 @@ class LoanSaveSteps : public VoucherSaveSteps {
     }
     const bool noMoney = billSettlement || !given(line, "dblMoney");
     const bool noPreMoney = !amounts.second || *amounts.second == Currency();
-    const Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
-                              {"strBalanceID", textValue(line, "strBalanceID")},
-                              {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
-                              {"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()},
-                              {"strBillID", textValue(line, "strBillID")},
-                              {"strPayBankID", textValue(line, "strPayBankID")},
-                              {"strBankName", textValue(line, "strBankName")},
-                              {"strBankAcc", textValue(line, "strBankAcc")}};
-    const Assignments defines = defineColumns(line, 22, 37);
-    return "Insert Into KX_LoanVouch_Sub (" + names(columns) + "," + names(defines) + ") Values (" + values(columns) +
-           "," + values(defines) + ")";
+    Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
+                        {"strBalanceID", textValue(line, "strBalanceID")},
+                        {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
+                        {"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()},
+                        {"strBillID", textValue(line, "strBillID")},
+                        {"strPayBankID", textValue(line, "strPayBankID")},
+                        {"strBankName", textValue(line, "strBankName")},
+                        {"strBankAcc", textValue(line, "strBankAcc")}};
+    addDefineColumns(columns, line, 22, 37);
+    return insertText("KX_LoanVouch_Sub", columns);
   }
 
   // The head's total and bill flag (set while no line carries an amount of its own); an

@@ -155,7 +155,8 @@ std::string writeLine(db::Connection& CN, const std::string& table, const db::Re
   const bool keepsSettleStyle = settleAccounts.count(line.attribute("ccode")) > 0;
   std::string names;
   std::string values;
-  for (const auto& [name, text] : line.attributes()) {
+  for (const auto& [name, view] : line.attributes()) {
+    const std::string text(view);
     if (text.empty() || !FieldExists(columns, name)) continue;
     const db::Field& field = columns.field(name);
     const std::string lower = lowerCase(field.name());

@@ -117,7 +117,7 @@ bool serveRows(FuncCall& call, const std::string& tsql) {
   });
 }
 
-void savePostingOption(db::Connection& connection, const std::string& name, const std::string& value) {
+void savePostingOption(db::Connection& connection, std::string_view name, std::string_view value) {
   const long affected =
       sql::execute(connection, "Update AccInformation Set cValue = " + db::quoteLiteral(value) +
                                    " Where cName = " + db::quoteLiteral(name) + " And cSysID = 'KX' And cID Like '2%'");

@@ -57,7 +57,12 @@ inline bool isPlainCode(const std::string& code) {
 
 inline bool equalsTrue(const std::string& text) { return equalsIgnoringCase(text, "true"); }
 
-using Assignments = std::vector<std::pair<std::string, std::string>>;
+// A column a statement writes and the SQL text of its value. Names are the program's own texts.
+struct Column {
+  std::string_view name;
+  std::string value;
+};
+using Assignments = std::vector<Column>;
 
 // The seven budget columns: all Null without a budget item, else the item and the ports given,
 // which come in pairs and at least one.
@@ -66,14 +71,14 @@ inline Assignments budgetColumns(const XmlNode& row) {
                                         "strPort2Value", "strPort3",      "strPort3Value"};
   static constexpr std::array kPairMessages = {"Z7.Corvane.0240", "Z7.Corvane.0241", "Z7.Corvane.0331"};
   Assignments columns{{"strBudItemID", "Null"}};
-  for (const char* port : kPorts) columns.emplace_back(port, "Null");
+  for (const char* port : kPorts) columns.push_back({port, "Null"});
   if (!given(row, "strBudItemID")) return columns;
-  columns[0].second = SqlStr(row.attribute("strBudItemID"));
+  columns[0].value = SqlStr(row.attribute("strBudItemID"));
   int count = 0;
   for (std::size_t i = 0; i < kPorts.size(); ++i) {
     if (given(row, kPorts[i])) {
       ++count;
-      columns[i + 1].second = SqlStr(row.attribute(kPorts[i]));
+      columns[i + 1].value = SqlStr(row.attribute(kPorts[i]));
     }
     if (i % 2 == 1 && count % 2 == 1) raiseMessage(kPairMessages[i / 2]);
   }
@@ -82,12 +87,12 @@ inline Assignments budgetColumns(const XmlNode& row) {
 }
 
 // S of the attribute, Null when it is absent or empty.
-inline std::string textValue(const XmlNode& row, const char* name) {
+inline std::string textValue(const XmlNode& row, std::string_view name) {
   std::string text = row.attribute(name);
   return text.empty() ? "null" : SqlStr(Variant(std::move(text)));
 }
 // N of the attribute: its number, Null when it is absent or no number.
-inline std::string numberValue(const XmlNode& row, const char* name) {
+inline std::string numberValue(const XmlNode& row, std::string_view name) {
   std::string text = row.attribute(name);
   return text.empty() ? "null" : SqlNum(Variant(std::move(text)));
 }
@@ -102,54 +107,70 @@ inline std::optional<int> defineNumber(std::string_view name) {
   constexpr std::string_view kDefine = "cDefine";
   if (!name.starts_with(kDefine)) return std::nullopt;
   const std::string_view digits = name.substr(kDefine.size());
+  if (digits.empty() || !isAsciiDigit(digits[0]) || (digits[0] == '0' && digits.size() > 1)) return std::nullopt;
   int n = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (error != std::errc() || end != digits.data() + digits.size() || digits != std::to_string(n)) return std::nullopt;
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return n;
 }
 
-// cDefine<first> to cDefine<last>: numbers for the numeric ones, text for the others, Null for
-// those absent or empty. The row's attributes are read once, the first of a name counting.
-inline Assignments defineColumns(const XmlNode& row, int first, int last) {
-  Assignments columns;
-  columns.reserve(static_cast<std::size_t>(last - first + 1));
-  for (int n = first; n <= last; ++n) columns.emplace_back("cDefine" + std::to_string(n), std::string());
-  for (auto& [name, value] : row.attributes()) {
-    const std::optional<int> n = defineNumber(name);
-    if (!n || *n < first || *n > last) continue;
-    std::string& column = columns[static_cast<std::size_t>(*n - first)].second;
-    if (column.empty()) column = value.empty() ? "null" : isNumberDefine(*n) ? SqlNum(value) : SqlStr(value);
-  }
-  for (auto& [name, value] : columns) {
-    if (value.empty()) value = "null";
-  }
-  return columns;
+// "cDefine<n>", the name of user-defined column n (1 to 37).
+inline std::string_view defineName(int n) {
+  static const std::array<std::string, 38> kNames = [] {
+    std::array<std::string, 38> names;
+    for (std::size_t i = 1; i < names.size(); ++i) names[i] = "cDefine" + std::to_string(i);
+    return names;
+  }();
+  return kNames.at(static_cast<std::size_t>(n));
 }
 
-// The columns joined by commas, each as `write` appends it.
-template <typename Write>
-std::string joinedColumns(const Assignments& columns, Write write) {
-  std::string text;
-  for (const auto& [name, value] : columns) {
-    if (!text.empty()) text += ',';
-    write(text, name, value);
+// Appends cDefine<first> to cDefine<last> to `columns`: numbers for the numeric ones, text for
+// the others, Null for those absent or empty. The row's attributes are read once, the first of a
+// name counting.
+inline void addDefineColumns(Assignments& columns, const XmlNode& row, int first, int last) {
+  const std::size_t from = columns.size();
+  for (int n = first; n <= last; ++n) columns.push_back({defineName(n), std::string()});
+  for (const auto& [name, value] : row.attributes()) {
+    const std::optional<int> n = defineNumber(name);
+    if (!n || *n < first || *n > last) continue;
+    std::string& column = columns[from + static_cast<std::size_t>(*n - first)].value;
+    if (column.empty()) column = value.empty() ? "null" : isNumberDefine(*n) ? SqlNum(value) : SqlStr(value);
   }
+  for (std::size_t i = from; i < columns.size(); ++i) {
+    if (columns[i].value.empty()) columns[i].value = "null";
+  }
+}
+
+// The columns joined by commas, each as `write` appends it to `text`.
+template <typename Write>
+void appendJoined(std::string& text, const Assignments& columns, Write write) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) text += ',';
+    write(text, columns[i]);
+  }
+}
+
+// "Insert Into <table> (a,b) Values (1,2)" of the columns.
+inline std::string insertText(std::string_view table, const Assignments& columns) {
+  std::size_t size = table.size() + 32;
+  for (const Column& column : columns) size += column.name.size() + column.value.size() + 2;
+  std::string text;
+  text.reserve(size);
+  text.append("Insert Into ").append(table).append(" (");
+  appendJoined(text, columns, [](std::string& out, const Column& column) { out += column.name; });
+  text.append(") Values (");
+  appendJoined(text, columns, [](std::string& out, const Column& column) { out += column.value; });
+  text += ')';
   return text;
 }
 
-// "a,b,c" of the column names; the values; "a = 1,b = 2" for an update.
-inline std::string names(const Assignments& columns) {
-  return joinedColumns(columns, [](std::string& text, const std::string& name, const std::string&) { text += name; });
-}
-
-inline std::string values(const Assignments& columns) {
-  return joinedColumns(columns, [](std::string& text, const std::string&, const std::string& value) { text += value; });
-}
-
+// "a = 1,b = 2" of the columns, for an update.
 inline std::string assignments(const Assignments& columns) {
-  return joinedColumns(columns, [](std::string& text, const std::string& name, const std::string& value) {
-    text.append(name).append(" = ").append(value);
+  std::string text;
+  appendJoined(text, columns, [](std::string& out, const Column& column) {
+    out.append(column.name).append(" = ").append(column.value);
   });
+  return text;
 }
 
 // The first record of `sql`, or the message `id` when there is none.

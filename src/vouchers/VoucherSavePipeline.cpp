@@ -29,6 +29,8 @@ namespace {
 using namespace voucher;
 
 constexpr std::string_view kFlowScope = "11";
+// Room for the columns a head's insert or update writes, of every kind.
+constexpr std::size_t kHeadColumns = 50;
 
 // An arithmetic overflow of the database answers message 0377; busy or broken databases answer
 // message 0159; texts naming one of the kind's constraints answer the save's own messages.
@@ -141,44 +143,46 @@ Currency readVoucherAmount(VoucherSaveRequest& request, const VoucherLineRules& 
   return total;
 }
 
-// The data columns of the head from strTypeCode to strPersonID, in the order of the statements.
-Assignments dataColumns(const VoucherSaveRequest& request, const VoucherSaveRules& rules) {
+// Appends the data columns of the head from strTypeCode to strPersonID, in the order of the
+// statements.
+void addDataColumns(Assignments& columns, const VoucherSaveRequest& request, const VoucherSaveRules& rules) {
   const XmlNode& row = request.row;
-  Assignments columns{
-      {"strTypeCode", textValue(row, "strTypeCode")}, {"strVouchID", SqlStr(request.number)},
-      {"dtLoanDate", textValue(row, "dtLoanDate")},   {"strDepartID", textValue(row, "strDepartID")},
-      {"strLoanID", textValue(row, "strLoanID")},     {"strItemClassID", textValue(row, "strItemClassID")},
-      {"strItemID", textValue(row, "strItemID")}};
-  for (auto& column : budgetColumns(row)) columns.push_back(std::move(column));
-  const Assignments rest{{"strBill", textValue(row, "strBill")},
-                         {"fltRate", numberValue(row, "fltRate")},
-                         {"dblMoney", request.headAmount.toString()},
-                         {"dblOldMoney", request.homeAmount.toString()},
-                         {"strUsed", SqlStr(FuncInput(row).attribute("strUsed"))}};
-  columns.insert(columns.end(), rest.begin(), rest.end());
-  if (rules.keepsExpiryDate) columns.emplace_back("dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate"))));
-  columns.emplace_back("strPersonID", textValue(row, "strPersonID"));
-  return columns;
+  const auto addText = [&](const char* name) { columns.push_back({name, textValue(row, name)}); };
+  addText("strTypeCode");
+  columns.push_back({"strVouchID", SqlStr(request.number)});
+  for (const char* name : {"dtLoanDate", "strDepartID", "strLoanID", "strItemClassID", "strItemID"}) addText(name);
+  for (Column& column : budgetColumns(row)) columns.push_back(std::move(column));
+  columns.push_back({"strBill", textValue(row, "strBill")});
+  columns.push_back({"fltRate", numberValue(row, "fltRate")});
+  columns.push_back({"dblMoney", request.headAmount.toString()});
+  columns.push_back({"dblOldMoney", request.homeAmount.toString()});
+  columns.push_back({"strUsed", SqlStr(FuncInput(row).attribute("strUsed"))});
+  if (rules.keepsExpiryDate) columns.push_back({"dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate")))});
+  columns.push_back({"strPersonID", textValue(row, "strPersonID")});
 }
 
 std::string submitFlag(const VoucherSaveRequest& request) { return request.submitOnSave ? "1" : "0"; }
 
+// The head's columns as an insert writes them, its GUID first.
 std::string insertStatement(const VoucherSaveRequest& request, const VoucherSaveSteps& steps) {
-  Assignments columns = dataColumns(request, steps.rules());
-  columns.emplace_back("blnAudi", submitFlag(request));
-  for (auto& column : steps.stateColumns()) columns.push_back(std::move(column));
-  columns.emplace_back("intOverBud", "-1");
-  for (auto& column : defineColumns(request.row, 1, 16)) columns.push_back(std::move(column));
-  return "Insert Into " + std::string(request.kind->headTable) + " (GUID," + names(columns) + ") Values (" +
-         db::quoteLiteral(request.guid) + "," + values(columns) + ")";
+  Assignments columns{{"GUID", db::quoteLiteral(request.guid)}};
+  columns.reserve(kHeadColumns);
+  addDataColumns(columns, request, steps.rules());
+  columns.push_back({"blnAudi", submitFlag(request)});
+  for (Column& column : steps.stateColumns()) columns.push_back(std::move(column));
+  columns.push_back({"intOverBud", "-1"});
+  addDefineColumns(columns, request.row, 1, 16);
+  return insertText(request.kind->headTable, columns);
 }
 
 // The update names the voucher by its GUID and the row version the client read.
 std::string updateStatement(const VoucherSaveRequest& request, const VoucherSaveSteps& steps) {
   const RowVersion version = requireRowVersion(FuncInput(request.row).attribute("ts"), steps.rules().staleRowVersion);
-  Assignments columns = dataColumns(request, steps.rules());
-  for (auto& column : steps.stateColumns()) columns.push_back(std::move(column));
-  for (auto& column : defineColumns(request.row, 1, 16)) columns.push_back(std::move(column));
+  Assignments columns;
+  columns.reserve(kHeadColumns);
+  addDataColumns(columns, request, steps.rules());
+  for (Column& column : steps.stateColumns()) columns.push_back(std::move(column));
+  addDefineColumns(columns, request.row, 1, 16);
   return "Update " + std::string(request.kind->headTable) +
          " Set intBudPass = 0 ,intOverBud = -1 ,blnaudi = " + submitFlag(request) +
          ",strOverPerson = null ,strOverDate = null ,strOverDesc = null, " + assignments(columns) +

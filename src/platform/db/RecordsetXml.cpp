@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/com/RuntimeError.h"
+#include "platform/com/TextHash.h"
 #include "platform/db/RecordsetData.h"
 
 namespace corvane::db {
@@ -556,7 +558,7 @@ Recordset recordsetFromXml(const XmlNode& root) {
   const XmlNode elementType = root.selectSingleNode("s:Schema/s:ElementType");
   if (!elementType) raiseIncomplete();
   std::vector<FieldInfo> infos;
-  std::unordered_map<std::string, std::size_t> indexOfName;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> indexOfName;
   for (const XmlNode& column : elementType.children()) {
     if (column.name() != "s:AttributeType") continue;
     indexOfName.emplace(column.attribute("name"), infos.size());
@@ -569,7 +571,7 @@ Recordset recordsetFromXml(const XmlNode& root) {
   for (const FieldInfo& info : *data->described) data->addField(info);
 
   data->width = data->fields.size();
-  std::vector<const std::string*> texts;  // of a row's columns, null for one left out
+  std::vector<const std::string_view*> texts;  // of a row's columns, null for one left out
   for (const XmlNode& row : root.selectNodes("rs:data/z:row")) {
     texts.assign(data->width, nullptr);
     const auto attributes = row.attributes();
@@ -578,7 +580,7 @@ Recordset recordsetFromXml(const XmlNode& root) {
       if (found != indexOfName.end()) texts[found->second] = &text;
     }
     data->addRow([&](std::size_t column) {
-      return texts[column] ? valueOfText(data->fields[column].type(), *texts[column]) : Variant::null();
+      return texts[column] ? valueOfText(data->fields[column].type(), std::string(*texts[column])) : Variant::null();
     });
   }
   data->cursorType = adOpenStatic;

@@ -128,7 +128,7 @@ TEST_F(RecordsetXmlTest, WritesOneRowPerRecordWithNullColumnsLeftOut) {
   EXPECT_EQ(recordset.field("id").value(), Variant::longValue(2)) << "saving keeps the position";
   const auto rows = document.selectNodes("xml/rs:data/z:row");
   ASSERT_EQ(rows.size(), 2u);
-  const std::vector<std::pair<std::string, std::string>> first = {
+  const std::vector<std::pair<std::string_view, std::string_view>> first = {
       {"id", "1"},
       {"strCode", "A&01"},
       {"strName", "名称 <b>"},
@@ -143,7 +143,7 @@ TEST_F(RecordsetXmlTest, WritesOneRowPerRecordWithNullColumnsLeftOut) {
       {"GUID", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
   };
   EXPECT_EQ(rows[0].attributes(), first);
-  const std::vector<std::pair<std::string, std::string>> second = {
+  const std::vector<std::pair<std::string_view, std::string_view>> second = {
       {"id", "2"}, {"strCode", "it's"}, {"blnDone", "False"}, {"dtDate", "2005-08-02T00:00:00"}};
   EXPECT_EQ(rows[1].attributes(), second);
 }
@@ -300,7 +300,7 @@ TEST_F(RecordsetXmlTest, NamesThatAreNoXmlNamesStillGiveALoadableDocument) {
   const auto row = document.selectSingleNode("xml/rs:data/z:row");
   ASSERT_TRUE(row);
   std::vector<std::string> names;
-  for (const auto& [name, value] : row.attributes()) names.push_back(name);
+  for (const auto& [name, value] : row.attributes()) names.emplace_back(name);
   const std::vector<std::string> expected = {"c0", "c1_", "c1", "c3", "单据编号", "ID", "id", "c7", "c8", "c9"};
   EXPECT_EQ(names, expected);
   Recordset loaded = roundTrip(saved);

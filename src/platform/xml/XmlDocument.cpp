@@ -637,8 +637,8 @@ void XmlNode::appendAttribute(XmlName name, std::string_view value) {
   unwrap(*this).append_attribute(name.c_str()).set_value(value.data(), value.size());
 }
 
-std::vector<std::pair<std::string, std::string>> XmlNode::attributes() const {
-  std::vector<std::pair<std::string, std::string>> all;
+std::vector<std::pair<std::string_view, std::string_view>> XmlNode::attributes() const {
+  std::vector<std::pair<std::string_view, std::string_view>> all;
   for (const pugi::xml_attribute& attribute : unwrap(*this).attributes()) {
     all.emplace_back(attribute.name(), attribute.value());
   }

@@ -105,8 +105,9 @@ class XmlNode {
   // it is added last without looking for one of the same name. Adding one the element has
   // already gives the element the name twice.
   void appendAttribute(XmlName name, std::string_view value);
-  // All attributes in document order, as (name, value).
-  std::vector<std::pair<std::string, std::string>> attributes() const;
+  // All attributes in document order, as (name, value): views of the element's own texts, valid
+  // until the element's attributes change.
+  std::vector<std::pair<std::string_view, std::string_view>> attributes() const;
 
   // The text of the element and its descendants, concatenated.
   std::string text() const;

@@ -407,12 +407,12 @@ TEST(XmlNodeTest, AttributesKeepTheirOrderAndCanBeChanged) {
 
   row.setAttribute("strName", "b");  // an existing attribute keeps its place
   row.setAttribute("empty", "");
-  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  using Attributes = std::vector<std::pair<std::string_view, std::string_view>>;
   EXPECT_EQ(row.attributes(), (Attributes{{"P", "1"}, {"strName", "b"}, {"前缀", "X"}, {"empty", ""}}));
   EXPECT_TRUE(row.hasAttribute("empty"));
 
   row.appendAttribute("new", "a&b");  // added last, without looking for one of its name
-  EXPECT_EQ(row.attributes().back(), (std::pair<std::string, std::string>{"new", "a&b"}));
+  EXPECT_EQ(row.attributes().back(), (std::pair<std::string_view, std::string_view>{"new", "a&b"}));
   EXPECT_EQ(row.xml(), "<z:row P=\"1\" strName=\"b\" 前缀=\"X\" empty=\"\" new=\"a&amp;b\"/>");
 }
 
