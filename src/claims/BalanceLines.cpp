@@ -43,16 +43,16 @@ std::string lineKind(const XmlNode& row) {
   return shown == GetResString("Z7.Corvane.0185") ? "1" : "2";
 }
 
-// What a row of the request stores in a line; `label` names the row in refusals.
+// What a row of the request stores in a line; `row` names it in refusals.
 struct LineValues {
   std::string kind;
   Currency amount;  // a receipt or a payment moves money: above zero
-  std::string label;
+  AmountRow row;
 };
 
 LineValues lineValues(const XmlNode& row, const std::string& kind, std::size_t position) {
-  const std::string label = rowLabel(position);
-  return {kind, requirePositiveAmount(row.attribute("dblMoney"), "dblMoney", label), label};
+  const AmountRow at = AmountRow::row(position);
+  return {kind, requirePositiveAmount(row.attribute("dblMoney"), "dblMoney", at), at};
 }
 
 // "And Cast(ts As money) = <ts>" of a row; a text that is no row version matches no line.
@@ -99,7 +99,7 @@ void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValu
                 "KX_BalanceInfo Where " +
                     condition + " And isnull(strPayID,'')<>''");
   if (sent.eof()) return;
-  const auto refuse = [&](const char* field) { raiseMessage("Z7.Corvane.0740", field, values.label); };
+  const auto refuse = [&](const char* field) { raiseMessage("Z7.Corvane.0740", field, values.row.label()); };
   if (NullToStr(sent.field("intIOType").value()) != values.kind) refuse("intIOType");
   const Variant amount = sent.field("dblMoney").value();
   if (amount.isNull() || currencyOf(amount) != values.amount) refuse("dblMoney");

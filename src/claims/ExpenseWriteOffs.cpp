@@ -327,7 +327,7 @@ struct WriteOff {
   std::string line;  // the loan line's GUID
   WriteOffMode mode;
   Currency amount;
-  std::string label;  // the row, in refusals
+  AmountRow row;  // names it in refusals
 };
 
 // The write-off of the row at `position` (counted from 1); nothing for a write-off of no amount (a
@@ -335,11 +335,11 @@ struct WriteOff {
 // ("Z7.Corvane.0731"); an empty one counts 0.
 std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
   WriteOff writeOff{row.attribute("GUID"), writeOffMode(FuncInput(row).attribute("blnUsed")), Currency(),
-                    rowLabel(position)};
+                    AmountRow::row(position)};
   const std::string amount = FuncInput(row).attribute("dblRetValue");
-  if (!amount.empty()) writeOff.amount = requireAmount(amount, "dblRetValue", writeOff.label);
+  if (!amount.empty()) writeOff.amount = requireAmount(amount, "dblRetValue", writeOff.row);
   if (writeOff.mode != WriteOffMode::Used && writeOff.amount == Currency()) return std::nullopt;
-  if (writeOff.amount < Currency()) requirePositiveAmount(amount, "dblRetValue", writeOff.label);
+  if (writeOff.amount < Currency()) requirePositiveAmount(amount, "dblRetValue", writeOff.row);
   return writeOff;
 }
 
@@ -371,7 +371,8 @@ void refuseBeyondOpen(db::Connection& connection, const WriteOff& writeOff) {
   const Currency open =
       rs.eof() ? Currency() : currencyOf(rs.field("dblMoney").value()) - currencyOf(rs.field("dblReturn").value());
   if (writeOff.amount > open) {
-    raiseMessage("Z7.Corvane.0741", writeOff.label, groupedTwoDecimals(writeOff.amount), groupedTwoDecimals(open));
+    raiseMessage("Z7.Corvane.0741", writeOff.row.label(), groupedTwoDecimals(writeOff.amount),
+                 groupedTwoDecimals(open));
   }
 }
 

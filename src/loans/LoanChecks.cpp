@@ -39,7 +39,7 @@ Currency homeAmountOf(FuncCall& call, const XmlNode& row) {
   if (!currency || rate.sign() <= 0 || row.attribute("dblMoney").empty()) {
     return currencyOf(Variant(row.attribute("dblOldMoney")));
   }
-  return currency->homeAmount(requireAmount(row.attribute("dblMoney"), "dblMoney", headLabel()), rate);
+  return currency->homeAmount(requireAmount(row.attribute("dblMoney"), "dblMoney", AmountRow::head()), rate);
 }
 
 // The warnings of the limits the voucher `row` would break, and whether one of them is hard.

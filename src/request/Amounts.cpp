@@ -26,26 +26,26 @@ std::optional<Currency> plainAmount(std::string_view text) {
   }
 }
 
-Currency requireAmount(std::string_view text, std::string_view field, std::string_view row) {
+Currency requireAmount(std::string_view text, std::string_view field, const AmountRow& row) {
   const std::optional<Currency> amount = plainAmount(text);
-  if (!amount) raiseMessage("Z7.Corvane.0730", std::string(field), std::string(row), std::string(text));
+  if (!amount) raiseMessage("Z7.Corvane.0730", std::string(field), row.label(), std::string(text));
   return *amount;
 }
 
-Currency requirePositiveAmount(std::string_view text, std::string_view field, std::string_view row) {
+Currency requirePositiveAmount(std::string_view text, std::string_view field, const AmountRow& row) {
   const Currency amount = requireAmount(text, field, row);
-  if (amount <= Currency()) raiseMessage("Z7.Corvane.0731", std::string(field), std::string(row), std::string(text));
+  if (amount <= Currency()) raiseMessage("Z7.Corvane.0731", std::string(field), row.label(), std::string(text));
   return amount;
 }
 
-Currency requireNonNegativeAmount(std::string_view text, std::string_view field, std::string_view row) {
+Currency requireNonNegativeAmount(std::string_view text, std::string_view field, const AmountRow& row) {
   const Currency amount = requireAmount(text, field, row);
-  if (amount < Currency()) raiseMessage("Z7.Corvane.0751", std::string(field), std::string(row), std::string(text));
+  if (amount < Currency()) raiseMessage("Z7.Corvane.0751", std::string(field), row.label(), std::string(text));
   return amount;
 }
 
-std::string rowLabel(std::size_t n) { return GetResString("Z7.Corvane.0732", "", std::to_string(n)); }
-
-std::string headLabel() { return GetResString("Z7.Corvane.0750"); }
+std::string AmountRow::label() const {
+  return n_ == 0 ? GetResString("Z7.Corvane.0750") : GetResString("Z7.Corvane.0732", "", std::to_string(n_));
+}
 
 }  // namespace corvane

@@ -16,21 +16,29 @@ namespace corvane {
 // lies beyond the range of amounts).
 std::optional<Currency> plainAmount(std::string_view text);
 
+// Where an amount stands, as a refusal names it: a row counted from 1, or a voucher's head. Its
+// name is read from the message catalogue only when a refusal needs it.
+class AmountRow {
+ public:
+  static AmountRow head() { return AmountRow(0); }
+  static AmountRow row(std::size_t n) { return AmountRow(n); }
+
+  // "row n" or "the head" in the request's language.
+  std::string label() const;
+
+ private:
+  explicit AmountRow(std::size_t n) : n_(n) {}
+  std::size_t n_;  // 0: the head
+};
+
 // The amount that `text` holds. Raises "Z7.Corvane.0730" naming the field, the row and the text
-// when it is no plain decimal number of whole cents; `row` is a row's label (rowLabel, or the
-// name of the part of the voucher that holds the field).
-Currency requireAmount(std::string_view text, std::string_view field, std::string_view row);
+// when it is no plain decimal number of whole cents.
+Currency requireAmount(std::string_view text, std::string_view field, const AmountRow& row);
 
 // As requireAmount, and the amount must be above zero: money that moves ("Z7.Corvane.0731").
-Currency requirePositiveAmount(std::string_view text, std::string_view field, std::string_view row);
+Currency requirePositiveAmount(std::string_view text, std::string_view field, const AmountRow& row);
 
 // As requireAmount, and the amount must not be below zero ("Z7.Corvane.0751").
-Currency requireNonNegativeAmount(std::string_view text, std::string_view field, std::string_view row);
-
-// "row n" in the request's language, rows counted from 1.
-std::string rowLabel(std::size_t n);
-
-// "the head" in the request's language: the label of a voucher head's fields.
-std::string headLabel();
+Currency requireNonNegativeAmount(std::string_view text, std::string_view field, const AmountRow& row);
 
 }  // namespace corvane

@@ -62,7 +62,7 @@ TEST(Amounts, PlainDecimalNumbersOfWholeCents) {
 TEST(Amounts, RefusalsNameTheFieldTheRowAndTheText) {
   const ScopedLocale english("en-us");
   try {
-    requireAmount("0.005", "dblMoney", rowLabel(2));
+    requireAmount("0.005", "dblMoney", AmountRow::row(2));
     FAIL() << "0.005 was taken";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.number(), 9000);
@@ -70,24 +70,24 @@ TEST(Amounts, RefusalsNameTheFieldTheRowAndTheText) {
               "The dblMoney of row 2 is not a valid amount: 0.005. An amount is a decimal number with at most two "
               "decimals.");
   }
-  EXPECT_EQ(requirePositiveAmount("0.01", "dblRetValue", rowLabel(1)).scaled(), 100);
+  EXPECT_EQ(requirePositiveAmount("0.01", "dblRetValue", AmountRow::row(1)).scaled(), 100);
   for (const char* text : {"0", "-1000", "-0.01"}) {
     try {
-      requirePositiveAmount(text, "dblRetValue", rowLabel(1));
+      requirePositiveAmount(text, "dblRetValue", AmountRow::row(1));
       FAIL() << text << " was taken";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.description(), std::string("The dblRetValue of row 1 must be above zero: ") + text + ".");
     }
   }
-  EXPECT_EQ(requireNonNegativeAmount("0", "dblMoney", rowLabel(1)).scaled(), 0);
+  EXPECT_EQ(requireNonNegativeAmount("0", "dblMoney", AmountRow::row(1)).scaled(), 0);
   try {
-    requireNonNegativeAmount("-4000", "dblMoney", rowLabel(2));
+    requireNonNegativeAmount("-4000", "dblMoney", AmountRow::row(2));
     FAIL() << "-4000 was taken";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.description(), "The dblMoney of row 2 must not be negative: -4000.");
   }
   try {
-    requireAmount("NaN", "dblMoney", headLabel());
+    requireAmount("NaN", "dblMoney", AmountRow::head());
     FAIL() << "NaN was taken";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.description(),

@@ -102,7 +102,7 @@ void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRul
   request.currency = requireCurrency(call, row);
   request.rate = requireRate(row, request.currency);
   requirePresent(row, "dblMoney", "Z7.Corvane.0226");
-  request.headAmount = requireAmount(row.attribute("dblMoney"), "dblMoney", headLabel());
+  request.headAmount = requireAmount(row.attribute("dblMoney"), "dblMoney", AmountRow::head());
   // The client's home amount is required as the form has always sent it, but not read.
   requirePresent(row, "dblOldMoney", "Z7.Corvane.0227");
   requirePresent(row, "strPersonID", "Z7.Corvane.0228");
@@ -115,8 +115,8 @@ void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRul
 // A line's amounts by the kind's rules; `n` counts the lines from 1.
 VoucherLineAmounts readLineAmounts(const XmlNode& line, std::size_t n, const VoucherLineRules& rules) {
   const auto amount = [&](const char* field, const std::string& text) {
-    return rules.negativeAllowed ? requireAmount(text, field, rowLabel(n))
-                                 : requireNonNegativeAmount(text, field, rowLabel(n));
+    return rules.negativeAllowed ? requireAmount(text, field, AmountRow::row(n))
+                                 : requireNonNegativeAmount(text, field, AmountRow::row(n));
   };
   VoucherLineAmounts amounts;
   if (rules.moneyRequired) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <pugixml.hpp>
@@ -638,8 +639,10 @@ void XmlNode::appendAttribute(XmlName name, std::string_view value) {
 }
 
 std::vector<std::pair<std::string_view, std::string_view>> XmlNode::attributes() const {
+  const auto attributes = unwrap(*this).attributes();
   std::vector<std::pair<std::string_view, std::string_view>> all;
-  for (const pugi::xml_attribute& attribute : unwrap(*this).attributes()) {
+  all.reserve(static_cast<std::size_t>(std::distance(attributes.begin(), attributes.end())));
+  for (const pugi::xml_attribute& attribute : attributes) {
     all.emplace_back(attribute.name(), attribute.value());
   }
   return all;
