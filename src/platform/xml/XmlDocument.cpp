@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -188,9 +189,12 @@ bool hasOnlyWellFormedReferences(std::string_view value) {
 bool hasWellFormedAttributes(const pugi::xml_node& element, std::vector<std::string_view>& names) {
   names.clear();
   for (const pugi::xml_attribute& attribute : element.attributes()) {
-    const std::string_view value = attribute.value();
-    if (value.find('<') != std::string_view::npos || !hasOnlyWellFormedReferences(value)) {
-      return false;
+    // One scan of the value stops at each `<`, which it may not hold, and at each `&`, which must
+    // open a reference.
+    constexpr const char* kStops = "<&";
+    for (const char* stop = std::strpbrk(attribute.value(), kStops); stop != nullptr;
+         stop = std::strpbrk(stop + 1, kStops)) {
+      if (*stop == '<' || !startsReference(stop + 1)) return false;
     }
     names.emplace_back(attribute.name());
   }
@@ -235,6 +239,7 @@ bool isWellFormed(const pugi::xml_node& first) {
   if (!hasWellFormedTop(first)) return false;
   const pugi::xml_node element = elementFrom(first);
   std::vector<std::string_view> names;
+  names.reserve(64);
   for (pugi::xml_node node = element; node; node = nextInSubtree(node, element)) {
     if (node.type() == pugi::node_element && !hasWellFormedAttributes(node, names)) return false;
     if (node.type() == pugi::node_pcdata && !hasOnlyWellFormedReferences(node.value())) {
@@ -586,8 +591,8 @@ void checkWrittenAsXmlWrites([[maybe_unused]] const XmlStorage::Kept& kept) {
 pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view name) {
   constexpr std::size_t kShortName = 64;
   if (name.size() < kShortName && name.find('\0') == std::string_view::npos) {
-    std::array<char, kShortName> terminated{};
-    std::copy(name.begin(), name.end(), terminated.begin());
+    std::array<char, kShortName> terminated;
+    *std::copy(name.begin(), name.end(), terminated.begin()) = '\0';
     return element.attribute(terminated.data());
   }
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
