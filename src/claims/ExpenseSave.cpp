@@ -152,7 +152,9 @@ class ClaimSaveSteps : public VoucherSaveSteps {
       for (const LineColumn& column : list)
         columns.push_back({column.name, lineValue(line, column.name, column.number)});
     };
-    Assignments columns{{"MGuid", db::quoteLiteral(request.guid)}};
+    Assignments columns;
+    columns.reserve(33);  // the line's columns
+    columns.push_back({"MGuid", db::quoteLiteral(request.guid)});
     add(columns, kBefore);
     columns.push_back({"dblVouch", voucherAmountValue(call, request, line, amounts)});
     add(columns, kBetween);

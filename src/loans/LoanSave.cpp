@@ -134,14 +134,15 @@ class LoanSaveSteps : public VoucherSaveSteps {
     }
     const bool noMoney = billSettlement || !given(line, "dblMoney");
     const bool noPreMoney = !amounts.second || *amounts.second == Currency();
-    Assignments columns{{"MGuid", db::quoteLiteral(request.guid)},
-                        {"strBalanceID", textValue(line, "strBalanceID")},
-                        {"dblMoney", noMoney ? "Null" : amounts.money.toString()},
-                        {"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()},
-                        {"strBillID", textValue(line, "strBillID")},
-                        {"strPayBankID", textValue(line, "strPayBankID")},
-                        {"strBankName", textValue(line, "strBankName")},
-                        {"strBankAcc", textValue(line, "strBankAcc")}};
+    Assignments columns;
+    columns.reserve(24);
+    columns.push_back({"MGuid", db::quoteLiteral(request.guid)});
+    columns.push_back({"strBalanceID", textValue(line, "strBalanceID")});
+    columns.push_back({"dblMoney", noMoney ? "Null" : amounts.money.toString()});
+    columns.push_back({"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()});
+    for (const char* name : {"strBillID", "strPayBankID", "strBankName", "strBankAcc"}) {
+      columns.push_back({name, textValue(line, name)});
+    }
     addDefineColumns(columns, line, 22, 37);
     return insertText("KX_LoanVouch_Sub", columns);
   }

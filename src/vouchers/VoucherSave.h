@@ -70,7 +70,9 @@ inline Assignments budgetColumns(const XmlNode& row) {
   static constexpr std::array kPorts = {"strPort1",      "strPort1Value", "strPort2",
                                         "strPort2Value", "strPort3",      "strPort3Value"};
   static constexpr std::array kPairMessages = {"Z7.Corvane.0240", "Z7.Corvane.0241", "Z7.Corvane.0331"};
-  Assignments columns{{"strBudItemID", "Null"}};
+  Assignments columns;
+  columns.reserve(1 + kPorts.size());
+  columns.push_back({"strBudItemID", "Null"});
   for (const char* port : kPorts) columns.push_back({port, "Null"});
   if (!given(row, "strBudItemID")) return columns;
   columns[0].value = SqlStr(row.attribute("strBudItemID"));

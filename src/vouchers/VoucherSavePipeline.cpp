@@ -165,8 +165,9 @@ std::string submitFlag(const VoucherSaveRequest& request) { return request.submi
 
 // The head's columns as an insert writes them, its GUID first.
 std::string insertStatement(const VoucherSaveRequest& request, const VoucherSaveSteps& steps) {
-  Assignments columns{{"GUID", db::quoteLiteral(request.guid)}};
+  Assignments columns;
   columns.reserve(kHeadColumns);
+  columns.push_back({"GUID", db::quoteLiteral(request.guid)});
   addDataColumns(columns, request, steps.rules());
   columns.push_back({"blnAudi", submitFlag(request)});
   for (Column& column : steps.stateColumns()) columns.push_back(std::move(column));
