@@ -203,16 +203,6 @@ std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& sh
   return shape.values[literal].isInteger ? parameter : "+CAST(" + parameter + " AS REAL)";
 }
 
-// The parameters of a statement bound as parameterOf writes them: the values, then each again as
-// text.
-std::vector<ProgramLiteral> parametersOf(const std::vector<ProgramLiteral>& values) {
-  std::vector<ProgramLiteral> parameters;
-  parameters.reserve(2 * values.size());
-  parameters.insert(parameters.end(), values.begin(), values.end());
-  for (const ProgramLiteral& value : values) parameters.push_back({value.value, false});
-  return parameters;
-}
-
 }  // namespace
 
 std::optional<LiteralShape> shapeOf(std::string_view tsql) {
@@ -435,7 +425,7 @@ Program LiteralTemplate::renderWrittenIn(const std::vector<ProgramLiteral>& valu
 }
 
 Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values, bool bind) const {
-  if (bind && bound_) return bound_->withLiterals(parametersOf(values));
+  if (bind && bound_) return bound_->withLiterals(values);
   std::vector<ProgramStep> steps;
   steps.reserve(steps_.size());
   bool binds = false;
@@ -461,7 +451,7 @@ Program LiteralTemplate::render(const std::vector<ProgramLiteral>& values, bool 
     steps.push_back(std::move(step));
   }
   if (!binds) return Program(std::move(steps), variables_, {}, schemasRead_);
-  return Program(std::move(steps), variables_, parametersOf(values), schemasRead_);
+  return Program(std::move(steps), variables_, values, schemasRead_);
 }
 
 }  // namespace corvane::db

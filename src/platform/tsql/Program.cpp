@@ -26,9 +26,11 @@ void bindParameters(sqlite3_stmt* statement, const std::vector<ValuePtr>& values
     const auto index = static_cast<std::size_t>(i) - 1;
     if (index < values.size()) {
       if (values[index]) sqlite3_bind_value(statement, i, values[index].get());
-    } else if (index - values.size() < literals.size()) {
-      const ProgramLiteral& literal = literals[index - values.size()];
-      if (literal.isInteger) {
+    } else if (const std::size_t at = index - values.size(); at < 2 * literals.size()) {
+      // the literals, then each again as text
+      const bool asText = at >= literals.size();
+      const ProgramLiteral& literal = literals[asText ? at - literals.size() : at];
+      if (literal.isInteger && !asText) {
         sqlite3_bind_int64(statement, i, std::strtoll(literal.value.c_str(), nullptr, 10));
       } else {
         sqlite3_bind_text(statement, i, literal.value.data(), static_cast<int>(literal.value.size()), SQLITE_STATIC);

@@ -67,7 +67,8 @@ class Program {
  public:
   Program() = default;
   // `literals` are values the statements read as parameters after the variables' (literal i is
-  // parameter variables.size() + i + 1). `schemasRead`: the databases whose schema the
+  // parameter variables.size() + i + 1, and again, always as text, parameter variables.size() +
+  // literals.size() + i + 1). `schemasRead`: the databases whose schema the
   // translation read, one bit each in SQLite's order (see TsqlCatalog).
   Program(std::vector<ProgramStep> steps, std::vector<ProgramVariable> variables,
           std::vector<ProgramLiteral> literals = {}, std::uint64_t schemasRead = 0);
