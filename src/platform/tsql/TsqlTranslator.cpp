@@ -213,9 +213,12 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
     program = std::move(translated.program);
     readShape = std::move(translated.readShape);
     std::optional<std::vector<TsqlTableRead>> reads = catalog ? std::optional(catalog->readsTaken()) : std::nullopt;
-    // A write written from its shape's template carries values of its own: its text is seldom met
-    // again, and its shape keeps what the next one needs.
-    if (!(translated.fromShape && writes(*program))) keepProgram(text, versions, program, reads, known.get());
+    // A text written from its shape's template carries values of its own, and its shape keeps what
+    // the next one needs: a write's text is seldom met again, and a read's is kept once it comes
+    // again (a voucher read by a new number is not, a master record read again by its code is).
+    if (!translated.fromShape || (!writes(*program) && readBefore(text.key()))) {
+      keepProgram(text, versions, program, reads, known.get());
+    }
   }
   if (catalog) tellStanding(*catalog, versions, program, known.get(), readShape.get());
   return program;
@@ -448,6 +451,11 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
   }
   const std::lock_guard lock(mutex_);
   keepEntry(cache_, text.key(), std::move(known));
+}
+
+bool TsqlTranslator::readBefore(std::string_view key) {
+  const std::size_t hash = hashText(key);
+  return readOnce_[hash % readOnce_.size()].exchange(hash, std::memory_order_relaxed) == hash;
 }
 
 void TsqlTranslator::keepShape(const std::string& key, Shape shape) {

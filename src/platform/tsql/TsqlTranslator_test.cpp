@@ -704,6 +704,24 @@ TEST(TsqlTranslator, KeepsOneProgramPerText) {
   EXPECT_EQ(translator.translate(other.db(), "select strCode from KX_IOItem"), first);
 }
 
+// A read written from its shape's template carries values of its own: it is kept from its second
+// time, so that a text met once (a voucher read by its new number) leaves no program behind.
+TEST(TsqlTranslator, AReadOfValuesOfItsOwnIsKeptFromItsSecondTime) {
+  const TsqlTestDatabase database;
+  CatalogMemo memo;
+  const auto read = [&](const char* code) {
+    const std::string tsql = std::string("select strName from KX_IOItem where strCode = N'") + code + "'";
+    return TsqlTranslator::shared().translate(database.db(), tsql, nullptr, &memo);
+  };
+  read("kept1");  // the shape's first text, read afresh
+  read("kept2");  // its second, which makes its template
+  const auto once = read("kept3");
+  const auto twice = read("kept3");
+  EXPECT_NE(twice, once);
+  EXPECT_EQ(read("kept3"), twice);
+  EXPECT_EQ(twice->text(), once->text());
+}
+
 // Only a program of one SELECT is read within a read transaction of its own; anything that may
 // write runs outside it.
 TEST(TsqlTranslator, TellsAProgramOfOneSelect) {
