@@ -114,9 +114,9 @@ void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRul
 
 // A line's amounts by the kind's rules; `n` counts the lines from 1.
 VoucherLineAmounts readLineAmounts(const XmlNode& line, std::size_t n, const VoucherLineRules& rules) {
+  const AmountRow row = AmountRow::row(n);
   const auto amount = [&](const char* field, const std::string& text) {
-    return rules.negativeAllowed ? requireAmount(text, field, AmountRow::row(n))
-                                 : requireNonNegativeAmount(text, field, AmountRow::row(n));
+    return rules.negativeAllowed ? requireAmount(text, field, row) : requireNonNegativeAmount(text, field, row);
   };
   VoucherLineAmounts amounts;
   if (rules.moneyRequired) {

@@ -177,10 +177,11 @@ bool startsReference(std::string_view rest) {
   return end != rest.begin() && end != rest.end() && *end == ';';
 }
 
-// Every `&` of an undecoded value must open a character or predefined entity reference.
-bool hasOnlyWellFormedReferences(std::string_view value) {
-  for (auto at = value.find('&'); at != std::string_view::npos; at = value.find('&', at + 1)) {
-    if (!startsReference(value.substr(at + 1))) return false;
+// Every `&` of an undecoded text must open a character or predefined entity reference, and the
+// text holds no other byte of `stops` (which holds `&`): one scan stops at each of them.
+bool hasOnlyWellFormedReferences(const char* text, const char* stops = "&") {
+  for (const char* stop = std::strpbrk(text, stops); stop != nullptr; stop = std::strpbrk(stop + 1, stops)) {
+    if (*stop != '&' || !startsReference(stop + 1)) return false;
   }
   return true;
 }
@@ -189,13 +190,7 @@ bool hasOnlyWellFormedReferences(std::string_view value) {
 bool hasWellFormedAttributes(const pugi::xml_node& element, std::vector<std::string_view>& names) {
   names.clear();
   for (const pugi::xml_attribute& attribute : element.attributes()) {
-    // One scan of the value stops at each `<`, which it may not hold, and at each `&`, which must
-    // open a reference.
-    constexpr const char* kStops = "<&";
-    for (const char* stop = std::strpbrk(attribute.value(), kStops); stop != nullptr;
-         stop = std::strpbrk(stop + 1, kStops)) {
-      if (*stop == '<' || !startsReference(stop + 1)) return false;
-    }
+    if (!hasOnlyWellFormedReferences(attribute.value(), "<&")) return false;  // a value holds no `<`
     names.emplace_back(attribute.name());
   }
   std::sort(names.begin(), names.end());
