@@ -256,11 +256,11 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
   return shape;
 }
 
-namespace {
-
 bool holdsMarkerBytes(std::string_view tsql) {
   return holdsAny(tsql, "\x01\x02") || tsql.find(kNumberMarker) != std::string_view::npos;
 }
+
+namespace {
 
 bool isDigitOrPoint(char c) { return isAsciiDigit(c) || c == '.'; }
 

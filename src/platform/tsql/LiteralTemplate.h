@@ -54,6 +54,10 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql);
 // A text passed through a renaming (see ScratchNames); nullopt when the renaming refuses it.
 using TextRename = std::function<std::optional<std::string>(const std::string&)>;
 
+// True when `tsql` holds a byte or the digits a shape's markers are written with: shapeOf leaves
+// such a text's numbers in its text, and a reader reads no such text.
+bool holdsMarkerBytes(std::string_view tsql);
+
 // Reads the values of texts of one shape without the lexer: a text is of the shape when the
 // text around its values is the same byte for byte and each value is one of the same kind (a
 // plain text of the same length, a number of the same form), which is what the lexer would make of

@@ -392,6 +392,9 @@ TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, const
                                                               SchemaVersions& versions) {
   const std::string_view read = text.key();
   const bool named = !text.names.empty();
+  // A scratch name holding a marker's digits leaves the text's numbers in its shape, though its
+  // key, which does not hold the name, reads as the others' (a name ends in the time of day).
+  if (std::ranges::any_of(text.names, holdsMarkerBytes)) return {};
   std::optional<std::vector<ProgramLiteral>> values;
   const std::shared_ptr<const ShapeReader> reader =
       standingEntry(readers_, ShapeReader::indexOf(read), [&](const ShapeReader& kept) {

@@ -922,16 +922,23 @@ TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
       "OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb..@",
       "CREATE TABLE tempdb..[@] ([ccode] [nvarchar] (100) NULL Default '', [md] [money] NULL, [inid] [int] NULL, "
       "[dbill_date] [smalldatetime] NULL) ON [PRIMARY]",
-      "insert into tempdb..@ (ccode, md, inid, dbill_date) values (N'1221', 10.5, 1, N'2026-01-31')",
+      "insert into tempdb..@ (ccode, md, inid, dbill_date) values (N'1221', 10.5, #, N'2026-01-31')",
       "select @.ccode, sum(md) as md from tempdb..@ group by @.ccode",
       "update tempdb..@ set md = md + 0.25 where ccode = N'1221' and inid = (select max(inid) from tempdb..@)",
       "insert into tempdb..@ (ccode, md) select ccode, md from tempdb..@ where dbill_date = N'2026-1-31'",
       "if exists(select 1 from tempdb..sysobjects where name=N'@' and xtype=N'U') drop table tempdb..@",
   };
-  for (const char* name : {"vqtmpShared1", "vqtmpShared2", "vqtmpShared3", "vqtmpShared4"}) {
+  // A name may hold the digits a shape writes a number's marker with (a scratch name ends in the
+  // time of day): such a text's numbers stay in its text, though its key reads as the others'.
+  const char* names[] = {"vqtmpShared1", "vqtmpShared2", "vqtmpShared3", "vqtmpShared4", "vqtmpShared62730612"};
+  for (std::size_t round = 0; round < std::size(names); ++round) {
     for (const std::string text : texts) {
       std::string tsql = text;
-      for (std::size_t at = tsql.find('@'); at != std::string::npos; at = tsql.find('@', at)) tsql.replace(at, 1, name);
+      for (std::size_t at = tsql.find('@'); at != std::string::npos; at = tsql.find('@', at)) {
+        tsql.replace(at, 1, names[round]);
+      }
+      if (const std::size_t at = tsql.find('#'); at != std::string::npos)
+        tsql.replace(at, 1, std::to_string(round + 1));
       const auto program = TsqlTranslator::shared().translate(database.db(), tsql, nullptr, &memo);
       EXPECT_EQ(*program, translateTsql(database.db(), tsql)) << tsql;
       program->run(database.db(), RowsHandler());
