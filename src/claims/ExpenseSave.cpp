@@ -149,8 +149,9 @@ class ClaimSaveSteps : public VoucherSaveSteps {
                                             LineColumn{"dblPer", true}};
     static constexpr std::array kAfter = {LineColumn{"intAppend", true}, LineColumn{"strMemo", false}};
     const auto add = [&line](Assignments& columns, const auto& list) {
-      for (const LineColumn& column : list)
+      for (const LineColumn& column : list) {
         columns.push_back({column.name, lineValue(line, column.name, column.number)});
+      }
     };
     Assignments columns;
     columns.reserve(33);  // the line's columns

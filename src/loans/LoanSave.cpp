@@ -137,12 +137,10 @@ class LoanSaveSteps : public VoucherSaveSteps {
     Assignments columns;
     columns.reserve(24);
     columns.push_back({"MGuid", db::quoteLiteral(request.guid)});
-    columns.push_back({"strBalanceID", textValue(line, "strBalanceID")});
+    addTextColumns(columns, line, {"strBalanceID"});
     columns.push_back({"dblMoney", noMoney ? "Null" : amounts.money.toString()});
     columns.push_back({"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()});
-    for (const char* name : {"strBillID", "strPayBankID", "strBankName", "strBankAcc"}) {
-      columns.push_back({name, textValue(line, name)});
-    }
+    addTextColumns(columns, line, {"strBillID", "strPayBankID", "strBankName", "strBankAcc"});
     addDefineColumns(columns, line, 22, 37);
     return insertText("KX_LoanVouch_Sub", columns);
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,11 @@ inline std::string textValue(const XmlNode& row, std::string_view name) {
 inline std::string numberValue(const XmlNode& row, std::string_view name) {
   std::string text = row.attribute(name);
   return text.empty() ? "null" : SqlNum(Variant(std::move(text)));
+}
+
+// Appends the attributes `names` of `row` to `columns`, each as textValue writes it.
+inline void addTextColumns(Assignments& columns, const XmlNode& row, std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) columns.push_back({name, textValue(row, name)});
 }
 
 inline bool isNumberDefine(int n) {

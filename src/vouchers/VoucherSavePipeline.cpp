@@ -147,18 +147,17 @@ Currency readVoucherAmount(VoucherSaveRequest& request, const VoucherLineRules& 
 // statements.
 void addDataColumns(Assignments& columns, const VoucherSaveRequest& request, const VoucherSaveRules& rules) {
   const XmlNode& row = request.row;
-  const auto addText = [&](const char* name) { columns.push_back({name, textValue(row, name)}); };
-  addText("strTypeCode");
+  addTextColumns(columns, row, {"strTypeCode"});
   columns.push_back({"strVouchID", SqlStr(request.number)});
-  for (const char* name : {"dtLoanDate", "strDepartID", "strLoanID", "strItemClassID", "strItemID"}) addText(name);
+  addTextColumns(columns, row, {"dtLoanDate", "strDepartID", "strLoanID", "strItemClassID", "strItemID"});
   for (Column& column : budgetColumns(row)) columns.push_back(std::move(column));
-  columns.push_back({"strBill", textValue(row, "strBill")});
+  addTextColumns(columns, row, {"strBill"});
   columns.push_back({"fltRate", numberValue(row, "fltRate")});
   columns.push_back({"dblMoney", request.headAmount.toString()});
   columns.push_back({"dblOldMoney", request.homeAmount.toString()});
   columns.push_back({"strUsed", SqlStr(FuncInput(row).attribute("strUsed"))});
   if (rules.keepsExpiryDate) columns.push_back({"dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate")))});
-  columns.push_back({"strPersonID", textValue(row, "strPersonID")});
+  addTextColumns(columns, row, {"strPersonID"});
 }
 
 std::string submitFlag(const VoucherSaveRequest& request) { return request.submitOnSave ? "1" : "0"; }

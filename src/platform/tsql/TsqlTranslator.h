@@ -131,8 +131,8 @@ class TsqlTranslator {
   void keepProgram(const ScratchText& text, SchemaVersions& versions, std::shared_ptr<const Program> program,
                    const std::optional<std::vector<TsqlTableRead>>& reads, const Known* before);
   void keepShape(const std::string& key, Shape shape);
-  // True when a text of this key was read by a shape's reader before, as far as a table of the
-  // hashes of such texts remembers; notes it for the next time.
+  // True when a text of this key was written from its shape's template before, as far as a table
+  // of the hashes of such texts remembers; notes it for the next time.
   bool readBefore(std::string_view key);
 
   std::mutex mutex_;
@@ -143,7 +143,7 @@ class TsqlTranslator {
   Kept<Shape> shapes_;
   // The readers of shapes whose template was made, by index (see ShapeReader::indexOf).
   Kept<ShapeReader> readers_;
-  // Hashes of texts read by a shape's reader, each in the slot of its hash, the latest kept.
+  // Hashes of texts written from a shape's template, each in the slot of its hash, the latest kept.
   std::array<std::atomic<std::size_t>, 1024> readOnce_{};
 };
 

@@ -937,8 +937,9 @@ TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
       for (std::size_t at = tsql.find('@'); at != std::string::npos; at = tsql.find('@', at)) {
         tsql.replace(at, 1, names[round]);
       }
-      if (const std::size_t at = tsql.find('#'); at != std::string::npos)
+      if (const std::size_t at = tsql.find('#'); at != std::string::npos) {
         tsql.replace(at, 1, std::to_string(round + 1));
+      }
       const auto program = TsqlTranslator::shared().translate(database.db(), tsql, nullptr, &memo);
       EXPECT_EQ(*program, translateTsql(database.db(), tsql)) << tsql;
       program->run(database.db(), RowsHandler());
