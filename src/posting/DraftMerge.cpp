@@ -216,7 +216,10 @@ MergeOptions ReadMergeOptions(const std::vector<std::pair<std::string, std::stri
 std::vector<std::string> mergeKeyColumns(int side, const MergeOptions& options) {
   if (side != 0 && side != 1) return {};
   const std::string& flags = side == 0 ? options.itemFlags : options.paymentFlags;
-  std::vector<std::string> columns{"ccode", "cdept_id", "cperson_id", "ccus_id", "csup_id", "citem_class", "citem_id"};
+  // A line converted from another currency keeps its currency's amounts: lines of two currencies
+  // never merge.
+  std::vector<std::string> columns{"ccode",   "cexch_name", "cdept_id",    "cperson_id",
+                                   "ccus_id", "csup_id",    "citem_class", "citem_id"};
   if (on(flags, 1)) columns.push_back("cdigest");
   if (on(flags, 4)) columns.push_back("dbill_date");
   if (side == 0) {

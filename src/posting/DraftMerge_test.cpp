@@ -15,7 +15,7 @@ std::string joined(const std::vector<std::string>& columns) {
 }
 
 TEST(DraftMerge, KeyColumnsByOptionFlags) {
-  const std::string always = "ccode,cdept_id,cperson_id,ccus_id,csup_id,citem_class,citem_id";
+  const std::string always = "ccode,cexch_name,cdept_id,cperson_id,ccus_id,csup_id,citem_class,citem_id";
   const std::string userDefined =
       "cDefine1,cDefine2,cDefine3,cDefine4,cDefine5,cDefine6,cDefine7,cDefine8,cDefine9,cDefine10,cDefine11,"
       "cDefine12,cDefine13,cDefine14,cDefine15,cDefine16";
