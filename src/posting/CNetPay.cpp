@@ -116,24 +116,37 @@ void checkUnchanged(FuncCall& call, const PaymentRowKind& kind, const std::strin
   if (!after || after->ts != before.ts) raiseMessage(messageId);
 }
 
+// The payment row's amount in the home currency, as its voucher's own home amount is: at the
+// voucher's rate by its currency's rule, rounded to the cent. Null (as SQL) when the currency is
+// missing (the row then gives no record) or its rule divides by a rate of 0.
+std::string homeAmountOf(FuncCall& call, const PaymentRowKind& kind, const std::string& guid, Currency amount) {
+  const db::Recordset rs = sql::open(
+      call.connection, std::string("Select ") + kind.head + ".strBill," + kind.head + ".fltRate From " + kind.head +
+                           " Inner Join " + kind.line + " On " + kind.head + ".GUID=" + kind.line + "." + kind.headKey +
+                           " Where " + kind.line + ".GUID=" + db::quoteLiteral(guid));
+  if (rs.eof()) return "Null";
+  const std::optional<CurrencyRule> rule = readCurrencyRule(call.connection, NullToStr(rs.field("strBill").value()));
+  const Factor rate = Factor::of(rs.field("fltRate").value());
+  if (!rule || (!rule->home && !rule->multiplies && rate.sign() == 0)) return "Null";
+  return "Cast(" + rule->homeAmount(amount, rate).toString() + " As money)";
+}
+
 // The bank-bill record of the payment row `guid`, selected into `table`: its amount in the
-// voucher's currency and, by the currency's rule, in the home currency (the home currency's
-// amount as it is, whatever rate the voucher carries). A row whose paying bank or currency is
+// voucher's currency and `homeAmount` in the home currency. A row whose paying bank or currency is
 // missing gives no record.
-std::string billRecordSql(const PaymentRowKind& kind, const std::string& guid, const std::string& userName,
-                          const std::string& table) {
+std::string billRecordSql(const PaymentRowKind& kind, const std::string& guid, const std::string& homeAmount,
+                          const std::string& userName, const std::string& table) {
   const std::string head = kind.head;
   const std::string line = kind.line;
   return "SELECT " + line + ".GUID AS iID," + line + ".strBillID AS cNoteNo," + head + ".dtLoanDate AS dVouchDate," +
-         line + ".dblMoney AS iAmount_f," + head + ".strBill AS cExch_name," +
-         homeAmountSql(line + ".dblMoney", head + ".fltRate") + " AS iAmount," + "bank.cBAccount AS cNatBankAccount," +
-         line + "." + kind.receiverAccount + " AS cBankAccount," + head + ".strPersonID AS cOperator," + head +
-         ".fltRate AS iExchRate," + head + ".strUsed AS cDigest," + line + ".strBalanceID AS cSSCode," + head +
-         ".strDepartID AS cDeptCode," + head + ".strItemClassID AS cItem_Class," + head + ".strItemID AS cItemCode," +
-         db::quoteLiteral(userName) + " AS cPerson Into " + table + " From " + head + " Inner Join " + line + " On " +
-         head + ".GUID=" + line + "." + kind.headKey + " Inner Join bank On " + line + ".strPayBankID=bank.cBCode" +
-         " Inner Join foreigncurrency On " + head + ".strBill=foreigncurrency.cexch_name" + " Where " + line +
-         ".GUID=" + db::quoteLiteral(guid);
+         line + ".dblMoney AS iAmount_f," + head + ".strBill AS cExch_name," + homeAmount + " AS iAmount," +
+         "bank.cBAccount AS cNatBankAccount," + line + "." + kind.receiverAccount + " AS cBankAccount," + head +
+         ".strPersonID AS cOperator," + head + ".fltRate AS iExchRate," + head + ".strUsed AS cDigest," + line +
+         ".strBalanceID AS cSSCode," + head + ".strDepartID AS cDeptCode," + head + ".strItemClassID AS cItem_Class," +
+         head + ".strItemID AS cItemCode," + db::quoteLiteral(userName) + " AS cPerson Into " + table + " From " +
+         head + " Inner Join " + line + " On " + head + ".GUID=" + line + "." + kind.headKey + " Inner Join bank On " +
+         line + ".strPayBankID=bank.cBCode" + " Inner Join foreigncurrency On " + head +
+         ".strBill=foreigncurrency.cexch_name" + " Where " + line + ".GUID=" + db::quoteLiteral(guid);
 }
 
 // The tempdb table through which one row's bill record is handed over: made anew for the row and
@@ -184,7 +197,8 @@ void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid,
   {
     BillTable billTable(call.connection, work.table);
     const std::string userName = call.login.UserName();
-    if (!billTable.read(billRecordSql(kind, guid, userName, work.table), bill)) {
+    const std::string homeAmount = homeAmountOf(call, kind, guid, *state.amount);
+    if (!billTable.read(billRecordSql(kind, guid, homeAmount, userName, work.table), bill)) {
       raiseMessage("Z7.Corvane.0652");
     }
   }

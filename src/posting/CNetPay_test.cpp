@@ -198,7 +198,8 @@ TEST_F(CNetPayTest, EachRowIsHandedOverWithABillRecordOfItsOwn) {
 }
 
 TEST_F(CNetPayTest, BillAmountsAreExactToTheCent) {
-  // Amounts and rates whose products and sums a double carries a bit off the decimal value.
+  // Amounts and rates whose products and sums a double carries a bit off the decimal value; the
+  // home amount is rounded to the cent (half away from zero) as the voucher's own.
   const struct {
     const char* amount;
     const char* rate;
@@ -206,9 +207,11 @@ TEST_F(CNetPayTest, BillAmountsAreExactToTheCent) {
   } cases[] = {{"0.1", "3", "0.3"},
                {"1.1", "1.1", "1.21"},
                {"0.07", "100", "7"},
-               {"1.005", "1", "1.005"},
+               {"1.005", "1", "1.01"},
                {"999999999.99", "1", "999999999.99"},
-               {"12.34", "7.1779", "88.575286"}};
+               {"12.34", "7.1779", "88.58"},
+               {"100.33", "7.1832", "720.69"},
+               {"0.07", "7.18", "0.5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.amount);
     account.execute(std::string("UPDATE KX_LoanVouch_Sub SET dblMoney = ") + c.amount + " WHERE GUID = '" + kUsdLine +

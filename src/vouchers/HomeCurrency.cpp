@@ -27,10 +27,4 @@ std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::stri
   return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value())};
 }
 
-std::string homeAmountSql(std::string_view amount, std::string_view rate) {
-  const std::string a(amount), r(rate);
-  return "(Case When foreigncurrency.iotherused = -1 Then " + a + " When foreigncurrency.bcal = 1 Then " + a + " * " +
-         r + " Else " + a + " / " + r + " End)";
-}
-
 }  // namespace corvane

@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/com/Money.h"
 #include "platform/com/Variant.h"
@@ -30,9 +29,5 @@ struct CurrencyRule {
 
 // The rule of the currency named `strBill`; nothing when no currency has that name.
 std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::string& strBill);
-
-// The same rule in SQL, for a statement that joins the currency's row as foreigncurrency:
-// `amount` at `rate` in the home currency, exact (not rounded), as the bank bill carries it.
-std::string homeAmountSql(std::string_view amount, std::string_view rate);
 
 }  // namespace corvane
