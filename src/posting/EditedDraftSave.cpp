@@ -13,6 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "posting/BilledLines.h"
 #include "posting/DraftLine.h"
 #include "posting/DraftSql.h"
 #include "request/ErrorReply.h"
@@ -194,6 +195,7 @@ void saveLines(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode
     const std::string lineBatch = writeLine(CN, table, columns, line, date, settleAccounts);
     if (!lineBatch.empty()) batch = lineBatch;
   }
+  requireBilledAmountsKept(CN, table);
   transaction.commit();
   draft = PostingDraft{table, batch, {}};
 }

@@ -35,7 +35,9 @@ using DraftTableCreator = std::function<std::string(db::Connection&, const Login
 // column and are not empty, every value as a literal or a checked number, boolean or date by the
 // column's type (any other value: "Z7.Corvane.0682" naming the column); its voucher date is the
 // checked date; its settle style only on an account that keeps one (code.be 1), else Null; a line
-// with no such attribute: 0321. Any failure rolls back and answers false with the error reply
+// with no such attribute: 0321. A payment of the sources sent to the net bank, or a claim's
+// cheque, must keep its amount on a line of its own (requireBilledAmountsKept: 0792). Any failure
+// rolls back and answers false with the error reply
 // "Corvane:CLoan:recordGet:<number>".
 //
 // Once committed, `draft` names the new table and the lines' batch id (no claims), and the
