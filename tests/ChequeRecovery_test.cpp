@@ -3,7 +3,8 @@
 // killed after the commit and before the book, while the book registers a cheque, or after the book
 // registered the first of two, the request leaves its voucher approved or posted and every cheque
 // either registered or waiting, none half-written; the next request that registers cheques (on
-// the other road) registers what waits, each cheque once.
+// the other road) registers what waits, each cheque once; the queue names the killed request's user
+// as each waiting cheque's writer.
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ std::string book(const CaseAccount& account) {
 }
 
 std::string waiting(const CaseAccount& account) {
-  return rows(account, "SELECT cn_id, Cast(blnRefused As int) FROM KX_ChequeQueue ORDER BY AutoID");
+  return rows(account, "SELECT cn_id, Cast(blnRefused As int), strWriter FROM KX_ChequeQueue ORDER BY AutoID");
 }
 
 // "done" when the voucher's approval, or its posting, stands.
@@ -113,26 +114,26 @@ TEST(ChequeRecovery, AChequeOfARequestKilledAfterItsCommitIsRegisteredOnceByALat
     std::optional<KillPoint> point;  // none: the request is not killed
     int cheque;                      // the cheque at whose point it dies
     const char* book;                // the book after the kill: number|account|amount|written
-    const char* waiting;             // the queue after the kill: number|refused
+    const char* waiting;             // the queue after the kill: number|refused|writer
   };
   // clang-format off
   const Case cases[] = {
       {"an approval not killed", Road::LoanApproval, std::nullopt, 1,
        "ZZ0107001|1002|700|0;ZZ0107002|1002|100|0;", ""},
       {"an approval killed before the book", Road::LoanApproval, KillPoint::BeforeTheBook, 1,
-       "", "ZZ0107001|0;ZZ0107002|0;"},
+       "", "ZZ0107001|0|周建国;ZZ0107002|0|周建国;"},
       {"an approval killed while the book registers", Road::LoanApproval, KillPoint::AfterTheBookStarts, 1,
-       "", "ZZ0107001|0;ZZ0107002|0;"},
+       "", "ZZ0107001|0|周建国;ZZ0107002|0|周建国;"},
       {"an approval killed after its first cheque", Road::LoanApproval, KillPoint::BeforeTheBook, 2,
-       "ZZ0107001|1002|700|0;", "ZZ0107002|0;"},
+       "ZZ0107001|1002|700|0;", "ZZ0107002|0|周建国;"},
       {"a conversion not killed", Road::Conversion, std::nullopt, 1,
        "ZP0001|1002|1000|1;ZP0002|1002|500|1;", ""},
       {"a conversion killed before the book", Road::Conversion, KillPoint::BeforeTheBook, 1,
-       "", "ZP0001|0;ZP0002|0;"},
+       "", "ZP0001|0|周建国;ZP0002|0|周建国;"},
       {"a conversion killed while the book registers", Road::Conversion, KillPoint::AfterTheBookStarts, 1,
-       "", "ZP0001|0;ZP0002|0;"},
+       "", "ZP0001|0|周建国;ZP0002|0|周建国;"},
       {"a conversion killed after its first cheque", Road::Conversion, KillPoint::BeforeTheBook, 2,
-       "ZP0001|1002|1000|1;", "ZP0002|0;"},
+       "ZP0001|1002|1000|1;", "ZP0002|0|周建国;"},
   };
   // clang-format on
   for (const Case& c : cases) {

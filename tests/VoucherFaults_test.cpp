@@ -119,9 +119,9 @@ std::string draftLoanAndClaim(const CaseAccount& account, const std::string& bat
            "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE GUID = '" + std::string(kClaim3) + "'",
            "UPDATE KX_LoanVouch_Sub SET strPayID = 'P1', blnNetOK = 1 WHERE MGuid = '" + std::string(kLoan1) +
                "' AND strBalanceID = '3'",
-           "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strPayID, blnNetOK) "
-           "VALUES ('{0B5E1C7A-0000-4000-8000-000000000002}', '" +
-               std::string(kClaim3) + "', 2, '2', 2300, 'P2', 1)",
+           "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID, strPayID, "
+           "blnNetOK) VALUES ('{0B5E1C7A-0000-4000-8000-000000000002}', '" +
+               std::string(kClaim3) + "', 2, '2', 2300, 'ZP0312', 'P2', 1)",
            std::string("INSERT INTO NetBankBills (cPayRowGUID, iSource, cBill, iState) "
                        "SELECT GUID, 4, '<bill/>', 1 FROM KX_LoanVouch_Sub WHERE strPayID = 'P1' "
                        "UNION SELECT GUID, 4, '<bill/>', 1 FROM KX_BalanceInfo WHERE strPayID = 'P2'"),

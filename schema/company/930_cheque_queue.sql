@@ -6,8 +6,10 @@
 -- flagged (blnRefused 1) with the book's reason in strNotice. strSource names what caused it: the
 -- approved loan's GUID, or the ledger voucher's batch (its sources' PZGUID). The other columns are
 -- the cheque as the book is handed it (see ChequeBook), blnNoWrite for a cheque that is started
--- and not written (a loan's). Made only where it is missing, so that this file also brings an
--- account made before it up to date (see db::upgradeAccount).
+-- and not written (a loan's). strWriter is the user of the request that recorded the cheque, whom the
+-- book names as its writer whichever request registers it (Null in a row recorded before the column
+-- existed: the registering request's user). Made only where it is missing, so that this file also
+-- brings an account made before it up to date (see db::upgradeAccount).
 CREATE TABLE IF NOT EXISTS KX_ChequeQueue (
   AutoID INTEGER PRIMARY KEY AUTOINCREMENT,
   strSource nvarchar(40) COLLATE NOCASE NOT NULL,
@@ -24,3 +26,4 @@ CREATE TABLE IF NOT EXISTS KX_ChequeQueue (
   blnRefused bit NOT NULL DEFAULT 0,
   strNotice nvarchar(2000) COLLATE NOCASE NULL
 );
+ALTER TABLE KX_ChequeQueue ADD COLUMN strWriter nvarchar(40) COLLATE NOCASE NULL;

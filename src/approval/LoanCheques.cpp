@@ -52,7 +52,8 @@ LoanChequeLine queueLine(LoginContext& ologin, db::Connection& CN, const std::st
                             .remark = text(line, "strUsed"),
                             .department = text(line, "cDepName"),
                             .person = text(line, "cPersonName"),
-                            .payee = ""};
+                            .payee = "",
+                            .writer = ologin.UserName()};
   return {voucher, "", queueCheque(CN, cheque)};
 }
 

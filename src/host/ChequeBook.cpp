@@ -120,6 +120,10 @@ class EmbeddedChequeBook final : public ChequeBook {
     const Cheque& cheque = examinedCheque();
     const ChequeSession& session = common().session();
     reportFailure([&] {
+      if (startedAsAnother(cheque)) {
+        zpmsg_ = messages()->GetText("Z7.Corvane.0791", locale());
+        return;
+      }
       connection().execute(
           "update ChequeBook set csettle = " + quoteLiteral(cheque.settleStyle) + ", mc = " + amountText(cheque) +
           ", bill_date = " + quoteLiteral(cheque.billDate.toSqlString()) +
@@ -141,6 +145,21 @@ class EmbeddedChequeBook final : public ChequeBook {
     if (rs.eof()) return 2;
     if (CStr(rs.field("cCode").value()) != cheque.account) return 1;
     return CBool(rs.field("bWritten").value()) ? 3 : 4;
+  }
+
+  // A started cheque is written only as itself: the same account, amount and person.
+  bool startedAsAnother(const Cheque& cheque) {
+    db::Recordset rs;
+    rs.open("select cCode, mc, cperson from ChequeBook where bWritten = 0 and cn_id = " + quoteLiteral(cheque.number),
+            connection());
+    if (rs.eof()) return false;
+    const auto text = [&](const char* column) {
+      const Variant& value = rs.field(column).value();
+      return value.isNull() ? std::string() : CStr(value);
+    };
+    const Variant& amount = rs.field("mc").value();
+    return text("cCode") != cheque.account || amount.isNull() || CCur(amount) != cheque.amount ||
+           text("cperson") != cheque.person;
   }
 
   bool isClosed(const DateTime& billDate) {

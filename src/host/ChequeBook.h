@@ -93,7 +93,9 @@ struct ChequeComponents {
 //      (no zpmsg);
 //   2  new: the book does not hold the number; StartZPDJ enters it, UpdateZPDJ writes it;
 //   3  known and written: nothing more to do;
-//   4  known, started but not written: UpdateZPDJ writes it with the element's values.
+//   4  known, started but not written: UpdateZPDJ writes it with the element's values when they
+//      are the started cheque's account, amount and person, else leaves it as it is (zpmsg: the
+//      text of "Z7.Corvane.0791").
 // A database failure while starting or writing becomes zpmsg.
 ChequeComponents embeddedChequeComponents();
 

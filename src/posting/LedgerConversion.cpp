@@ -4,11 +4,12 @@
 #include <cctype>
 #include <memory>
 #include <optional>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/Host.h"
 #include "host/LoginContext.h"
+#include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -18,11 +19,14 @@
 #include "posting/DraftLine.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
+#include "request/QueryBuilders.h"
 #include "request/RequestTransaction.h"
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
+#include "request/Values.h"
 #include "vouchers/ChequeQueue.h"
 #include "vouchers/LedgerRights.h"
+#include "vouchers/OPSubjectLookup.h"
 
 namespace corvane {
 
@@ -167,70 +171,101 @@ void releaseClaims(db::Connection& CN, const PostingDraft& draft) {
   }
 }
 
-Currency amountOf(const db::Recordset& line) {
-  const bool local = textOf(line.field("cexch_name").value()).empty();
-  const auto money = [&](const char* column) {
-    const Variant& value = line.field(column).value();
-    return value.isNull() ? Currency() : CCur(value);
-  };
-  const Currency credit = money(local ? "mc" : "mc_f");
-  return credit != Currency() ? credit : money(local ? "md" : "md_f");
-}
+// The cheque a claim of the batch billed under a bill line's number: a receipt or payment row of
+// one of the line's sources with that number and a bill settle style (the first source in the
+// line's order that has one). The cheque registered is this one, whatever the line says.
+struct BilledCheque {
+  std::string claim;       // the claim's GUID
+  std::string personCode;  // its claimant
+  std::string personName;
+  std::string settleStyle;
+  Currency amount;  // the row's, in the claim's currency
+};
 
-// The claim a bill line pays, among the line's sources that the batch posted as claims: the one
-// whose receipt or payment row carries the line's bill number, else the first; nullopt when no
-// source is a claim (a loan's bill line: its cheque is registered at the loan's approval).
-// Answers the claimant's name.
-std::optional<std::string> claimantOf(db::Connection& CN, const PostingDraft& draft,
-                                      const std::vector<std::string>& sources, const std::string& billNumber) {
+std::optional<BilledCheque> billedCheque(db::Connection& CN, const PostingDraft& draft,
+                                         const std::vector<std::string>& sources, const std::string& billNumber) {
   if (sources.empty()) return std::nullopt;
   std::string list;
   for (const std::string& guid : sources) list += (list.empty() ? "" : ",") + db::quoteLiteral(guid);
-  db::Recordset claims =
-      sql::openReadOnly(CN,
-                        "select kx_expenvouch.guid, person.cPersonName, (select count(*) from KX_BalanceInfo where "
-                        "KX_BalanceInfo.ExpenGUID = kx_expenvouch.guid and KX_BalanceInfo.strBillID = " +
-                            db::quoteLiteral(billNumber) +
-                            ") as bills from kx_expenvouch left join Person on "
-                            "kx_expenvouch.strLoanID = person.cPersonCode where kx_expenvouch.pzguid = " +
-                            db::quoteLiteral(draft.batchId) + " and kx_expenvouch.guid in (" + list + ")");
-  // (no row of the claim carries the bill, place among the sources, claimant): the least wins.
-  std::vector<std::tuple<bool, std::ptrdiff_t, std::string>> candidates;
-  for (; !claims.eof(); claims.moveNext()) {
-    const auto found = std::find(sources.begin(), sources.end(), upper(textOf(claims.field("guid").value())));
-    candidates.emplace_back(CLng(claims.field("bills").value()) == 0, found - sources.begin(),
-                            textOf(claims.field("cPersonName").value()));
+  db::Recordset rows = sql::openReadOnly(
+      CN,
+      "select e.guid, e.strLoanID, person.cPersonName, b.strBalanceID, b.dblMoney from kx_expenvouch e join "
+      "KX_BalanceInfo b on b.ExpenGUID = e.guid join settlestyle on settlestyle.cSSCode = b.strBalanceID and "
+      "settlestyle.bSSFlag = 1 left join Person on e.strLoanID = person.cPersonCode where e.pzguid = " +
+          db::quoteLiteral(draft.batchId) + " and e.guid in (" + list +
+          ") and b.strBillID = " + db::quoteLiteral(billNumber) + " order by b.AutoID");
+  std::optional<BilledCheque> first;
+  std::ptrdiff_t firstPlace = 0;
+  for (; !rows.eof(); rows.moveNext()) {
+    const std::string guid = upper(textOf(rows.field("guid").value()));
+    const std::ptrdiff_t place = std::find(sources.begin(), sources.end(), guid) - sources.begin();
+    if (first && place >= firstPlace) continue;
+    first = BilledCheque{guid, textOf(rows.field("strLoanID").value()), textOf(rows.field("cPersonName").value()),
+                         textOf(rows.field("strBalanceID").value()), currencyOf(rows.field("dblMoney").value())};
+    firstPlace = place;
   }
-  if (candidates.empty()) return std::nullopt;
-  return std::get<2>(*std::min_element(candidates.begin(), candidates.end()));
+  return first;
 }
 
-// Records the cheques of the claims' bill lines of the voucher (a bill number, an account and a
-// bill settle style), each line once, with the person of the claim it pays.
-void queueCheques(db::Connection& CN, const PostingDraft& draft) {
-  db::Recordset lines = sql::openReadOnly(
+// A cheque started for a loan (its line prepaid by a bill settle style with that number) is
+// completed only by the same cheque: of a claim that writes the loan off, within the user's data
+// rights, for the same person, account and amount. Answers the refusal of any other cheque of that
+// number, or nothing.
+std::optional<std::string> refusalOfLoanCheque(const LoginContext& ologin, db::Connection& CN,
+                                               const BilledCheque& billed, const QueuedCheque& cheque) {
+  db::Recordset loans = sql::openReadOnly(
       CN,
-      "select d.ccode, d.cn_id, d.csettle, d.cexch_name, d.md, d.mc, d.md_f, d.mc_f, d.dbill_date, d.cdigest, "
-      "d.cdept_name, d.coutid, d.VouchGUID from " +
-          draft.draftTable +
-          " d join code on d.ccode=code.ccode "
-          "join settlestyle on settlestyle.cSSCode=d.csettle and settlestyle.bSSFlag=1 "
-          "where isnull(d.cn_id,'')<>'' and isnull(d.ccode,'')<>'' Order By d.inid");
+      "select l.GUID, l.strLoanID, l.strTypeCode, l.strbill, s.strBalanceID, s.strPayBankID, s.dblPreMoney, "
+      "(select count(*) from KX_ExpenLoanInfo w join KX_LoanVouch_Sub ws on w.LoanSubguid = ws.GUID where "
+      "w.Expenguid = " +
+          db::quoteLiteral(billed.claim) + " and ws.MGuid = l.GUID) as writtenOff, (select count(*) from " +
+          GetAuthSource(ologin, "KX_LoanVouch", true) +
+          " where KX_LoanVouch.GUID = l.GUID) as visible from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = "
+          "l.GUID join settlestyle on settlestyle.cSSCode = s.strBalanceID and settlestyle.bSSFlag = 1 where "
+          "s.strBillID = " +
+          db::quoteLiteral(cheque.chequeNumber) + " and IsNull(s.dblPreMoney, 0) <> 0");
+  if (loans.eof()) return std::nullopt;
+  for (; !loans.eof(); loans.moveNext()) {
+    const auto text = [&](const char* column) { return textOf(loans.field(column).value()); };
+    const bool same = CLng(loans.field("writtenOff").value()) > 0 && CLng(loans.field("visible").value()) > 0 &&
+                      text("strLoanID") == billed.personCode &&
+                      rounded(currencyOf(loans.field("dblPreMoney").value()), 2) == cheque.amount &&
+                      GetPzSetSubject(CN, text("strTypeCode"), text("strBalanceID"), text("strPayBankID"),
+                                      text("strbill")) == cheque.accountCode;
+    if (same) return std::nullopt;
+  }
+  return GetResString("Z7.Corvane.0790", "", cheque.chequeNumber);
+}
+
+// Records the cheques the claims of the voucher billed, once each: for each bill line (a bill
+// number, an account and a bill settle style), the cheque of that number a claim among its sources
+// billed, with the line's account, date, summary and department. A cheque that would complete
+// another voucher's started cheque is recorded refused (refusalOfLoanCheque).
+void queueCheques(const LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
+  db::Recordset lines = sql::openReadOnly(
+      CN, "select d.ccode, d.cn_id, d.dbill_date, d.cdigest, d.cdept_name, d.coutid, d.VouchGUID from " +
+              draft.draftTable +
+              " d join code on d.ccode=code.ccode "
+              "join settlestyle on settlestyle.cSSCode=d.csettle and settlestyle.bSSFlag=1 "
+              "where isnull(d.cn_id,'')<>'' and isnull(d.ccode,'')<>'' Order By d.inid");
+  std::set<std::pair<std::string, std::string>> queued;  // (claim, cheque number)
   for (; !lines.eof(); lines.moveNext()) {
     const std::string billNumber = textOf(lines.field("cn_id").value());
-    const std::optional<std::string> claimant = claimantOf(CN, draft, lineSources(lines), billNumber);
-    if (!claimant) continue;
+    const std::optional<BilledCheque> billed = billedCheque(CN, draft, lineSources(lines), billNumber);
+    if (!billed || !queued.insert({billed->claim, upper(billNumber)}).second) continue;
     const Variant& date = lines.field("dbill_date").value();
-    queueCheque(CN, {.source = draft.batchId,
-                     .accountCode = textOf(lines.field("ccode").value()),
-                     .chequeNumber = billNumber,
-                     .settleStyle = textOf(lines.field("csettle").value()),
-                     .amount = amountOf(lines),
-                     .billDate = IsDate(date) ? CDate(date) : DateTime{},
-                     .remark = textOf(lines.field("cdigest").value()),
-                     .department = textOf(lines.field("cdept_name").value()),
-                     .person = *claimant,
-                     .payee = ""});
+    const QueuedCheque cheque{.source = draft.batchId,
+                              .accountCode = textOf(lines.field("ccode").value()),
+                              .chequeNumber = billNumber,
+                              .settleStyle = billed->settleStyle,
+                              .amount = billed->amount,
+                              .billDate = IsDate(date) ? CDate(date) : DateTime{},
+                              .remark = textOf(lines.field("cdigest").value()),
+                              .department = textOf(lines.field("cdept_name").value()),
+                              .person = billed->personName,
+                              .payee = "",
+                              .writer = ologin.UserName()};
+    queueCheque(CN, cheque, refusalOfLoanCheque(ologin, CN, *billed, cheque));
   }
 }
 
@@ -252,7 +287,7 @@ void convert(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, 
   importVoucher(ologin, CN, draft);
   for (const SourceVoucher& source : sources) linkSource(ologin, CN, source, draft);
   recordBankLinks(CN, draft, *bank);
-  queueCheques(CN, draft);
+  queueCheques(ologin, CN, draft);
   transaction.commit();
 }
 

@@ -36,7 +36,7 @@ class RefusingBank final : public BankPay {
 };
 
 // The approved loan JK2026010001 (its bill line paid through the net bank and confirmed) and the
-// approved, settled claim BX2026010001 (paid by cheque ZP0312 through the net bank, confirmed),
+// approved, settled claim BX2026010001 (paid 2300 by cheque ZP0312 through the net bank, confirmed),
 // drafted as one ledger voucher of batch kBatch dated 2026-3-15.
 class Drafted {
  public:
@@ -45,8 +45,8 @@ class Drafted {
     account.execute(std::string("Update KX_LoanVouch_Sub Set strPayID = 'P1', blnNetOK = 1 Where MGuid = '") + kLoan +
                     "' And strBalanceID = '3'");
     account.execute(std::string("Insert Into KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, "
-                                "strPayID, blnNetOK) Values ('{0B5E1C7A-0000-4000-8000-000000000002}', '") +
-                    kClaim + "', 2, '2', 2300, 'P2', 1)");
+                                "strBillID, strPayID, blnNetOK) Values ('{0B5E1C7A-0000-4000-8000-000000000002}', '") +
+                    kClaim + "', 2, '2', 2300, 'ZP0312', 'P2', 1)");
     account.execute(
         "Insert Into NetBankBills (cPayRowGUID, iSource, cBill, iState) "
         "Select GUID, 4, '<bill/>', 1 From KX_LoanVouch_Sub Where strPayID = 'P1' "
@@ -251,31 +251,40 @@ TEST_F(LedgerConversionTest, AVoucherOutsideTheUsersDataRightsAnswersAsAMissingO
   EXPECT_EQ(state(), before);
 }
 
-TEST_F(LedgerConversionTest, ABillLineIsRegisteredOnceWithThePersonOfTheClaimItPays) {
+TEST_F(LedgerConversionTest, ABillLineRegistersTheChequeTheClaimBilledOnceWithItsPerson) {
   // Line 5 is the bill line ZP0312 of 2300. The claim BX2026010001 is 王海涛's; the income claim
-  // SR2026010002 (刘洋's) joins the batch with lines of its own where a case names it.
+  // SR2026010002 (刘洋's) joins the batch with lines of its own where a case names it. The cheque
+  // registered is the one a claim among the line's sources billed: its number, amount and person.
   const std::string other = "{7C2E9B40-1D3F-4E6A-8B02-000000000002}";
   struct Case {
     const char* name;
     std::string vouchGuid;  // the sources of line 5, as a merge leaves them
     std::string coutid;     // its last source
     bool otherClaim;        // SR2026010002 is in the batch
-    bool claimCarriesBill;  // BX2026010001's payment row names ZP0312
+    const char* billed;     // the cheque BX2026010001's payment row names, and its amount
     std::string cheques;
   };
   const Case cases[] = {
-      {"a line of the claim", kClaim, kClaim, false, false, "ZP0312|1002|2300|王海涛;"},
-      {"merged, the loan last", std::string(kClaim) + "," + kLoan, kLoan, false, false, "ZP0312|1002|2300|王海涛;"},
-      {"a line of the loan only", kLoan, kLoan, false, false, ""},
-      {"two claims, the later pays the bill", other + "," + kClaim, kClaim, true, true, "ZP0312|1002|2300|王海涛;"},
-      {"two claims, no row names the bill", other + "," + kClaim, kClaim, true, false, "ZP0312|1002|2300|刘洋;"},
+      {"a line of the claim", kClaim, kClaim, false, "'ZP0312', 2300", "ZP0312|1002|2300|王海涛;"},
+      {"merged, the loan last", std::string(kClaim) + "," + kLoan, kLoan, false, "'ZP0312', 2300",
+       "ZP0312|1002|2300|王海涛;"},
+      {"a line of the loan only", kLoan, kLoan, false, "'ZP0312', 2300", ""},
+      {"two claims, the later pays the bill", other + "," + kClaim, kClaim, true, "'ZP0312', 2300",
+       "ZP0312|1002|2300|王海涛;"},
+      {"two claims, no row names the bill", other + "," + kClaim, kClaim, true, "Null, 2300", ""},
+      {"the line books another amount than the bill", kClaim, kClaim, false, "'ZP0312', 1800",
+       "ZP0312|1002|1800|王海涛;"},
+      {"the line names another cheque than the bill", kClaim, kClaim, false, "'ZP0313', 2300", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Drafted d;
     d.connection.execute("Update " + d.draft.draftTable + " Set VouchGUID = '" + c.vouchGuid + "', coutid = '" +
                          c.coutid + "' Where inid = 5");
-    if (c.claimCarriesBill) d.connection.execute("Update KX_BalanceInfo Set strBillID = 'ZP0312'");
+    const std::string billed = c.billed;
+    const std::size_t comma = billed.find(", ");
+    d.connection.execute("Update KX_BalanceInfo Set strBillID = " + billed.substr(0, comma) +
+                         ", dblMoney = " + billed.substr(comma + 2));
     std::string daily = d.bothSources();
     if (c.otherClaim) {
       d.connection.execute("Update KX_ExpenVouch Set strAuditorID = 'demo', strVerifier = 'demo' Where GUID = '" +

@@ -31,7 +31,7 @@ std::optional<QueueRecord> readRecord(db::Connection& CN, long number) {
   const db::Recordset rs = sql::openReadOnly(
       CN,
       "Select strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, cdept, cperson, cget, "
-      "blnRefused, strNotice From KX_ChequeQueue" +
+      "strWriter, blnRefused, strNotice From KX_ChequeQueue" +
           keyOf(number));
   if (rs.eof()) return std::nullopt;
   const Variant& billDate = rs.field("bill_date").value();
@@ -45,7 +45,8 @@ std::optional<QueueRecord> readRecord(db::Connection& CN, long number) {
                                 .remark = text(rs, "cremark"),
                                 .department = text(rs, "cdept"),
                                 .person = text(rs, "cperson"),
-                                .payee = text(rs, "cget")},
+                                .payee = text(rs, "cget"),
+                                .writer = text(rs, "strWriter")},
                      .refused = NullToBool(rs.field("blnRefused").value()),
                      .notice = text(rs, "strNotice")};
 }
@@ -65,8 +66,8 @@ void flagRefused(db::Connection& CN, long number, const std::string& notice) {
 
 std::vector<long> numbersOf(db::Connection& CN, const std::string& condition) {
   std::vector<long> numbers;
-  for (db::Recordset rs = sql::openReadOnly(
-           CN, "Select AutoID From KX_ChequeQueue Where blnRefused = 0" + condition + " Order By AutoID");
+  for (db::Recordset rs =
+           sql::openReadOnly(CN, "Select AutoID From KX_ChequeQueue Where " + condition + " Order By AutoID");
        !rs.eof(); rs.moveNext()) {
     numbers.push_back(CLng(rs.field(0).value()));
   }
@@ -75,24 +76,25 @@ std::vector<long> numbersOf(db::Connection& CN, const std::string& condition) {
 
 }  // namespace
 
-long queueCheque(db::Connection& CN, const QueuedCheque& cheque) {
+long queueCheque(db::Connection& CN, const QueuedCheque& cheque, const std::optional<std::string>& refusal) {
   RequestTransaction transaction(CN);
   sql::execute(CN,
                "Insert Into KX_ChequeQueue (strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, "
-               "cdept, cperson, cget) Values (" +
+               "cdept, cperson, cget, strWriter, blnRefused, strNotice) Values (" +
                    db::quoteLiteral(cheque.source) + ", " + (cheque.noWrite ? "1" : "0") + ", " +
                    db::quoteLiteral(cheque.accountCode) + ", " + db::quoteLiteral(cheque.chequeNumber) + ", " +
                    db::quoteLiteral(cheque.settleStyle) + ", " + CStr(Variant(cheque.amount)) + ", " +
                    db::quoteLiteral(cheque.billDate.toSqlString()) + ", " + db::quoteLiteral(cheque.remark) + ", " +
                    db::quoteLiteral(cheque.department) + ", " + db::quoteLiteral(cheque.person) + ", " +
-                   db::quoteLiteral(cheque.payee) + ")");
+                   db::quoteLiteral(cheque.payee) + ", " + db::quoteLiteral(cheque.writer) + ", " +
+                   (refusal ? "1, " + db::quoteLiteral(*refusal) : std::string("0, Null")) + ")");
   const long number = sql::count(CN, "Select Max(AutoID) From KX_ChequeQueue");
   transaction.commit();
   return number;
 }
 
 std::vector<long> queuedCheques(db::Connection& CN, const std::string& source) {
-  return numbersOf(CN, " And strSource = " + db::quoteLiteral(source));
+  return numbersOf(CN, "strSource = " + db::quoteLiteral(source));
 }
 
 ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice) {
@@ -112,7 +114,8 @@ ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, lon
         [&](db::Connection& book) {
           bookAnswered = true;
           sql::execute(book, "Delete From KX_ChequeQueue" + keyOf(number));
-        }};
+        },
+        record->cheque.writer};
     const QueuedCheque& cheque = record->cheque;
     const bool registered = RegisterCheque(ologin, cheque.noWrite, cheque.accountCode, cheque.chequeNumber,
                                            cheque.settleStyle, cheque.amount, cheque.billDate, cheque.remark,
@@ -148,7 +151,7 @@ std::vector<ChequeRegistration> registerQueuedCheques(LoginContext& ologin, db::
 
 void registerLeftCheques(LoginContext& ologin, db::Connection& CN) {
   try {
-    for (const long number : numbersOf(CN, "")) {
+    for (const long number : numbersOf(CN, "blnRefused = 0")) {
       std::string notice;
       if (registerQueuedCheque(ologin, CN, number, notice) == ChequeOutcome::Waiting) return;
     }

@@ -6,6 +6,7 @@
 // thus leaves every cheque either registered and gone from the queue or waiting in it untouched,
 // and a later request registers what waits, each cheque once.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,20 @@ struct QueuedCheque {
   std::string department;
   std::string person;
   std::string payee;
+  // The user of the request that records it: the book names them as its writer, whichever request
+  // registers it. Empty: the registering request's user.
+  std::string writer;
 };
 
 // Records `cheque` on `CN`, in the transaction open there, so that it stands or falls with what
-// causes it. Answers its number in the queue. Raises as the database does.
-long queueCheque(db::Connection& CN, const QueuedCheque& cheque);
+// causes it. With `refusal`, records it refused for that reason: it is answered as the book's
+// refusals are and never handed to the book. Answers its number in the queue. Raises as the
+// database does.
+long queueCheque(db::Connection& CN, const QueuedCheque& cheque,
+                 const std::optional<std::string>& refusal = std::nullopt);
 
-// The numbers of the cheques of `source` waiting for registration, in the order recorded.
-// Raises as the database does.
+// The numbers of the cheques of `source` recorded and not registered, waiting or refused, in the
+// order recorded. Raises as the database does.
 std::vector<long> queuedCheques(db::Connection& CN, const std::string& source);
 
 enum class ChequeOutcome {

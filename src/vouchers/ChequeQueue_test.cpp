@@ -32,7 +32,8 @@ QueuedCheque cheque(const std::string& number, bool noWrite = false) {
           .remark = "差旅费",
           .department = "销售部",
           .person = "王海涛",
-          .payee = "王海涛"};
+          .payee = "王海涛",
+          .writer = ""};
 }
 
 // The demo account, its administrator logged in with a host whose cheque components a test may
@@ -77,6 +78,30 @@ TEST_F(ChequeQueueTest, AQueuedChequeIsRegisteredOnceAndLeavesTheQueueInTheSameW
   EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Registered);
   EXPECT_EQ(notice, "");
   EXPECT_EQ(book(), written("ZP0001"));
+}
+
+// The book names as the writer the user of the request that queued the cheque, whichever request
+// registers it; a cheque queued before the queue knew its writer names the registering one.
+TEST_F(ChequeQueueTest, TheBookNamesTheUserWhoQueuedTheChequeAsItsWriter) {
+  QueuedCheque byTheClerk = cheque("ZP0001");
+  byTheClerk.writer = "李晓燕";
+  std::string notice;
+  EXPECT_EQ(registerQueuedCheque(*login, connection, queue(byTheClerk), notice), ChequeOutcome::Registered);
+  EXPECT_EQ(registerQueuedCheque(*login, connection, queue(cheque("ZP0002")), notice), ChequeOutcome::Registered);
+  EXPECT_EQ(rows("Select cn_id, cWriter From ChequeBook Order By cn_id"), "ZP0001|李晓燕;ZP0002|周建国;");
+}
+
+// A cheque queued refused is answered as the book's refusals are, with its reason, and never
+// handed to the book; it stays flagged, listed among its source's cheques.
+TEST_F(ChequeQueueTest, AChequeQueuedRefusedNeverReachesTheBook) {
+  const long number = queueCheque(connection, cheque("ZP0001"), std::string("not this cheque"));
+  EXPECT_EQ(queuedCheques(connection, kSource), std::vector<long>{number});
+  std::string notice;
+  EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
+  EXPECT_EQ(notice, "not this cheque");
+  registerLeftCheques(*login, connection);
+  EXPECT_EQ(book(), "");
+  EXPECT_EQ(waiting(), "ZP0001|True|not this cheque;");
 }
 
 TEST_F(ChequeQueueTest, QueuedInARolledBackTransactionIsNoCheque) {

@@ -94,8 +94,9 @@ bool RegisterCheque(LoginContext& ologin, bool noWrite, const std::string& accou
     const DatabaseCloser closer(*database);
     database->openDatabase(ologin.ConnectString());
     const std::unique_ptr<ChequeCommon> common = host.common();
+    const bool writerGiven = write != nullptr && !write->writer.empty();
     common->InitPubs2("KX", ologin.hostContextName(), *database, ologin.AccountId(), ologin.LoginYear(),
-                      ologin.UserName(), ologin.LoginDate(), ologin.PubsInitText());
+                      writerGiven ? write->writer : ologin.UserName(), ologin.LoginDate(), ologin.PubsInitText());
     const std::unique_ptr<ChequeBook> book = host.book();
     book->setZzLogin(ologin);
     book->setZzSys(*common);

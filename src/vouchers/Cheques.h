@@ -19,9 +19,11 @@ class Connection;
 // the book examines the cheque (answering false ends the registration with nothing to do: true and
 // no notice); `after` runs once the book has written. The transaction commits after `after`; a
 // refusal or failure of the book, of either step or of the commit rolls all of it back.
+// `writer` is the user the book names as the cheque's writer; empty: the login object's user.
 struct ChequeBookWrite {
   std::function<bool(db::Connection& book)> before;
   std::function<void(db::Connection& book)> after;
+  std::string writer;
 };
 
 // Hands one cheque to the cheque book through the cheque components of the login object's host,

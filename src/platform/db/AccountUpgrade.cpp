@@ -59,13 +59,14 @@ std::vector<std::string> statementsOf(const Script& script) {
 }
 
 // What a statement of the files does to one object, read from its opening words: it makes the
-// object while it is missing (a table's first row goes in with the table), or drops it while it
-// is there.
+// object while it is missing (a table's first row goes in with the table, a column is added to a
+// table that lacks it), or drops it while it is there.
 struct Effect {
   std::string_view type;
-  std::size_t name;  // where the object's name starts in the statement
+  std::size_t name;  // where the object's name (a column's table) starts in the statement
   std::size_t nameLength;
   bool makes;
+  std::string column;  // the column an "ALTER TABLE t ADD COLUMN c" adds
 };
 
 // Where the statement's first word starts, past the blank and comment lines before it.
@@ -90,6 +91,7 @@ std::optional<Effect> effectOf(const std::string& statement) {
       Opening{"CREATE TABLE IF NOT EXISTS ", "table", true},
       Opening{"INSERT INTO ", "table", true},
       Opening{"CREATE TRIGGER IF NOT EXISTS ", "trigger", true},
+      Opening{"ALTER TABLE ", "column", true},
   };
   // clang-format on
   const std::size_t start = firstWord(statement);
@@ -98,7 +100,14 @@ std::optional<Effect> effectOf(const std::string& statement) {
     if (statement.compare(start, opening.words.size(), opening.words) != 0) continue;
     const std::size_t name = start + opening.words.size();
     const std::size_t end = statement.find_first_of(" (;\n", name);
-    return Effect{opening.type, name, end - name, opening.makes};
+    Effect effect{opening.type, name, end - name, opening.makes, {}};
+    if (opening.type == "column") {
+      constexpr std::string_view kAdd = " ADD COLUMN ";
+      if (statement.compare(end, kAdd.size(), kAdd) != 0) return std::nullopt;
+      const std::size_t column = end + kAdd.size();
+      effect.column = statement.substr(column, statement.find_first_of(" ;\n", column) - column);
+    }
+    return effect;
   }
   return std::nullopt;
 }
@@ -121,6 +130,20 @@ std::set<std::string> objectsOf(sqlite3* handle, const char* schema) {
   return objects;
 }
 
+// Whether the table `table` of the database `schema` has the column `column` (false when the
+// table is missing).
+bool hasColumn(sqlite3* handle, const char* schema, const std::string& table, const std::string& column) {
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT 1 FROM pragma_table_info(?1, ?2) WHERE name = ?3 COLLATE NOCASE", -1, &query,
+                     nullptr);
+  sqlite3_bind_text(query, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(query, 2, schema, -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(query, 3, column.c_str(), -1, SQLITE_TRANSIENT);
+  const bool found = sqlite3_step(query) == SQLITE_ROW;
+  sqlite3_finalize(query);
+  return found;
+}
+
 // The statements of `script` that have work to do on the account, their objects named in the
 // script's database.
 std::vector<std::string> neededStatements(sqlite3* handle, const Script& script) {
@@ -129,7 +152,9 @@ std::vector<std::string> neededStatements(sqlite3* handle, const Script& script)
   for (std::string& statement : statementsOf(script)) {
     const std::optional<Effect> effect = effectOf(statement);
     if (!effect) continue;
-    const bool exists = objects.contains(objectKey(effect->type, statement.substr(effect->name, effect->nameLength)));
+    const std::string name = statement.substr(effect->name, effect->nameLength);
+    const bool exists = effect->type == "column" ? hasColumn(handle, script.schema, name, effect->column)
+                                                 : objects.contains(objectKey(effect->type, name));
     if (exists == effect->makes) continue;
     if (std::string_view(script.schema) != "main") statement.insert(effect->name, std::string(script.schema) + ".");
     needed.push_back(std::move(statement));

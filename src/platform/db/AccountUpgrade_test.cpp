@@ -172,5 +172,27 @@ TEST(AccountChequeQueue, AnAccountWithoutItGetsItAtItsFirstOpen) {
       "1|0|0");
 }
 
+// A queue made before it named the writer of its cheques gets the column at the first open; the
+// cheques waiting in it stay, without a writer.
+TEST(AccountChequeQueue, AQueueWithoutTheWriterGetsItAtItsFirstOpen) {
+  const std::string queueBefore =
+      "CREATE TABLE KX_ChequeQueue (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, strSource nvarchar(40) NOT NULL, "
+      "blnNoWrite bit NOT NULL DEFAULT 0, cCode nvarchar(20) NOT NULL, cn_id nvarchar(30) NOT NULL, "
+      "csettle nvarchar(10) NOT NULL, mc money NULL, bill_date datetime NULL, cremark nvarchar(200) NULL, "
+      "cdept nvarchar(50) NULL, cperson nvarchar(40) NULL, cget nvarchar(60) NULL, "
+      "blnRefused bit NOT NULL DEFAULT 0, strNotice nvarchar(2000) NULL);"
+      "INSERT INTO KX_ChequeQueue (strSource, cCode, cn_id, csettle, mc) VALUES ('{L1}', '1002', 'ZP01', '2', 10);";
+  const ConnectionTestAccount account("PRAGMA journal_mode=WAL;" + queueBefore, kOther, kOther);
+  Connection connection;
+  connection.open(account.connectionString());
+  connection.execute(
+      "INSERT INTO KX_ChequeQueue (strSource, cCode, cn_id, csettle, mc, strWriter) VALUES ('{L2}', '1002', 'ZP02', "
+      "'2', 20, 'clerk')");
+  EXPECT_EQ(ConnectionTestAccount::scalar(account.files().company(),
+                                          "SELECT group_concat(cn_id || '|' || ifnull(strWriter, '-'), ';') FROM "
+                                          "(SELECT cn_id, strWriter FROM KX_ChequeQueue ORDER BY AutoID)"),
+            "ZP01|-;ZP02|clerk");
+}
+
 }  // namespace
 }  // namespace corvane::db
