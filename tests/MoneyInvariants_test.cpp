@@ -75,6 +75,17 @@ constexpr const char* kSetup[] = {
     "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
     "('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '202', 'BX2026010009', '2026-01-20 00:00:00', '0301', '0005', "
     "N'人民币', 1, 1200, 1200, N'客户招待', N'李晓燕', 1, 0, N'周建国')",
+    // An approved, settled claim of his in 美元 whose lines, converted one by one, leave a rounding
+    // cent: three of 0.07 (0.50 each at 7.18) paid 0.21 in cash (1.51).
+    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
+    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, strVerifier) VALUES "
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '201', 'BX2026010010', '2026-01-20 00:00:00', '0301', '0005', "
+    "N'美元', 7.18, 0.21, 1.51, N'境外停车费', N'李晓燕', 1, 0, N'周建国', N'周建国')",
+    "INSERT INTO KX_ExpenVouch_Sub (MGuid, dblMoney, dblOldMoney, dblNumber) VALUES "
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 0.07, 0.5, 1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 0.07, 0.5, "
+    "1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 0.07, 0.5, 1)",
+    "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES "
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 2, '1', 0.21)",
     "DELETE FROM KX_PzSet_OP",
     "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
     "('付款', '1', NULL, '人民币', '1001'), ('收款', '1', NULL, '人民币', '1001'), ('付款', '2', NULL, '人民币', "
@@ -860,9 +871,15 @@ class RequestMaker {
     }
     const std::vector<Voucher> all = vouchers();
     std::vector<Voucher> sources{chosen ? *chosen : !ready.empty() && dice_.chance(90) ? pickFor(ready) : pickFor(all)};
-    // Now and then several vouchers in one ledger voucher.
-    const bool merged = !chosen && ready.size() > 1 && dice_.chance(20);
-    if (merged) sources.push_back(pickFor(ready));
+    // Now and then several vouchers in one ledger voucher, their lines merged or not, often of two
+    // currencies (a converted voucher's rounding beside a voucher in the home currency), in either
+    // order.
+    const bool several = !chosen && ready.size() > 1 && dice_.chance(35);
+    const bool merged = several && dice_.chance(40);
+    if (several) {
+      sources.push_back(dice_.chance(75) ? partnerInAnotherCurrency(ready, sources.front()) : pickFor(ready));
+      if (dice_.chance(50)) std::swap(sources.front(), sources.back());
+    }
     std::string rows;
     for (Voucher& voucher : sources) {
       // An attacker names the voucher by another kind now and then.
@@ -876,6 +893,21 @@ class RequestMaker {
                           "><pztype>记</pztype><pzdate>2026-01-31</pzdate>" +
                           element("blnTemp", dice_.chance(85) ? "0" : "1") + "<rows>" + rows + "</rows><daily>" + rows +
                           "</daily></in>"};
+  }
+
+  std::string currencyOf(const Voucher& voucher) const {
+    if (const Loan* loan = state_.loan(voucher.guid)) return loan->currency;
+    if (const Claim* claim = state_.claim(voucher.guid)) return claim->currency;
+    return "";
+  }
+
+  // A voucher of `ready` in another currency than `first`'s, or any when there is none.
+  Voucher partnerInAnotherCurrency(const std::vector<Voucher>& ready, const Voucher& first) {
+    std::vector<Voucher> others;
+    for (const Voucher& voucher : ready) {
+      if (currencyOf(voucher) != currencyOf(first)) others.push_back(voucher);
+    }
+    return others.empty() ? pickFor(ready) : pickFor(others);
   }
 
   Func voiding(const std::string& batch) {

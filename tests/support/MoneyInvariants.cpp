@@ -1,6 +1,7 @@
 #include "support/MoneyInvariants.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace corvane {
 
@@ -72,7 +73,7 @@ void MoneyInvariants::checkBills(const MoneyState& state) {
     if (payAccount == state.bankAccounts.end() || bill.payAccount != payAccount->second) {
       fail(label + " pays from " + bill.payAccount + ", its line's bank is " + facts.payBank);
     }
-    if (facts.amount && bill.homeAmount != state.homeAmount(*facts.amount, currency, rate, 4)) {
+    if (facts.amount && bill.homeAmount != state.homeAmount(*facts.amount, currency, rate, 2)) {
       fail(label + " has the home amount " + shown(bill.homeAmount) + " for " + facts.amount->toString() + " " +
            currency + " at " + rate);
     }
@@ -286,8 +287,14 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
 }
 
 void MoneyInvariants::checkLedger(const MoneyState& state) {
-  struct Batch {
+  // The lines of one currency of a ledger voucher ("" for the home currency's).
+  struct CurrencyLines {
     Currency debit, credit, bankSide, foreignBankSide;
+    std::int64_t lines = 0;
+  };
+  struct Batch {
+    Currency debit, credit;
+    std::map<std::string, CurrencyLines> currencies;
   };
   std::map<std::string, Batch> standing;
   for (const LedgerLine& line : state.ledger) {
@@ -299,15 +306,29 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
     Batch& batch = standing[line.batch];
     batch.debit = batch.debit + line.debit;
     batch.credit = batch.credit + line.credit;
+    CurrencyLines& lines = batch.currencies[line.currency];
+    lines.debit = lines.debit + line.debit;
+    lines.credit = lines.credit + line.credit;
+    ++lines.lines;
     if (line.account == bankAccount_) {
-      batch.bankSide = batch.bankSide + line.credit - line.debit;
-      batch.foreignBankSide = batch.foreignBankSide + line.foreignCredit - line.foreignDebit;
+      lines.bankSide = lines.bankSide + line.credit - line.debit;
+      lines.foreignBankSide = lines.foreignBankSide + line.foreignCredit - line.foreignDebit;
     }
   }
   for (const auto& [id, batch] : standing) {
     const std::string label = "the ledger voucher of batch " + id;
     if (batch.debit != batch.credit) {
       fail(label + " debits " + batch.debit.toString() + " and credits " + batch.credit.toString());
+    }
+    // Only the lines converted from another currency leave a rounding difference, a cent per line
+    // at most; the home currency's lines balance among themselves.
+    for (const auto& [currency, lines] : batch.currencies) {
+      const Currency difference = lines.debit - lines.credit;
+      const Currency magnitude = difference < Currency() ? -difference : difference;
+      if (magnitude > Currency::fromScaled(currency.empty() ? 0 : 100 * lines.lines)) {
+        fail(label + " debits " + lines.debit.toString() + " and credits " + lines.credit.toString() + " in " +
+             (currency.empty() ? std::string("the home currency") : currency));
+      }
     }
     std::vector<const Loan*> loans;
     std::vector<const Claim*> claims;
@@ -321,38 +342,41 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
       fail(label + " stands, but no voucher refers to it");
       continue;
     }
-    // What its vouchers settle through the bank, in their currency (paid out less come in), and
-    // their lines at the bank.
-    Currency bankLines;
+    // What its vouchers settle through the bank, in each of their currencies (paid out less come
+    // in), and their lines at the bank. The home currency's lines carry no foreign amounts (nor a
+    // currency); another currency's are booked in it too.
+    std::map<std::string, Currency> bankLines;
     std::map<std::string, Currency> atTheBank;
-    std::set<std::string> currencies;
+    const auto ledgerCurrency = [&](const std::string& currency) {
+      const auto rate = state.currencies.find(currency);
+      return rate == state.currencies.end() || rate->second.home ? std::string() : currency;
+    };
     for (const Loan* loan : loans) {
-      currencies.insert(loan->currency);
+      Currency& settled = bankLines[ledgerCurrency(loan->currency)];
       for (const LoanLine& line : loan->lines) {
         const Currency amount = line.money.value_or(Currency());
-        if (bankStyles_.contains(line.style)) bankLines = bankLines + amount;
+        if (bankStyles_.contains(line.style)) settled = settled + amount;
         if (state.bill(line.guid)) atTheBank[line.guid] = amount;
       }
     }
     for (const Claim* claim : claims) {
-      currencies.insert(claim->currency);
+      Currency& settled = bankLines[ledgerCurrency(claim->currency)];
       for (const ClaimLine& line : claim->lines) {
         const Currency amount = line.money.value_or(Currency());
         // An income claim's lines, and an expense claim's receipts, are money coming in: debits.
         const bool comesIn = claim->income() || line.receipt;
-        if (bankStyles_.contains(line.style)) bankLines = comesIn ? bankLines - amount : bankLines + amount;
+        if (bankStyles_.contains(line.style)) settled = comesIn ? settled - amount : settled + amount;
         if (state.bill(line.guid)) atTheBank[line.guid] = amount;
       }
     }
-    // The home currency's lines carry no foreign amounts; another currency's are booked in it too.
-    // Vouchers of several currencies have no one currency to compare in.
-    if (currencies.size() == 1) {
-      const auto rate = state.currencies.find(*currencies.begin());
-      const bool home = rate == state.currencies.end() || rate->second.home;
-      const Currency booked = home ? batch.bankSide : batch.foreignBankSide;
-      if (booked != bankLines) {
-        fail(label + " books " + booked.toString() + " " + *currencies.begin() +
-             " through the bank, its vouchers' lines settled through the bank come to " + bankLines.toString());
+    for (const auto& [currency, settled] : bankLines) {
+      const auto lines = batch.currencies.find(currency);
+      const CurrencyLines none;
+      const CurrencyLines& booked = lines == batch.currencies.end() ? none : lines->second;
+      const Currency bankSide = currency.empty() ? booked.bankSide : booked.foreignBankSide;
+      if (bankSide != settled) {
+        fail(label + " books " + bankSide.toString() + " " + (currency.empty() ? "in the home currency" : currency) +
+             " through the bank, its vouchers' lines settled through the bank come to " + settled.toString());
       }
     }
     const auto [posted, made] = postedAtBank_.emplace(id, atTheBank);

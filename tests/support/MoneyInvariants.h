@@ -5,9 +5,10 @@
 //
 // - What the bank was told stands: every bill belongs to a line marked sent (and every line marked
 //   sent has one), carries the line's amount (above zero), bill number, paying bank's account and
-//   receiver's account, its home amount by the currency's rule, and is confirmed exactly when the
-//   line is; while a bill exists its line keeps its voucher, kind, settle style, banks, account,
-//   bill number and amount as they were when the bill was made.
+//   receiver's account, its home amount by the currency's rule rounded to the cent as the
+//   voucher's, and is confirmed exactly when the line is; while a bill exists its line keeps its
+//   voucher, kind, settle style, banks, account, bill number and amount as they were when the bill
+//   was made.
 // - A claim's bills never come to more than it pays out: an expense claim's payments at the bank
 //   to at most its amount less its write-offs plus its receipts, an income claim's lines at the
 //   bank to at most its amount less its write-offs. A loan's bills never come to more than its
@@ -22,9 +23,10 @@
 // - Amounts are whole cents; a voucher's (and a claim line's) home amount is its amount by the
 //   currency's rule; a voucher's amount is the total of its lines.
 // - A ledger voucher is balanced, made from vouchers that refer to it (and a posted voucher's
-//   ledger voucher exists); its bank-side lines (account `bankAccount`) book the lines of its
-//   voucher settled through the bank, and while it stands the lines its voucher has at the bank
-//   do not change.
+//   ledger voucher exists); its lines in the home currency balance among themselves, and those of
+//   another currency up to a cent per line; its bank-side lines (account `bankAccount`) book, in
+//   each currency of its vouchers, the lines of those vouchers settled through the bank, and while
+//   it stands the lines its vouchers have at the bank do not change.
 
 #include <map>
 #include <set>

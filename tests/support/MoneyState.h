@@ -73,6 +73,7 @@ struct LedgerLine {
   bool voided = false;
   Currency debit, credit;                // in the home currency
   Currency foreignDebit, foreignCredit;  // in the voucher's currency, when it is another
+  std::string currency;                  // the voucher's currency when it is another; empty for the home one
 };
 
 // How a currency turns its amounts into the home currency.
