@@ -178,26 +178,24 @@ void readBills(db::Connection& connection, MoneyState& state) {
 }
 
 void readLedger(db::Connection& connection, MoneyState& state) {
-  forEachRecord(
-      connection,
-      "SELECT coutno_id, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name FROM GL_accvouch "
-      "ORDER BY "
-      "ino_id, inid",
-      [&](const db::Recordset& rs) {
-        LedgerLine line;
-        line.batch = text(rs, "coutno_id");
-        line.account = text(rs, "ccode");
-        line.sign = text(rs, "csign");
-        line.period = static_cast<int>(NullToNum(rs.field("iperiod").value()));
-        line.number = static_cast<int>(NullToNum(rs.field("ino_id").value()));
-        line.voided = NullToNum(rs.field("iflag").value()) == 1;
-        line.debit = money(rs, "md");
-        line.credit = money(rs, "mc");
-        line.foreignDebit = money(rs, "md_f");
-        line.foreignCredit = money(rs, "mc_f");
-        line.currency = text(rs, "cexch_name");
-        state.ledger.push_back(line);
-      });
+  forEachRecord(connection,
+                "SELECT coutno_id, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name "
+                "FROM GL_accvouch ORDER BY ino_id, inid",
+                [&](const db::Recordset& rs) {
+                  LedgerLine line;
+                  line.batch = text(rs, "coutno_id");
+                  line.account = text(rs, "ccode");
+                  line.sign = text(rs, "csign");
+                  line.period = static_cast<int>(NullToNum(rs.field("iperiod").value()));
+                  line.number = static_cast<int>(NullToNum(rs.field("ino_id").value()));
+                  line.voided = NullToNum(rs.field("iflag").value()) == 1;
+                  line.debit = money(rs, "md");
+                  line.credit = money(rs, "mc");
+                  line.foreignDebit = money(rs, "md_f");
+                  line.foreignCredit = money(rs, "mc_f");
+                  line.currency = text(rs, "cexch_name");
+                  state.ledger.push_back(line);
+                });
 }
 
 // The line `guid` of any of `heads`, and the head that holds it in `owner` when asked.
