@@ -43,10 +43,15 @@ struct PostingDraft {
 // at the net bank not yet confirmed ("Z7.Corvane.0294" loan, "Z7.Corvane.0295" claim); the back-
 // links are written; every paid payment row of the batch is recorded by the net bank (a refusal
 // ends the conversion with the bank's text); the cheques of the claims' bill lines are queued for
-// the cheque book (ChequeQueue): each line with a bill number, an account and a bill settle style
-// (SettleStyle.bSSFlag 1) whose sources (coutid and VouchGUID) hold a claim of the batch, once,
-// with that claim's person: the claim whose receipt or payment row carries the bill number, else
-// the first. A loan's bill line is left alone: its cheque was registered at the loan's approval.
+// the cheque book (ChequeQueue), in the converting user's name: for each line with a bill number,
+// an account and a bill settle style (SettleStyle.bSSFlag 1), the cheque a claim of the batch among
+// its sources (coutid and VouchGUID) billed under that number (a receipt or payment row with a bill
+// settle style: its number, settle style, amount and claimant), with the line's account, date,
+// summary and department, each cheque once; a line whose number no such claim billed queues
+// nothing. A cheque started for a loan (a line prepaid by a bill settle style with that number) is
+// queued refused ("Z7.Corvane.0790") unless the claim writes that loan off, the loan lies within
+// the user's data rights and the cheque is of the loan's borrower, account and amount. A loan's
+// bill line is left alone: its cheque was registered at the loan's approval.
 //
 // Any failure rolls everything back (the importer's voucher included, so a voucher is never
 // posted twice or without its back-links), releases the request's claims, writes the error reply
@@ -58,8 +63,9 @@ bool convertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcN
 
 // Registers the cheques the conversion of a draft queued, once it is committed and no transaction
 // is open on `CN` (the cheque book writes on a connection of its own, which would wait for this
-// one's write lock), then those other requests left waiting (registerLeftCheques). Refusals, and
-// any failure of the book or the database, become the warning reply
+// one's write lock), then those other requests left waiting (registerLeftCheques). Refusals (the
+// book's, and those of cheques queued refused), and any failure of the book or the database,
+// become the warning reply
 // "Corvane:CExpend:SaveVouch:ExpenStandard" (each text followed by CR LF); otherwise the reply
 // stays as it is. Never raises.
 void registerDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml);
