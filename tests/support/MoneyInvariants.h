@@ -20,7 +20,8 @@
 //   a line that the claim's offer lists: an approved loan of the claimant in the claim's currency
 //   and rate.
 // - Amounts are whole cents; a voucher's (and a claim line's) home amount is its amount by the
-//   currency's rule; a voucher's amount is the total of its lines.
+//   currency's rule; a voucher's amount is the total of its lines. A voucher in another currency
+//   carries the account's rate for its date, within the currency's tolerance.
 // - A ledger voucher is balanced, made from vouchers that refer to it (and a posted voucher's
 //   ledger voucher exists); its bank-side lines (account `bankAccount`) book the lines of its
 //   voucher settled through the bank, and while it stands the lines its voucher has at the bank
