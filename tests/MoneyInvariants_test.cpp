@@ -2,14 +2,15 @@
 // allowed to settle, approve, pay and post (his data rights stay narrowed) and posting settings for
 // every kind, and serves a few dozen requests drawn at random (from a fixed seed, so that every run
 // serves the same ones) from what a user or an attacker may send: loans and claims saved anew and
-// again with good and bad amounts, rates and home amounts, submitted, approved and un-approved,
-// withdrawn and deleted; receipt and payment lines inserted, edited, moved to other claims and
-// deleted; loan write-offs in every mode, taken back, beyond what is open, on lines the claim is
-// not offered; lines paid through the net bank, withdrawn, confirmed or rejected by the bank;
-// ledger vouchers made and voided; by the administrator and by the clerk, several funcs in one
-// request, with and without goon. After every request the account's rows must keep the money
-// invariants (support/MoneyInvariants.h), and a writing func of the loan and claim classes that
-// failed must have left nothing: the account is as the same request without it leaves it.
+// again with good and bad amounts, rates (the account's and others) and home amounts, submitted,
+// approved and un-approved, withdrawn and deleted; receipt and payment lines inserted, edited,
+// moved to other claims and deleted; loan write-offs in every mode, taken back, beyond what is
+// open, on lines the claim is not offered; lines paid through the net bank, withdrawn, confirmed or
+// rejected by the bank; ledger vouchers made and voided; by the administrator and by the clerk,
+// several funcs in one request, with and without goon. After every request the account's rows must
+// keep the money invariants (support/MoneyInvariants.h), and a writing func of the loan and claim
+// classes that failed must have left nothing: the account is as the same request without it leaves
+// it.
 
 #include "support/MoneyInvariants.h"
 
@@ -139,8 +140,11 @@ constexpr PayeeBank kPayeeBanks[] = {{"01", "招商银行苏州分行", "6225880
 
 constexpr const char* kGoodAmounts[] = {"100",     "250.5", "300",  "800",  "1000",
                                         "1200.75", "2000",  "3000", "0.01", "99.99"};
+// clang-format off
 constexpr const char* kBadAmounts[] = {"-1000", "-0.01", "0",   "NaN", "inf", "0x12C", "300,00", "３００",
-                                       "0.005", "1e3",   "abc", "",    " 12", "+5",    "1.0.0",  "100.001"};
+                                       "0.005", "1e3",   "abc", "",    " 12", "+5",    "1.0.0",  "100.001",
+                                       "922337203685477.58", "10000000000000"};
+// clang-format on
 
 std::string attribute(const char* name, const std::string& value) {
   std::string escaped;
@@ -387,7 +391,9 @@ class RequestMaker {
 
   VoucherCurrency currency() {
     if (dice_.chance(75)) return {"人民币", dice_.chance(92) ? "1" : dice_.pickText({"1000", "0", "-1", "x"})};
-    return {"美元", dice_.chance(95) ? dice_.pickText({"7.18", "7.1779"}) : "0"};
+    // The account's rate of the vouchers' date is 7.18, within 0.01; an attacker sends others.
+    if (dice_.chance(85)) return {"美元", dice_.pickText({"7.18", "7.1779", "7.189", "7.17"})};
+    return {"美元", dice_.pickText({"0", "0.000001", "71.8", "7.2", "1", "7.1699999"})};
   }
 
   std::string homeAmountLie(const std::string& amount) {

@@ -1,5 +1,6 @@
 #include "claims/BalanceLines.h"
 
+#include <optional>
 #include <string>
 
 #include "host/LoginContext.h"
@@ -143,6 +144,18 @@ std::string rowStatement(db::Connection& connection, const XmlNode& row, std::si
   raiseMessage("Z7.Corvane.0292");
 }
 
+// Whether a row that stores a line sends an amount that lineValues refuses.
+bool refusesARowAmount(const XmlNode& in) {
+  const XmlNode container = in.firstChild();
+  if (container.isNull()) return false;
+  for (const XmlNode& row : container.children()) {
+    const std::string action = row.attribute("P");
+    const std::optional<Currency> amount = plainAmount(row.attribute("dblMoney"));
+    if ((action == "1" || action == "2") && !(amount && *amount > Currency())) return true;
+  }
+  return false;
+}
+
 void saveRows(db::Connection& connection, const XmlNode& in, const std::string& claim) {
   const XmlNode container = in.firstChild();
   if (container.isNull()) return;
@@ -197,6 +210,8 @@ bool saveExpenInfo(FuncCall& call) {
   // A claim outside the user's data rights answers as one that does not exist.
   const VoucherRights claims(call.login, kExpenseClaimKind.headTable);
   if (!claims.containsGuid(call.connection, claim)) raiseMessage("Z7.Corvane.0293");
+  // A claim changed since its client read it answers so (0293) before any amount of its rows is refused.
+  if (refusesARowAmount(in)) claimKind(call.connection, claim, ts);
   saveRows(call.connection, in, claim);
   refusePostedClaim(call.connection, claim);
   const std::string kind = claimKind(call.connection, claim, ts);

@@ -11,6 +11,7 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/Amounts.h"
 #include "request/ErrorReply.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
@@ -127,16 +128,14 @@ class ClaimSaveSteps : public VoucherSaveSteps {
   // Messages name a line by its number in parentheses.
   std::string lineNumber(std::size_t index) const override { return "(" + std::to_string(index + 1) + ")"; }
 
-  // A line's item and expense standard; the findings of prompting standards are kept for the reply.
-  void checkLine(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                 const VoucherLineAmounts& amounts, const std::string& n) override {
+  // A line's item, then its amounts and its expense standard (the findings of prompting standards
+  // are kept for the reply); its columns, its home amount derived from its claimed amount.
+  std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, std::size_t index) override {
+    const XmlNode& line = request.lines[index];
+    const std::string n = lineNumber(index);
     checkLineItem(call, line, n);
+    const VoucherLineAmounts amounts = lineAmounts(request, index);
     checkLineStandard(call, request, line, amounts, n, warnings_);
-  }
-
-  // The line's columns; its amounts as checked, its home amount derived from its claimed amount.
-  std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                            const VoucherLineAmounts& amounts) override {
     struct LineColumn {
       const char* name;
       bool number;
@@ -160,7 +159,9 @@ class ClaimSaveSteps : public VoucherSaveSteps {
     columns.push_back({"dblVouch", voucherAmountValue(call, request, line, amounts)});
     add(columns, kBetween);
     columns.push_back({"dblMoney", amounts.money.toString()});
-    columns.push_back({"dblOldMoney", request.currency.homeAmount(amounts.money, request.rate).toString()});
+    const Currency homeAmount = request.currency.homeAmount(amounts.money, request.rate);
+    columns.push_back(
+        {"dblOldMoney", requireKeptAmount(homeAmount, "dblOldMoney", AmountRow::row(index + 1)).toString()});
     add(columns, kAfter);
     for (int n = 22; n <= 37; ++n) {
       const std::string_view name = defineName(n);
@@ -171,7 +172,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
 
   // The head's total, when the claim has lines.
   void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
-    if (!request.lineAmounts.empty()) {
+    if (!request.lines.empty()) {
       sql::execute(call.connection, "Update KX_ExpenVouch Set dblMoney = " + request.amount.toString() +
                                         " Where GUID = " + db::quoteLiteral(request.guid));
     }

@@ -383,18 +383,28 @@ TEST_F(ExpenseSaveTest, AmountsArePlainWholeCents) {
       {"an empty amount", "999", {{"strIOItem", "202"}, {"dblMoney", ""}}, msg("Z7.Corvane.0730", "dblMoney", row2, "")},
       {"a voucher amount that is no number", "999", {{"strIOItem", "202"}, {"dblMoney", "1"}, {"dblVouch", "0x12C"}},
        msg("Z7.Corvane.0730", "dblVouch", row2, "0x12C")},
-      {"a head amount that is no number", "inf", {{"strIOItem", "202"}, {"dblMoney", "1"}},
-       msg("Z7.Corvane.0730", "dblMoney", msg("Z7.Corvane.0750"), "inf")},
+      {"beyond what the columns keep", "999", {{"strIOItem", "202"}, {"dblMoney", "-922337203685477.58"}},
+       msg("Z7.Corvane.0772", "dblMoney", row2, "-922337203685477.58")},
   };
   // clang-format on
-  const std::string before = claimRows();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const Rollback undo(connection_);
     Attributes row = newHead();
     row["dblMoney"] = c.headMoney;
     expectRefused(row, {officeLine(), c.line}, c.message);
-    EXPECT_EQ(claimRows(), before);
   }
+
+  // The head's amount is the claim's only without lines: with lines it is not read.
+  const Rollback undo(connection_);
+  Attributes row = newHead();
+  row["dblMoney"] = "inf";
+  ASSERT_TRUE(save(row, {officeLine("120.5")})) << reply_.xml();
+  EXPECT_EQ(head("dblMoney", newGuid()) + "/" + head("dblOldMoney", newGuid()), "120.5/120.5");
+  row["strVouchID"] = "BX2026010010";
+  expectRefused(row, {}, msg("Z7.Corvane.0730", "dblMoney", msg("Z7.Corvane.0750"), "inf"));
+  row["dblMoney"] = "10000000000000";
+  expectRefused(row, {}, msg("Z7.Corvane.0772", "dblMoney", msg("Z7.Corvane.0750"), "10000000000000"));
 }
 
 TEST_F(ExpenseSaveTest, HomeAmountsAreDerivedFromTheAmountsByTheCurrencysRule) {

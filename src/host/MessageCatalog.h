@@ -1,6 +1,6 @@
 #pragma once
 // The host's message catalogue: every text the module shows a user, by message id and locale,
-// with up to three parameters put in.
+// with up to four parameters put in.
 //
 // Contract the module relies on:
 // - Every id and locale gives a non-empty text. Locales match without regard to case ("en-US"
@@ -8,7 +8,7 @@
 //   "zh-CN". An id the catalogue does not hold gives a text that names the id.
 // - The "zh-CN" texts of some ids are stored in the account database (control types, payment
 //   directions) and compared exactly: they never change.
-// - Placeholders are written {0}, {1}, {2}; FormatText puts parameter i in the place of {i}. A
+// - Placeholders are written {0} to {3}; FormatText puts parameter i in the place of {i}. A
 //   placeholder without a parameter becomes empty text; parameter texts are put in as they are
 //   (a "{1}" inside a parameter is not filled again).
 // - No text holds an apostrophe, a double quote, "<", ">" or "&": callers place texts inside SQL

@@ -115,8 +115,9 @@ class LoanSaveSteps : public VoucherSaveSteps {
   std::string lineNumber(std::size_t index) const override { return std::to_string(index); }
 
   // A line by its settlement style: a bill settlement carries its bill and no amount of its own.
-  std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                            const VoucherLineAmounts& amounts) override {
+  // Its amounts are read once its settlement style is known.
+  std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, std::size_t index) override {
+    const XmlNode& line = request.lines[index];
     if (!present(line, "strBalanceID")) raiseMessage("Z7.Corvane.0249");
     const db::Recordset style = requireRecord(call,
                                               "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " +
@@ -125,6 +126,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
     const Variant leaf = style.field("bSSEnd").value();
     if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0251");
     const bool billSettlement = flagSet(style.field("bSSFlag").value());
+    const VoucherLineAmounts amounts = lineAmounts(request, index);
     if (amounts.money == Currency() && !amounts.second) raiseMessage("Z7.Corvane.0252");
     if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
     if (given(line, "strPayBankID")) {
@@ -147,7 +149,8 @@ class LoanSaveSteps : public VoucherSaveSteps {
 
   // The head's total and bill flag (set while no line carries an amount of its own); an
   // opening-balance loan is approved by the saving user, and one saved again as an ordinary loan
-  // loses that approval and maker, so that it is approved and posted as any other.
+  // loses that approval (as the update takes it back) and maker, so that it is approved and posted
+  // as any other.
   void storeTotals(FuncCall& call, const VoucherSaveRequest& request) override {
     const std::string amounts =
         "dblMoney = " + request.amount.toString() + ", blnAllBill = " + (request.amount == Currency() ? "1" : "0");
@@ -156,7 +159,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
     if (openingBalance()) {
       marks = "blnAudi = 1,strAuditorID = " + user + ",strMakerID = " + user + ",";
     } else if (storedAsOpeningBalance_) {
-      marks = "strAuditorID = Null,strMakerID = Null,";
+      marks = "strMakerID = Null,";
     }
     sql::execute(call.connection,
                  "Update KX_LoanVouch Set " + marks + amounts + " Where GUID = " + db::quoteLiteral(request.guid));

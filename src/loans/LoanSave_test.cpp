@@ -319,24 +319,28 @@ TEST_F(LoanSaveTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
        msg("Z7.Corvane.0751", "dblPreMoney", row2, "-1")},
       {"a second amount that is no number", "1000", {{"strBalanceID", "1"}, {"dblPreMoney", "1e3"}},
        msg("Z7.Corvane.0730", "dblPreMoney", row2, "1e3")},
-      {"a head amount that is no number", "NaN", {{"strBalanceID", "1"}, {"dblMoney", "1"}},
-       msg("Z7.Corvane.0730", "dblMoney", theHead, "NaN")},
+      {"beyond what the columns keep", "1000", {{"strBalanceID", "1"}, {"dblMoney", "922337203685477.58"}},
+       msg("Z7.Corvane.0772", "dblMoney", row2, "922337203685477.58")},
+      {"a total beyond what the columns keep", "1000", {{"strBalanceID", "1"}, {"dblMoney", "9999999999999"}},
+       msg("Z7.Corvane.0772", "dblMoney", theHead, "10000000000999")},
   };
   // clang-format on
-  connection_.beginTrans();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    connection_.beginTrans();
     Attributes row = newHead();
     row["dblMoney"] = c.headMoney;
     expectRefused(row, {cashLine(), c.line}, c.message);
+    connection_.rollbackTrans();
   }
-  EXPECT_EQ(loanTables(), "3/4");  // refused before any write
-  connection_.rollbackTrans();
 
-  // A line of 0 that carries a second amount, and amounts written with a sign or a point, stay.
+  // A line of 0 that carries a second amount, and amounts written with a sign or a point, stay;
+  // the head's amount, which the lines' total replaces, is not read.
   connection_.beginTrans();
-  ASSERT_TRUE(save(newHead(), {{{"strBalanceID", "1"}, {"dblMoney", "+5."}},
-                               {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", ".50"}}}))
+  Attributes row = newHead();
+  row["dblMoney"] = "NaN";
+  ASSERT_TRUE(save(row, {{{"strBalanceID", "1"}, {"dblMoney", "+5."}},
+                         {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", ".50"}}}))
       << reply_.xml();
   const std::string guid = newGuid();
   EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "5/5");
@@ -348,6 +352,7 @@ TEST_F(LoanSaveTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
   connection_.execute(
       "INSERT INTO foreigncurrency (cexch_name, cexch_code, bcal, idec, iotherused) VALUES "
       "('日元', 'JPY', 0, 2, 0)");
+  connection_.execute("INSERT INTO exch (cexch_name, itype, iperiod, cdate, nflat) VALUES ('日元', 2, 1, '1', 20)");
   struct Case {
     const char* currency;
     const char* rate;
@@ -379,6 +384,57 @@ TEST_F(LoanSaveTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
       ASSERT_TRUE(save(row, lines)) << reply_.xml();
       EXPECT_EQ(head("dblOldMoney", newGuid()), c.homeAmount);
       EXPECT_EQ(submittedHomeAmounts_, std::vector<std::string>{c.homeAmount});  // the approval flow's amount
+    }
+    connection_.rollbackTrans();
+  }
+}
+
+// Another currency's rate is the one the account holds for the voucher's date (the day's, else
+// its period's), within the currency's tolerance (0.01 for dollars); the message names the
+// currency, the date and both rates.
+TEST_F(LoanSaveTest, RateIsTheAccountsForTheVouchersDate) {
+  struct Case {
+    const char* name;
+    const char* setup;  // empty for none
+    const char* currency;
+    const char* date;
+    const char* rate;
+    std::string refusal;  // empty: stored
+  };
+  const std::string periodRates = "UPDATE AccInformation SET cValue='true' WHERE cSysID='AA' AND cName='iXchgRateStl'";
+  // clang-format off
+  const Case cases[] = {
+      {"the day's rate", "", "美元", "2026-01-06T00:00:00", "7.1805", ""},
+      {"within the tolerance of the day's rate", "", "美元", "2026-01-06", "7.1905", ""},
+      {"beyond it", "", "美元", "2026-01-06", "7.1906", msg("Z7.Corvane.0771", "美元", "2026-1-6", "7.1906", "7.1805")},
+      {"a rate far below", "", "美元", "2026-01-06", "0.000001", msg("Z7.Corvane.0771", "美元", "2026-1-6", "0.000001", "7.1805")},
+      {"a rate written otherwise", "", "美元", "2026-01-06", "71.805e-1", ""},
+      {"no day's rate: the period's, at the edge of the tolerance", "", "美元", "2026-03-15", "7.18", ""},
+      {"beyond the period's", "", "美元", "2026-03-15", "7.1799", msg("Z7.Corvane.0771", "美元", "2026-3-15", "7.1799", "7.19")},
+      {"period rates: the day's rate is not the account's", periodRates.c_str(), "美元", "2026-01-06", "7.1905",
+       msg("Z7.Corvane.0771", "美元", "2026-1-6", "7.1905", "7.18")},
+      {"a date in no period of the login year", "", "美元", "2025-12-31", "7.18", msg("Z7.Corvane.0770", "美元", "2025-12-31")},
+      {"no rate for the period", "DELETE FROM exch WHERE iperiod = 3", "美元", "2026-03-15", "7.19",
+       msg("Z7.Corvane.0770", "美元", "2026-3-15")},
+      {"a tolerance of none", "UPDATE foreigncurrency SET nerror = NULL WHERE cexch_name = '美元'", "美元", "2026-01-06", "7.1806",
+       msg("Z7.Corvane.0771", "美元", "2026-1-6", "7.1806", "7.1805")},
+      {"a currency without rates", "INSERT INTO foreigncurrency (cexch_name, bcal, iotherused) VALUES ('欧元', 1, 0)", "欧元",
+       "2026-01-06", "7.9", msg("Z7.Corvane.0770", "欧元", "2026-1-6")},
+      {"the home currency takes 1 and no rate of the account", "", "人民币", "2025-12-31", "1", ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connection_.beginTrans();
+    if (*c.setup != '\0') connection_.execute(c.setup);
+    Attributes row = newHead();
+    row["strBill"] = c.currency;
+    row["dtLoanDate"] = c.date;
+    row["fltRate"] = c.rate;
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(save(row, {cashLine("100")})) << reply_.xml();
+    } else {
+      expectRefused(row, {cashLine("100")}, c.refusal);
     }
     connection_.rollbackTrans();
   }
@@ -489,17 +545,17 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
       connection_.rollbackTrans();
     }
   }
-  // The limit reads the loan in the home currency: 400 dollars at 7.5 are 3000.
+  // The limit reads the loan in the home currency: 400 dollars at 7.18 are 2872.
   for (const auto& [amount, refused] : {std::pair{"400", true}, std::pair{"399.99", false}}) {
     SCOPED_TRACE(amount);
     connection_.beginTrans();
-    connection_.execute("UPDATE KX_PersonCtrl SET intMoney = 7999.99 WHERE strPersonCode = '0005'");
+    connection_.execute("UPDATE KX_PersonCtrl SET intMoney = 7871.99 WHERE strPersonCode = '0005'");
     Attributes row = newHead();
     row["strLoanID"] = "0005";
     row["strBill"] = "美元";
-    row["fltRate"] = "7.5";
+    row["fltRate"] = "7.18";
     if (refused) {
-      expectRefused(row, {cashLine(amount)}, msg("Z7.Corvane.0234", "7999.99", "5000.00"));
+      expectRefused(row, {cashLine(amount)}, msg("Z7.Corvane.0234", "7871.99", "5000.00"));
     } else {
       EXPECT_TRUE(save(row, {cashLine(amount)})) << reply_.xml();
     }

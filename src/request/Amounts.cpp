@@ -15,21 +15,40 @@ bool wholeCents(std::string_view text) {
   return text.substr(point + 3).find_first_not_of('0') == std::string_view::npos;
 }
 
-}  // namespace
+bool plainDecimal(std::string_view text) { return isDecimalText(text) && wholeCents(text); }
 
-std::optional<Currency> plainAmount(std::string_view text) {
-  if (!isDecimalText(text) || !wholeCents(text)) return std::nullopt;
+// Amounts of at most 15 significant digits with cents: below 10^13 in size.
+constexpr Currency kFirstUnkept = Currency::fromScaled(10'000'000'000'000 * 10'000LL);
+
+bool kept(Currency amount) { return amount < kFirstUnkept && -kFirstUnkept < amount; }
+
+// The amount of a plain decimal text; nothing beyond what the money columns keep.
+std::optional<Currency> keptAmount(std::string_view text) {
+  std::optional<Currency> amount;
   try {
-    return Currency::parse(text);
+    amount = Currency::parse(text);
   } catch (const RuntimeError&) {
     return std::nullopt;  // beyond the range of amounts
   }
+  return amount && kept(*amount) ? amount : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Currency> plainAmount(std::string_view text) {
+  return plainDecimal(text) ? keptAmount(text) : std::nullopt;
 }
 
 Currency requireAmount(std::string_view text, std::string_view field, const AmountRow& row) {
-  const std::optional<Currency> amount = plainAmount(text);
-  if (!amount) raiseMessage("Z7.Corvane.0730", std::string(field), row.label(), std::string(text));
+  if (!plainDecimal(text)) raiseMessage("Z7.Corvane.0730", std::string(field), row.label(), std::string(text));
+  const std::optional<Currency> amount = keptAmount(text);
+  if (!amount) raiseMessage("Z7.Corvane.0772", std::string(field), row.label(), std::string(text));
   return *amount;
+}
+
+Currency requireKeptAmount(Currency amount, std::string_view field, const AmountRow& row) {
+  if (!kept(amount)) raiseMessage("Z7.Corvane.0772", std::string(field), row.label(), amount.toString());
+  return amount;
 }
 
 Currency requirePositiveAmount(std::string_view text, std::string_view field, const AmountRow& row) {

@@ -24,7 +24,8 @@ TEST(Amounts, PlainDecimalNumbersOfWholeCents) {
       {"1.2300", 12300},
       {"0", 0},
       {"007", 70000},
-      {"922337203685477.58", 9223372036854775800},
+      {"9999999999999.99", 99999999999999900},
+      {"-9999999999999.99", -99999999999999900},
   };
   for (const Case& c : accepted) {
     const std::optional<Currency> amount = plainAmount(c.text);
@@ -53,6 +54,10 @@ TEST(Amounts, PlainDecimalNumbersOfWholeCents) {
       "1.2.3",
       "12abc",
       "$300",
+      // Beyond what the money columns keep to the cent: stored, they read back otherwise.
+      "10000000000000",
+      "-10000000000000.00",
+      "922337203685477.58",
       "922337203685478",
       "99999999999999999999",
   };
@@ -93,6 +98,38 @@ TEST(Amounts, RefusalsNameTheFieldTheRowAndTheText) {
     EXPECT_EQ(error.description(),
               "The dblMoney of the head is not a valid amount: NaN. An amount is a decimal number with at most two "
               "decimals.");
+  }
+}
+
+TEST(Amounts, WhatTheMoneyColumnsCannotKeepIsRefused) {
+  const ScopedLocale english("en-us");
+  const std::string beyond = " is beyond the amounts that are kept to the cent: ";
+  const std::string limit = ". An amount must be less than 10,000,000,000,000 in size.";
+  struct Case {
+    const char* text;
+    const char* refusal;  // empty: taken
+  };
+  const Case cases[] = {{"9999999999999.99", ""},
+                        {"922337203685477.58", "922337203685477.58"},
+                        {"-10000000000000", "-10000000000000"},
+                        {"99999999999999999999", "99999999999999999999"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      requireAmount(c.text, "dblMoney", AmountRow::row(3));
+      EXPECT_STREQ(c.refusal, "");
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.description(), "The dblMoney of row 3" + beyond + c.refusal + limit);
+    }
+  }
+  // An amount the server derives (a total, a home amount) is held to the same limit.
+  EXPECT_EQ(requireKeptAmount(Currency::fromScaled(-99999999999999900), "dblOldMoney", AmountRow::head()).toString(),
+            "-9999999999999.99");
+  try {
+    requireKeptAmount(Currency::fromScaled(100000000000000000), "dblOldMoney", AmountRow::head());
+    FAIL() << "10^13 was kept";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.description(), "The dblOldMoney of the head" + beyond + "10000000000000" + limit);
   }
 }
 

@@ -37,6 +37,16 @@ TEST(GetResString, ParameterRules) {
   }
 }
 
+// A fourth parameter fills {3}; those before it may be empty.
+TEST(GetResString, FourParameters) {
+  EXPECT_EQ(GetResString("Z7.Corvane.0771", "en-us", "USD", "2026-1-20", "7.3", "7.18"),
+            "The rate 7.3 of the voucher differs from the rate of USD the account holds for 2026-1-20, 7.18, by more "
+            "than its tolerance. The voucher cannot be saved.");
+  EXPECT_EQ(GetResString("Z7.Corvane.0771", "en-us", "USD", "", "", "7.18"),
+            "The rate  of the voucher differs from the rate of USD the account holds for , 7.18, by more than its "
+            "tolerance. The voucher cannot be saved.");
+}
+
 TEST(GetResString, EmptyLocaleMeansTheRequestLocale) {
   struct Case {
     const char* requestLocale;

@@ -1,5 +1,9 @@
 #include "vouchers/HomeCurrency.h"
 
+#include <cstdio>
+
+#include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
@@ -10,8 +14,43 @@ namespace corvane {
 
 namespace {
 
+using db::quoteLiteral;
+
 // A stored number as a whole number; Null and anything that is no number count 0.
 long wholeOrZero(const Variant& value) { return IsNumeric(value) ? CLng(value) : 0; }
+
+std::string dateWith(const DateTime& date, char separator) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%c%02d%c%02d", date.year, separator, date.month, separator, date.day);
+  return text;
+}
+
+std::string firstValue(db::Connection& CN, const std::string& tsql, std::string_view column) {
+  const db::Recordset rs = sql::open(CN, tsql);
+  return rs.eof() ? std::string() : NullToStr(rs.field(column).value());
+}
+
+bool keepsPeriodRates(db::Connection& CN) {
+  const db::Recordset rs =
+      sql::open(CN, "Select cValue From AccInformation Where cSysID='AA' and cName='iXchgRateStl'");
+  return !rs.eof() && equalsIgnoringCase(NullToStr(rs.field("cValue").value()), "TRUE");
+}
+
+long periodOf(db::Connection& CN, const LoginContext& login, const DateTime& date) {
+  const std::string day = quoteLiteral(dateWith(date, '-'));
+  const db::Recordset rs =
+      sql::open(CN, "Select iid from vqsystem..UA_period where cAcc_id=" + quoteLiteral(login.AccountId()) +
+                        " and iyear=" + SqlNum(login.LoginYear()) + " and dbegin<=" + day + " and dend>=" + day);
+  return rs.eof() ? 0 : CLng(rs.field("iid").value());
+}
+
+// Period rates keep the period number in cdate as text; comparing it as text never converts the
+// daily rates' 'yyyy.mm.dd' texts to numbers.
+std::string periodRateQuery(const std::string& currency, long period) {
+  const std::string number = std::to_string(period);
+  return "select * from exch where cexch_name=" + quoteLiteral(currency) + " and itype=2 and iperiod=" + number +
+         " and cdate=" + quoteLiteral(number);
+}
 
 }  // namespace
 
@@ -22,9 +61,23 @@ Currency CurrencyRule::homeAmount(Currency amount, const Factor& rate) const {
 
 std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::string& strBill) {
   const db::Recordset rs =
-      sql::open(CN, "select iotherused,bcal from foreigncurrency where cexch_name=" + db::quoteLiteral(strBill));
+      sql::open(CN, "select iotherused,bcal,nerror from foreigncurrency where cexch_name=" + quoteLiteral(strBill));
   if (rs.eof()) return std::nullopt;
-  return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value())};
+  return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()),
+                      Factor::of(rs.field("nerror").value())};
+}
+
+std::string accountRate(db::Connection& CN, const LoginContext& login, const std::string& strBill,
+                        const DateTime& date) {
+  const long period = periodOf(CN, login, date);
+  if (keepsPeriodRates(CN)) {
+    return firstValue(CN, periodRateQuery(strBill, period) + " order by cexch_name, itype, iperiod, cdate", "nFlat");
+  }
+  const db::Recordset daily = sql::open(CN, "Select nflat from exch where cexch_name=" + quoteLiteral(strBill) +
+                                                " and itype=1 and iperiod=" + std::to_string(period) +
+                                                " and cdate=" + quoteLiteral(dateWith(date, '.')));
+  if (!daily.eof()) return NullToStr(daily.field("nflat").value());
+  return firstValue(CN, periodRateQuery(strBill, period), "nFlat");
 }
 
 }  // namespace corvane

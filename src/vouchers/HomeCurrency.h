@@ -4,7 +4,9 @@
 // whose only rate is 1; bcal 1 multiplies by the voucher's rate; any other currency is divided by
 // it. An amount in the home currency is rounded to the cent. The save derives a voucher's home
 // amount (dblOldMoney) by this rule, and the bank bill of a payment row follows it too, so that
-// limits, budgets, the approval flow and the bank read one amount.
+// limits, budgets, the approval flow and the bank read one amount. The rate itself is the
+// account's (exch): a voucher's rate lies within its currency's tolerance (nerror) of the rate the
+// account holds for the voucher's date, the one "hlget" answers too.
 
 #include <optional>
 #include <string>
@@ -18,9 +20,12 @@ namespace db {
 class Connection;
 }
 
+class LoginContext;
+
 struct CurrencyRule {
   bool home = false;        // iotherused -1
   bool multiplies = false;  // bcal 1
+  Factor tolerance;         // nerror: how far a voucher's rate may lie from the account's; 0 when Null
 
   // `amount` in the home currency at `rate`, rounded to the cent; the rate of a currency that
   // is not the home currency must not be 0. Overflow (6) beyond the range of amounts.
@@ -29,5 +34,12 @@ struct CurrencyRule {
 
 // The rule of the currency named `strBill`; nothing when no currency has that name.
 std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::string& strBill);
+
+// The account's rate of the currency `strBill` for `date`, as the text of the stored rate; empty
+// when the account holds none. With period rates (option iXchgRateStl of AA "TRUE") it is the
+// rate of the date's period, else the day's rate, or without one the period's. The period is the
+// one of the login year that holds the date, 0 when none does.
+std::string accountRate(db::Connection& CN, const LoginContext& login, const std::string& strBill,
+                        const DateTime& date);
 
 }  // namespace corvane

@@ -51,6 +51,7 @@ VoucherSaveRequest readRequest(FuncCall& call, VoucherSaveSteps& steps) {
   request.guid = request.existing ? request.row.attribute("GUID") : GetNewGuid(call.connection);
   request.kind = &steps.kindOf(request.row);
   request.number = request.row.attribute("strVouchID");
+  request.lines = request.body.children();
   return request;
 }
 
@@ -71,20 +72,37 @@ CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
   return *rule;
 }
 
-// A rate above 0; the home currency's is 1, whatever amount it would otherwise scale.
-Factor requireRate(const XmlNode& row, const CurrencyRule& currency) {
+// Another currency's rate is the account's for the voucher's date, within the currency's
+// tolerance: the limits, the budget and the bank read the amount it gives in the home currency.
+void requireAccountRate(FuncCall& call, const XmlNode& row, const CurrencyRule& currency, const Factor& rate) {
+  const DateTime at = CDate(Variant(removeMidnight(row.attribute("dtLoanDate"))));
+  const DateTime date{at.year, at.month, at.day};
+  const std::string strBill = row.attribute("strBill");
+  const std::string held = accountRate(call.connection, call.login, strBill, date);
+  if (held.empty()) raiseMessage("Z7.Corvane.0770", strBill, date.toString());
+  if (!rate.within(Factor::of(Variant(held)), currency.tolerance)) {
+    raiseMessage("Z7.Corvane.0771", strBill, date.toString(), row.attribute("fltRate"), held);
+  }
+}
+
+// A rate above 0; the home currency's is 1, whatever amount it would otherwise scale, and another
+// currency's the account's.
+Factor requireRate(FuncCall& call, const XmlNode& row, const CurrencyRule& currency) {
   requirePresent(row, "fltRate", "Z7.Corvane.0223");
   const Variant rate(row.attribute("fltRate"));
   if (!IsNumeric(rate)) raiseMessage("Z7.Corvane.0224");
   if (!(NullToNum(rate) > 0)) raiseMessage("Z7.Corvane.0225");
   const Factor factor = Factor::of(rate);
-  if (currency.home && !factor.isOne())
-    raiseMessage("Z7.Corvane.0752", row.attribute("strBill"), row.attribute("fltRate"));
+  if (currency.home) {
+    if (!factor.isOne()) raiseMessage("Z7.Corvane.0752", row.attribute("strBill"), row.attribute("fltRate"));
+  } else {
+    requireAccountRate(call, row, currency, factor);
+  }
   return factor;
 }
 
 // The head's values against the master data, in the order the form expects its messages; keeps
-// the currency, the rate and the head's amount in `request`.
+// the currency and the rate in `request`.
 void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRules& rules) {
   const XmlNode& row = request.row;
   requirePresent(row, "strTypeCode", "Z7.Corvane.0011");
@@ -100,9 +118,9 @@ void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRul
       rules.claimantUnknown);
   checkItem(call, row);
   request.currency = requireCurrency(call, row);
-  request.rate = requireRate(row, request.currency);
+  request.rate = requireRate(call, row, request.currency);
+  // The head's amount is read only where it is the voucher's (checkHeadAmounts).
   requirePresent(row, "dblMoney", "Z7.Corvane.0226");
-  request.headAmount = requireAmount(row.attribute("dblMoney"), "dblMoney", AmountRow::head());
   // The client's home amount is required as the form has always sent it, but not read.
   requirePresent(row, "dblOldMoney", "Z7.Corvane.0227");
   requirePresent(row, "strPersonID", "Z7.Corvane.0228");
@@ -130,16 +148,20 @@ VoucherLineAmounts readLineAmounts(const XmlNode& line, std::size_t n, const Vou
   return amounts;
 }
 
-// Reads the amounts of the lines into `request` and answers the voucher's amount as the save
-// stores it in dblMoney: the lines' total, or without lines the head's where the kind says so.
-Currency readVoucherAmount(VoucherSaveRequest& request, const VoucherLineRules& rules) {
-  const std::vector<XmlNode> lines = request.body.children();
-  if (lines.empty() && rules.headAmountWithoutLines) return request.headAmount;
+// Whether the voucher's amount is the head's: a kind whose head carries it, without lines.
+bool amountOnTheHead(const VoucherSaveRequest& request, const VoucherLineRules& rules) {
+  return request.lines.empty() && rules.headAmountWithoutLines;
+}
+
+// The voucher's amount as the request sends it, before its lines are read: the lines' total, or
+// without lines the head's where the kind says so. An amount that cannot be read counts 0: the
+// line or head that sends it is refused when the save reads it, so a stored voucher's amount is
+// this one.
+Currency amountAsSent(const VoucherSaveRequest& request, const VoucherLineRules& rules) {
+  const auto sent = [](const XmlNode& row) { return plainAmount(row.attribute("dblMoney")).value_or(Currency()); };
+  if (amountOnTheHead(request, rules)) return sent(request.row);
   Currency total;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    request.lineAmounts.push_back(readLineAmounts(lines[i], i + 1, rules));
-    total = total + request.lineAmounts.back().money;
-  }
+  for (const XmlNode& line : request.lines) total = total + sent(line);
   return total;
 }
 
@@ -153,7 +175,7 @@ void addDataColumns(Assignments& columns, const VoucherSaveRequest& request, con
   for (Column& column : budgetColumns(row)) columns.push_back(std::move(column));
   addTextColumns(columns, row, {"strBill"});
   columns.push_back({"fltRate", numberValue(row, "fltRate")});
-  columns.push_back({"dblMoney", request.headAmount.toString()});
+  columns.push_back({"dblMoney", request.amount.toString()});
   columns.push_back({"dblOldMoney", request.homeAmount.toString()});
   columns.push_back({"strUsed", SqlStr(FuncInput(row).attribute("strUsed"))});
   if (rules.keepsExpiryDate) columns.push_back({"dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate")))});
@@ -183,20 +205,28 @@ std::string updateStatement(const VoucherSaveRequest& request, const VoucherSave
   addDataColumns(columns, request, steps.rules());
   for (Column& column : steps.stateColumns()) columns.push_back(std::move(column));
   addDefineColumns(columns, request.row, 1, 16);
+  // A voucher in entry that carries an approver (stored so by another program) loses it: it is
+  // approved again with what this save stores.
   return "Update " + std::string(request.kind->headTable) +
          " Set intBudPass = 0 ,intOverBud = -1 ,blnaudi = " + submitFlag(request) +
-         ",strOverPerson = null ,strOverDate = null ,strOverDesc = null, " + assignments(columns) +
+         ",strOverPerson = null ,strOverDate = null ,strOverDesc = null ,strAuditorID = null, " + assignments(columns) +
          " Where GUID = " + db::quoteLiteral(request.guid) + " And " + version.condition();
+}
+
+// The head's amounts as its statement writes them, once the statement is built: the head's own
+// amount, where it is the voucher's, is read here; what the save derived must be kept by the money
+// columns.
+void checkHeadAmounts(const VoucherSaveRequest& request, const VoucherLineRules& rules) {
+  if (amountOnTheHead(request, rules)) requireAmount(request.row.attribute("dblMoney"), "dblMoney", AmountRow::head());
+  requireKeptAmount(request.amount, "dblMoney", AmountRow::head());
+  requireKeptAmount(request.homeAmount, "dblOldMoney", AmountRow::head());
 }
 
 // Inserts the lines, each checked, and writes the head's totals.
 void storeLines(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveSteps& steps) {
-  const std::vector<XmlNode> lines = request.body.children();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string n = steps.lineNumber(i);
-    steps.checkLine(call, request, lines[i], request.lineAmounts[i], n);
-    if (sql::execute(call.connection, steps.lineStatement(call, request, lines[i], request.lineAmounts[i])) != 1) {
-      raiseMessage("Z7.Corvane.0255", n);
+  for (std::size_t i = 0; i < request.lines.size(); ++i) {
+    if (sql::execute(call.connection, steps.lineStatement(call, request, i)) != 1) {
+      raiseMessage("Z7.Corvane.0255", steps.lineNumber(i));
     }
   }
   steps.storeTotals(call, request);
@@ -286,23 +316,22 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
   VoucherSaveRequest request = readRequest(call, steps);
   checkHead(call, request, steps.rules());
   requireHeadWithinRights(call.login, call.connection, request.row, *request.kind);
-  request.amount = readVoucherAmount(request, steps.rules().lines);
+  request.amount = amountAsSent(request, steps.rules().lines);
   request.homeAmount = request.currency.homeAmount(request.amount, request.rate);
   steps.checkRequest(call, request);
-  std::string statement;
   if (request.existing) {
     // A stored voucher outside the user's data rights answers as one that does not exist.
     if (!VoucherRights(call.login, request.kind->headTable).containsGuid(call.connection, request.guid)) {
       raiseMessage("Z7.Corvane.0243");
     }
     steps.guardStored(call, request);
-    statement = updateStatement(request, steps);
   } else {
     const std::optional<std::string> number = freeVoucherNumber(call, request, steps.rules());
     if (!number) return false;
     request.number = *number;
-    statement = insertStatement(request, steps);
   }
+  const std::string statement = request.existing ? updateStatement(request, steps) : insertStatement(request, steps);
+  checkHeadAmounts(request, steps.rules().lines);
   if (sql::execute(call.connection, statement) != 1) raiseMessage("Z7.Corvane.0248");
   if (request.existing) {
     sql::execute(call.connection,
@@ -325,6 +354,10 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
 }
 
 }  // namespace
+
+VoucherLineAmounts VoucherSaveSteps::lineAmounts(const VoucherSaveRequest& request, std::size_t index) const {
+  return readLineAmounts(request.lines.at(index), index + 1, rules_.lines);
+}
 
 bool saveVoucherWith(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   return MemberAnswers{.className = steps.rules().className}.answer(

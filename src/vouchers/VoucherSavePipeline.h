@@ -3,10 +3,14 @@
 // head and lines, totals, submit on save and the hand-over of the stored voucher to the request's
 // "getVouchListID" func. The head's values must lie within the user's data rights (0720 to
 // 0724), and a stored voucher outside them answers as one that does not exist (0243). Amounts
-// are plain decimal numbers of whole cents (0730, naming the field and the head or the row); the
-// home currency takes only the rate 1 (0752). The amount in the home currency (dblOldMoney) is
-// the server's: derived from the voucher's amount by its currency's rule (HomeCurrency.h), never
-// taken from the client, and handed so to the limits, the budget and the approval flow.
+// are plain decimal numbers of whole cents that the money columns keep (0730, 0772, naming the
+// field and the head or the row), each read where the save first uses it: a line's when the line
+// is stored, after its own checks, and the head's only where it is the voucher's amount (a claim
+// without lines). The home currency takes only the rate 1 (0752); another currency the account's
+// rate for the voucher's date, within its tolerance (0770, 0771). The amount in the home currency
+// (dblOldMoney) is the server's: derived from the voucher's amount by its currency's rule
+// (HomeCurrency.h), never taken from the client, and handed so to the limits, the budget and the
+// approval flow. Saving a voucher takes back an approval it carries while in entry.
 // Everything runs in the request's transaction; the save undoes nothing itself. It asks the
 // approval flow of the login object's host. What differs between loans and claims comes in
 // through VoucherSaveRules (data) and VoucherSaveSteps (hooks).
@@ -36,7 +40,7 @@ struct VoucherSaveServices {
   std::function<bool(XmlNode headRow)> submit;
 };
 
-// A line's amounts as the request sends them, checked.
+// A line's amounts as the request sends them, checked (VoucherSaveSteps::lineAmounts).
 struct VoucherLineAmounts {
   Currency money;                  // dblMoney; 0 when not given
   std::optional<Currency> second;  // the kind's second amount, when given
@@ -59,13 +63,15 @@ struct VoucherSaveRequest {
   bool existing = false;  // the row names a stored voucher by its GUID
   std::string guid;
   const VoucherKind* kind = nullptr;
-  std::string number;     // the voucher number stored: the row's, or the one drawn for a new voucher
-  CurrencyRule currency;  // of strBill
-  Factor rate;            // fltRate
-  Currency headAmount;    // the head row's dblMoney
-  Currency amount;        // the voucher's amount as stored in dblMoney
-  Currency homeAmount;    // dblOldMoney: `amount` in the home currency
-  std::vector<VoucherLineAmounts> lineAmounts;  // of the lines, in order
+  std::string number;          // the voucher number stored: the row's, or the one drawn for a new voucher
+  CurrencyRule currency;       // of strBill
+  Factor rate;                 // fltRate
+  std::vector<XmlNode> lines;  // the children of `body`
+  // The voucher's amount as stored in dblMoney (its lines' total, or the head's where the kind
+  // says so) and in the home currency (dblOldMoney), known before its lines are read: an amount
+  // that cannot be read counts 0 here, and its line or head refuses it when the save reads it.
+  Currency amount;
+  Currency homeAmount;
 };
 
 struct VoucherSaveRules {
@@ -102,18 +108,20 @@ class VoucherSaveSteps {
   virtual voucher::Assignments stateColumns() const { return {}; }
   // A line's number as the kind's messages name it, from its position counted from 0.
   virtual std::string lineNumber(std::size_t index) const = 0;
-  // Checks a line before its statement is built; `n` is its lineNumber.
-  virtual void checkLine(FuncCall& /*call*/, const VoucherSaveRequest& /*request*/, const XmlNode& /*line*/,
-                         const VoucherLineAmounts& /*amounts*/, const std::string& /*n*/) {}
-  // The statement that inserts a line, which it may check further.
-  virtual std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                                    const VoucherLineAmounts& amounts) = 0;
+  // Checks the line at `index` (counted from 0), reading its amounts (lineAmounts) where the kind's
+  // checks come to them, and answers the statement that inserts it.
+  virtual std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, std::size_t index) = 0;
   // Writes the head's totals after its lines.
   virtual void storeTotals(FuncCall& call, const VoucherSaveRequest& request) = 0;
   // Whether a voucher goes to its approval flow when the module submits on save.
   virtual bool submittedOnSave() const { return true; }
   // The stored voucher, found after the save.
   virtual void stored(FuncCall& /*call*/, const std::string& /*autoId*/, const std::string& /*strTypeCode*/) {}
+
+ protected:
+  // The amounts of the request's line at `index` by the kind's rules: plain amounts (0730, 0772),
+  // not negative where the kind forbids it (0751); a claim line without dblMoney is a type mismatch.
+  VoucherLineAmounts lineAmounts(const VoucherSaveRequest& request, std::size_t index) const;
 
  private:
   const VoucherSaveRules& rules_;

@@ -236,6 +236,16 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
   const auto cents = [&](Currency amount, const std::string& what) {
     if (!wholeCents(amount)) fail(what + " is " + amount.toString() + ", not whole cents");
   };
+  const auto accountRate = [&](const std::string& currency, const std::string& rate, const DateTime& date,
+                               const std::string& what) {
+    const auto found = state.currencies.find(currency);
+    if (found == state.currencies.end() || found->second.home) return;
+    const std::string held = state.accountRate(currency, date);
+    if (held.empty() || !Factor::of(Variant(rate)).within(Factor::of(Variant(held)), found->second.tolerance)) {
+      fail(what + " is in " + currency + " at " + rate + ", the account's rate for " + date.toString() + " is " +
+           (held.empty() ? "none" : held));
+    }
+  };
   const auto home = [&](Currency home, Currency amount, const std::string& currency, const std::string& rate,
                         const std::string& what) {
     const Currency expected = state.homeAmount(amount, currency, rate, 2);
@@ -249,6 +259,7 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
     cents(loan.money, label + " dblMoney");
     cents(loan.homeMoney, label + " dblOldMoney");
     home(loan.homeMoney, loan.money, loan.currency, loan.rate, label);
+    accountRate(loan.currency, loan.rate, loan.date, label);
     std::vector<std::optional<Currency>> lineAmounts;
     for (const LoanLine& line : loan.lines) {
       lineAmounts.push_back(line.money);
@@ -267,6 +278,7 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
     cents(claim.money, label + " dblMoney");
     cents(claim.homeMoney, label + " dblOldMoney");
     home(claim.homeMoney, claim.money, claim.currency, claim.rate, label);
+    accountRate(claim.currency, claim.rate, claim.date, label);
     Currency itemsTotal;
     for (const ItemLine& item : claim.items) {
       itemsTotal = itemsTotal + item.money;

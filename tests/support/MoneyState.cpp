@@ -1,5 +1,6 @@
 #include "support/MoneyState.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "platform/com/Money.h"
@@ -30,6 +31,11 @@ Currency money(const db::Recordset& rs, const char* column) { return optionalMon
 
 bool flag(const db::Recordset& rs, const char* column) { return NullToBool(rs.field(column).value()); }
 
+DateTime date(const db::Recordset& rs, const char* column) {
+  const Variant value = rs.field(column).value();
+  return value.isNull() ? DateTime() : CDate(value);
+}
+
 // The item of `items` whose `key` is `value`, or null (const as `items` is).
 template <typename Items, typename Item>
 auto findBy(Items& items, std::string Item::*key, const std::string& value) -> decltype(&*items.begin()) {
@@ -42,7 +48,7 @@ auto findBy(Items& items, std::string Item::*key, const std::string& value) -> d
 void readLoans(db::Connection& connection, MoneyState& state) {
   forEachRecord(
       connection,
-      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, strLoanID, strDepartID, "
+      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, dtLoanDate, strLoanID, strDepartID, "
       "strBill, fltRate, strPersonID, strAuditorID, strMakerID, PZGUID, blnAudi, blnBegin, dblMoney, dblOldMoney, "
       "dblReturn "
       "FROM KX_LoanVouch ORDER BY AutoID",
@@ -53,6 +59,7 @@ void readLoans(db::Connection& connection, MoneyState& state) {
         loan.ts = text(rs, "ts");
         loan.typeCode = text(rs, "strTypeCode");
         loan.vouchId = text(rs, "strVouchID");
+        loan.date = date(rs, "dtLoanDate");
         loan.person = text(rs, "strLoanID");
         loan.department = text(rs, "strDepartID");
         loan.currency = text(rs, "strBill");
@@ -92,7 +99,7 @@ void readLoans(db::Connection& connection, MoneyState& state) {
 void readClaims(db::Connection& connection, MoneyState& state) {
   forEachRecord(
       connection,
-      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, strLoanID, strDepartID, "
+      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, dtLoanDate, strLoanID, strDepartID, "
       "strBill, fltRate, strPersonID, strAuditorID, strVerifier, strMakerID, PZGUID, blnAudi, dblMoney, dblOldMoney "
       "FROM KX_ExpenVouch ORDER BY AutoID",
       [&](const db::Recordset& rs) {
@@ -102,6 +109,7 @@ void readClaims(db::Connection& connection, MoneyState& state) {
         claim.ts = text(rs, "ts");
         claim.typeCode = text(rs, "strTypeCode");
         claim.vouchId = text(rs, "strVouchID");
+        claim.date = date(rs, "dtLoanDate");
         claim.person = text(rs, "strLoanID");
         claim.department = text(rs, "strDepartID");
         claim.currency = text(rs, "strBill");
@@ -219,9 +227,14 @@ MoneyState MoneyState::read(db::Connection& connection) {
   readClaims(connection, state);
   readBills(connection, state);
   readLedger(connection, state);
-  forEachRecord(connection, "SELECT cexch_name, bcal, iotherused FROM foreigncurrency", [&](const db::Recordset& rs) {
-    state.currencies[text(rs, "cexch_name")] =
-        CurrencyRate{NullToNum(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value())};
+  forEachRecord(connection, "SELECT cexch_name, bcal, iotherused, nerror FROM foreigncurrency",
+                [&](const db::Recordset& rs) {
+                  state.currencies[text(rs, "cexch_name")] =
+                      CurrencyRate{NullToNum(rs.field("iotherused").value()) == -1,
+                                   NullToBool(rs.field("bcal").value()), Factor::of(rs.field("nerror").value())};
+                });
+  forEachRecord(connection, "SELECT cexch_name, itype, cdate, nflat FROM exch", [&](const db::Recordset& rs) {
+    state.rates[text(rs, "cexch_name") + "|" + text(rs, "itype") + "|" + text(rs, "cdate")] = text(rs, "nflat");
   });
   forEachRecord(connection, "SELECT cBCode, cBAccount FROM Bank",
                 [&](const db::Recordset& rs) { state.bankAccounts[text(rs, "cBCode")] = text(rs, "cBAccount"); });
@@ -241,6 +254,16 @@ const ClaimLine* MoneyState::claimLine(const std::string& guid, const Claim** ow
 }
 
 const BankBill* MoneyState::bill(const std::string& payRow) const { return findBy(bills, &BankBill::payRow, payRow); }
+
+std::string MoneyState::accountRate(const std::string& currency, const DateTime& date) const {
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d.%02d.%02d", date.year, date.month, date.day);
+  const auto daily = rates.find(currency + "|1|" + day);
+  if (daily != rates.end()) return daily->second;
+  if (date.year != 2026) return {};
+  const auto period = rates.find(currency + "|2|" + std::to_string(date.month));
+  return period == rates.end() ? std::string() : period->second;
+}
 
 Currency MoneyState::homeAmount(Currency amount, const std::string& currency, const std::string& rate,
                                 int decimals) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Money.h"
 #include "platform/com/Variant.h"
 
 namespace corvane {
@@ -26,6 +27,7 @@ struct LoanLine {
 
 struct Loan {
   std::string guid, autoId, ts, typeCode, vouchId, person, department, currency, rate, enteredBy, auditor, maker, batch;
+  DateTime date;
   bool submitted = false;
   bool opening = false;  // an opening-balance loan, saved approved
   Currency money, homeMoney, repaid;
@@ -52,6 +54,7 @@ struct WriteOff {
 struct Claim {
   std::string guid, autoId, ts, typeCode, vouchId, person, department, currency, rate, enteredBy, auditor, verifier,
       maker, batch;
+  DateTime date;
   bool submitted = false;
   Currency money, homeMoney;
   std::vector<ItemLine> items;
@@ -76,10 +79,12 @@ struct LedgerLine {
   std::string currency;                  // the voucher's currency when it is another; empty for the home one
 };
 
-// How a currency turns its amounts into the home currency.
+// How a currency turns its amounts into the home currency, and how far a voucher's rate may lie
+// from the account's.
 struct CurrencyRate {
   bool home = false;
   bool multiplies = false;
+  Factor tolerance;
 };
 
 struct MoneyState {
@@ -88,6 +93,7 @@ struct MoneyState {
   std::vector<BankBill> bills;
   std::vector<LedgerLine> ledger;
   std::map<std::string, CurrencyRate> currencies;
+  std::map<std::string, std::string> rates;         // the account's (exch) by "currency|itype|cdate"
   std::map<std::string, std::string> bankAccounts;  // the paying banks' accounts by bank code
 
   static MoneyState read(db::Connection& connection);
@@ -98,6 +104,10 @@ struct MoneyState {
   const LoanLine* loanLine(const std::string& guid, const Loan** owner = nullptr) const;
   const ClaimLine* claimLine(const std::string& guid, const Claim** owner = nullptr) const;
   const BankBill* bill(const std::string& payRow) const;
+
+  // The account's rate of `currency` for `date`: the day's, else its period's (the demo account's
+  // periods are the months of 2026); empty when it holds none.
+  std::string accountRate(const std::string& currency, const DateTime& date) const;
 
   // `amount` of a voucher in `currency` at `rate`, in the home currency: as it is for the home
   // currency, else multiplied by the rate or divided by it as the currency says; exact when

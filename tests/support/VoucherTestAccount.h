@@ -57,8 +57,8 @@ class VoucherTestAccount : public ::testing::Test {
 
 // Message `id` in zh-CN, the language of the account's login, with its parameters.
 inline std::string msg(const char* id, const std::string& p1 = "", const std::string& p2 = "",
-                       const std::string& p3 = "") {
-  return GetResString(id, "zh-CN", p1, p2, p3);
+                       const std::string& p3 = "", const std::string& p4 = "") {
+  return GetResString(id, "zh-CN", p1, p2, p3, p4);
 }
 
 using Attributes = std::map<std::string, std::string>;

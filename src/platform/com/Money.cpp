@@ -152,6 +152,17 @@ bool Factor::isOne() const { return mantissa_ == tenTo(scale_); }
 
 Factor Factor::percent() const { return Factor(mantissa_, scale_ + 2); }
 
+bool Factor::within(const Factor& other, const Factor& tolerance) const {
+  // At the finest of their scales (at most 20) each holds at most 38 digits, below the limit of
+  // __int128; their difference is taken only where it cannot overflow.
+  const int scale = std::max({scale_, other.scale_, tolerance.scale_});
+  const auto at = [scale](const Factor& factor) { return factor.mantissa_ * tenTo(scale - factor.scale_); };
+  const auto size = [](__int128 value) { return value < 0 ? -value : value; };
+  const __int128 mine = at(*this), theirs = at(other), allowed = size(at(tolerance));
+  if ((mine < 0) != (theirs < 0)) return size(mine) <= allowed - size(theirs);
+  return size(mine - theirs) <= allowed;
+}
+
 Currency Factor::times(Currency amount, int decimals, Rounding rounding) const {
   // amount * factor = scaled * mantissa / 10^(4 + scale); in units of 10^-decimals.
   const __int128 product = static_cast<__int128>(amount.scaled()) * mantissa_;

@@ -47,6 +47,8 @@ class Factor {
   bool isOne() const;
   // The factor divided by 100 (a percentage as a share).
   Factor percent() const;
+  // Whether this factor differs from `other` by no more than the size of `tolerance`.
+  bool within(const Factor& other, const Factor& tolerance) const;
 
   // `amount` times this factor, rounded to `decimals` (0 to 4); overflow (6) beyond Currency.
   Currency times(Currency amount, int decimals, Rounding rounding = Rounding::HalfAwayFromZero) const;

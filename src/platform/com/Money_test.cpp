@@ -137,6 +137,39 @@ TEST(Money, RatesAndQuantitiesScaleExactly) {
   EXPECT_NE(100 * 1.15, 115.0);  // what the binary product gives instead
 }
 
+// A rate within its tolerance of another, exactly: 7.19 is 0.01 from 7.18, though the binary
+// difference of the two is a little more.
+TEST(Money, FactorsWithinATolerance) {
+  struct Case {
+    const char* factor;
+    const char* other;
+    const char* tolerance;
+    bool within;
+  };
+  const Case cases[] = {
+      {"7.19", "7.18", "0.01", true},
+      {"7.17", "7.18", "0.01", true},
+      {"7.1901", "7.18", "0.01", false},
+      {"7.1779", "7.18", "0.01", true},
+      {"0.000001", "7.18", "0.01", false},
+      {"7.18", "7.18", "0", true},
+      {"7.18000000000000001", "7.18", "0", false},
+      {"7.18", "7.180", "", true},
+      {"7.2", "7.18", "-0.05", true},  // a tolerance counts by its size
+      {"-7.18", "7.18", "14.36", true},
+      {"-7.18", "7.18", "14.35", false},
+      {"999999999999999999", "0.000000000000000001", "999999999999999999", true},
+      {"1e-18", "-999999999999999999", "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.factor) + " ~ " + c.other + " within " + c.tolerance);
+    EXPECT_EQ(Factor::of(Variant(c.factor)).within(Factor::of(Variant(c.other)), Factor::of(Variant(c.tolerance))),
+              c.within);
+  }
+  EXPECT_GT(7.19 - 7.18, 0.01);  // what the binary difference gives instead
+  EXPECT_TRUE(Factor::parse("50")->percent().within(*Factor::parse("0.5"), Factor()));
+}
+
 TEST(Money, WhatIsNoNumberCountsZeroAndWhatIsTooBigOverflows) {
   for (const char* text : {"", "abc", "12abc"}) {
     EXPECT_EQ(currencyOf(Variant(text)), Currency()) << text;
