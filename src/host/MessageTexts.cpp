@@ -382,6 +382,8 @@ constexpr MessageText kMessageTexts[] = {
     MessageText{"Z7.Corvane.0752", "{0}是本位币，汇率只能为1，不能为{1}。", "{0} is the home currency: its rate is 1, not {1}."},
     MessageText{"Z7.Corvane.0753", "借款单已有分录提交网上银行，不能修改。", "A line of the loan has been sent to the net bank. The loan cannot be changed."},
     MessageText{"Z7.Corvane.0754", "借款单已有分录提交网上银行，不能删除。", "A line of the loan has been sent to the net bank. The loan cannot be deleted."},
+    MessageText{"Z7.Corvane.0760", "报销单已生成凭证或正在生成凭证，不能修改借款核销。", "The claim is posted or being posted. Its loan write-offs cannot be changed."},
+    MessageText{"Z7.Corvane.0761", "收入报销单的收付款将达到{0}，超过其应收的{1}（单据金额加借款核销），不能保存或支付该行。", "The lines of the income claim would come to {0}, more than the {1} it takes in (its amount plus its loan write-offs). The row can be neither saved nor paid."},
     MessageText{"Z7.Corvane.0780", "单据{0}的业务类型与请求所给的不符，不能生成凭证。", "Voucher {0} is not of the kind the request gives. No ledger voucher can be made from it."},
     MessageText{"Z7.Corvane.Web.0200", "收入", "Income"},
     MessageText{"Z7.Corvane.Web.0202", "支出", "Expense"},
