@@ -4,13 +4,13 @@
 // serves the same ones) from what a user or an attacker may send: loans and claims saved anew and
 // again with good and bad amounts, rates (the account's and others) and home amounts, submitted,
 // approved and un-approved, withdrawn and deleted; receipt and payment lines inserted, edited,
-// moved to other claims and deleted; loan write-offs in every mode, taken back, beyond what is
-// open, on lines the claim is not offered; lines paid through the net bank, withdrawn, confirmed or
-// rejected by the bank; ledger vouchers made and voided; by the administrator and by the clerk,
-// several funcs in one request, with and without goon. After every request the account's rows must
-// keep the money invariants (support/MoneyInvariants.h), and a writing func of the loan and claim
-// classes that failed must have left nothing: the account is as the same request without it leaves
-// it.
+// moved to other claims and deleted; loans paid in cash, by transfer and by cheque; loan
+// write-offs in every mode, taken back, beyond what is open, on lines the claim is not offered, by
+// expense and income claims; lines paid through the net bank, withdrawn, confirmed or rejected by
+// the bank; ledger vouchers made and voided; by the administrator and by the clerk, several funcs
+// in one request, with and without goon. After every request the account's rows must keep the
+// money invariants (support/MoneyInvariants.h), and a writing func of the loan and claim classes
+// that failed must have left nothing: the account is as the same request without it leaves it.
 
 #include "support/MoneyInvariants.h"
 
@@ -80,13 +80,26 @@ constexpr const char* kSetup[] = {
     // cent: three of 0.07 (0.50 each at 7.18) paid 0.21 in cash (1.51).
     "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
     "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, strVerifier) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '201', 'BX2026010010', '2026-01-20 00:00:00', '0301', '0005', "
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 11, '201', 'BX2026010011', '2026-01-20 00:00:00', '0301', '0005', "
     "N'美元', 7.18, 0.21, 1.51, N'境外停车费', N'李晓燕', 1, 0, N'周建国', N'周建国')",
     "INSERT INTO KX_ExpenVouch_Sub (MGuid, dblMoney, dblOldMoney, dblNumber) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 0.07, 0.5, 1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 0.07, 0.5, "
-    "1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 0.07, 0.5, 1)",
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, 1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, "
+    "1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, 1)",
     "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 2, '1', 0.21)",
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 2, '1', 0.21)",
+    // An approved loan of his paid by cheque (1500) and by cash carried only as dblPreMoney (600),
+    // and an approved income claim of his of 800, which may repay them.
+    "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
+    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) "
+    "VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', 4, '301', 'JK2026010004', '2026-01-15 00:00:00', '0301', "
+    "'0005', N'人民币', 1, 0, 0, N'展会支票借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
+    "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES "
+    "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '2', NULL, 1500, 'ZP0115001', '01'), "
+    "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '1', 0, 600, NULL, NULL)",
+    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
+    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '102', 'SR2026010010', '2026-01-20 00:00:00', '0301', '0005', "
+    "N'人民币', 1, 800, 800, N'展会押金退回', N'李晓燕', 1, 0, N'周建国')",
     "DELETE FROM KX_PzSet_OP",
     "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
     "('付款', '1', NULL, '人民币', '1001'), ('收款', '1', NULL, '人民币', '1001'), ('付款', '2', NULL, '人民币', "
@@ -108,8 +121,11 @@ constexpr const char* kSubmitOnSave = "UPDATE AccInformation SET cValue = 'True'
 
 constexpr const char* kBankAccount = "1002";
 
-constexpr const char* kLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";   // JK2026010001, 5000, approved
-constexpr const char* kClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000003}";  // BX2026010001, 2300, approved
+constexpr const char* kLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";         // JK2026010001, 5000, approved
+constexpr const char* kClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000003}";        // BX2026010001, 2300, approved
+constexpr const char* kChequeLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000004}";   // JK2026010004, by cheque
+constexpr const char* kSecondClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000009}";  // BX2026010009, 1200
+constexpr const char* kIncomeClaim = "{7C2E9B40-1D3F-4E6A-8B02-00000000000A}";  // SR2026010010, 800
 
 // The tables whose rows a writing func of the loan and claim classes may change.
 constexpr const char* kVoucherTables[] = {"KX_LoanVouch",      "KX_LoanVouch_Sub",      "KX_ExpenVouch",
@@ -421,9 +437,16 @@ class RequestMaker {
     return funcs;
   }
 
+  // A line paid in cash or by transfer, now and then carrying its amount only as dblPreMoney; or
+  // a cheque, whose amount is its dblPreMoney (and whatever dblMoney it sends is not stored).
   std::string loanLineRow() {
-    const std::string style = dice_.pickText({"1", "3", "3", "3", "2"});
-    std::string row = "<z:row" + attribute("strBalanceID", style) + attribute("dblMoney", amount(12));
+    const std::string style = dice_.pickText({"1", "3", "3", "3", "2", "2"});
+    std::string row = "<z:row" + attribute("strBalanceID", style);
+    if (style == "2" || dice_.chance(10)) {
+      row += attribute("dblPreMoney", amount(12)) + (dice_.chance(50) ? attribute("dblMoney", "0") : "");
+    } else {
+      row += attribute("dblMoney", amount(12));
+    }
     if (style != "1") {
       const PayeeBank& bank = dice_.pick(kPayeeBanks);
       row += attribute("strBillID", number("ZZ")) + attribute("strPayBankID", bank.code) +
@@ -541,10 +564,13 @@ class RequestMaker {
     return {"savevouch", "<in><xml><head>" + head + "</head><body>" + lines + "</body></xml></in>"};
   }
 
-  // What the claim may still move through its lines, as the user reckons it.
+  // What the claim may still move through its lines, as the user reckons it: an income claim takes
+  // in its write-offs on top of its amount.
   static Currency leftToSettle(const Claim& claim) {
     Currency left = claim.money;
-    for (const WriteOff& writeOff : claim.writeOffs) left = left - writeOff.amount;
+    for (const WriteOff& writeOff : claim.writeOffs) {
+      left = claim.income() ? left + writeOff.amount : left - writeOff.amount;
+    }
     for (const ClaimLine& line : claim.lines) {
       const Currency money = line.money.value_or(Currency());
       if (line.receipt && !claim.income()) {
@@ -614,9 +640,14 @@ class RequestMaker {
     return lines.empty() ? nullptr : dice_.pick(lines);
   }
 
-  // The payment by bank transfer of what the claim has still to settle, as a user settles it.
+  // The payment by bank transfer of what the claim has still to settle, as a user settles it. An
+  // income claim that writes loans off is settled by either rule: its lines matching its amount
+  // plus its write-offs, or its amount alone.
   Func settlingLineSave(const Claim& claim) {
-    const Currency left = leftToSettle(claim);
+    Currency left = leftToSettle(claim);
+    if (claim.income() && dice_.chance(50)) {
+      for (const WriteOff& writeOff : claim.writeOffs) left = left - writeOff.amount;
+    }
     if (left <= Currency()) return lineSave(claim, claim.ts);
     const std::string row =
         "<row" + attribute("P", "1") +
@@ -657,7 +688,7 @@ class RequestMaker {
         continue;
       }
       for (const LoanLine& line : loan.lines) {
-        if (line.repaid < line.money.value_or(Currency())) offered.emplace_back(&loan, &line);
+        if (line.repaid < line.lent()) offered.emplace_back(&loan, &line);
       }
     }
     return offered;
@@ -672,7 +703,9 @@ class RequestMaker {
       if (line.receipt && !claim.income()) room = room + money;
       if (!line.payId.empty() && (claim.income() || !line.receipt)) room = room - money;
     }
-    for (const WriteOff& writeOff : claim.writeOffs) room = room - writeOff.amount;
+    for (const WriteOff& writeOff : claim.writeOffs) {
+      room = claim.income() ? room + writeOff.amount : room - writeOff.amount;
+    }
     return room;
   }
 
@@ -681,7 +714,7 @@ class RequestMaker {
   // claim's lines at the bank leave (an attacker's pick: lines not yet at the bank then pass what the
   // claim pays out), or any amount at all.
   std::string writeOffAmount(const Claim& claim, const LoanLine& line, Currency current = Currency()) {
-    const Currency open = line.money.value_or(Currency()) - line.repaid + current;
+    const Currency open = line.lent() - line.repaid + current;
     const int roll = dice_.below(100);
     if (roll < 30) return open.toString();
     if (roll < 45 && open > Currency::fromScaled(200)) {
@@ -1069,7 +1102,9 @@ class Sequence {
  private:
   // Every sequence starts with money at the bank, as users put it there: the approved claim writes
   // 500 off the loan's cash line and settles the rest by two bank transfers, of which the bank is
-  // asked to pay one; the bank is asked to pay the loan's bank line as well.
+  // asked to pay one; the bank is asked to pay the loan's bank line as well. The second claim
+  // writes 1000 of the cheque off in full; the income claim repays 300 of the cash carried as
+  // dblPreMoney and takes in 1100, which the bank is asked to collect.
   void putMoneyAtTheBank() {
     MoneyState state = read();
     const LoanLine& cash = state.loan(kLoan)->lines.front();
@@ -1090,6 +1125,26 @@ class Sequence {
     serveFirst("Corvane.CNetPay", "<req><func name='netpay'><in><row guid='" + state.claim(kClaim)->lines.front().guid +
                                       "' strtypecode='201'/><row guid='" + state.loan(kLoan)->lines.back().guid +
                                       "' strtypecode='301'/></in></func></req>");
+    const LoanLine& cheque = state.loan(kChequeLoan)->lines.front();
+    const LoanLine& prepaid = state.loan(kChequeLoan)->lines.back();
+    serveFirst("Corvane.CExpense", writeOffRequest(*state.claim(kSecondClaim), cheque, "0", "1000"));
+    serveFirst("Corvane.CExpense", writeOffRequest(*state.claim(kIncomeClaim), prepaid, "-1", "300"));
+    state = read();
+    serveFirst("Corvane.CExpense", "<req><func name='SaveExpenInfo'><in GUID='" + std::string(kIncomeClaim) + "' ts='" +
+                                       state.claim(kIncomeClaim)->ts +
+                                       "'><rows><row P='1' intIOType='收款' strBalanceID='3' strPayBankID='01' "
+                                       "strBankName='招商银行苏州分行' strBankAcc='6225880212345678' dblMoney='1100' "
+                                       "strBillID='ZZ0120001'/></rows></in></func></req>");
+    state = read();
+    serveFirst("Corvane.CNetPay", "<req><func name='netpay'><in><row guid='" +
+                                      state.claim(kIncomeClaim)->lines.front().guid +
+                                      "' strtypecode='102'/></in></func></req>");
+  }
+
+  static std::string writeOffRequest(const Claim& claim, const LoanLine& line, const char* mode, const char* amount) {
+    return "<req><func name='SaveLoanInfo'><in GUID='" + claim.guid + "' ts='" + claim.ts +
+           "' del='0' strLoanID='0005' strBill='人民币' fltRate='1'><rows><row GUID='" + line.guid + "' ts='" +
+           line.ts + "' GUID1='' ts1='' blnUsed='" + mode + "' dblRetValue='" + amount + "'/></rows></in></func></req>";
   }
 
   // Serves a request of the start as the administrator; it must succeed.

@@ -47,13 +47,21 @@ std::string lineKind(const XmlNode& row) {
 // What a row of the request stores in a line; `row` names it in refusals.
 struct LineValues {
   std::string kind;
-  Currency amount;  // a receipt or a payment moves money: above zero
+  std::optional<Currency> amount;  // Null when the row gives none
   AmountRow row;
+
+  std::string amountLiteral() const { return amount ? amount->toString() : "Null"; }
 };
 
-LineValues lineValues(const XmlNode& row, const std::string& kind, std::size_t position) {
+// A line's amount is a plain amount ("Z7.Corvane.0730") and not below zero ("Z7.Corvane.0751"). A
+// new line without one (its attribute missing or empty) stores Null, as does an updated line whose
+// attribute is empty; an updated line must carry the attribute. A line of no amount moves nothing:
+// the net bank sends none.
+LineValues lineValues(const XmlNode& row, const std::string& kind, std::size_t position, bool inserted) {
   const AmountRow at = AmountRow::row(position);
-  return {kind, requirePositiveAmount(row.attribute("dblMoney"), "dblMoney", at), at};
+  const std::string text = inserted ? row.attribute("dblMoney") : FuncInput(row).attribute("dblMoney");
+  if (text.empty()) return {kind, std::nullopt, at};
+  return {kind, requireNonNegativeAmount(text, "dblMoney", at), at};
 }
 
 // "And Cast(ts As money) = <ts>" of a row; a text that is no row version matches no line.
@@ -72,7 +80,7 @@ std::string insertStatement(const XmlNode& row, const LineValues& values, const 
   const std::string balance = SqlStr(Variant(FuncInput(row).attribute("strBalanceID")));
   return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,"
          "strPayment,strRecBank,strRecAcc) Values (" +
-         db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amount.toString() + "," +
+         db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amountLiteral() + "," +
          textOrNull(row, "strBillID") + "," + textOrNull(row, "strPayBankID") + "," + textOrNull(row, "strPayment") +
          "," + textOrNull(row, "strBankName") + "," + textOrNull(row, "strBankAcc") + ")";
 }
@@ -103,7 +111,7 @@ void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValu
   const auto refuse = [&](const char* field) { raiseMessage("Z7.Corvane.0740", field, values.row.label()); };
   if (NullToStr(sent.field("intIOType").value()) != values.kind) refuse("intIOType");
   const Variant amount = sent.field("dblMoney").value();
-  if (amount.isNull() || currencyOf(amount) != values.amount) refuse("dblMoney");
+  if (amount.isNull() || !values.amount || currencyOf(amount) != *values.amount) refuse("dblMoney");
   for (const BillField& field : kBillTextFields) {
     if (NullToStr(sent.field(field.column).value()) != row.attribute(field.attribute)) refuse(field.attribute);
   }
@@ -115,55 +123,59 @@ std::string updateStatement(db::Connection& connection, const XmlNode& row, cons
   const std::string condition = lineCondition(row, claim);
   keepSentLine(connection, row, values, condition);
   return "Update KX_BalanceInfo Set ExpenGUID = " + db::quoteLiteral(claim) + ",intIOType = " + values.kind +
-         ",strBalanceID = " + balance + ",dblMoney = " + values.amount.toString() +
+         ",strBalanceID = " + balance + ",dblMoney = " + values.amountLiteral() +
          ",strBillID = " + textOrNull(row, "strBillID") + ",strPayBankID = " + textOrNull(row, "strPayBankID") +
          ",strPayment = " + textOrNull(row, "strPayment") + ",strRecBank = " + textOrNull(row, "strBankName") +
          ",strRecAcc = " + textOrNull(row, "strBankAcc") + " Where " + condition;
 }
 
-// A line sent to the net bank stays; others go when their row version still holds.
-std::string deleteStatement(db::Connection& connection, const XmlNode& row, const std::string& claim) {
+// A line sent to the net bank stays ("Z7.Corvane.0380", whichever claim within the user's data
+// rights it belongs to); others go when their row version still holds.
+std::string deleteStatement(FuncCall& call, const XmlNode& row, const std::string& claim) {
   const std::string condition = lineCondition(row, claim);
-  if (sql::exists(connection,
-                  "select top 1 * from KX_BalanceInfo where Guid=" + SqlStr(Variant(row.attribute("GUID"))) +
-                      " and isnull(strPayID,'')<>'' And ExpenGUID = " + db::quoteLiteral(claim))) {
+  const db::Recordset sent =
+      sql::open(call.connection, "select top 1 ExpenGUID from KX_BalanceInfo where Guid=" +
+                                     SqlStr(Variant(row.attribute("GUID"))) + " and isnull(strPayID,'')<>''");
+  if (!sent.eof() && VoucherRights(call.login, kExpenseClaimKind.headTable)
+                         .containsGuid(call.connection, NullToStr(sent.field("ExpenGUID").value()))) {
     raiseMessage("Z7.Corvane.0380");
   }
   return "Delete KX_BalanceInfo Where " + condition;
 }
 
 // The statement of the row at `position` (counted from 1); empty for an unchanged row.
-std::string rowStatement(db::Connection& connection, const XmlNode& row, std::size_t position,
-                         const std::string& claim) {
+std::string rowStatement(FuncCall& call, const XmlNode& row, std::size_t position, const std::string& claim) {
   const std::string kind = lineKind(row);
   const std::string action = FuncInput(row).attribute("P");
-  if (action == "1") return insertStatement(row, lineValues(row, kind, position), claim);
-  if (action == "2") return updateStatement(connection, row, lineValues(row, kind, position), claim);
-  if (action == "3") return deleteStatement(connection, row, claim);
+  if (action == "1") return insertStatement(row, lineValues(row, kind, position, true), claim);
+  if (action == "2") return updateStatement(call.connection, row, lineValues(row, kind, position, false), claim);
+  if (action == "3") return deleteStatement(call, row, claim);
   if (action == "0") return {};
   raiseMessage("Z7.Corvane.0292");
 }
 
-// Whether a row that stores a line sends an amount that lineValues refuses.
+// Whether a row that stores a line sends an amount that lineValues refuses: a text that is no
+// plain amount, or one below zero (an empty amount is stored Null).
 bool refusesARowAmount(const XmlNode& in) {
   const XmlNode container = in.firstChild();
   if (container.isNull()) return false;
   for (const XmlNode& row : container.children()) {
     const std::string action = row.attribute("P");
-    const std::optional<Currency> amount = plainAmount(row.attribute("dblMoney"));
-    if ((action == "1" || action == "2") && !(amount && *amount > Currency())) return true;
+    const std::string text = row.attribute("dblMoney");
+    const std::optional<Currency> amount = plainAmount(text);
+    if ((action == "1" || action == "2") && !text.empty() && !(amount && *amount >= Currency())) return true;
   }
   return false;
 }
 
-void saveRows(db::Connection& connection, const XmlNode& in, const std::string& claim) {
+void saveRows(FuncCall& call, const XmlNode& in, const std::string& claim) {
   const XmlNode container = in.firstChild();
   if (container.isNull()) return;
   std::size_t position = 0;
   for (const XmlNode& row : container.children()) {
-    const std::string statement = rowStatement(connection, row, ++position, claim);
+    const std::string statement = rowStatement(call, row, ++position, claim);
     if (statement.empty()) continue;
-    if (sql::execute(connection, statement) != 1) raiseMessage("Z7.Corvane.0112");
+    if (sql::execute(call.connection, statement) != 1) raiseMessage("Z7.Corvane.0112");
   }
 }
 
@@ -212,8 +224,8 @@ bool saveExpenInfo(FuncCall& call) {
   if (!claims.containsGuid(call.connection, claim)) raiseMessage("Z7.Corvane.0293");
   // A claim changed since its client read it answers so (0293) before any amount of its rows is refused.
   if (refusesARowAmount(in)) claimKind(call.connection, claim, ts);
-  saveRows(call.connection, in, claim);
-  refusePostedClaim(call.connection, claim);
+  saveRows(call, in, claim);
+  refusePostedClaim(call.connection, claim, "Z7.Corvane.0376");
   const std::string kind = claimKind(call.connection, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
   settleWhenMatched(call, claim, kind);
@@ -274,11 +286,11 @@ void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_vie
   refuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
 }
 
-void refusePostedClaim(db::Connection& connection, const std::string& claim) {
+void refusePostedClaim(db::Connection& connection, const std::string& claim, const char* message) {
   const db::Recordset rs =
       sql::open(connection, "Select top 1 isnull(strMakerID,'') as strMakerID from KX_ExpenVouch where guid=" +
                                 db::quoteLiteral(claim));
-  if (!rs.eof() && !NullToStr(rs.field("strMakerID").value()).empty()) raiseMessage("Z7.Corvane.0376");
+  if (!rs.eof() && !NullToStr(rs.field("strMakerID").value()).empty()) raiseMessage(message);
 }
 
 void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_view partner) {

@@ -25,17 +25,18 @@ bool GetExpenInfo(FuncCall& call);
 // settles and verifies the claim when its lines match its amount, answers the refreshed list and,
 // once nothing can fail, hands the claim's new row version to a "SaveLoanInfo" func of the same
 // request.
-// A row inserted or updated needs a `dblMoney` above zero ("Z7.Corvane.0730", "0731", naming the
-// row by its place). Updates and deletes reach only the claim's own lines: a line of another
-// claim answers as one that does not exist ("Z7.Corvane.0112"). A line sent to the net bank
-// cannot be deleted ("Z7.Corvane.0380") and keeps every field its bank bill was made from
-// ("Z7.Corvane.0740" names the field): only its free text `strPayment` may change, until its
-// payment is withdrawn.
+// A row's `dblMoney` is a plain amount not below zero ("Z7.Corvane.0730", "0751", naming the row by
+// its place); an inserted row without one, or a row whose `dblMoney` is empty, stores Null (an
+// updated row must carry the attribute). Updates and deletes reach only the claim's own lines: a
+// line of another claim answers as one that does not exist ("Z7.Corvane.0112"). A line sent to the
+// net bank cannot be deleted ("Z7.Corvane.0380", also when another claim within the user's data
+// rights holds it) and keeps every field its bank bill was made from ("Z7.Corvane.0740" names the
+// field): only its free text `strPayment` may change, until its payment is withdrawn.
 bool SaveExpenInfo(FuncCall& call);
 
-// Raises "Z7.Corvane.0376" when the claim is posted or being posted (`strMakerID` not empty); a
-// claim that does not exist passes.
-void refusePostedClaim(db::Connection& connection, const std::string& claim);
+// Raises `message` when the claim is posted or being posted (`strMakerID` not empty); a claim that
+// does not exist passes.
+void refusePostedClaim(db::Connection& connection, const std::string& claim, const char* message);
 
 // Writes the claim's current row version into the `ts` of the `in` of every func of the request
 // named `partner` that saves the same claim, so that a later one passes its version check (and the

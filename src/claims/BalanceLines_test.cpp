@@ -262,8 +262,10 @@ TEST_F(BalanceLinesTest, LinesThatWouldMoveMoreThanTheClaimSettlesAreRefused) {
        "", ""},
       {"an income claim's lines beyond its amount", kIncome, "300", "", "", {{"receipt", "300"}, {"payment", "1"}},
        "301.00", "300.00"},
-      {"an income claim's write-offs count with its lines", kIncome, "300", "100", "", {{"receipt", "250"}},
-       "250.00", "200.00"},
+      {"an income claim takes in its write-offs on top of its amount", kIncome, "300", "100", "",
+       {{"receipt", "400"}}, "", ""},
+      {"an income claim's lines beyond its amount and write-offs", kIncome, "300", "100", "",
+       {{"receipt", "400"}, {"payment", "0.01"}}, "400.01", "400.00"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -283,26 +285,36 @@ TEST_F(BalanceLinesTest, LinesThatWouldMoveMoreThanTheClaimSettlesAreRefused) {
     EXPECT_EQ(save(c.guid, rows), !*c.moved) << reply_.xml();
     if (*c.moved) {
       EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), "Corvane:CExpense:SaveExpenInfo:9000");
-      EXPECT_EQ(errorText(), GetResString("Z7.Corvane.0653", "zh-CN", c.moved, c.limit));
+      const char* refusal = c.guid == kIncome ? "Z7.Corvane.0761" : "Z7.Corvane.0653";
+      EXPECT_EQ(errorText(), GetResString(refusal, "zh-CN", c.moved, c.limit));
     }
     connection_.rollbackTrans();
   }
 }
 
-TEST_F(BalanceLinesTest, AReceiptOrPaymentNeedsAPlainAmountAboveZero) {
+TEST_F(BalanceLinesTest, AReceiptOrPaymentAmountIsAPlainAmountNotBelowZeroOrNone) {
   const std::string line = addLine(kExpense, 2, "100");
   struct Case {
     const char* amount;
-    const char* message;
+    const char* message;  // "" stored
+    const char* stored;   // the line's dblMoney then
   };
   const Case cases[] = {
-      {"NaN", "Z7.Corvane.0730"},    {"inf", "Z7.Corvane.0730"},    {"0x12C", "Z7.Corvane.0730"},
-      {"300,00", "Z7.Corvane.0730"}, {"３００", "Z7.Corvane.0730"}, {"0.005", "Z7.Corvane.0730"},
-      {"", "Z7.Corvane.0730"},       {"0", "Z7.Corvane.0731"},      {"-1000", "Z7.Corvane.0731"},
+      {"NaN", "Z7.Corvane.0730", ""},
+      {"inf", "Z7.Corvane.0730", ""},
+      {"0x12C", "Z7.Corvane.0730", ""},
+      {"300,00", "Z7.Corvane.0730", ""},
+      {"３００", "Z7.Corvane.0730", ""},
+      {"0.005", "Z7.Corvane.0730", ""},
+      {"-1000", "Z7.Corvane.0751", ""},
+      {"-0.01", "Z7.Corvane.0751", ""},
+      {"", "", "Null"},
+      {"0", "", "0.00"},
+      {"0.5", "", "0.50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
-    // The amount is the second row's, after a sound one.
+    // The amount is the second row's, after a sound one: a new line, or the line updated.
     const std::string rows[] = {
         newRow(payment(), "100") + newRow(receipt(), c.amount),
         newRow(payment(), "100") + "<row P='2' GUID='" + line + "' ts='" + lineTs(line) + "' intIOType='" + payment() +
@@ -310,13 +322,25 @@ TEST_F(BalanceLinesTest, AReceiptOrPaymentNeedsAPlainAmountAboveZero) {
     };
     for (const std::string& row : rows) {
       connection_.beginTrans();
-      EXPECT_FALSE(save(kExpense, row));
-      EXPECT_EQ(errorText(), GetResString(c.message, "zh-CN", "dblMoney", "第2行", c.amount));
+      EXPECT_EQ(save(kExpense, row), !*c.message) << reply_.xml();
+      if (*c.message) {
+        EXPECT_EQ(errorText(), GetResString(c.message, "zh-CN", "dblMoney", "第2行", c.amount));
+      } else {
+        EXPECT_EQ(scalar("Select IsNull(Cast(dblMoney As varchar(20)), 'Null') From KX_BalanceInfo Where AutoID = "
+                         "(Select Max(AutoID) From KX_BalanceInfo Where dblMoney Is Null Or dblMoney <> 100)"),
+                  c.stored);
+      }
       connection_.rollbackTrans();
     }
   }
-  EXPECT_FALSE(save(kExpense, "<row P='1' intIOType='" + payment() + "' strBalanceID='1'/>"));
-  EXPECT_EQ(errorText(), GetResString("Z7.Corvane.0730", "zh-CN", "dblMoney", "第1行", ""));
+  // A new line may go without an amount; an updated one names its amount, if only as empty.
+  connection_.beginTrans();
+  ASSERT_TRUE(save(kExpense, "<row P='1' intIOType='" + payment() + "' strBalanceID='1'/>")) << reply_.xml();
+  EXPECT_EQ(scalar("Select Count(*) From KX_BalanceInfo Where dblMoney Is Null"), "1");
+  connection_.rollbackTrans();
+  EXPECT_FALSE(save(kExpense, "<row P='2' GUID='" + line + "' ts='" + lineTs(line) + "' intIOType='" + payment() +
+                                  "' strBalanceID='1'/>"));
+  EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), "Corvane:CExpense:SaveExpenInfo:91");
 }
 
 TEST_F(BalanceLinesTest, ALineAtTheBankKeepsWhatItsBillWasMadeFromUntilItsPaymentIsWithdrawn) {
@@ -383,18 +407,20 @@ TEST_F(BalanceLinesTest, AClaimsSaveReachesOnlyItsOwnLines) {
   struct Case {
     const char* name;
     std::string row;
+    const char* refusal;
   };
   const Case cases[] = {
-      {"a line at the bank moved", row("2", sent, "300")},
-      {"a line not sent moved", row("2", open, "100")},
-      {"a line not sent deleted", row("3", open, "")},
-      {"a line at the bank deleted", row("3", sent, "")},
+      {"a line at the bank moved", row("2", sent, "300"), "Z7.Corvane.0112"},
+      {"a line not sent moved", row("2", open, "100"), "Z7.Corvane.0112"},
+      {"a line not sent deleted", row("3", open, ""), "Z7.Corvane.0112"},
+      // Whichever claim holds it, a line at the bank stays.
+      {"a line at the bank deleted", row("3", sent, ""), "Z7.Corvane.0380"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The income claim names the expense claim's lines as its own.
     EXPECT_FALSE(save(kIncome, c.row));
-    EXPECT_EQ(errorText(), msg("Z7.Corvane.0112"));
+    EXPECT_EQ(errorText(), msg(c.refusal));
     EXPECT_EQ(scalar("Select Count(*) From KX_BalanceInfo Where ExpenGUID = '" + std::string(kExpense) + "'"), "2");
   }
 }

@@ -21,6 +21,7 @@
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/LoanLineAmounts.h"
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherRights.h"
@@ -94,13 +95,16 @@ LoanInfoRequest readLoanInfoRequest(const XmlNode& func) {
   return request;
 }
 
-constexpr const char* kSelectList =
-    "SELECT Person.cPersonName AS strLoan, KX_LoanVouch.strLoanID, "
-    "KX_LoanVouch.dtLoanDate,KX_LoanVouch.strVouchID,KX_LoanVouch_Sub.strBalanceID, "
-    "SettleStyle.cSSName AS strBalance,KX_LoanVouch_Sub.dblMoney,KX_LoanVouch_Sub.dblPreMoney,"
-    "KX_LoanVouch_Sub.strBillID,CAST(KX_LoanVouch_Sub.ts AS money) AS ts,KX_LoanVouch_Sub.GUID,"
-    "KX_LoanVouch_Sub.blnSettle,KX_ExpenLoanInfo.GUID AS GUID1,CAST(KX_ExpenLoanInfo.ts AS money) AS ts1,"
-    "KX_ExpenLoanInfo.Expenguid,KX_ExpenLoanInfo.blnUsed,KX_ExpenLoanInfo.dblJE,KX_LoanVouch_Sub.dblReturn ";
+// The columns of both lists, and what the line lent (dblLent), from which they show what is open.
+std::string selectList() {
+  return "SELECT Person.cPersonName AS strLoan, KX_LoanVouch.strLoanID, "
+         "KX_LoanVouch.dtLoanDate,KX_LoanVouch.strVouchID,KX_LoanVouch_Sub.strBalanceID, "
+         "SettleStyle.cSSName AS strBalance,KX_LoanVouch_Sub.dblMoney,KX_LoanVouch_Sub.dblPreMoney,"
+         "KX_LoanVouch_Sub.strBillID,CAST(KX_LoanVouch_Sub.ts AS money) AS ts,KX_LoanVouch_Sub.GUID,"
+         "KX_LoanVouch_Sub.blnSettle,KX_ExpenLoanInfo.GUID AS GUID1,CAST(KX_ExpenLoanInfo.ts AS money) AS ts1,"
+         "KX_ExpenLoanInfo.Expenguid,KX_ExpenLoanInfo.blnUsed,KX_ExpenLoanInfo.dblJE,KX_LoanVouch_Sub.dblReturn," +
+         lentOnLineSql() + " AS dblLent ";
+}
 
 constexpr const char* kNameJoins =
     "LEFT OUTER JOIN SettleStyle ON KX_LoanVouch_Sub.strBalanceID = SettleStyle.cSSCode LEFT OUTER JOIN "
@@ -110,26 +114,28 @@ std::string currencyCondition(const LoanInfoRequest& request) {
   return " And strBill = " + db::quoteLiteral(request.bill) + " And fltRate =" + request.rate;
 }
 
-// The tables and the condition of the offer: the lines of the claimant's approved loans within
-// the user's data rights, in the claim's currency and rate, that are open or written off by the
-// claim (one record per write-off of a line).
-std::string offerSource(const FuncCall& call, const LoanInfoRequest& request) {
+// The tables and the condition of the lines of the claimant's approved loans in the claim's
+// currency and rate, one record per write-off of a line. The claimant's loans are offered whoever
+// entered them: the user's data rights do not narrow them.
+std::string claimantsLines(const LoanInfoRequest& request) {
   return "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = "
-         "KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN " +
-         VoucherRights(call.login, kLoanKind.headTable).source(call.connection) +
-         " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
-         "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
-         db::quoteLiteral(request.loanId) + currencyCondition(request) +
-         " And(isnull(Expenguid ,'{00000000-0000-0000-0000-000000000000}')=" + db::quoteLiteral(request.claim) +
+         "KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN KX_LoanVouch ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " +
+         std::string(kNameJoins) + "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
+         db::quoteLiteral(request.loanId) + currencyCondition(request);
+}
+
+// The condition that narrows those lines to the offer: open, or written off by the claim.
+std::string openOrWrittenOffBy(const LoanInfoRequest& request) {
+  return " And(isnull(Expenguid ,'{00000000-0000-0000-0000-000000000000}')=" + db::quoteLiteral(request.claim) +
          " Or KX_LoanVouch_Sub.blnSettle = 0)";
 }
 
-std::string offerSql(const FuncCall& call, const LoanInfoRequest& request) {
-  return std::string(kSelectList) + offerSource(call, request) + " Order by dtLoanDate";
+std::string offerSql(const LoanInfoRequest& request) {
+  return selectList() + claimantsLines(request) + openOrWrittenOffBy(request) + " Order by dtLoanDate";
 }
 
 std::string writeOffsSql(const FuncCall& call, const LoanInfoRequest& request) {
-  return std::string(kSelectList) +
+  return selectList() +
          "FROM KX_ExpenLoanInfo INNER JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid "
          "LEFT OUTER JOIN " +
          VoucherRights(call.login, kLoanKind.headTable).source(call.connection) +
@@ -139,15 +145,15 @@ std::string writeOffsSql(const FuncCall& call, const LoanInfoRequest& request) {
 }
 
 // What a row shows of the line's amounts. The offer shows the line as it stands; the claim's list
-// shows it as it stood before this claim's applied write-off, and what is left after it.
+// shows it as it stood before this claim's applied write-off, and what is left after it. What is
+// left counts what the line lent (LoanLineAmounts.h), a cheque's amount too.
 struct LineAmounts {
   std::string blnUsed, GUID1, ts1, dblReturn, dblLeave, dblRetValue, dblRetLeave;
 };
 
 LineAmounts offerAmounts(const db::Recordset& rs) {
-  const Amount money = amount(rs, "dblMoney");
   const Amount repaid = amount(rs, "dblReturn");
-  const Amount open = money - repaid;
+  const Amount open = amount(rs, "dblLent") - repaid;
   return {flagText(rs.field("blnUsed").value()),
           "",
           "",
@@ -158,15 +164,15 @@ LineAmounts offerAmounts(const db::Recordset& rs) {
 }
 
 LineAmounts writeOffAmounts(const db::Recordset& rs) {
-  const Amount money = amount(rs, "dblMoney");
+  const Amount lent = amount(rs, "dblLent");
   const Amount repaid = amount(rs, "dblReturn");
   const Amount written = amount(rs, "dblJE");
   const Variant used = rs.field("blnUsed").value();
   const bool applied = !used.isNull();
   const std::string shownUse = applied ? flagText(used) : (written && *written == Currency() ? "1" : "0");
   const Amount before = applied ? repaid - written : repaid;
-  const Amount leftBefore = applied ? (money - repaid) + written : money - repaid;
-  const Amount leftAfter = applied ? money - repaid : (money - repaid) - written;
+  const Amount leftBefore = applied ? (lent - repaid) + written : lent - repaid;
+  const Amount leftAfter = applied ? lent - repaid : (lent - repaid) - written;
   return {shownUse,
           NullToStr(rs.field("GUID1").value()),
           NullToStr(rs.field("ts1").value()),
@@ -200,7 +206,7 @@ bool getLoanInfo(FuncCall& call) {
   // A claim outside the user's data rights is read as one that does not exist: the empty GUID,
   // which no write-off names.
   if (!request.claim.empty() && !claimWithinRights(call, request.claim)) request.claim.clear();
-  db::Recordset rs = sql::open(call.connection, offer ? offerSql(call, request) : writeOffsSql(call, request));
+  db::Recordset rs = sql::open(call.connection, offer ? offerSql(request) : writeOffsSql(call, request));
   std::string rows = "<Rows>";
   for (; !rs.eof(); rs.moveNext()) rows += loanRow(rs, offer ? offerAmounts(rs) : writeOffAmounts(rs));
   loadReply(call.reply, rows + "</Rows>");
@@ -278,14 +284,16 @@ std::string repaidByLines(const std::string& loan) {
   return "(Select Sum(isnull(dblReturn,0)) From KX_LoanVouch_Sub Where MGuid = " + loan + ")";
 }
 
-// Takes one applied write-off back from its loan line and loan.
+// Takes one applied write-off back from its loan line and loan: what the line has repaid goes
+// down by it, unless the line lent nothing.
 void undoLoanSettle(db::Connection& connection, Currency written, const std::string& line) {
   const std::string lineLiteral = db::quoteLiteral(line);
   const db::Recordset rs =
-      sql::open(connection, "Select Isnull(dblMoney ,0) As dblMoney From KX_LoanVouch_Sub Where GUID = " + lineLiteral);
+      sql::open(connection, "Select Isnull(" + lentOnLineSql() +
+                                " ,0) As dblLent From KX_LoanVouch_Sub Where GUID = " + lineLiteral);
   if (rs.eof()) raiseMessage("Z7.Corvane.0285");
   const std::string repaid =
-      currencyOf(rs.field("dblMoney").value()) != Currency() ? "dblReturn - " + written.toString() : "0";
+      currencyOf(rs.field("dblLent").value()) != Currency() ? "dblReturn - " + written.toString() : "0";
   sql::execute(connection,
                "Update KX_LoanVouch_Sub Set blnSettle = 0 ,dblReturn = " + repaid + " Where GUID = " + lineLiteral);
   const std::string loan = parentOf(lineLiteral);
@@ -327,59 +335,88 @@ struct WriteOff {
   std::string line;  // the loan line's GUID
   WriteOffMode mode;
   Currency amount;
-  AmountRow row;  // names it in refusals
+  AmountRow row;         // names it in refusals
+  bool offered = false;  // the claim's offer lists the line
 };
 
-// The write-off of the row at `position` (counted from 1); nothing for a write-off of no amount (a
-// line marked used needs none). Its amount is a plain amount ("Z7.Corvane.0730"), never below zero
-// ("Z7.Corvane.0731"); an empty one counts 0.
+// The write-off of the row at `position` (counted from 1); nothing for a write-off of no amount.
+// A line marked used writes nothing off, whatever amount the row sends. Any other write-off's
+// amount is a plain amount ("Z7.Corvane.0730"), never below zero ("Z7.Corvane.0731"); an empty one
+// counts 0.
 std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
   WriteOff writeOff{row.attribute("GUID"), writeOffMode(FuncInput(row).attribute("blnUsed")), Currency(),
                     AmountRow::row(position)};
   const std::string amount = FuncInput(row).attribute("dblRetValue");
+  if (writeOff.mode == WriteOffMode::Used) return writeOff;
   if (!amount.empty()) writeOff.amount = requireAmount(amount, "dblRetValue", writeOff.row);
-  if (writeOff.mode != WriteOffMode::Used && writeOff.amount == Currency()) return std::nullopt;
+  if (writeOff.amount == Currency()) return std::nullopt;
   if (writeOff.amount < Currency()) requirePositiveAmount(amount, "dblRetValue", writeOff.row);
   return writeOff;
 }
 
-// Whether the claim's offer (GetLoanInfo, as the stored claim asks for it) lists the loan line.
-bool offered(FuncCall& call, const Claim& claim, const std::string& line) {
-  return sql::exists(call.connection, "Select KX_LoanVouch_Sub.GUID " + offerSource(call, claim.offer) +
+// Whether the loan line is one of the claimant's approved loans in the claim's currency and rate
+// (`offer`: and one that the claim's offer lists, GetLoanInfo as the stored claim asks for it).
+bool amongClaimantsLines(FuncCall& call, const Claim& claim, const std::string& line, bool offer) {
+  return sql::exists(call.connection, "Select KX_LoanVouch_Sub.GUID " + claimantsLines(claim.offer) +
+                                          (offer ? openOrWrittenOffBy(claim.offer) : std::string()) +
                                           " And KX_LoanVouch_Sub.GUID = " + db::quoteLiteral(line));
 }
 
-// The write-offs of the rows, before anything is changed: each names a line that the claim's
-// offer lists; any other line answers as one that does not exist ("Z7.Corvane.0286").
+// The write-offs of the rows, before anything is changed. Each names a line that the claim's
+// offer lists; any other line answers as one that does not exist ("Z7.Corvane.0286"), but for a
+// settled line of the claimant's that an approved claim names: the checks of its write-off tell
+// why it is refused (refuseWriteOff).
 std::vector<WriteOff> readWriteOffs(FuncCall& call, const Claim& claim, const std::vector<XmlNode>& rows) {
   std::vector<WriteOff> writeOffs;
   std::size_t position = 0;
   for (const XmlNode& row : rows) {
-    const std::optional<WriteOff> writeOff = readWriteOff(row, ++position);
+    std::optional<WriteOff> writeOff = readWriteOff(row, ++position);
     if (!writeOff) continue;
-    if (!offered(call, claim, writeOff->line)) raiseMessage("Z7.Corvane.0286");
+    writeOff->offered = amongClaimantsLines(call, claim, writeOff->line, true);
+    if (!writeOff->offered && !(claim.approved && amongClaimantsLines(call, claim, writeOff->line, false))) {
+      raiseMessage("Z7.Corvane.0286");
+    }
     writeOffs.push_back(*writeOff);
   }
   return writeOffs;
 }
 
-// Refuses a write-off of more than its loan line still has open ("Z7.Corvane.0741"): the line's
-// amount less what it has repaid, this claim's own applied write-offs taken back already.
-void refuseBeyondOpen(db::Connection& connection, const WriteOff& writeOff) {
-  const db::Recordset rs = sql::open(
-      connection, "Select dblMoney,dblReturn From KX_LoanVouch_Sub Where GUID = " + db::quoteLiteral(writeOff.line));
-  const Currency open =
-      rs.eof() ? Currency() : currencyOf(rs.field("dblMoney").value()) - currencyOf(rs.field("dblReturn").value());
-  if (writeOff.amount > open) {
-    raiseMessage("Z7.Corvane.0741", writeOff.row.label(), groupedTwoDecimals(writeOff.amount),
-                 groupedTwoDecimals(open));
-  }
+Currency readAmount(db::Connection& connection, const std::string& sql) {
+  const db::Recordset rs = sql::open(connection, sql);
+  const Variant value = rs.eof() ? Variant::null() : rs.field("A").value();
+  return value.isNull() ? Currency() : CCur(value);
 }
 
-// Applied full or partial write-offs that other approved claims hold on the line.
-bool writtenOffElsewhere(db::Connection& connection, const std::string& lineLiteral) {
-  return sql::exists(connection,
-                     "select * from KX_ExpenLoanInfo where isnull(blnused,-1)=0 and LoanSubguid=" + lineLiteral);
+// Whether claims other than this one (whose rows are gone by now) hold applied write-offs of the
+// line, in any mode.
+bool writtenOffElsewhere(db::Connection& connection, const std::string& line) {
+  return sql::exists(connection, "select * from KX_ExpenLoanInfo where isnull(blnused,-1) in (0,1) and LoanSubguid=" +
+                                     db::quoteLiteral(line));
+}
+
+// Refuses what the write-off may not do to its line, as the claim's own earlier write-offs left it
+// (taken back already). On an approved claim, a line that other claims have written off is neither
+// written off in full ("Z7.Corvane.0287") nor marked used ("Z7.Corvane.0288"), and a partial
+// repayment may not lift what the line has repaid above what it lent ("Z7.Corvane.0379"). Any
+// other write-off beyond what is open on its line is refused ("Z7.Corvane.0741"). A line that the
+// offer does not list answers as one that does not exist ("Z7.Corvane.0286").
+void refuseWriteOff(db::Connection& connection, const Claim& claim, const WriteOff& writeOff) {
+  if (claim.approved && writeOff.mode != WriteOffMode::Partial && writtenOffElsewhere(connection, writeOff.line)) {
+    raiseMessage(writeOff.mode == WriteOffMode::Used ? "Z7.Corvane.0288" : "Z7.Corvane.0287");
+  }
+  if (writeOff.mode != WriteOffMode::Used) {
+    const Currency open =
+        readAmount(connection, "Select " + openOnLineSql() +
+                                   " As A From KX_LoanVouch_Sub Where GUID = " + db::quoteLiteral(writeOff.line));
+    if (writeOff.amount > open && claim.approved && writeOff.mode == WriteOffMode::Partial) {
+      raiseMessage("Z7.Corvane.0379");
+    }
+    if (writeOff.amount > open) {
+      raiseMessage("Z7.Corvane.0741", writeOff.row.label(), groupedTwoDecimals(writeOff.amount),
+                   groupedTwoDecimals(open));
+    }
+  }
+  if (!writeOff.offered) raiseMessage("Z7.Corvane.0286");
 }
 
 void insertWriteOff(db::Connection& connection, const Claim& claim, const WriteOff& writeOff) {
@@ -391,28 +428,23 @@ void insertWriteOff(db::Connection& connection, const Claim& claim, const WriteO
                                "," + flag + ")");
 }
 
-// Adds the repayment to the line, which is settled once it has repaid its amount.
+// Adds the repayment to the line, which is settled once it has repaid what it lent.
 void repayPartly(db::Connection& connection, const std::string& lineLiteral, Currency repaid) {
   sql::execute(connection, "Update KX_LoanVouch_Sub Set dblReturn = Isnull(dblReturn,0) + " + repaid.toString() +
                                " Where GUID = " + lineLiteral);
-  sql::execute(connection,
-               "Update KX_LoanVouch_Sub Set blnSettle = (case when dblReturn = dblmoney then 1 else 0 end)  "
-               "Where GUID = " +
-                   lineLiteral);
+  sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = (case when dblReturn = " + lentOnLineSql() +
+                               " then 1 else 0 end)  Where GUID = " + lineLiteral);
 }
 
 // Settles the loan line by the write-off's mode, then the loan when none of its lines is open,
-// and sets the loan's repaid total to its lines'. `elsewhere`: other approved claims wrote the
-// line off in full or in part.
-void applyWriteOff(db::Connection& connection, const WriteOff& writeOff, bool elsewhere) {
+// and sets the loan's repaid total to its lines'.
+void applyWriteOff(db::Connection& connection, const WriteOff& writeOff) {
   const std::string lineLiteral = db::quoteLiteral(writeOff.line);
   if (writeOff.mode == WriteOffMode::Used) {
-    if (elsewhere) raiseMessage("Z7.Corvane.0288");
     sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = 1,dblReturn = 0 Where GUID = " + lineLiteral);
   } else if (writeOff.mode == WriteOffMode::Partial) {
     repayPartly(connection, lineLiteral, writeOff.amount);
   } else {
-    if (elsewhere) raiseMessage("Z7.Corvane.0287");
     sql::execute(connection, "Update KX_LoanVouch_Sub Set blnSettle = 1,dblReturn = " + writeOff.amount.toString() +
                                  " Where GUID = " + lineLiteral);
   }
@@ -423,21 +455,15 @@ void applyWriteOff(db::Connection& connection, const WriteOff& writeOff, bool el
   sql::execute(connection, "Update KX_LoanVouch Set dblReturn = " + repaidByLines(loan) + " Where GUID = " + loan);
 }
 
-Currency sum(db::Connection& connection, const std::string& sql) {
-  const db::Recordset rs = sql::open(connection, sql);
-  const Variant value = rs.eof() ? Variant::null() : rs.field("A").value();
-  return value.isNull() ? Currency() : CCur(value);
-}
-
 // The claim is settled when its amount (negated for an income claim) equals its write-offs less
 // its receipts plus its payments; a claim that is not approved keeps no verifier.
 void settleClaim(FuncCall& call, const Claim& claim) {
   const std::string balances = "Select Sum(isnull(dblMoney,0)) As A From KX_BalanceInfo Where intIOType = ";
   const Currency total =
-      sum(call.connection,
-          "Select Sum(isnull(dblJE,0)) AS A From KX_ExpenLoanInfo Where ExpenGUID = " + claim.literal) -
-      sum(call.connection, balances + "1 And ExpenGUID = " + claim.literal) +
-      sum(call.connection, balances + "2 And ExpenGUID = " + claim.literal);
+      readAmount(call.connection,
+                 "Select Sum(isnull(dblJE,0)) AS A From KX_ExpenLoanInfo Where ExpenGUID = " + claim.literal) -
+      readAmount(call.connection, balances + "1 And ExpenGUID = " + claim.literal) +
+      readAmount(call.connection, balances + "2 And ExpenGUID = " + claim.literal);
   const std::string verifier = total == Currency() ? "Null" : db::quoteLiteral(call.login.UserName());
   sql::execute(call.connection,
                "Update KX_ExpenVouch Set strVerifier=" + verifier +
@@ -471,7 +497,7 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
   right = claim.approved ? kApprovedRight : kUnapprovedRight;
   if (!ApplyTask(&call.login, right, call.reply)) return false;
   // A posted claim's write-offs are in its ledger voucher: they stay as they are.
-  refusePostedClaim(call.connection, claim.guid);
+  refusePostedClaim(call.connection, claim.guid, "Z7.Corvane.0760");
 
   const std::vector<XmlNode> rows = saveRows(in);
   const std::vector<XmlNode> named = namedRows(rows);
@@ -480,12 +506,10 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
   undoAppliedWriteOffs(call.connection, claim, namedWriteOffs);
   sql::execute(call.connection, "Delete KX_ExpenLoanInfo Where Expenguid = " + claim.literal);
   for (const WriteOff& writeOff : writeOffs) {
-    if (writeOff.mode != WriteOffMode::Used) refuseBeyondOpen(call.connection, writeOff);
-    // Asked before the insert, which adds this claim's own applied row.
-    const bool elsewhere = claim.approved && writeOff.mode != WriteOffMode::Partial &&
-                           writtenOffElsewhere(call.connection, db::quoteLiteral(writeOff.line));
+    // Asked before the insert, which adds this claim's own row.
+    refuseWriteOff(call.connection, claim, writeOff);
     insertWriteOff(call.connection, claim, writeOff);
-    if (claim.approved) applyWriteOff(call.connection, writeOff, elsewhere);
+    if (claim.approved) applyWriteOff(call.connection, writeOff);
   }
   // Write-offs lower what the claim pays out: never below what went to the bank already. Lines
   // not sent yet may still be corrected; the net-bank payment refuses those beyond it.

@@ -325,7 +325,7 @@ TEST_F(ExpenseWriteOffsTest, PartialRepaymentsOfSeveralClaimsAddUpToTheLineAmoun
       EXPECT_EQ(a.line("blnSettle", big), c.lineSettled);
       EXPECT_EQ(a.loan("dblReturn"), c.loanReturn);
     } else {
-      EXPECT_EQ(a.errorText(), GetResString("Z7.Corvane.0741", "zh-CN", "第1行", "200.00", "100.00"));
+      EXPECT_EQ(a.errorText(), msg("Z7.Corvane.0379"));
     }
   }
 }
@@ -357,24 +357,38 @@ TEST_F(ExpenseWriteOffsTest, AnotherApprovedClaimsWriteOffBarsAFullOrUsedOne) {
   ASSERT_TRUE(save(kSecond, {{big, "-1", "10"}})) << reply_.xml();
   struct Case {
     const char* name;
+    Row other;  // the other claim's write-off of the line (of 3000), in `line` nothing
     const char* mode;
     const char* amount;
     const char* message;  // nullptr: saved
   };
+  // clang-format off
   const Case cases[] = {
-      {"full write-off", "0", "2990", "Z7.Corvane.0287"},
-      {"used", "1", "", "Z7.Corvane.0288"},
-      {"another partial repayment", "-1", "2990", nullptr},
+      {"full write-off of a line repaid in part", {"", "-1", "10"}, "0", "2990", "Z7.Corvane.0287"},
+      {"the same, beyond what is open", {"", "-1", "10"}, "0", "5000", "Z7.Corvane.0287"},
+      {"used, of a line repaid in part", {"", "-1", "10"}, "1", "", "Z7.Corvane.0288"},
+      {"another partial repayment", {"", "-1", "10"}, "-1", "2990", nullptr},
+      {"full write-off of a line written off in full", {"", "0", "3000"}, "0", "100", "Z7.Corvane.0287"},
+      {"used, of a line written off in full", {"", "0", "3000"}, "1", "", "Z7.Corvane.0288"},
+      {"a repayment beyond a line written off in full", {"", "0", "3000"}, "-1", "0.01", "Z7.Corvane.0379"},
+      {"full write-off of a line marked used", {"", "1", ""}, "0", "100", "Z7.Corvane.0287"},
+      {"used, of a line marked used", {"", "1", ""}, "1", "", "Z7.Corvane.0288"},
+      // Repaying what another claim spent would open its line again: it is not offered.
+      {"a repayment on a line marked used", {"", "1", ""}, "-1", "100", "Z7.Corvane.0286"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteOffAccount a;
     const std::string line = a.lineOf("3000");
-    ASSERT_TRUE(a.save(kSecond, {{line, "-1", "10"}})) << a.replyXml();
+    ASSERT_TRUE(a.save(kSecond, {{line, c.other.mode, c.other.amount}})) << a.replyXml();
+    const std::string repaid = a.line("dblReturn", line);
     const bool saved = a.save(kApproved, {{line, c.mode, c.amount}});
     EXPECT_EQ(saved, c.message == nullptr) << a.replyXml();
     if (c.message) {
       EXPECT_EQ(a.errorText(), msg(c.message));
+      EXPECT_EQ(a.line("dblReturn", line), repaid);
+      EXPECT_EQ(a.writeOffOf(kApproved, line), "");
     }
   }
   // A claim not yet approved only records, whatever others did.
@@ -391,9 +405,9 @@ TEST_F(ExpenseWriteOffsTest, AnAmountThatIsNoPlainAmountOrBelowZeroChangesNothin
     const char* message;
   };
   const Case cases[] = {
-      {"0", "-1000", "Z7.Corvane.0731"},   {"-1", "-0.01", "Z7.Corvane.0731"}, {"1", "-5", "Z7.Corvane.0731"},
-      {"0", "NaN", "Z7.Corvane.0730"},     {"0", "1e3", "Z7.Corvane.0730"},    {"-1", "100.004", "Z7.Corvane.0730"},
-      {"-1", "300,00", "Z7.Corvane.0730"}, {"0", "８００", "Z7.Corvane.0730"},
+      {"0", "-1000", "Z7.Corvane.0731"},  {"-1", "-0.01", "Z7.Corvane.0731"},   {"0", "NaN", "Z7.Corvane.0730"},
+      {"0", "1e3", "Z7.Corvane.0730"},    {"-1", "100.004", "Z7.Corvane.0730"}, {"-1", "300,00", "Z7.Corvane.0730"},
+      {"0", "８００", "Z7.Corvane.0730"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.amount);
@@ -403,6 +417,15 @@ TEST_F(ExpenseWriteOffsTest, AnAmountThatIsNoPlainAmountOrBelowZeroChangesNothin
     EXPECT_EQ(writeOffOf(kApproved, big), held);
     EXPECT_EQ(line("dblReturn", big), "500");
     EXPECT_EQ(loan("dblReturn"), "500");
+  }
+  // A line marked used writes nothing off: whatever its amount says, it is stored as 0.
+  for (const char* amount : {"-5", "abc", "1e3"}) {
+    SCOPED_TRACE(amount);
+    connection_.beginTrans();
+    EXPECT_TRUE(save(kApproved, {{big, "-1", "500", held}, {lineOf("2000"), "1", amount}})) << reply_.xml();
+    EXPECT_EQ(scalar("Select dblJE From KX_ExpenLoanInfo Where LoanSubguid = '" + lineOf("2000") + "'"), "0");
+    EXPECT_EQ(line("blnSettle", lineOf("2000")), "True");
+    connection_.rollbackTrans();
   }
 }
 
@@ -415,13 +438,13 @@ TEST_F(ExpenseWriteOffsTest, AWriteOffOfMoreThanItsLineHasOpenIsRefusedApprovedO
     const char* line;  // the amount of the line written off
     const char* mode;
     const char* amount;
-    const char* refusal;  // the amount and what is open, as refused; nullptr: saved
+    const char* refusal;  // the amount and what is open, as refused (or the message); nullptr: saved
     const char* repaid;   // the line's repaid amount once saved
   };
   // clang-format off
   const Case cases[] = {
       {"approved, partly, all that is open", kApproved, "3000", "-1", "2000", nullptr, "3000"},
-      {"approved, partly, a cent more", kApproved, "3000", "-1", "2000.01", "2,000.01|2,000.00", ""},
+      {"approved, partly, a cent more", kApproved, "3000", "-1", "2000.01", "Z7.Corvane.0379", ""},
       {"approved, fully, an untouched line", kApproved, "2000", "0", "2000", nullptr, "2000"},
       {"approved, fully, more than the line", kApproved, "2000", "0", "5000", "5,000.00|2,000.00", ""},
       {"not approved, fully, more than is open", kUnapproved, "3000", "0", "2000.01", "2,000.01|2,000.00", ""},
@@ -441,7 +464,9 @@ TEST_F(ExpenseWriteOffsTest, AWriteOffOfMoreThanItsLineHasOpenIsRefusedApprovedO
       const std::string refusal = c.refusal;
       const std::string amount = refusal.substr(0, refusal.find('|'));
       EXPECT_EQ(a.errorText(),
-                GetResString("Z7.Corvane.0741", "zh-CN", "第1行", amount, refusal.substr(refusal.find('|') + 1)));
+                refusal.find('|') == std::string::npos
+                    ? msg(c.refusal)
+                    : GetResString("Z7.Corvane.0741", "zh-CN", "第1行", amount, refusal.substr(refusal.find('|') + 1)));
     } else {
       EXPECT_EQ(a.line("dblReturn", line), c.repaid);
     }
@@ -457,6 +482,7 @@ TEST_F(ExpenseWriteOffsTest, OnlyALineTheClaimsOfferListsMayBeWrittenOff) {
     std::function<std::string(WriteOffAccount&)> prepare;  // readies the account; answers the line
     const char* in;                                        // the attributes of `in` beside the claim's
     bool saved;
+    const char* refusal = "Z7.Corvane.0286";
   };
   const char* asStored = "strBill='人民币' fltRate='1'";
   const Case cases[] = {
@@ -487,7 +513,7 @@ TEST_F(ExpenseWriteOffsTest, OnlyALineTheClaimsOfferListsMayBeWrittenOff) {
          EXPECT_TRUE(a.save(kSecond, {{a.lineOf("2000"), "0", "2000"}})) << a.replyXml();
          return a.lineOf("2000");
        },
-       asStored, false},
+       asStored, false, "Z7.Corvane.0287"},
       {"a line the claim settled itself",
        [](WriteOffAccount& a) {
          EXPECT_TRUE(a.save(kApproved, {{a.lineOf("2000"), "0", "2000"}})) << a.replyXml();
@@ -506,7 +532,7 @@ TEST_F(ExpenseWriteOffsTest, OnlyALineTheClaimsOfferListsMayBeWrittenOff) {
                              a.rowXml({line, "0", "800"}) + "</rows></in></func>";
     EXPECT_EQ(a.serve(func), std::vector<bool>{c.saved}) << a.replyXml();
     if (!c.saved) {
-      EXPECT_EQ(a.errorText(), msg("Z7.Corvane.0286"));
+      EXPECT_EQ(a.errorText(), msg(c.refusal));
       EXPECT_EQ(a.line("dblReturn", line), repaid);
       EXPECT_EQ(a.line("blnSettle", line), settled);
       EXPECT_EQ(a.writeOffOf(kApproved, line), "");
@@ -514,9 +540,10 @@ TEST_F(ExpenseWriteOffsTest, OnlyALineTheClaimsOfferListsMayBeWrittenOff) {
   }
 }
 
-TEST_F(ExpenseWriteOffsTest, AClerkWritesOffOnlyLoansWithinHisDataRights) {
+TEST_F(ExpenseWriteOffsTest, AClerkWritesOffTheClaimantsLoansWhoeverEnteredThem) {
   // The clerk may save write-offs of approved claims; the claim is within his rights (claimant
-  // 0005, department 0301, item P2601, made by him).
+  // 0005, department 0301, item P2601, made by him). The loans it may write off are the
+  // claimant's, whoever entered them.
   connection_.execute(
       "Insert Into vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) Values ('001', 2026, "
       "'KXCLERK', 0, 'KX020305')");
@@ -526,7 +553,7 @@ TEST_F(ExpenseWriteOffsTest, AClerkWritesOffOnlyLoansWithinHisDataRights) {
     const char* maker;  // of the loan
     bool saved;
   };
-  const Case cases[] = {{"周建国", false}, {"李晓燕", true}};
+  const Case cases[] = {{"周建国", true}, {"李晓燕", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maker);
     connection_.execute(std::string("Update KX_LoanVouch Set strPersonID = '") + c.maker + "' Where GUID = '" + kLoan +
@@ -539,6 +566,14 @@ TEST_F(ExpenseWriteOffsTest, AClerkWritesOffOnlyLoansWithinHisDataRights) {
       EXPECT_EQ(errorText(), msg("Z7.Corvane.0286"));
     }
   }
+  EXPECT_EQ(line("dblReturn", lineOf("3000")), "100");
+  // A claim outside his rights stays out of his reach.
+  connection_.execute(std::string("Update KX_ExpenVouch Set strPersonID = '周建国' Where GUID = '") + kApproved + "'");
+  request_.loadXML("<req>" + request(kApproved, rowXml({lineOf("3000"), "-1", "200"})) + "</req>");
+  reply_ = XmlDocument();
+  FuncCall outside{*clerk, connection_, request_.selectSingleNode("//func"), reply_};
+  EXPECT_FALSE(SaveLoanInfo(outside));
+  EXPECT_EQ(errorText(), msg("Z7.Corvane.0286"));
   EXPECT_EQ(line("dblReturn", lineOf("3000")), "100");
 }
 
@@ -570,6 +605,87 @@ TEST_F(ExpenseWriteOffsTest, TheLoansRepaidTotalIsItsLinesAfterEveryWriteOffReSa
   }
 }
 
+// The loan paid by cheque: its bank line settled by a cheque of 2000 (no dblMoney), its cash line
+// carrying its 3000 only in dblPreMoney.
+class ChequeLoanAccount : public WriteOffAccount {
+ public:
+  ChequeLoanAccount() {
+    connection_.execute(std::string("Update KX_LoanVouch_Sub Set dblMoney = Null, dblPreMoney = 2000, strBalanceID = "
+                                    "'2' Where MGuid = '") +
+                        kLoan + "' And dblMoney = 2000");
+    connection_.execute(std::string("Update KX_LoanVouch_Sub Set dblMoney = 0, dblPreMoney = 3000 Where MGuid = '") +
+                        kLoan + "' And dblMoney = 3000");
+  }
+  std::string cheque() { return lineBy("2"); }
+  std::string prepaid() { return lineBy("1"); }
+
+ private:
+  std::string lineBy(const char* style) {
+    return scalar("Select GUID From KX_LoanVouch_Sub Where MGuid = '" + std::string(kLoan) + "' And strBalanceID = '" +
+                  style + "'");
+  }
+};
+
+TEST_F(ExpenseWriteOffsTest, AChequeOrPrepaidLineIsOpenForWhatItLent) {
+  {
+    ChequeLoanAccount a;
+    ASSERT_TRUE(a.read("strLoanID='0005' GUID='' strBill='人民币' fltRate='1'")) << a.replyXml();
+    std::vector<std::string> shown;
+    for (const XmlNode& row : a.rows()) {
+      shown.push_back(row.attribute("dblMoney") + "|" + row.attribute("dblPreMoney") + "|" + row.attribute("dblLeave") +
+                      "|" + row.attribute("dblRetLeave"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"0|3000|0|3000", "|2000|0|2000"}));
+  }
+  struct Case {
+    const char* name;
+    bool onCheque;  // else the prepaid line
+    const char* mode;
+    const char* amount;
+    const char* refusal;  // nullptr: saved
+    const char* repaid;   // the line's, and the loan's, once saved
+    const char* settled;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the cheque written off in full", true, "0", "2000", nullptr, "2000", "True"},
+      {"the cheque written off beyond it", true, "0", "2000.01", "Z7.Corvane.0741", "", ""},
+      {"the cheque repaid in part", true, "-1", "500", nullptr, "500", "False"},
+      {"the prepaid line repaid to the last cent", false, "-1", "3000", nullptr, "3000", "True"},
+      {"the prepaid line repaid beyond it", false, "-1", "3000.01", "Z7.Corvane.0379", "", ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChequeLoanAccount a;
+    const std::string line = c.onCheque ? a.cheque() : a.prepaid();
+    EXPECT_EQ(a.save(kApproved, {{line, c.mode, c.amount}}), c.refusal == nullptr) << a.replyXml();
+    if (c.refusal) {
+      EXPECT_EQ(a.errorText(), std::string(c.refusal) == "Z7.Corvane.0741"
+                                   ? GetResString(c.refusal, "zh-CN", "第1行", "2,000.01", "2,000.00")
+                                   : msg(c.refusal));
+      EXPECT_EQ(a.line("dblReturn", line), "0");
+    } else {
+      EXPECT_EQ(a.line("dblReturn", line), c.repaid);
+      EXPECT_EQ(a.line("blnSettle", line), c.settled);
+      EXPECT_EQ(a.loan("dblReturn"), c.repaid);
+    }
+  }
+  // Two claims repay the prepaid line; the first one's save again takes back its own part only.
+  ChequeLoanAccount a;
+  const std::string line = a.prepaid();
+  ASSERT_TRUE(a.save(kSecond, {{line, "-1", "1000"}})) << a.replyXml();
+  ASSERT_TRUE(a.save(kApproved, {{line, "-1", "2000"}})) << a.replyXml();
+  ASSERT_TRUE(a.save(kSecond, {{line, "-1", "1000", a.writeOffOf(kSecond, line)}})) << a.replyXml();
+  EXPECT_EQ(a.line("dblReturn", line), "3000");
+  EXPECT_EQ(a.line("blnSettle", line), "True");
+  EXPECT_EQ(a.loan("dblReturn"), "3000");
+  ASSERT_TRUE(a.read("GUID='" + std::string(kApproved) + "' strBill='人民币' fltRate='1'")) << a.replyXml();
+  ASSERT_EQ(a.rows().size(), 1u);
+  EXPECT_EQ(a.rows()[0].attribute("dblReturn"), "1000");
+  EXPECT_EQ(a.rows()[0].attribute("dblRetLeave"), "0");
+}
+
 TEST_F(ExpenseWriteOffsTest, APostedClaimKeepsItsWriteOffs) {
   const std::string big = lineOf("3000");
   ASSERT_TRUE(save(kApproved, {{big, "0", "2000"}})) << reply_.xml();
@@ -579,9 +695,9 @@ TEST_F(ExpenseWriteOffsTest, APostedClaimKeepsItsWriteOffs) {
     connection_.execute(std::string("Update KX_ExpenVouch Set strMakerID = '") + maker + "' Where GUID = '" +
                         kApproved + "'");
     EXPECT_FALSE(save(kApproved, {}, "1"));
-    EXPECT_EQ(errorText(), msg("Z7.Corvane.0376"));
+    EXPECT_EQ(errorText(), msg("Z7.Corvane.0760"));
     EXPECT_FALSE(save(kApproved, {{big, "0", "1000", held}}));
-    EXPECT_EQ(errorText(), msg("Z7.Corvane.0376"));
+    EXPECT_EQ(errorText(), msg("Z7.Corvane.0760"));
     EXPECT_EQ(writeOffOf(kApproved, big), held);
     EXPECT_EQ(line("dblReturn", big), "2000");
     EXPECT_EQ(line("blnSettle", big), "True");

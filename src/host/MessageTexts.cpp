@@ -382,6 +382,8 @@ constexpr MessageText kMessageTexts[] = {
     MessageText{"Z7.Corvane.0752", "{0}是本位币，汇率只能为1，不能为{1}。", "{0} is the home currency: its rate is 1, not {1}."},
     MessageText{"Z7.Corvane.0753", "借款单已有分录提交网上银行，不能修改。", "A line of the loan has been sent to the net bank. The loan cannot be changed."},
     MessageText{"Z7.Corvane.0754", "借款单已有分录提交网上银行，不能删除。", "A line of the loan has been sent to the net bank. The loan cannot be deleted."},
+    MessageText{"Z7.Corvane.0760", "报销单已生成凭证或正在生成凭证，不能修改借款核销。", "The claim is posted or being posted. Its loan write-offs cannot be changed."},
+    MessageText{"Z7.Corvane.0761", "收入报销单的收付款将达到{0}，超过其应收的{1}（单据金额加借款核销），不能保存或支付该行。", "The lines of the income claim would come to {0}, more than the {1} it takes in (its amount plus its loan write-offs). The row can be neither saved nor paid."},
     MessageText{"Z7.Corvane.0770", "账套中没有{0}在{1}的汇率，不能保存单据。", "The account holds no rate of {0} for {1}. The voucher cannot be saved."},
     MessageText{"Z7.Corvane.0771", "单据的汇率{2}与账套中{0}在{1}的汇率{3}不符，超出其允许误差，不能保存。", "The rate {2} of the voucher differs from the rate of {0} the account holds for {1}, {3}, by more than its tolerance. The voucher cannot be saved."},
     MessageText{"Z7.Corvane.0772", "{1}的{0}超出金额所能精确保存的范围：{2}。金额的绝对值应小于10,000,000,000,000。", "The {0} of {1} is beyond the amounts that are kept to the cent: {2}. An amount must be less than 10,000,000,000,000 in size."},

@@ -30,16 +30,16 @@ std::string warning(const char* id, const std::string& limit, const std::string&
 }
 
 // The voucher's amount in the home currency: derived from its amount at its currency's rate, as
-// the save derives it, when the row carries them; else the amount the row declares.
+// the save derives it, when the row carries them readably; else the amount the row declares. The
+// warnings are only advice: an amount the save would refuse does not keep them from the form.
 Currency homeAmountOf(FuncCall& call, const XmlNode& row) {
   const std::string strBill = row.attribute("strBill");
   const std::optional<CurrencyRule> currency =
       strBill.empty() ? std::nullopt : readCurrencyRule(call.connection, strBill);
   const Factor rate = Factor::of(Variant(row.attribute("fltRate")));
-  if (!currency || rate.sign() <= 0 || row.attribute("dblMoney").empty()) {
-    return currencyOf(Variant(row.attribute("dblOldMoney")));
-  }
-  return currency->homeAmount(requireAmount(row.attribute("dblMoney"), "dblMoney", AmountRow::head()), rate);
+  const std::optional<Currency> amount = plainAmount(row.attribute("dblMoney"));
+  if (!currency || rate.sign() <= 0 || !amount) return currencyOf(Variant(row.attribute("dblOldMoney")));
+  return currency->homeAmount(*amount, rate);
 }
 
 // The warnings of the limits the voucher `row` would break, and whether one of them is hard.

@@ -11,8 +11,9 @@ struct FuncCall;
 
 // "CheckLoanXY": one warning row per loan limit the borrower of the head row under `in` would
 // break, and whether any of them is a hard limit. The voucher's amount in the home currency is
-// derived as the save derives it when the row carries strBill, fltRate and dblMoney, else read
-// from its dblOldMoney. Writes nothing.
+// derived as the save derives it when the row carries strBill, fltRate and a readable dblMoney,
+// else read from its dblOldMoney. What the borrower owes counts what his loans' lines lent, cheques
+// included (LoanLineAmounts.h). Writes nothing.
 bool CheckLoanXY(FuncCall& call);
 
 // "GetHXInfo": the lines of the voucher `in/*/@GUID`, each followed by the claims' write-offs of it.

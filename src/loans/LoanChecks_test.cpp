@@ -75,6 +75,12 @@ TEST_F(LoanChecksTest, LimitWarningsNameEachBrokenLimit) {
        kLoan2, "0", "[" + msg("Z7.Corvane.0265", "0", "1") + "]"},
       {"settled loans never count", "UPDATE KX_LoanVouch SET blnSettle = 1 WHERE AutoID = 1", "0005", "2026-01-20",
        "8000", "", "0", ""},
+      // Paid by cheque, the bank line stores no amount of its own: it owes the cheque's.
+      {"a line paid by cheque owes what it lent",
+       "UPDATE KX_LoanVouch SET dblMoney = 3000 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = NULL, "
+       "dblPreMoney = 2000, strBalanceID = '2' WHERE strBalanceID = '3' AND MGuid = "
+       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
+       "0005", "2026-01-20", "3000.01", "", "1", "[" + msg("Z7.Corvane.0267", "8000.00", "8000.01") + "]"},
       {"every limit switched off",
        "UPDATE KX_PersonCtrl SET blnDay = 0, blnNumber = NULL, blnMoney = 0 WHERE strPersonCode = '0005'", "0005",
        "2025-01-01", "99999", "", "0", ""},
@@ -107,6 +113,11 @@ TEST_F(LoanChecksTest, LimitWarningsReadTheHomeAmountTheSaveWouldDerive) {
       {"dollars at their rate", "0009", "strBill='美元' fltRate='7.1779' dblMoney='100' dblOldMoney='1'",
        "[" + msg("Z7.Corvane.0267", "5000.00", "6460.11") + "]"},
       {"without a currency the declared amount", "0005", "dblMoney='50000' dblOldMoney='1'", ""},
+      // Advice only: an amount the save would refuse leaves the declared one.
+      {"an amount that is no plain amount", "0005", "strBill='人民币' fltRate='1' dblMoney='NaN' dblOldMoney='3000.01'",
+       "[" + msg("Z7.Corvane.0267", "8000.00", "8000.01") + "]"},
+      {"an amount of a tenth of a cent", "0005", "strBill='人民币' fltRate='1' dblMoney='50000.001' dblOldMoney='1'",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,12 +126,6 @@ TEST_F(LoanChecksTest, LimitWarningsReadTheHomeAmountTheSaveWouldDerive) {
     EXPECT_TRUE(CheckLoanXY(fc)) << reply_.xml();
     EXPECT_EQ(rowsOf(reply_), c.rows);
   }
-  FuncCall fc = call(
-      "<req><func name='CheckLoanXY'><in><z:row GUID='' strPersonCode='0005' dtDate='2026-01-20' strBill='人民币' "
-      "fltRate='1' dblMoney='NaN' dblOldMoney='1'/></in></func></req>");
-  EXPECT_FALSE(CheckLoanXY(fc));
-  EXPECT_EQ(reply_.selectSingleNode("/error/text").text(),
-            msg("Z7.Corvane.0730", "dblMoney", msg("Z7.Corvane.0750"), "NaN"));
 }
 
 TEST_F(LoanChecksTest, LimitsOfAPersonWithoutSettingsOrOfABrokenRequest) {

@@ -7,6 +7,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/LoanLineAmounts.h"
 
 namespace corvane {
 
@@ -33,12 +34,13 @@ std::optional<PersonLoanLimits> readLoanLimits(db::Connection& connection, const
 
 OpenLoans readOpenLoans(db::Connection& connection, const LoginContext& login, const std::string& personCode,
                         const std::string& excludedGuid) {
+  // What each loan still owes counts what its lines lent, a cheque's amount included.
+  const std::string open = openOnLoanSql("kx_loanvouch");
   std::string query = "SELECT MAX(DATEDIFF([day], dtLoanDate, " +
                       db::quoteLiteral(DateToStr(Variant(login.LoginDate()), "-")) +
-                      ")) AS A1, COUNT(*) AS A2,isnull(sum(case isnull(iotherused,0) when -1 then "
-                      "isnull(dblmoney,0)-isnull(dblreturn,0) else (case isnull(bcal,0) when 1 then "
-                      "(isnull(dblmoney,0)-isnull(dblreturn,0))*isnull(fltrate,1) else "
-                      "(isnull(dblmoney,0)-isnull(dblreturn,0))/isnull(fltrate,1) end) end),0)as A3 from kx_loanvouch "
+                      ")) AS A1, COUNT(*) AS A2,isnull(sum(case isnull(iotherused,0) when -1 then " + open +
+                      " else (case isnull(bcal,0) when 1 then " + open + "*isnull(fltrate,1) else " + open +
+                      "/isnull(fltrate,1) end) end),0)as A3 from kx_loanvouch "
                       "left join foreigncurrency on kx_loanvouch.strbill=foreigncurrency.cexch_name WHERE ";
   if (!excludedGuid.empty()) query += "(GUID <> " + db::quoteLiteral(excludedGuid) + ") And ";
   query += "(blnSettle = 0) And (strLoanID = " + db::quoteLiteral(personCode) + ")";

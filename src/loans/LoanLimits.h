@@ -35,7 +35,7 @@ struct PersonLoanLimits {
 struct OpenLoans {
   Variant oldestDays;  // Null when there is none
   long count = 0;
-  Currency owed;  // home currency
+  Currency owed;  // what their lines lent less what was repaid (LoanLineAmounts.h), in the home currency
 };
 
 // The borrower's limits, or nothing when none are kept for him.

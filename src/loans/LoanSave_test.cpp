@@ -508,16 +508,29 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
       // Sums a double gets wrong: 0.1 + 0.2 is 0.3 and 999999999.99 + 0.07 is 1000000000.06, within the limit.
       {"owed 0.1, the voucher 0.2, the limit 0.3",
        "UPDATE KX_PersonCtrl SET intMoney = 0.3 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblMoney = 0.1, dblReturn = 0, fltRate = 1 WHERE AutoID = 1",
+       "UPDATE KX_LoanVouch SET dblMoney = 0.1, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;"
+       "UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 0.1 ELSE 0 END WHERE MGuid = "
+       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "2026-01-20", "0.2", "", "", ""},
       {"owed 999999999.99, the voucher 0.07, the limit 1000000000.06",
        "UPDATE KX_PersonCtrl SET intMoney = 1000000000.06 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1",
+       "UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;"
+       "UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 999999999.99 ELSE 0 END WHERE MGuid = "
+       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "2026-01-20", "0.07", "", "", ""},
       {"owed 999999999.99, the voucher 0.08, the limit 1000000000.06",
        "UPDATE KX_PersonCtrl SET intMoney = 1000000000.06 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1",
+       "UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;"
+       "UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 999999999.99 ELSE 0 END WHERE MGuid = "
+       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "2026-01-20", "0.08", "", msg("Z7.Corvane.0234", "1000000000.06", "999999999.99"), ""},
+      // Paid by cheque, the bank line stores no amount of its own: it owes the cheque's.
+      {"a line paid by cheque owes what it lent",
+       "UPDATE KX_PersonCtrl SET intMoney = 8000 WHERE strPersonCode = '0005';"
+       "UPDATE KX_LoanVouch SET dblMoney = 3000 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = NULL, "
+       "dblPreMoney = 2000, strBalanceID = '2' WHERE strBalanceID = '3' AND MGuid = "
+       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
+       "2026-01-20", "3000.01", "", msg("Z7.Corvane.0234", "8000", "5000.00"), ""},
       {"a loan of 50000 declared as 1 in the home currency", "", "2026-01-20", "50000", "",
        msg("Z7.Corvane.0234", "8000", "5000.00"), ""},
       {"prompting limits never refuse",

@@ -20,8 +20,11 @@ void refuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
           ") As dblJE From KX_ExpenVouch Where GUID = " + guid);
   if (head.eof()) return;
   const bool income = &claimKindOf(NullToStr(head.field("strTypeCode").value())) == &kIncomeClaimKind;
-  // Write-offs settle part of the amount without the bank, an income claim's as an expense claim's.
-  Currency limit = currencyOf(head.field("dblMoney").value()) - currencyOf(head.field("dblJE").value());
+  // An expense claim's write-offs settle part of its amount without the bank; an income claim
+  // takes in what it writes off on top of its amount, as both of its settling rules count it.
+  const Currency money = currencyOf(head.field("dblMoney").value());
+  const Currency writtenOff = currencyOf(head.field("dblJE").value());
+  Currency limit = income ? money + writtenOff : money - writtenOff;
 
   Currency moved;
   const std::string atBank =
@@ -29,17 +32,17 @@ void refuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
   for (db::Recordset line = sql::open(
            call.connection, "Select intIOType,dblMoney," + atBank + " From KX_BalanceInfo Where ExpenGUID = " + guid);
        !line.eof(); line.moveNext()) {
-    const Currency money = currencyOf(line.field("dblMoney").value());
+    const Currency amount = currencyOf(line.field("dblMoney").value());
     // An expense claim's receipts come back from the claimant: they add to what it pays out.
     if (!income && NullToNum(line.field("intIOType").value()) == 1) {
-      limit = limit + money;
+      limit = limit + amount;
     } else if (counted == LinesCounted::All || NullToNum(line.field("atBank").value()) == 1) {
-      moved = moved + money;
+      moved = moved + amount;
     }
   }
   // Nothing moved is never too much: a claim whose write-offs pass its amount waits for receipts.
   if (moved > Currency() && moved > limit) {
-    raiseMessage("Z7.Corvane.0653", groupedTwoDecimals(moved), groupedTwoDecimals(limit));
+    raiseMessage(income ? "Z7.Corvane.0761" : "Z7.Corvane.0653", groupedTwoDecimals(moved), groupedTwoDecimals(limit));
   }
 }
 

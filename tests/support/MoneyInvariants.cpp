@@ -152,7 +152,8 @@ void MoneyInvariants::checkClaimPayouts(const MoneyState& state) {
     if (claim.auditor.empty()) fail(label + " has lines at the bank but is not approved");
     Currency writtenOff;
     for (const WriteOff& writeOff : claim.writeOffs) writtenOff = writtenOff + writeOff.amount;
-    const Currency paysOut = claim.money - writtenOff + (claim.income() ? Currency() : receipts);
+    // An income claim takes in its write-offs on top of its amount.
+    const Currency paysOut = claim.income() ? claim.money + writtenOff : claim.money - writtenOff + receipts;
     // Write-offs may pass a claim's amount while it waits for the claimant to pay the rest back; it
     // then sends nothing out.
     if (atTheBank > Currency() && atTheBank > paysOut) {
@@ -188,8 +189,8 @@ void MoneyInvariants::checkLoanTotals(const MoneyState& state) {
     Currency linesRepaid;
     for (const LoanLine& line : loan.lines) {
       linesRepaid = linesRepaid + line.repaid;
-      const Currency amount = line.money.value_or(Currency());
-      const std::string lineLabel = label + " line " + line.guid + " of " + shown(line.money);
+      const Currency amount = line.lent();
+      const std::string lineLabel = label + " line " + line.guid + " of " + amount.toString();
       if (line.repaid < Currency() || line.repaid > amount) fail(lineLabel + " has repaid " + line.repaid.toString());
       Currency applied;
       Currency booked;
@@ -379,6 +380,14 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
         const bool comesIn = claim->income() || line.receipt;
         if (bankStyles_.contains(line.style)) settled = comesIn ? settled - amount : settled + amount;
         if (state.bill(line.guid)) atTheBank[line.guid] = amount;
+      }
+      // A loan line paid in advance (a cheque) is booked by the expense claim that writes it off,
+      // through the account it was paid from.
+      for (const WriteOff& writeOff : claim->income() ? std::vector<WriteOff>{} : claim->writeOffs) {
+        const LoanLine* loanLine = state.loanLine(writeOff.line);
+        if (loanLine && loanLine->preMoney != Currency() && bankStyles_.contains(loanLine->style)) {
+          bankLines = bankLines + writeOff.amount;
+        }
       }
     }
     for (const auto& [currency, settled] : bankLines) {

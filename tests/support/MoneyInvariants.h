@@ -11,13 +11,14 @@
 //   was made.
 // - A claim's bills never come to more than it pays out: an expense claim's payments at the bank
 //   to at most its amount less its write-offs plus its receipts, an income claim's lines at the
-//   bank to at most its amount less its write-offs. A loan's bills never come to more than its
+//   bank to at most its amount plus its write-offs. A loan's bills never come to more than its
 //   amount. Only approved vouchers have lines at the bank; an approved voucher was submitted and
 //   keeps the amount and the lines it was approved with (an opening-balance loan, saved approved by
 //   its maker and never paid, aside).
 // - A loan's repaid total is the sum of its lines'; a line's repaid amount is what the applied
-//   write-offs of claims repaid, never below zero nor above its amount, and no line is written off
-//   beyond its amount by applied write-offs and those of posted claims together. A write-off names
+//   write-offs of claims repaid, never below zero nor above what the line lent (its dblPreMoney
+//   where it has no dblMoney, as a cheque), and no line is written off beyond what it lent by
+//   applied write-offs and those of posted claims together. A write-off names
 //   a line that the claim's offer lists: an approved loan of the claimant in the claim's currency
 //   and rate.
 // - Amounts are whole cents; a voucher's (and a claim line's) home amount is its amount by the
@@ -26,8 +27,9 @@
 // - A ledger voucher is balanced, made from vouchers that refer to it (and a posted voucher's
 //   ledger voucher exists); its lines in the home currency balance among themselves, and those of
 //   another currency up to a cent per line; its bank-side lines (account `bankAccount`) book, in
-//   each currency of its vouchers, the lines of those vouchers settled through the bank, and while
-//   it stands the lines its vouchers have at the bank do not change.
+//   each currency of its vouchers, the lines of those vouchers settled through the bank (and what
+//   an expense claim wrote off of loan lines paid in advance through the bank, as by cheque), and
+//   while it stands the lines its vouchers have at the bank do not change.
 
 #include <map>
 #include <set>

@@ -23,6 +23,13 @@ struct LoanLine {
   std::optional<Currency> money;  // Null for a line settled by a bill (a cheque)
   Currency preMoney, repaid;
   bool netOk = false;
+
+  // What the line lent: its dblPreMoney where it carries no dblMoney of its own (a cheque, or a line
+  // of dblPreMoney alone), else its dblMoney.
+  Currency lent() const {
+    const Currency own = money.value_or(Currency());
+    return own == Currency() ? preMoney : own;
+  }
 };
 
 struct Loan {
