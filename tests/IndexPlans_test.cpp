@@ -262,8 +262,8 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
        "(GUID=?)"},
       {"the claims within the rights the ledger list names", "AS \"postedLine\"", "PK_KX_ExpenVouch", "clerk", false,
        "(GUID=?)"},
-      {"the pass of the ledger list over the module's ledger lines", "FROM GL_accvouch AS \"ledgerLine\"",
-       "IX_GL_accvouch_module_lines", "clerk", true, "(coutsysname=?)"},
+      {"the lines of a listed row's ledger voucher that the ledger list tests", "FROM GL_accvouch AS \"voucherLine\"",
+       "IX_GL_accvouch_module_lines", "clerk", true, "(coutsysname=? AND iperiod=? AND csign=? AND ino_id=?)"},
   };
   std::set<std::string> named;
   for (const Case& c : cases) {

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "platform/tsql/SqlLiteral.h"
 #include "request/SqlGateway.h"
 #include "support/CaseAccount.h"
 #include "support/ScopedLocale.h"
@@ -169,44 +170,37 @@ TEST_F(LedgerRightsTest, AVoucherToBeMadeIsOutsideWhenAnyOfItsSourcesIsOrIsMissi
   }
 }
 
-// Both conditions on a ledger row, the one that tests a row by the lines of its voucher and the
-// ledger list's that finds the vouchers outside the rights in one pass, agree with the check of
-// the row's whole voucher, row by row (under a locale whose texts have their aliases bracketed).
-TEST_F(LedgerRightsTest, AListedRowIsARowOfAVoucherWithinTheRights) {
-  const ScopedLocale english("en-us");
-  for (const char* user : {"clerk", "demo"}) {
-    SCOPED_TRACE(user);
-    const auto login = logIn(user);
-    for (const std::string& within : {ledgerRowWithinRights(*login), ledgerListRowWithinRights(*login)}) {
-      EXPECT_EQ(within.empty(), std::string(user) == "demo");
-      db::Recordset rows = sql::open(connection, "Select i_id, iperiod, csign, ino_id From GL_accvouch");
-      int outsideRows = 0;
-      for (; !rows.eof(); rows.moveNext()) {
-        const std::string row = CStr(rows.field("i_id").value());
-        SCOPED_TRACE("row " + row);
-        const Variant sign = rows.field("csign").value();
-        const bool outside = ledgerVoucherOutsideRights(
-            *login, connection,
-            "voucherLine.iperiod = " + CStr(rows.field("iperiod").value()) +
-                " And voucherLine.csign = " + (sign.isNull() ? std::string("Null") : db::quoteLiteral(CStr(sign))) +
-                " And voucherLine.ino_id = " + CStr(rows.field("ino_id").value()));
-        outsideRows += outside ? 1 : 0;
-        const bool listed =
-            sql::exists(connection,
-                        "Select 1 As listed From (Select * From GL_accvouch Where "
-                        "coutsysname = 'kx'" +
-                            (within.empty() ? "" : " And " + within) + ") As GL_accvouch Where i_id = " + row);
-        EXPECT_EQ(listed, !outside);
-      }
-      EXPECT_EQ(outsideRows, std::string(user) == "demo" ? 0 : 11);
-    }
+// The ledger vouchers (number/period) whose rows the ledger list shows the user under `seen`, a
+// row each, sorted.
+std::vector<std::string> listedRows(db::Connection& connection, const std::string& seen) {
+  db::Recordset rows = sql::open(connection, "Select * From (Select * From GL_accvouch Where coutsysname = 'kx'" +
+                                                 (seen.empty() ? "" : " And " + seen) + ") As GL_accvouch");
+  std::vector<std::string> listed;
+  for (; !rows.eof(); rows.moveNext()) {
+    listed.push_back(CStr(rows.field("ino_id").value()) + "/" + CStr(rows.field("iperiod").value()));
   }
+  std::sort(listed.begin(), listed.end());
+  return listed;
+}
+
+// The ledger list shows the clerk every row of a ledger voucher one of whose lines names a voucher
+// within his rights, in either case, whatever its other sources (3, 4, 5 and 10 lie outside the
+// rule of the other funcs), and no row of one whose lines name only vouchers outside them, missing
+// ones or none, nor of one without its type word, which no code names (under a locale whose texts
+// have their aliases bracketed). The administrator sees every row.
+TEST_F(LedgerRightsTest, TheLedgerListShowsAVoucherOfWhichASourceIsWithinTheRights) {
+  const ScopedLocale english("en-us");
+  EXPECT_EQ(ledgerListRowSeen(*logIn("demo")), "");
+  EXPECT_EQ(listedRows(connection, ledgerListRowSeen(*logIn("clerk"))),
+            std::vector<std::string>({"1/1", "10/1", "11/1", "13/1", "13/1", "15/1", "16/1", "16/1", "3/1", "3/1",
+                                      "4/1", "5/1", "5/1", "8/1", "8/1", "9/1"}));
 }
 
 TEST_F(LedgerRightsTest, ARowRightsServiceThatCannotAnswerLeavesEveryVoucherOutside) {
   host.rowRights = [] { return std::make_unique<BrokenRowRight>(); };
   EXPECT_TRUE(outside("clerk", 1));
   EXPECT_TRUE(newOutside("clerk", {kOwnLoan}, {}));
+  EXPECT_EQ(listedRows(connection, ledgerListRowSeen(*logIn("clerk"))), std::vector<std::string>());
   EXPECT_FALSE(outside("demo", 2));
 }
 
