@@ -262,8 +262,8 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
        "(GUID=?)"},
       {"the claims within the rights the ledger list names", "AS \"postedLine\"", "PK_KX_ExpenVouch", "clerk", false,
        "(GUID=?)"},
-      {"the lines of a listed row's ledger voucher that the ledger list tests", "FROM GL_accvouch AS \"voucherLine\"",
-       "IX_GL_accvouch_module_lines", "clerk", true, "(coutsysname=? AND iperiod=? AND csign=? AND ino_id=?)"},
+      {"the ledger list's pass over the module's lines of the year that name a voucher within the rights",
+       "FROM GL_accvouch AS \"ledgerLine\"", "IX_GL_accvouch_module_lines", "clerk", false, "(coutsysname=?)"},
   };
   std::set<std::string> named;
   for (const Case& c : cases) {

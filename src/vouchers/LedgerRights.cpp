@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "host/LoginContext.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"
@@ -99,13 +100,21 @@ std::string ledgerListRowSeen(const LoginContext& ologin) {
   if (getAuthCondition(ologin).empty()) return "";
   std::string sourceSeen;
   for (const std::string table : kHeadTables) {
-    sourceSeen += (sourceSeen.empty() ? "Exists (Select 1 From " : " Or Exists (Select 1 From ") +
-                  GetAuthSource(ologin, table, true) + " Where " + table + ".GUID = voucherLine.coutid)";
+    sourceSeen += (sourceSeen.empty() ? "" : " Or ") + std::string("Exists (Select 1 From ") +
+                  GetAuthSource(ologin, table, true) + " Where " + table + ".GUID = seenLine.coutid)";
   }
-  return "Exists (Select 1 From GL_accvouch As voucherLine Where (voucherLine.coutsysname = 'kx' And "
-         "voucherLine.iperiod = GL_accvouch.iperiod And voucherLine.csign = GL_accvouch.csign And "
-         "voucherLine.ino_id = GL_accvouch.ino_id) And (" +
-         sourceSeen + "))";
+  // The ledger vouchers seen are found once, in one pass over the module's lines of the year that
+  // tests each source of a ledger voucher once.
+  const std::string voucherSources =
+      "Select ledgerLine.iperiod, ledgerLine.csign, ledgerLine.ino_id, ledgerLine.coutid From GL_accvouch As "
+      "ledgerLine Where (ledgerLine.coutsysname = 'kx' And ledgerLine.ioutyear = " +
+      db::quoteLiteral(ologin.LoginYear()) +
+      ") Group By ledgerLine.iperiod, ledgerLine.csign, ledgerLine.ino_id, ledgerLine.coutid";
+  const std::string seenVouchers = "Select Distinct seenLine.iperiod, seenLine.csign, seenLine.ino_id From (" +
+                                   voucherSources + ") As seenLine Where (" + sourceSeen + ")";
+  return "Exists (Select 1 From (" + seenVouchers +
+         ") As seenVoucher Where (seenVoucher.iperiod = GL_accvouch.iperiod And seenVoucher.csign = "
+         "GL_accvouch.csign And seenVoucher.ino_id = GL_accvouch.ino_id))";
 }
 
 }  // namespace corvane

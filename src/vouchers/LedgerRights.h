@@ -34,10 +34,10 @@ bool ledgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, 
 bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
                                    const std::set<std::string>& batches);
 
-// A condition on a row of GL_accvouch (the table, or a derived table so named, with its columns
-// iperiod, csign and ino_id) that holds when the ledger list shows its ledger voucher to the user:
-// a line tagged 'kx' of its type word, period and number names (coutid) a voucher within his data
-// rights. Each row is tested by the lines of its voucher. The empty text when no right restricts
+// A condition on a row of GL_accvouch of the login year (the table, or a derived table so named,
+// with its columns iperiod, csign and ino_id) that holds when the ledger list shows its ledger
+// voucher to the user: a line tagged 'kx' of the login year and of its type word, period and
+// number names (coutid) a voucher within his data rights. The empty text when no right restricts
 // the user. Never raises.
 std::string ledgerListRowSeen(const LoginContext& ologin);
 

@@ -81,15 +81,15 @@ class LedgerRightsTest : public ::testing::Test {
 
   // A line of ledger voucher `number`; `source` empty for a Null coutid, or a literal as written.
   void line(int number, const std::string& batch, const std::string& source, const std::string& sign = "N'记'",
-            int period = 1) {
+            int period = 1, int year = 2026) {
     const std::string coutid = source.empty()           ? std::string("Null")
                                : source.front() == '\'' ? source
                                                         : "'" + source + "'";
     account.execute(
         "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, coutsysname, coutno_id, "
-        "coutid, iyear) Values (" +
+        "coutid, iyear, ioutyear) Values (" +
         std::to_string(period) + ", " + sign + ", " + std::to_string(number) + ", 1, '1221', 1, 0, 'kx', '" + batch +
-        "', " + coutid + ", 2026)");
+        "', " + coutid + ", " + std::to_string(year) + ", " + std::to_string(year) + ")");
   }
 
   std::unique_ptr<EmbeddedLoginContext> logIn(const std::string& user) {
@@ -187,9 +187,11 @@ std::vector<std::string> listedRows(db::Connection& connection, const std::strin
 // within his rights, in either case, whatever its other sources (3, 4, 5 and 10 lie outside the
 // rule of the other funcs), and no row of one whose lines name only vouchers outside them, missing
 // ones or none, nor of one without its type word, which no code names (under a locale whose texts
-// have their aliases bracketed). The administrator sees every row.
+// have their aliases bracketed). A line of another year that names his loan under the number of
+// voucher 2 shows neither. The administrator sees every row.
 TEST_F(LedgerRightsTest, TheLedgerListShowsAVoucherOfWhichASourceIsWithinTheRights) {
   const ScopedLocale english("en-us");
+  line(2, "B2", kOwnLoan, "N'记'", 1, 2025);
   EXPECT_EQ(ledgerListRowSeen(*logIn("demo")), "");
   EXPECT_EQ(listedRows(connection, ledgerListRowSeen(*logIn("clerk"))),
             std::vector<std::string>({"1/1", "10/1", "11/1", "13/1", "13/1", "15/1", "16/1", "16/1", "3/1", "3/1",
