@@ -458,6 +458,22 @@ TEST_F(LedgerListTest, AClerkSeesTheLedgerVouchersOfItsVouchersWithTheOtherSourc
   EXPECT_EQ(paged, column(whole, "guid"));
 }
 
+// Lines merged from several sources name one of them: a ledger voucher whose lines all name
+// another's voucher is still the clerk's to see when one of his vouchers carries its batch, with
+// its source columns Null. An empty batch id carried by his voucher shows nothing.
+TEST_F(LedgerListTest, AClerkSeesTheLedgerVoucherOfABatchHisVoucherCarries) {
+  account_.execute("UPDATE KX_LoanVouch SET PZGUID = 'B3' WHERE GUID = '" + loanGuid(6) + "'");
+  account_.execute("UPDATE KX_LoanVouch SET PZGUID = '' WHERE GUID = '" + loanGuid(3) + "'");
+  account_.execute(
+      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate, "
+      "dbill_date) VALUES (1, '记', 1, 6, 'kx', 2026, '" +
+      claimGuid(2) + "', '', '2026-01-25', '2026-01-26')");
+  const XmlDocument reply = serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>", "clerk");
+  EXPECT_EQ(column(reply, "strpzcode"), guids({"记-1-1", "记-1-1", "记-1-2", "记-1-3"}));
+  EXPECT_EQ(column(reply, "guid"), guids({"", claimGuid(1), loanGuid(5), ""}));
+  EXPECT_EQ(column(reply, "pzguid"), guids({"B1", "B1", "B2", "B3"}));
+}
+
 // The sources of a ledger holding fewer lines than there are vouchers are looked up by the GUIDs
 // its lines name; those of a ledger of more lines are read with every voucher. Both give the same
 // rows, to every user and kind.

@@ -98,18 +98,22 @@ bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& C
 
 std::string ledgerListRowSeen(const LoginContext& ologin) {
   if (getAuthCondition(ologin).empty()) return "";
+  // A line's source is seen when the line names it or when it carries the line's batch: a line
+  // merged from several sources names only one of them.
   std::string sourceSeen;
   for (const std::string table : kHeadTables) {
-    sourceSeen += (sourceSeen.empty() ? "" : " Or ") + std::string("Exists (Select 1 From ") +
-                  GetAuthSource(ologin, table, true) + " Where " + table + ".GUID = seenLine.coutid)";
+    const std::string existsWithin = "Exists (Select 1 From " + GetAuthSource(ologin, table, true) + " Where ";
+    sourceSeen += (sourceSeen.empty() ? "" : " Or ") + existsWithin + table + ".GUID = seenLine.coutid) Or " +
+                  existsWithin + table + ".PZGUID = seenLine.coutno_id And " + table + ".PZGUID <> '')";
   }
   // The ledger vouchers seen are found once, in one pass over the module's lines of the year that
-  // tests each source of a ledger voucher once.
-  const std::string voucherSources =
-      "Select ledgerLine.iperiod, ledgerLine.csign, ledgerLine.ino_id, ledgerLine.coutid From GL_accvouch As "
-      "ledgerLine Where (ledgerLine.coutsysname = 'kx' And ledgerLine.ioutyear = " +
-      db::quoteLiteral(ologin.LoginYear()) +
-      ") Group By ledgerLine.iperiod, ledgerLine.csign, ledgerLine.ino_id, ledgerLine.coutid";
+  // tests each source and batch of a ledger voucher once.
+  const std::string grouped =
+      "ledgerLine.iperiod, ledgerLine.csign, ledgerLine.ino_id, ledgerLine.coutid, ledgerLine.coutno_id";
+  const std::string voucherSources = "Select " + grouped +
+                                     " From GL_accvouch As ledgerLine Where (ledgerLine.coutsysname = 'kx' And "
+                                     "ledgerLine.ioutyear = " +
+                                     db::quoteLiteral(ologin.LoginYear()) + ") Group By " + grouped;
   const std::string seenVouchers = "Select Distinct seenLine.iperiod, seenLine.csign, seenLine.ino_id From (" +
                                    voucherSources + ") As seenLine Where (" + sourceSeen + ")";
   return "Exists (Select 1 From (" + seenVouchers +

@@ -37,8 +37,8 @@ bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& C
 // A condition on a row of GL_accvouch of the login year (the table, or a derived table so named,
 // with its columns iperiod, csign and ino_id) that holds when the ledger list shows its ledger
 // voucher to the user: a line tagged 'kx' of the login year and of its type word, period and
-// number names (coutid) a voucher within his data rights. The empty text when no right restricts
-// the user. Never raises.
+// number names (coutid) a voucher within his data rights, or has a batch id (coutno_id) that such a
+// voucher carries. The empty text when no right restricts the user. Never raises.
 std::string ledgerListRowSeen(const LoginContext& ologin);
 
 }  // namespace corvane

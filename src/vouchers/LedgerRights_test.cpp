@@ -184,18 +184,25 @@ std::vector<std::string> listedRows(db::Connection& connection, const std::strin
 }
 
 // The ledger list shows the clerk every row of a ledger voucher one of whose lines names a voucher
-// within his rights, in either case, whatever its other sources (3, 4, 5 and 10 lie outside the
-// rule of the other funcs), and no row of one whose lines name only vouchers outside them, missing
-// ones or none, nor of one without its type word, which no code names (under a locale whose texts
-// have their aliases bracketed). A line of another year that names his loan under the number of
-// voucher 2 shows neither. The administrator sees every row.
+// within his rights, in either case, or has a batch that such a voucher carries (14), whatever its
+// other sources (3, 4, 5 and 10 lie outside the rule of the other funcs), and so every voucher
+// within that rule; no row of one whose lines name only vouchers outside them, missing ones or
+// none under a batch none of his carries, nor of one without its type word, which no code names
+// (under a locale whose texts have their aliases bracketed). A line of another year that names his
+// loan under the number of voucher 2 shows neither. The administrator sees every row.
 TEST_F(LedgerRightsTest, TheLedgerListShowsAVoucherOfWhichASourceIsWithinTheRights) {
   const ScopedLocale english("en-us");
   line(2, "B2", kOwnLoan, "N'记'", 1, 2025);
   EXPECT_EQ(ledgerListRowSeen(*logIn("demo")), "");
   EXPECT_EQ(listedRows(connection, ledgerListRowSeen(*logIn("clerk"))),
-            std::vector<std::string>({"1/1", "10/1", "11/1", "13/1", "13/1", "15/1", "16/1", "16/1", "3/1", "3/1",
-                                      "4/1", "5/1", "5/1", "8/1", "8/1", "9/1"}));
+            std::vector<std::string>({"1/1", "10/1", "11/1", "13/1", "13/1", "14/1", "15/1", "16/1", "16/1", "3/1",
+                                      "3/1", "4/1", "5/1", "5/1", "8/1", "8/1", "9/1"}));
+  for (int number = 1; number <= 16; ++number) {
+    if (number == 12 || outside("clerk", number)) continue;  // 12 has no code by which to read it
+    const std::vector<std::string> listed =
+        listedRows(connection, "ino_id = " + std::to_string(number) + " And " + ledgerListRowSeen(*logIn("clerk")));
+    EXPECT_FALSE(listed.empty()) << "voucher " << number << " is within the rights but not listed";
+  }
 }
 
 TEST_F(LedgerRightsTest, ARowRightsServiceThatCannotAnswerLeavesEveryVoucherOutside) {
