@@ -122,6 +122,9 @@ TEST_F(CorvaneToolTest, FailuresExitNonZeroWithOneLineOnStandardError) {
       {"call Corvane.CNothing", "<req><func></req>", 1, "not well-formed XML"},
       {"call Corvane.CNothing", "", 1, "not well-formed XML"},
       {"call Corvane.CNothing " + file("broken.xml", "<req>"), "", 1, "not well-formed XML"},
+      {"call Corvane.CNothing", "<req><func name='get'><in>before&#0;after</in></func></req>", 1,
+       "not well-formed XML"},
+      {"call Corvane.CNothing", "<req><func name='get'><in v='&#xD800;'/></func></req>", 1, "not well-formed XML"},
   };
   for (const Case& c : cases) {
     const ToolRun result = run(c.arguments, c.input);

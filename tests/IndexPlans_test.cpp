@@ -262,8 +262,12 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
        "(GUID=?)"},
       {"the claims within the rights the ledger list names", "AS \"postedLine\"", "PK_KX_ExpenVouch", "clerk", false,
        "(GUID=?)"},
-      {"the pass of the ledger list over the module's ledger lines", "FROM GL_accvouch AS \"ledgerLine\"",
-       "IX_GL_accvouch_module_lines", "clerk", true, "(coutsysname=?)"},
+      {"the ledger list's pass over the module's lines of the year that name a voucher within the rights",
+       "FROM GL_accvouch AS \"ledgerLine\"", "IX_GL_accvouch_module_lines", "clerk", false, "(coutsysname=?)"},
+      {"the loans within the rights that carry a batch the ledger list's pass tests",
+       "FROM GL_accvouch AS \"ledgerLine\"", "IX_KX_LoanVouch_PZGUID", "clerk", false, "(PZGUID=?)"},
+      {"the claims within the rights that carry a batch the ledger list's pass tests",
+       "FROM GL_accvouch AS \"ledgerLine\"", "IX_KX_ExpenVouch_PZGUID", "clerk", false, "(PZGUID=?)"},
   };
   std::set<std::string> named;
   for (const Case& c : cases) {

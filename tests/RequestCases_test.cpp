@@ -11,7 +11,10 @@
 //   === setup      T-SQL statements run on the account before the request, one per line
 //   === request    the request document
 //   === reply      the document expected back from the request before it (compared as XML,
-//                  white space between elements ignored); requests and replies may repeat
+//                  white space between elements ignored); requests and replies may repeat. A
+//                  request that is not well-formed XML is refused before any class serves it, as
+//                  `corvane call` refuses it: its reply section is the line of that refusal,
+//                  "the request document is not well-formed XML", and it must have one
 //   === query      a T-SQL query run afterwards ...
 //   === rows       ... and the rows it must answer, one `<row .../>` line each (may be repeated
 //                  in pairs)
@@ -88,6 +91,10 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
+// What a request that is not well-formed XML is answered with: `corvane call` refuses it with this
+// line on standard error and no reply document.
+constexpr std::string_view kRefusedAsMalformed = "the request document is not well-formed XML";
+
 std::string canonicalXml(const std::string& text) {
   XmlDocument document;
   if (!document.loadXML(text)) return "not XML: " + text;
@@ -147,16 +154,25 @@ TEST_P(RequestCase, AnswersAndLeavesTheRowsExpected) {
   const auto login = EmbeddedLoginContext::logIn(loginOptions(account.folder(), loginText));
   std::string pendingQuery;
   std::string lastReply;
+  bool refusalUnchecked = false;  // a request was refused and no reply section has said so yet
   for (const Section& section : sections) {
     if (section.name == "class") progId = lines(section.text).at(0);
     if (section.name == "request") {
+      ASSERT_FALSE(refusalUnchecked) << "a request that is not XML has no reply section";
       XmlDocument document;
-      ASSERT_TRUE(document.loadXML(section.text)) << "the request is not XML";
-      StandardClasses().create(progId)->myHandle(login.get(), document);
-      lastReply = document.xml();
+      refusalUnchecked = !document.loadXML(section.text);
+      if (refusalUnchecked) {
+        lastReply = kRefusedAsMalformed;
+      } else {
+        StandardClasses().create(progId)->myHandle(login.get(), document);
+        lastReply = document.xml();
+      }
     }
     if (section.name == "reply") {
-      EXPECT_EQ(canonicalXml(section.text), lastReply);
+      const std::vector<std::string> replyLines = lines(section.text);
+      const bool refusal = replyLines.size() == 1 && replyLines[0] == kRefusedAsMalformed;
+      EXPECT_EQ(refusal ? replyLines[0] : canonicalXml(section.text), lastReply);
+      refusalUnchecked = false;
     }
     if (section.name == "query") pendingQuery = section.text;
     if (section.name == "rows") {
@@ -168,6 +184,7 @@ TEST_P(RequestCase, AnswersAndLeavesTheRowsExpected) {
           << "query: " << pendingQuery;
     }
   }
+  EXPECT_FALSE(refusalUnchecked) << "a request that is not XML has no reply section";
 }
 
 TEST(RequestCaseFile, IsRefusedWhenItHoldsWhatTheDriverDoesNotKnow) {

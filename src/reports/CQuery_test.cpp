@@ -253,12 +253,18 @@ class PayableLinesTest : public CQueryTest {
   }
 };
 
-TEST_F(PayableLinesTest, OnlyFilledLinesOfApprovedVouchersArePayable) {
+// The list leaves approval and payment to the payment's checks: the filled lines of unapproved
+// loans (L1, the demo's loan 2) are listed, and so is a line sent to the bank, with its sender.
+TEST_F(PayableLinesTest, FilledLinesOfVouchersAboveZeroArePayableWhateverTheirState) {
+  account_.execute(
+      "UPDATE KX_LoanVouch_Sub SET strPayID = 'demo', blnNetOK = 1 WHERE GUID = "
+      "'{B0000000-0000-0000-0000-000000000003}'");
   const XmlDocument reply = serve("<req>" + listFunc("listnetpaydata", "0", "0", typeRow("3")) +
                                   listFunc("listnetpaydata", "0", "0", typeRow("2")) + "</req>");
-  // the demo's approved loan 1 has one filled line
-  EXPECT_EQ(column(reply, "dblmoney"), guids({"2000", "30"}));
-  EXPECT_EQ(column(reply, "strtypecode"), guids({"301", "301"}));
+  EXPECT_EQ(column(reply, "dblmoney"), guids({"2000", "800", "10", "30"}));
+  EXPECT_EQ(column(reply, "strtypecode"), guids({"301", "302", "301", "301"}));
+  EXPECT_EQ(column(reply, "strauditorid"), guids({"周建国", "", "", "boss"}));
+  EXPECT_EQ(column(reply, "strpayid"), guids({"", "", "", "demo"}));
   // the demo claim 3 has no verifier
   EXPECT_EQ(column(reply, "guid", 2), guids({"{BC000000-0000-0000-0000-000000000001}"}));
   EXPECT_EQ(column(reply, "strbalancename", 2).size(), 1u);
@@ -266,7 +272,7 @@ TEST_F(PayableLinesTest, OnlyFilledLinesOfApprovedVouchersArePayable) {
 
 TEST_F(PayableLinesTest, AClerkSeesTheLinesOfItsVouchersOnly) {
   const XmlDocument reply = serve("<req>" + listFunc("listnetpaydata", "0", "0", typeRow("3")) + "</req>", "clerk");
-  EXPECT_EQ(column(reply, "dblmoney"), guids({"30"}));
+  EXPECT_EQ(column(reply, "dblmoney"), guids({"10", "30"}));
 }
 
 TEST_F(PayableLinesTest, WithoutTheTypeRowTheListIsAnErrorReply) {
@@ -333,14 +339,14 @@ TEST_F(PostableVouchersTest, KindsAndClerkRights) {
             guids({loanGuid(5), loanGuid(5), loanGuid(6), claimGuid(1)}));
 }
 
-TEST_F(PostableVouchersTest, ShowTheCodeOfALedgerVoucherWithinTheRightsOnly) {
-  // claim C2 (department 04) is posted in L5's batch: both its ledger vouchers lie outside the
-  // clerk's rights, so L5 shows him no code, in one row
+TEST_F(PostableVouchersTest, ShowTheCodesOfTheLedgerVouchersOfTheirBatch) {
+  // claim C2 (department 04, outside the clerk's rights) is posted in L5's batch: L5 still shows
+  // him the codes of both its ledger vouchers
   account_.execute("UPDATE KX_ExpenVouch SET PZGUID = 'B1' WHERE GUID = '" + claimGuid(2) + "'");
   const XmlDocument clerk = serve("<req>" + listFunc("listmakepzdata", "0", "0") + "</req>", "clerk");
-  EXPECT_EQ(column(clerk, "guid"), guids({loanGuid(5), loanGuid(6), claimGuid(1)}));
-  EXPECT_EQ(column(clerk, "strpzid"), guids({"", "", ""}));
-  EXPECT_EQ(column(clerk, "pzguid"), guids({"B1", "", ""}));
+  EXPECT_EQ(column(clerk, "guid"), guids({loanGuid(5), loanGuid(5), loanGuid(6), claimGuid(1)}));
+  EXPECT_EQ(column(clerk, "strpzid"), guids({"记-1-7", "记-1-8", "", ""}));
+  EXPECT_EQ(column(clerk, "pzguid"), guids({"B1", "B1", "", ""}));
   const XmlDocument demo = serve("<req>" + listFunc("listmakepzdata", "0", "0") + "</req>");
   EXPECT_EQ(column(demo, "guid"),
             guids({kDemoLoan1, loanGuid(5), loanGuid(5), loanGuid(6), claimGuid(1), claimGuid(2), claimGuid(2)}));
@@ -384,9 +390,11 @@ class LedgerListTest : public CQueryTest {
         loanGuid(6) + "', 'B5', '2026-01-25', '2026-01-26', NULL, 0)");
   }
 
-  static std::string kindRow(const char* value) {
+  // The condition rows of the kinds `value` chooses (a text row "strtypecode >= value", which
+  // also leaves out the rows without a source), and `more` rows.
+  static std::string kindRow(const char* value, const std::string& more = "") {
     return std::string("<cond><row name='strtypecode' fieldname='strtypecode' fieldtype='1' value='") + value +
-           "' type='0'/></cond>";
+           "' type='0'/>" + more + "</cond>";
   }
 };
 
@@ -419,14 +427,51 @@ TEST_F(LedgerListTest, PagesFollowTheTextKey) {
   EXPECT_EQ(seen.size(), 4u);
 }
 
-TEST_F(LedgerListTest, AClerkSeesTheLedgerVouchersOfItsVouchersOnly) {
-  // claim 2 and the demo's loan 1 are outside the clerk's rights, also without paging; voucher 1,
-  // made from claim 2 beside his claim 1, is left out whole
-  EXPECT_EQ(column(serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>", "clerk"), "guid"),
-            guids({loanGuid(5)}));
-  const XmlDocument paged = serve("<req>" + listFunc("listpzdata", "0", "1") + "</req>", "clerk");
-  EXPECT_EQ(at(paged, "//out/success/page/count"), "1");
-  EXPECT_EQ(column(paged, "guid"), guids({loanGuid(5)}));
+// A kind row that no condition applies (type 9) chooses the source vouchers alone: the ledger
+// voucher of the claims is listed with its source columns Null, in one row for its one date.
+TEST_F(LedgerListTest, RowsOfTheOtherKindKeepNullSourceColumns) {
+  const std::string loansOnly =
+      "<cond><row name='strtypecode' fieldname='strtypecode' fieldtype='1' value='3' type='9'/></cond>";
+  const XmlDocument reply = serve("<req>" + listFunc("listpzdata", "0", "0", loansOnly) + "</req>");
+  EXPECT_EQ(column(reply, "strpzcode"), guids({"记-1-1", "记-1-2", "记-1-3"}));
+  EXPECT_EQ(column(reply, "guid"), guids({"", loanGuid(5), kDemoLoan1}));
+  EXPECT_EQ(column(reply, "strvouchid"), guids({"", "TL5", "JK2026010001"}));
+  EXPECT_EQ(column(reply, "pzguid"), guids({"B1", "B2", "B3"}));
+}
+
+// The clerk sees the ledger vouchers of his vouchers, those of others left Null (claim 2, in
+// voucher 1 beside his claim 1), on every page; voucher 3, made from the demo's loan 1 alone, which
+// lies outside his rights, is not listed.
+TEST_F(LedgerListTest, AClerkSeesTheLedgerVouchersOfItsVouchersWithTheOtherSourcesNull) {
+  const XmlDocument whole = serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>", "clerk");
+  EXPECT_EQ(column(whole, "strpzcode"), guids({"记-1-1", "记-1-1", "记-1-2"}));
+  EXPECT_EQ(column(whole, "guid"), guids({"", claimGuid(1), loanGuid(5)}));
+  EXPECT_EQ(column(whole, "strtypecode"), guids({"", "201", "301"}));
+  EXPECT_EQ(column(whole, "pzguid"), guids({"B1", "B1", "B2"}));
+  std::vector<std::string> paged;
+  for (int current = 0; current < 3; ++current) {
+    const XmlDocument page = serve("<req>" + listFunc("listpzdata", std::to_string(current), "1") + "</req>", "clerk");
+    EXPECT_EQ(at(page, "//out/success/page/count"), "3");
+    const std::vector<std::string> rows = column(page, "guid");
+    paged.insert(paged.end(), rows.begin(), rows.end());
+  }
+  EXPECT_EQ(paged, column(whole, "guid"));
+}
+
+// Lines merged from several sources name one of them: a ledger voucher whose lines all name
+// another's voucher is still the clerk's to see when one of his vouchers carries its batch, with
+// its source columns Null. An empty batch id carried by his voucher shows nothing.
+TEST_F(LedgerListTest, AClerkSeesTheLedgerVoucherOfABatchHisVoucherCarries) {
+  account_.execute("UPDATE KX_LoanVouch SET PZGUID = 'B3' WHERE GUID = '" + loanGuid(6) + "'");
+  account_.execute("UPDATE KX_LoanVouch SET PZGUID = '' WHERE GUID = '" + loanGuid(3) + "'");
+  account_.execute(
+      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate, "
+      "dbill_date) VALUES (1, '记', 1, 6, 'kx', 2026, '" +
+      claimGuid(2) + "', '', '2026-01-25', '2026-01-26')");
+  const XmlDocument reply = serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>", "clerk");
+  EXPECT_EQ(column(reply, "strpzcode"), guids({"记-1-1", "记-1-1", "记-1-2", "记-1-3"}));
+  EXPECT_EQ(column(reply, "guid"), guids({"", claimGuid(1), loanGuid(5), ""}));
+  EXPECT_EQ(column(reply, "pzguid"), guids({"B1", "B1", "B2", "B3"}));
 }
 
 // The sources of a ledger holding fewer lines than there are vouchers are looked up by the GUIDs
@@ -440,23 +485,27 @@ TEST_F(LedgerListTest, TheSameRowsWhetherTheLinesOrTheVouchersAreTheMore) {
       "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
       "doutdate, dbill_date) VALUES (1, '记', 1, 5, 'kx', 2026, '" +
       loan3 + "', 'B6', '2026-01-27', '2026-01-27')");
+  // the vouchers numbered from 100 on, added below, are left out of every request
+  const std::string numbered = "<row name='ino_id' fieldname='ino_id' fieldtype='2' value='99' type='2'/>";
+  const std::string below100 = "<cond>" + numbered + "</cond>";
   const struct {
     const char* user;
     std::string func;
   } requests[] = {
-      {"demo", listFunc("listpzdata", "0", "0")},
-      {"demo", listFunc("listpzdata", "1", "2")},
-      {"demo", listFunc("listpzdata", "0", "0", kindRow("2"))},
-      {"demo", listFunc("listpzdata", "0", "0", kindRow("3"))},
-      {"clerk", listFunc("listpzdata", "0", "0")},
-      {"clerk", listFunc("listpzdata", "0", "1")},
+      {"demo", listFunc("listpzdata", "0", "0", below100)},
+      {"demo", listFunc("listpzdata", "1", "2", below100)},
+      {"demo", listFunc("listpzdata", "0", "0", kindRow("2", numbered))},
+      {"demo", listFunc("listpzdata", "0", "0", kindRow("3", numbered))},
+      {"clerk", listFunc("listpzdata", "0", "0", below100)},
+      {"clerk", listFunc("listpzdata", "0", "1", below100)},
   };
   std::vector<std::string> lookedUp;
   for (const auto& request : requests) lookedUp.push_back(serve("<req>" + request.func + "</req>", request.user).xml());
   EXPECT_EQ(column(serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>"), "guid"),
             guids({claimGuid(1), claimGuid(2), loanGuid(5), kDemoLoan1, loanGuid(3)}));
 
-  // forty ledger vouchers of the module in the login year, each of a line that names no voucher
+  // forty ledger vouchers of the module in the login year, each of a line that names no voucher,
+  // which the administrator sees with Null source columns
   std::string lines;
   for (int number = 100; number < 140; ++number) {
     lines += std::string(lines.empty() ? "" : ",") + "(1, '记', 1, " + std::to_string(number) +
@@ -470,6 +519,12 @@ TEST_F(LedgerListTest, TheSameRowsWhetherTheLinesOrTheVouchersAreTheMore) {
     EXPECT_EQ(serve("<req>" + requests[i].func + "</req>", requests[i].user).xml(), lookedUp[i])
         << requests[i].user << " " << requests[i].func;
   }
+  // without the condition the administrator sees each of the forty, the clerk none of them
+  const std::vector<std::string> everyRow =
+      column(serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>"), "guid");
+  EXPECT_EQ(std::count(everyRow.begin(), everyRow.end(), ""), 40);
+  EXPECT_EQ(column(serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>", "clerk"), "strpzcode"),
+            column(serve("<req>" + requests[4].func + "</req>", "clerk"), "strpzcode"));
 }
 
 }  // namespace

@@ -160,9 +160,9 @@ constexpr const char* kLedgerCode =
     "(GL_accvouch.csign + '-' + cast(GL_accvouch.iPeriod As varchar(10)) + '-' + Cast(GL_accvouch.ino_id As "
     "varchar(15)))";
 
-// " And" `within`, a condition that a GL_accvouch row's ledger voucher lies within the user's data
-// rights; nothing when it is empty (no right restricts the user).
-std::string andWithinRights(const std::string& within) { return within.empty() ? within : " And " + within; }
+// " And" `seen`, a condition that the user sees a GL_accvouch row's ledger voucher; nothing when it
+// is empty (no right restricts the user).
+std::string andSeen(const std::string& seen) { return seen.empty() ? seen : " And " + seen; }
 
 // The vouchers of both kinds within the user's rights, each once; `restriction` (a WHERE text or
 // nothing) applies to each kind.
@@ -214,10 +214,12 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin, db::Connection&
              ".guid Left JOIN KX_OperationType ON " + table + ".strTypeCode = KX_OperationType.strCode";
     guid = table + ".Guid";
   }
+  // A row whose source the list leaves Null is keyed by its ledger voucher and date alone, so that
+  // every page lists it.
   const std::string key =
       "(GL_accvouch.csign+cast(GL_accvouch.iPeriod As varchar(10))+Cast(GL_accvouch.ino_id As "
-      "varchar(15))+convert(varchar(100)," +
-      guid + ")+convert(varchar(10),GL_accvouch.doutdate,120)+KX_OperationType.strcode)";
+      "varchar(15))+IsNull(convert(varchar(100)," +
+      guid + "),'')+convert(varchar(10),GL_accvouch.doutdate,120)+IsNull(KX_OperationType.strcode,''))";
   return "Select '' as SelCol, gl_accvouch.ioutyear,GL_accvouch.doutdate AS dtDate,KX_OperationType.strName AS "
          "strtypename,KX_OperationType.strcode AS strtypecode," +
          number + "GL_accvouch.dbill_date AS dtbilldate, " + kLedgerCode +
@@ -225,7 +227,7 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin, db::Connection&
          "GL_accvouch.isignseq, GL_accvouch.csign,GL_accvouch.ino_id ,GL_accvouch.ibook as ibook "
          ",gl_accvouch.coutno_id as pzguid,KX_OperationType.strCode," +
          guid + " as guid," + key + " as autoid from (select * From GL_accvouch Where coutsysname = 'kx'" +
-         andWithinRights(ledgerListRowWithinRights(ologin)) + ") As GL_accvouch" + source;
+         andSeen(ledgerListRowSeen(ologin)) + ") As GL_accvouch" + source;
 }
 
 std::string ledgerSelect() {
@@ -366,10 +368,9 @@ PagedQuery ledgerListQuery(LoginContext& ologin, db::Connection& connection, con
   PagedQuery query;
   query.select = ledgerSelect();
   query.from = "( " + ledgerInner(kinds, ologin, connection) + ") kx_pz";
-  // Ledger rows whose own source voucher the user may not see (or of the other kind) are not
-  // listed, nor any row of a ledger voucher outside the user's data rights (ledgerInner).
-  query.where =
-      conditionWhere(func) + " and ioutyear=" + db::quoteLiteral(ologin.LoginYear()) + " and guid is not null ";
+  // Every row of a ledger voucher the user sees (ledgerInner), with Null source columns where its
+  // source lies outside his rights or the kinds listed, unless a condition row leaves it out.
+  query.where = conditionWhere(func) + " and ioutyear=" + db::quoteLiteral(ologin.LoginYear()) + " ";
   query.key = "autoid";
   query.keyKind = KeyKind::Text;
   query.order = "strpzcode,guid,strtypecode,isignseq";
@@ -385,8 +386,6 @@ PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection
   const LineSource& lines = typeRow.attribute("value") == "3" ? kLoanLines : kClaimLines;
   std::string where = conditionWhere(func) + " and kx_vch.dblmoney > 0";
   if (&lines == &kClaimLines) where += " and isnull(kx_vch.strverifier,'') <>'' ";
-  // Only the lines of approved vouchers may be paid.
-  where += " and isnull(kx_vch.strauditorid,'')<>''";
   const std::string linesAndHeads = std::string(lines.lineTable) + " kx_vchs left join " +
                                     GetAuthSource(ologin, lines.headTable, false) + " kx_vch on kx_vchs." + lines.link +
                                     "=kx_vch.guid";
@@ -415,8 +414,7 @@ PagedQuery postableVoucherListQuery(LoginContext& ologin, db::Connection& connec
   query.keyFrom = table;
   query.keyUnique = true;  // one candidate per voucher
   query.from = table + nameJoins("kx_vch") + itemJoins("kx_vch", itemTable(func, connection)) +
-               " left join gl_accvouch on gl_accvouch.coutno_id = kx_vch.PZGUID" +
-               andWithinRights(ledgerRowWithinRights(ologin));
+               " left join gl_accvouch on gl_accvouch.coutno_id = kx_vch.PZGUID";
   query.where = "kx_vch.guid not in(" + excluded(kinds, lineCondition) + ")";
   query.key = "kx_vch.guid";
   query.keyKind = KeyKind::Text;

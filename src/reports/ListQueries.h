@@ -29,16 +29,20 @@ PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& ologin, db::Co
 // with its outstanding amount (`dbllack`), paged by AutoID.
 PagedQuery loanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
-// "listpzdata": the ledger vouchers within the user's data rights (ledgerListRowWithinRights) in the
-// login year, one row per ledger voucher and source voucher, paged by their composite text key.
+// "listpzdata": the ledger vouchers of the login year that the user sees (every one, or for a user
+// whose data rights restrict him those with a source within them), one row per ledger voucher and
+// source voucher, with Null source columns for a source outside his rights or the kinds the
+// `strtypecode` row chooses; paged by their composite text key.
 PagedQuery ledgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
-// "listnetpaydata": the lines of approved vouchers whose paying and receiving banks are filled,
-// loan lines or claim lines by the `strtypeclasscode` condition row (RuntimeError 91 without it).
+// "listnetpaydata": the lines of the user's vouchers whose total is above 0 (claims: verified) and
+// whose paying and receiving banks are filled, whatever their approval and payment state (payment
+// checks both), loan lines or claim lines by the `strtypeclasscode` condition row (RuntimeError 91
+// without it).
 PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 // "listmakepzdata": the approved vouchers none of whose lines waits for the bank, paged by GUID,
-// each with the code of a ledger voucher of its batch that lies within the user's data rights.
+// each with the code of every ledger voucher of its batch.
 PagedQuery postableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
 
 }  // namespace corvane

@@ -1,7 +1,7 @@
 #pragma once
 // The user's data rights on the ledger vouchers that posting makes from loans and claims: one rule
-// for every func that lists, reads, saves, converts or voids them. A ledger voucher lies within
-// the rights only when every one of its sources does: each voucher that one of its lines names
+// for every func that reads, saves, converts or voids them. A ledger voucher lies within the
+// rights only when every one of its sources does: each voucher that one of its lines names
 // (coutid; in a draft also the merged sources of VouchGUID) and each voucher that carries one of
 // its batch ids in PZGUID. The rights on a source are the row rights by which the lists, approval,
 // payment and posting choose the vouchers a user may see (GetAuthSource of KX_LoanVouch and
@@ -9,6 +9,9 @@
 // exists lies outside them, and so does a ledger voucher without any source; a user whom they do
 // not restrict (the administrator) sees every ledger voucher. A func answers a ledger voucher
 // outside them as one that does not exist.
+//
+// The ledger list shows more: every ledger voucher of which the user may see a source, with the
+// columns of its other sources left Null.
 
 #include <set>
 #include <string>
@@ -31,17 +34,11 @@ bool ledgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, 
 bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
                                    const std::set<std::string>& batches);
 
-// A condition on a row of GL_accvouch (the table, or a derived table so named, with its columns
-// iperiod, csign and ino_id) that holds when its ledger voucher lies within the user's data
-// rights: the rows tagged 'kx' of its type word, period and number, the code by which "getpzdata"
-// reads a ledger voucher. Each row is tested by the lines of its voucher, for a query that tests a
-// few rows. The empty text when no right restricts the user. Never raises.
-std::string ledgerRowWithinRights(const LoginContext& ologin);
-
-// The same condition, for a query that tests the rows of many ledger vouchers (the ledger list):
-// its statement finds the ledger vouchers outside the rights once, in one pass over the module's
-// ledger lines that tests each source and batch of a voucher once, and tests each row against
-// those; the row must also have the columns coutsysname and coutid. Never raises.
-std::string ledgerListRowWithinRights(const LoginContext& ologin);
+// A condition on a row of GL_accvouch of the login year (the table, or a derived table so named,
+// with its columns iperiod, csign and ino_id) that holds when the ledger list shows its ledger
+// voucher to the user: a line tagged 'kx' of the login year and of its type word, period and
+// number names (coutid) a voucher within his data rights, or has a batch id (coutno_id) that such a
+// voucher carries. The empty text when no right restricts the user. Never raises.
+std::string ledgerListRowSeen(const LoginContext& ologin);
 
 }  // namespace corvane

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "platform/tsql/SqlLiteral.h"
 #include "request/SqlGateway.h"
 #include "support/CaseAccount.h"
 #include "support/ScopedLocale.h"
@@ -80,15 +81,15 @@ class LedgerRightsTest : public ::testing::Test {
 
   // A line of ledger voucher `number`; `source` empty for a Null coutid, or a literal as written.
   void line(int number, const std::string& batch, const std::string& source, const std::string& sign = "N'记'",
-            int period = 1) {
+            int period = 1, int year = 2026) {
     const std::string coutid = source.empty()           ? std::string("Null")
                                : source.front() == '\'' ? source
                                                         : "'" + source + "'";
     account.execute(
         "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, coutsysname, coutno_id, "
-        "coutid, iyear) Values (" +
+        "coutid, iyear, ioutyear) Values (" +
         std::to_string(period) + ", " + sign + ", " + std::to_string(number) + ", 1, '1221', 1, 0, 'kx', '" + batch +
-        "', " + coutid + ", 2026)");
+        "', " + coutid + ", " + std::to_string(year) + ", " + std::to_string(year) + ")");
   }
 
   std::unique_ptr<EmbeddedLoginContext> logIn(const std::string& user) {
@@ -169,37 +170,38 @@ TEST_F(LedgerRightsTest, AVoucherToBeMadeIsOutsideWhenAnyOfItsSourcesIsOrIsMissi
   }
 }
 
-// Both conditions on a ledger row, the one that tests a row by the lines of its voucher and the
-// ledger list's that finds the vouchers outside the rights in one pass, agree with the check of
-// the row's whole voucher, row by row (under a locale whose texts have their aliases bracketed).
-TEST_F(LedgerRightsTest, AListedRowIsARowOfAVoucherWithinTheRights) {
+// The ledger vouchers (number/period) whose rows the ledger list shows the user under `seen`, a
+// row each, sorted.
+std::vector<std::string> listedRows(db::Connection& connection, const std::string& seen) {
+  db::Recordset rows = sql::open(connection, "Select * From (Select * From GL_accvouch Where coutsysname = 'kx'" +
+                                                 (seen.empty() ? "" : " And " + seen) + ") As GL_accvouch");
+  std::vector<std::string> listed;
+  for (; !rows.eof(); rows.moveNext()) {
+    listed.push_back(CStr(rows.field("ino_id").value()) + "/" + CStr(rows.field("iperiod").value()));
+  }
+  std::sort(listed.begin(), listed.end());
+  return listed;
+}
+
+// The ledger list shows the clerk every row of a ledger voucher one of whose lines names a voucher
+// within his rights, in either case, or has a batch that such a voucher carries (14), whatever its
+// other sources (3, 4, 5 and 10 lie outside the rule of the other funcs), and so every voucher
+// within that rule; no row of one whose lines name only vouchers outside them, missing ones or
+// none under a batch none of his carries, nor of one without its type word, which no code names
+// (under a locale whose texts have their aliases bracketed). A line of another year that names his
+// loan under the number of voucher 2 shows neither. The administrator sees every row.
+TEST_F(LedgerRightsTest, TheLedgerListShowsAVoucherOfWhichASourceIsWithinTheRights) {
   const ScopedLocale english("en-us");
-  for (const char* user : {"clerk", "demo"}) {
-    SCOPED_TRACE(user);
-    const auto login = logIn(user);
-    for (const std::string& within : {ledgerRowWithinRights(*login), ledgerListRowWithinRights(*login)}) {
-      EXPECT_EQ(within.empty(), std::string(user) == "demo");
-      db::Recordset rows = sql::open(connection, "Select i_id, iperiod, csign, ino_id From GL_accvouch");
-      int outsideRows = 0;
-      for (; !rows.eof(); rows.moveNext()) {
-        const std::string row = CStr(rows.field("i_id").value());
-        SCOPED_TRACE("row " + row);
-        const Variant sign = rows.field("csign").value();
-        const bool outside = ledgerVoucherOutsideRights(
-            *login, connection,
-            "voucherLine.iperiod = " + CStr(rows.field("iperiod").value()) +
-                " And voucherLine.csign = " + (sign.isNull() ? std::string("Null") : db::quoteLiteral(CStr(sign))) +
-                " And voucherLine.ino_id = " + CStr(rows.field("ino_id").value()));
-        outsideRows += outside ? 1 : 0;
-        const bool listed =
-            sql::exists(connection,
-                        "Select 1 As listed From (Select * From GL_accvouch Where "
-                        "coutsysname = 'kx'" +
-                            (within.empty() ? "" : " And " + within) + ") As GL_accvouch Where i_id = " + row);
-        EXPECT_EQ(listed, !outside);
-      }
-      EXPECT_EQ(outsideRows, std::string(user) == "demo" ? 0 : 11);
-    }
+  line(2, "B2", kOwnLoan, "N'记'", 1, 2025);
+  EXPECT_EQ(ledgerListRowSeen(*logIn("demo")), "");
+  EXPECT_EQ(listedRows(connection, ledgerListRowSeen(*logIn("clerk"))),
+            std::vector<std::string>({"1/1", "10/1", "11/1", "13/1", "13/1", "14/1", "15/1", "16/1", "16/1", "3/1",
+                                      "3/1", "4/1", "5/1", "5/1", "8/1", "8/1", "9/1"}));
+  for (int number = 1; number <= 16; ++number) {
+    if (number == 12 || outside("clerk", number)) continue;  // 12 has no code by which to read it
+    const std::vector<std::string> listed =
+        listedRows(connection, "ino_id = " + std::to_string(number) + " And " + ledgerListRowSeen(*logIn("clerk")));
+    EXPECT_FALSE(listed.empty()) << "voucher " << number << " is within the rights but not listed";
   }
 }
 
@@ -207,6 +209,7 @@ TEST_F(LedgerRightsTest, ARowRightsServiceThatCannotAnswerLeavesEveryVoucherOuts
   host.rowRights = [] { return std::make_unique<BrokenRowRight>(); };
   EXPECT_TRUE(outside("clerk", 1));
   EXPECT_TRUE(newOutside("clerk", {kOwnLoan}, {}));
+  EXPECT_EQ(listedRows(connection, ledgerListRowSeen(*logIn("clerk"))), std::vector<std::string>());
   EXPECT_FALSE(outside("demo", 2));
 }
 

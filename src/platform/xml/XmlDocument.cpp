@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -161,6 +163,24 @@ void appendMarkup(XmlMarkup& markup, const XmlStorage& storage, const pugi::xml_
   } while (node != top);
 }
 
+// Whether XML allows the character `code` in a document: tab, line feed, carriage return and the
+// characters from the blank on, but no surrogate, nor U+FFFE or U+FFFF.
+constexpr bool isXmlCharacter(std::uint32_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// The value of a digit in base `base` (10 or 16); none for any other character.
+std::optional<std::uint32_t> digitValue(char c, std::uint32_t base) {
+  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
+  if (base == 16 && c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
+  if (base == 16 && c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
+  return std::nullopt;
+}
+
+// Whether `rest`, the text after a `&`, opens a predefined entity reference or a character
+// reference to a character XML allows: decoded, a reference to any other would cut the text (a
+// NUL) or leave it bytes that are no UTF-8 (a surrogate).
 bool startsReference(std::string_view rest) {
   static constexpr std::string_view kNamed[] = {"amp;", "lt;", "gt;", "apos;", "quot;"};
   for (const std::string_view named : kNamed) {
@@ -168,13 +188,17 @@ bool startsReference(std::string_view rest) {
   }
   if (!rest.starts_with('#')) return false;
   rest.remove_prefix(1);
-  const bool hex = rest.starts_with('x');
-  if (hex) rest.remove_prefix(1);
-  const auto isDigit = [hex](char c) {
-    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-  };
-  const auto end = std::find_if_not(rest.begin(), rest.end(), isDigit);
-  return end != rest.begin() && end != rest.end() && *end == ';';
+  const std::uint32_t base = rest.starts_with('x') ? 16 : 10;
+  if (base == 16) rest.remove_prefix(1);
+  constexpr std::uint32_t kBeyondEveryCharacter = 0x110000;
+  std::uint32_t code = 0;
+  std::size_t digits = 0;
+  for (; digits < rest.size(); ++digits) {
+    const std::optional<std::uint32_t> digit = digitValue(rest[digits], base);
+    if (!digit) break;
+    code = std::min(code * base + *digit, kBeyondEveryCharacter);
+  }
+  return digits > 0 && digits < rest.size() && rest[digits] == ';' && isXmlCharacter(code);
 }
 
 // Every `&` of an undecoded text must open a character or predefined entity reference, and the

@@ -166,7 +166,9 @@ class XmlDocument {
 
   // Replaces the content by the parsed UTF-8 text. On malformed text (no single document
   // element, text outside it, unclosed or mismatched tags, a repeated attribute, a bare `&` or
-  // `<` where markup is not allowed) answers false and leaves the document empty; never throws.
+  // `<` where markup is not allowed, a character reference to a character XML does not allow,
+  // such as `&#0;`, `&#1;`, `&#xD800;` or `&#xFFFE;`) answers false and leaves the document
+  // empty; never throws.
   // Text nodes of white space only, comments and processing instructions are dropped.
   bool loadXML(std::string_view text);
   // Replaces the content by `markup` of an element that this program wrote as xml() writes it

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -92,6 +93,63 @@ TEST(XmlDocumentTest, MalformedTextIsRefusedAndLeavesTheDocumentEmpty) {
   }
 }
 
+// The UTF-8 bytes of the character `code`.
+std::string utf8(std::uint32_t code) {
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  if (code < 0x800) return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+  if (code < 0x10000) {
+    return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (code & 0x3F))};
+  }
+  return {static_cast<char>(0xF0 | code >> 18), static_cast<char>(0x80 | (code >> 12 & 0x3F)),
+          static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+// A character reference, decimal or hexadecimal, in character data or in an attribute value, to a
+// character XML does not allow is malformed: decoded, `&#0;` would cut the text and a surrogate
+// would leave bytes that are no UTF-8. One to an allowed character reads as that character.
+TEST(XmlDocumentTest, ACharacterReferenceMustNameACharacterXmlAllows) {
+  struct Case {
+    std::uint64_t code;
+    bool allowed;
+  };
+  // clang-format off
+  static const Case kCases[] = {
+      {0x0, false}, {0x1, false}, {0x8, false}, {0x9, true}, {0xA, true}, {0xB, false}, {0xC, false},
+      {0xD, true}, {0xE, false}, {0x1F, false}, {0x20, true}, {0x41, true}, {0x4E2D, true}, {0xD7FF, true},
+      {0xD800, false}, {0xDBFF, false}, {0xDC00, false}, {0xDFFF, false}, {0xE000, true}, {0xFFFD, true},
+      {0xFFFE, false}, {0xFFFF, false}, {0x10000, true}, {0x10FFFF, true}, {0x110000, false},
+      {0xFFFFFFFF, false}, {0x10000000041, false},
+  };
+  // clang-format on
+  for (const Case& c : kCases) {
+    std::ostringstream hex;
+    hex << std::hex << std::uppercase << c.code;
+    for (const std::string& reference : {"&#" + std::to_string(c.code) + ";", "&#x" + hex.str() + ";"}) {
+      const std::string value = "before" + reference + "after";
+      XmlDocument text;
+      XmlDocument attribute;
+      EXPECT_EQ(text.loadXML("<a>" + value + "</a>"), c.allowed) << value;
+      EXPECT_EQ(attribute.loadXML("<a v='" + value + "'/>"), c.allowed) << value;
+      if (!c.allowed) continue;
+      const std::string expected = "before" + utf8(static_cast<std::uint32_t>(c.code)) + "after";
+      EXPECT_EQ(attribute.documentElement().attribute("v"), expected) << value;
+      EXPECT_EQ(text.documentElement().text(), expected) << value;
+    }
+  }
+  // leading zeros and small hexadecimal digits count as the number they write; an upper-case X
+  // opens no hexadecimal reference
+  EXPECT_EQ(loaded("<a v='&#x00000041;&#0000066;&#x4e2d;'/>").documentElement().attribute("v"), "AB中");
+  XmlDocument upperX;
+  EXPECT_FALSE(upperX.loadXML("<a>&#X41;</a>"));
+  // the reference is checked where a document is read beside another one too
+  XmlDocument host = loaded(kHost);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  EXPECT_FALSE(beside.loadXML("<reply>before&#0;after</reply>"));
+  EXPECT_TRUE(beside.isEmpty());
+  EXPECT_TRUE(beside.loadXML("<reply>before&#x10FFFF;after</reply>"));
+}
+
 TEST(XmlDocumentTest, EmptyDocumentWritesNothingAndCreatesItsElement) {
   XmlDocument document;
   EXPECT_TRUE(document.isEmpty());
@@ -169,11 +227,12 @@ std::string pugixmlMarkup(std::string_view text) {
   return markup.str();
 }
 
-// Every byte from 1 to 255 once, as markup: the ones markup cannot hold as they are as references.
+// Every byte from 1 to 255 once, as markup: the ones markup cannot hold as they are as references,
+// but for the control characters that no reference may name, which the parser takes as they are.
 std::string everyByte() {
   std::string text;
   for (int c = 1; c < 256; ++c) {
-    if (c < 32 || c == '&' || c == '<' || c == '"') {
+    if (c == '\t' || c == '\n' || c == '\r' || c == '&' || c == '<' || c == '"') {
       text += "&#" + std::to_string(c) + ";";
     } else {
       text += static_cast<char>(c);
