@@ -99,6 +99,7 @@ class Connection {
   friend StatementCache& guardedStatementCache(Connection& connection);
   friend CatalogMemo& catalogMemo(Connection& connection);
   friend int& clientQueryGuards(Connection& connection);
+  friend void giveLogsRoom(Connection& connection);
 
   sqlite3* openHandle() const;      // the handle, or 0x800A0E78 when closed
   void requireTransaction() const;  // raises 0x8004D00E outside a transaction
@@ -110,6 +111,7 @@ class Connection {
   std::unique_ptr<StatementCache> guardedStatements_;  // client queries' (see guardedStatementCache)
   std::unique_ptr<CatalogMemo> catalog_;               // the columns its translations read
   int clientQueryGuards_ = 0;                          // the authorizer's: client queries being run
+  bool logsGivenRoom_ = false;                         // see giveLogsRoom
   // The company table whose write lock a writing transaction takes, once looked up and found.
   std::optional<std::string> lockTable_;
   int connectionTimeout_ = kDefaultConnectionTimeout;
