@@ -1,8 +1,8 @@
 // Planted in business code: a transaction of the database layer begun by hand, past the request
 // layer's guard, its name found through a using-directive.
-// Refused: (incomplete type [^a-z]*corvane::db::Transaction|has initializer but incomplete type)
+// Refused: platform/db/Transaction.h is the platform's own
 #include "platform/db/Connection.h"
-#include "request/RequestTransaction.h"
+#include "platform/db/Transaction.h"
 
 using namespace corvane::db;
 
