@@ -13,7 +13,9 @@
 # transactions only through the request layer's guards: no call of a connection's execute,
 # transaction or savepoint members (through an object or a pointer), no record set opened by
 # hand, no db::Transaction or db::Savepoint and no connection pool. A connection's own open (one
-# argument, its connection string) is allowed.
+# argument, its connection string) is allowed. The compiler holds the same line whatever the
+# spelling (CMakeLists.txt, business view); this check names the usual spellings before anything
+# compiles, and a record set opened by hand, which the compiler cannot tell from the gateway's own.
 
 cmake_minimum_required(VERSION 3.24)
 include(${LAYERS})

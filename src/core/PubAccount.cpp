@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "host/EmbeddedLoginContext.h"
 #include "host/Host.h"
 #include "host/LoginContext.h"
 #include "platform/db/Connection.h"
@@ -78,7 +77,7 @@ std::string lastChangeDate(const fs::path& file) {
 // --- ztinfoget -----------------------------------------------------------------------------
 
 std::string resolvedSystemConnection(LoginContext& lookup) {
-  std::string key = std::string(EmbeddedLoginContext::kConnectKeyText) + lookup.ConnectKeySuffix();
+  std::string key = std::string(LoginContext::kConnectKeyText) + lookup.ConnectKeySuffix();
   lookup.ResolveConnectString(key);
   lookup.EndConnectLookup();
   if (lower(key).find("failed") != std::string::npos) raiseMessageNumbered(0, "Z7.Corvane.0335");
@@ -237,10 +236,8 @@ bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
     const std::string pwd = trimmed(in.text("pwd"));
     in.element("sys");
 
-    db::Connection cn;
-    cn.setConnectionTimeout(kLoginCheckTimeout);
-    cn.setCommandTimeout(kLoginCheckTimeout);
-    cn.open(connectString);
+    const auto connection = sql::connect(connectString, kLoginCheckTimeout);
+    db::Connection& cn = *connection;
     sql::execute(cn, "use vqsystem");
 
     const std::string userName = checkedUserName(cn, uid, pwd, *lookup.host().passwordCodec());

@@ -61,9 +61,6 @@ class EmbeddedLoginContext final : public LoginContext {
   std::string LocaleId() const override { return locale_; }
   Host& host() const override;
 
-  // The key text that ResolveConnectString recognises, before ConnectKeySuffix.
-  static constexpr std::string_view kConnectKeyText = "Corvane.SystemDatabase:";
-
  private:
   explicit EmbeddedLoginContext(const LoginOptions& options);
   db::Connection& systemConnection();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/com/Variant.h"
 
@@ -16,8 +17,9 @@ class LoginContext {
   virtual ~LoginContext() = default;
 
   virtual std::string MachineName() const = 0;  // client machine, stored with ledger locks
-  // Given the fixed key text followed by ConnectKeySuffix(), leaves the system database's
-  // connection string in `key`.
+  // Given the fixed key text (kConnectKeyText) followed by ConnectKeySuffix(),
+  // ResolveConnectString leaves the system database's connection string in `key`.
+  static constexpr std::string_view kConnectKeyText = "Corvane.SystemDatabase:";
   virtual void ResolveConnectString(std::string& key) = 0;
   virtual std::string hostContextName() const = 0;  // Name of the host context object
   virtual std::string LastErrorText() const = 0;    // reason of the last refused right; "" if none

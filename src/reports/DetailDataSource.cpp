@@ -49,11 +49,7 @@ bool DetailDataSource::MoveDataDetail() {
   LoginContext* login = objLogin();
   if (login == nullptr) raiseObjectMissing();
   useLocaleOf(*login);
-  if (!mconn()) {
-    auto connection = std::make_shared<db::Connection>();
-    connection->open(MConnectionString());
-    setMconn(std::move(connection));
-  }
+  if (!mconn()) setMconn(sql::connect(MConnectionString()));
   db::Connection& connection = *mconn();
   DropTmpTable(connection, tableName_);
   const std::string where = reportFilter(*this) + userRights(*login);

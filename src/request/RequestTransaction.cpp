@@ -1,5 +1,8 @@
 #include "request/RequestTransaction.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
+
 namespace corvane {
 
 namespace {
@@ -25,6 +28,10 @@ db::Transaction joinOrBegin(db::Connection& CN, BeginWait wait, db::TransactionM
 }  // namespace
 
 RequestTransaction::RequestTransaction(db::Connection& CN, BeginWait wait, db::TransactionMode mode)
-    : transaction_(joinOrBegin(CN, wait, mode)) {}
+    : transaction_(std::make_unique<db::Transaction>(joinOrBegin(CN, wait, mode))) {}
+
+RequestTransaction::~RequestTransaction() = default;
+
+void RequestTransaction::commit() { transaction_->commit(); }
 
 }  // namespace corvane

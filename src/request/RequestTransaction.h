@@ -3,9 +3,14 @@
 // transaction already open on the connection, whose owner then ends it, or begins one; commit()
 // ends one it began, and leaving it any other way (an exception, an early return) rolls it back.
 
+#include <memory>
 #include <utility>
 
-#include "platform/db/Transaction.h"
+#include "platform/db/ConnectionBasics.h"
+
+namespace corvane::db {
+class Transaction;
+}
 
 namespace corvane {
 
@@ -25,12 +30,16 @@ class RequestTransaction {
  public:
   explicit RequestTransaction(db::Connection& CN, BeginWait wait = BeginWait::CommandTimeout,
                               db::TransactionMode mode = db::TransactionMode::Write);
+  ~RequestTransaction();
+  RequestTransaction(const RequestTransaction&) = delete;
+  RequestTransaction& operator=(const RequestTransaction&) = delete;
 
   // Commits a transaction this guard began; a joined one is left to its owner.
-  void commit() { transaction_.commit(); }
+  void commit();
 
  private:
-  db::Transaction transaction_;
+  // Held apart: business code sees the guard, never a transaction of the database layer.
+  std::unique_ptr<db::Transaction> transaction_;
 };
 
 // What `read` answers, read in one read transaction (or in the one open on the connection): its

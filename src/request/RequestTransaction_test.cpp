@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/com/RuntimeError.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbFaultHook.h"
+#include "platform/db/Transaction.h"
 #include "support/ConnectionTestAccount.h"
 
 namespace corvane {

@@ -38,4 +38,16 @@ bool exists(db::Connection& connection, const std::string& tsql) {
   return rs.isOpen() && !rs.eof();
 }
 
+std::shared_ptr<db::Connection> connect(const std::string& connectionString, std::optional<int> timeoutSeconds) {
+  auto connection = std::make_shared<db::Connection>();
+  if (timeoutSeconds) {
+    connection->setConnectionTimeout(*timeoutSeconds);
+    connection->setCommandTimeout(*timeoutSeconds);
+  }
+  connection->open(connectionString);
+  return connection;
+}
+
+long long changesMade(db::Connection& connection) { return connection.changesMade(); }
+
 }  // namespace corvane::sql

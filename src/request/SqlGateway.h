@@ -3,13 +3,12 @@
 // way to the connection (national literals; bracketed aliases under "en-us"), so no caller has to
 // remember it.
 
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/db/ConnectionBasics.h"
 #include "platform/db/Recordset.h"
-
-namespace corvane::db {
-class Connection;
-}
 
 namespace corvane::sql {
 
@@ -27,5 +26,14 @@ long count(db::Connection& connection, const std::string& tsql);
 std::string text(db::Connection& connection, const std::string& tsql);
 // Whether `tsql` returns a row.
 bool exists(db::Connection& connection, const std::string& tsql);
+
+// A connection of the caller's own to the account `connectionString` names (see
+// db::Connection::open), which waits at most `timeoutSeconds` at its open and for each statement
+// when given (else the connection's defaults); closed when the last holder lets it go.
+std::shared_ptr<db::Connection> connect(const std::string& connectionString,
+                                        std::optional<int> timeoutSeconds = std::nullopt);
+// The rows the connection's statements have changed since it opened (db::Connection::changesMade):
+// what was read on it stands, as far as its own writes go, while the count stays.
+long long changesMade(db::Connection& connection);
 
 }  // namespace corvane::sql

@@ -156,7 +156,7 @@ bool VoucherRights::contains(db::Connection& CN, const std::string& condition) c
 // A voucher's form reads its head and then its lines, each asking for the voucher: asked again in
 // the request while `CN` wrote nothing, the answer stands (derivedFromRights).
 bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {
-  const std::string key = "holds " + headTable_ + " " + autoId + " after " + std::to_string(CN.changesMade());
+  const std::string key = "holds " + headTable_ + " " + autoId + " after " + std::to_string(sql::changesMade(CN));
   return derivedFromRights(*ologin_, key, [&] { return std::string(contains(CN, "AutoID = " + autoId) ? "1" : ""); }) ==
          "1";
 }

@@ -257,6 +257,7 @@ void Connection::close() {
   guardedStatements_->clear();
   *catalog_ = CatalogMemo();  // the next open may be another account's
   lockTable_.reset();
+  logsGivenRoom_ = false;
   sqlite3_close_v2(handle_);  // an open transaction is rolled back
   handle_ = nullptr;
 }
@@ -305,6 +306,12 @@ StatementCache& guardedStatementCache(Connection& connection) { return *connecti
 CatalogMemo& catalogMemo(Connection& connection) { return *connection.catalog_; }
 
 int& clientQueryGuards(Connection& connection) { return connection.clientQueryGuards_; }
+
+void giveLogsRoom(Connection& connection) {
+  if (connection.logsGivenRoom_) return;
+  giveLogsRoom(sqliteHandle(connection));
+  connection.logsGivenRoom_ = true;
+}
 
 bool Connection::inTransaction() const { return handle_ != nullptr && sqlite3_get_autocommit(handle_) == 0; }
 

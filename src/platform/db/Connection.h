@@ -6,12 +6,18 @@
 // Failures raise RuntimeError with the record-set library's numbers: a database that stays busy
 // past the timeout 0x80040E31, statement errors as the translator maps them, misuse of the
 // object (closed, already open, no transaction) with the library's own numbers.
+//
+// Business code (every layer above src/request) does not see this class: under this header's
+// name it finds ConnectionBasics.h (CMakeLists.txt, business view), the connection by name alone,
+// and reaches the database through the gateway (request/SqlGateway.h) and its transactions
+// through the request layer's guards (request/RequestTransaction.h).
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/db/ConnectionBasics.h"
 
 struct sqlite3;
 
@@ -19,27 +25,6 @@ namespace corvane::db {
 
 class CatalogMemo;
 class StatementCache;
-
-// Numbers of the record-set library that the database layer raises itself.
-inline constexpr std::int32_t kErrObjectClosed = static_cast<std::int32_t>(0x800A0E78);
-inline constexpr std::int32_t kErrObjectOpen = static_cast<std::int32_t>(0x800A0E79);
-inline constexpr std::int32_t kErrInvalidArgument = static_cast<std::int32_t>(0x800A0BB9);
-inline constexpr std::int32_t kErrTransactionExists = static_cast<std::int32_t>(0x8004D013);
-inline constexpr std::int32_t kErrNoTransaction = static_cast<std::int32_t>(0x8004D00E);
-inline constexpr std::int32_t kErrMultipleStep = static_cast<std::int32_t>(0x80040E21);
-
-// The value of `key` (any case) in a "key=value;" connection string, quotes removed; nullopt
-// when the key is missing.
-std::optional<std::string> connectionStringValue(std::string_view connectionString, std::string_view key);
-
-// What a transaction may do. A writing one takes the company database's write lock when it
-// begins; a reading one takes none, so it runs beside a writer and on a read-only account (a
-// write inside it takes the lock then, and fails at once when another writer holds it).
-enum class TransactionMode { Write, Read };
-
-// Seconds a new connection waits at open and for a statement, until set otherwise.
-inline constexpr int kDefaultConnectionTimeout = 15;
-inline constexpr int kDefaultCommandTimeout = 30;
 
 class Connection {
  public:
@@ -99,6 +84,7 @@ class Connection {
   friend StatementCache& guardedStatementCache(Connection& connection);
   friend CatalogMemo& catalogMemo(Connection& connection);
   friend int& clientQueryGuards(Connection& connection);
+  friend void giveLogsRoom(Connection& connection);
 
   sqlite3* openHandle() const;      // the handle, or 0x800A0E78 when closed
   void requireTransaction() const;  // raises 0x8004D00E outside a transaction
@@ -110,6 +96,7 @@ class Connection {
   std::unique_ptr<StatementCache> guardedStatements_;  // client queries' (see guardedStatementCache)
   std::unique_ptr<CatalogMemo> catalog_;               // the columns its translations read
   int clientQueryGuards_ = 0;                          // the authorizer's: client queries being run
+  bool logsGivenRoom_ = false;                         // see giveLogsRoom
   // The company table whose write lock a writing transaction takes, once looked up and found.
   std::optional<std::string> lockTable_;
   int connectionTimeout_ = kDefaultConnectionTimeout;

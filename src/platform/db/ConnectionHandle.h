@@ -25,6 +25,10 @@ CatalogMemo& catalogMemo(Connection& connection);
 // The count of the connection's living client-query guards (see ClientQueryGuard).
 int& clientQueryGuards(Connection& connection);
 
+// Gives the logs of the connection's databases room ahead of their frames from now on (see
+// WalRoomVfs.h): for a connection that serves request after request.
+void giveLogsRoom(Connection& connection);
+
 // Outside a transaction, one read transaction of its own for a query: its translation's schema
 // versions and its rows are then read under one lock of each file, instead of every reading
 // taking and dropping it. Ended (`end`) before a program that may write runs, since a read

@@ -105,6 +105,8 @@ PooledConnection ConnectionPool::acquire(std::string_view connectionString, int 
   if (folder && !folder->empty()) {
     if (auto identity = currentIdentity(*folder)) {
       if (auto idle = takeIdle(*identity)) {
+        // Lent again: the process serves request after request, and the room pays for itself.
+        giveLogsRoom(*idle);
         PooledConnection lease(*this, std::move(idle), std::move(*identity));
         faultPoint(DbCall::Open);
         lease->setConnectionTimeout(connectionTimeout);

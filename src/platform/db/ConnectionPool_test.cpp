@@ -12,6 +12,7 @@
 #include "platform/com/Variant.h"
 #include "platform/db/ConnectionHandle.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/WalRoomVfs.h"
 #include "support/ConnectionTestAccount.h"
 
 namespace corvane::db {
@@ -68,6 +69,20 @@ TEST_F(ConnectionPoolTest, AReturnedConnectionServesTheNextLeaseOfTheSameAccount
   EXPECT_EQ(pool.idleCount(), 0u);
   PooledConnection second = pool.acquire(account.connectionString());  // the first is lent
   EXPECT_NE(&*second, first);
+}
+
+// A connection lent again serves request after request: from then on its log is given room (a
+// chunk of zeros ahead of its frames, see WalRoomVfs.h), which its first lease does not pay for.
+TEST_F(ConnectionPoolTest, AConnectionLentAgainGivesItsLogRoom) {
+  const std::filesystem::path log = account.files().company().string() + "-wal";
+  for (const std::string code : {"02", "03"}) {
+    SCOPED_TRACE("lease with " + code);
+    PooledConnection lease = pool.acquire(account.connectionString());
+    lease->execute("INSERT INTO Item VALUES ('" + code + "', 'more')");
+    const bool lentAgain = code == "03";
+    EXPECT_EQ(std::filesystem::file_size(log) == static_cast<std::uintmax_t>(kWalRoomChunk), lentAgain)
+        << std::filesystem::file_size(log);
+  }
 }
 
 // A request's own connection and a second one lent while it is out (the row rights' outside a

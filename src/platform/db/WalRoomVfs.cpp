@@ -5,156 +5,123 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/db/FileLayer.h"
+
 namespace corvane::db {
 
 namespace {
 
 constexpr const char* kVfsName = "corvane-wal-room";
 
-sqlite3_vfs* underlying = nullptr;  // SQLite's default layer, which does the work
-
-// A log file opened through this layer: the underlying layer's file follows it in the same block.
+// A log file opened through this layer.
 struct alignas(8) LogFile {
   sqlite3_file base;
-  // The log is known to be written up to here (frames or zeros); past it the size is read again.
+  // The log needs no room before here: it is known to be written up to here (frames or zeros), or
+  // room was refused up to here. Past it the size is read again.
   sqlite3_int64 roomEnd;
-
-  sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  bool roomGiven;  // see giveLogsRoom
 };
 
-LogFile& logOf(sqlite3_file* file) { return *reinterpret_cast<LogFile*>(file); }
-sqlite3_file* realOf(sqlite3_file* file) { return logOf(file).real(); }
+using LogLayer = FileLayer<LogFile>;
+
+bool writeZeros(sqlite3_file* file, sqlite3_int64 from, sqlite3_int64 to) {
+  static constexpr std::array<char, 64 * 1024> kZeros{};
+  for (sqlite3_int64 at = from; at < to;) {
+    const int amount = static_cast<int>(std::min<sqlite3_int64>(kZeros.size(), to - at));
+    if (file->pMethods->xWrite(file, kZeros.data(), amount, at) != SQLITE_OK) return false;
+    at += amount;
+  }
+  return true;
+}
 
 // Writes zeros from the log's end up to the chunk boundary past `needed`. Only the end of the
 // file is written: a log is written under its write lock, so no other connection's frames lie
-// past the size read here.
-int makeRoom(LogFile& log, sqlite3_int64 needed) {
-  sqlite3_file* real = log.real();
+// past the size read here. Zeros that cannot all be written (the disk is near full) are given
+// back, and no room is asked for again before the frames pass that boundary: the frames are
+// written as they come, and their own write tells whether the disk holds them.
+void makeRoom(sqlite3_file* file, sqlite3_int64 needed) {
+  LogFile& log = LogLayer::front(file);
+  sqlite3_file* real = LogLayer::real(file);
   sqlite3_int64 size = 0;
-  if (const int rc = real->pMethods->xFileSize(real, &size); rc != SQLITE_OK) return rc;
+  if (real->pMethods->xFileSize(real, &size) != SQLITE_OK) return;
   if (size >= needed) {
     log.roomEnd = size;
-    return SQLITE_OK;
+    return;
   }
-  static constexpr std::array<char, 64 * 1024> kZeros{};
   const sqlite3_int64 end = (needed + kWalRoomChunk - 1) / kWalRoomChunk * kWalRoomChunk;
-  for (sqlite3_int64 at = size; at < end;) {
-    const int amount = static_cast<int>(std::min<sqlite3_int64>(kZeros.size(), end - at));
-    if (const int rc = real->pMethods->xWrite(real, kZeros.data(), amount, at); rc != SQLITE_OK) return rc;
-    at += amount;
-  }
+  if (!writeZeros(real, size, end)) real->pMethods->xTruncate(real, size);
   log.roomEnd = end;
-  return SQLITE_OK;
 }
 
 int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-  LogFile& log = logOf(file);
-  if (offset + amount > log.roomEnd) {
-    if (const int rc = makeRoom(log, offset + amount); rc != SQLITE_OK) return rc;
+  LogFile& log = LogLayer::front(file);
+  if (log.roomGiven) {
+    // The log starts again from its head: another connection may have cut it short meanwhile.
+    if (offset == 0) log.roomEnd = 0;
+    if (offset + amount > log.roomEnd) makeRoom(file, offset + amount);
   }
-  return log.real()->pMethods->xWrite(log.real(), data, amount, offset);
+  sqlite3_file* real = LogLayer::real(file);
+  return real->pMethods->xWrite(real, data, amount, offset);
 }
 
 int logTruncate(sqlite3_file* file, sqlite3_int64 size) {
-  LogFile& log = logOf(file);
+  LogFile& log = LogLayer::front(file);
   log.roomEnd = std::min(log.roomEnd, size);
-  return log.real()->pMethods->xTruncate(log.real(), size);
+  sqlite3_file* real = LogLayer::real(file);
+  return real->pMethods->xTruncate(real, size);
 }
 
-int logClose(sqlite3_file* file) {
-  sqlite3_file* real = realOf(file);
-  const int rc = real->pMethods->xClose(real);
-  file->pMethods = nullptr;
-  return rc;
-}
+constexpr sqlite3_io_methods kLogMethods = [] {
+  sqlite3_io_methods methods = LogLayer::passThrough();
+  methods.xWrite = logWrite;
+  methods.xTruncate = logTruncate;
+  return methods;
+}();
 
-// The other methods go to the underlying file as they are.
-int logRead(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-  return realOf(f)->pMethods->xRead(realOf(f), data, amount, offset);
-}
-int logSync(sqlite3_file* f, int flags) { return realOf(f)->pMethods->xSync(realOf(f), flags); }
-int logFileSize(sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); }
-int logLock(sqlite3_file* f, int level) { return realOf(f)->pMethods->xLock(realOf(f), level); }
-int logUnlock(sqlite3_file* f, int level) { return realOf(f)->pMethods->xUnlock(realOf(f), level); }
-int logCheckReservedLock(sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); }
-int logFileControl(sqlite3_file* f, int op, void* arg) { return realOf(f)->pMethods->xFileControl(realOf(f), op, arg); }
-int logSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
-int logDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
-int logShmMap(sqlite3_file* f, int page, int pageSize, int extend, void volatile** out) {
-  return realOf(f)->pMethods->xShmMap(realOf(f), page, pageSize, extend, out);
-}
-int logShmLock(sqlite3_file* f, int offset, int n, int flags) {
-  return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
-}
-void logShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
-int logShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
-int logFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
-  return realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
-}
-int logUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
-  return realOf(f)->pMethods->xUnfetch(realOf(f), offset, page);
-}
-
-constexpr sqlite3_io_methods kLogMethods = {
-    3,
-    logClose,
-    logRead,
-    logWrite,
-    logTruncate,
-    logSync,
-    logFileSize,
-    logLock,
-    logUnlock,
-    logCheckReservedLock,
-    logFileControl,
-    logSectorSize,
-    logDeviceCharacteristics,
-    logShmMap,
-    logShmLock,
-    logShmBarrier,
-    logShmUnmap,
-    logFetch,
-    logUnfetch,
-};
+sqlite3_vfs* underlyingOf(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
 
 // A log is opened behind a LogFile; every other file is the underlying layer's own, in place.
-int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+int openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  sqlite3_vfs* underlying = underlyingOf(vfs);
   if ((flags & SQLITE_OPEN_WAL) == 0) return underlying->xOpen(underlying, name, file, flags, outFlags);
-  LogFile& log = logOf(file);
-  log.base.pMethods = nullptr;
-  sqlite3_file* real = log.real();
-  const int rc = underlying->xOpen(underlying, name, real, flags, outFlags);
-  if (rc != SQLITE_OK) {
-    if (real->pMethods != nullptr) real->pMethods->xClose(real);
-    return rc;
-  }
-  if (real->pMethods->iVersion < 3) {  // the layer must share memory for a log; SQLite's own does
-    real->pMethods->xClose(real);
-    return SQLITE_CANTOPEN;
-  }
+  const int rc = LogLayer::open(*underlying, name, file, flags, outFlags, kLogMethods);
+  if (rc != SQLITE_OK) return rc;
+  LogFile& log = LogLayer::front(file);
   log.roomEnd = 0;  // read at the first write past it
-  log.base.pMethods = &kLogMethods;
+  log.roomGiven = false;
   return SQLITE_OK;
-}
-
-sqlite3_vfs roomVfs() {
-  underlying = sqlite3_vfs_find(nullptr);
-  sqlite3_vfs vfs = *underlying;  // its other methods read only what the copy carries
-  vfs.pNext = nullptr;
-  vfs.zName = kVfsName;
-  vfs.szOsFile = static_cast<int>(sizeof(LogFile)) + underlying->szOsFile;
-  vfs.xOpen = openFile;
-  return vfs;
 }
 
 }  // namespace
 
+sqlite3_vfs walRoomVfsOver(sqlite3_vfs& underlying) {
+  // The copy's other methods read what it carries. SQLite's own layer reads its pAppData only to
+  // open a file, which the copy leaves to `underlying` itself.
+  sqlite3_vfs vfs = underlying;
+  vfs.pNext = nullptr;
+  vfs.zName = kVfsName;
+  vfs.pAppData = &underlying;
+  vfs.szOsFile = LogLayer::fileSize(underlying.szOsFile);
+  vfs.xOpen = openFile;
+  return vfs;
+}
+
 const char* walRoomVfsName() {
   static const char* const name = [] {
-    static sqlite3_vfs vfs = roomVfs();
+    static sqlite3_vfs vfs = walRoomVfsOver(*sqlite3_vfs_find(nullptr));
     return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? kVfsName : nullptr;  // else SQLite's own
   }();
   return name;
+}
+
+void giveLogsRoom(sqlite3* handle) {
+  for (int index = 0; const char* schema = sqlite3_db_name(handle, index); ++index) {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(handle, schema, SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log != nullptr &&
+        log->pMethods == &kLogMethods) {
+      LogLayer::front(log).roomGiven = true;
+    }
+  }
 }
 
 }  // namespace corvane::db
