@@ -386,7 +386,7 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
       for (const WriteOff& writeOff : claim->income() ? std::vector<WriteOff>{} : claim->writeOffs) {
         const LoanLine* loanLine = state.loanLine(writeOff.line);
         if (loanLine && loanLine->preMoney != Currency() && bankStyles_.contains(loanLine->style)) {
-          bankLines = bankLines + writeOff.amount;
+          settled = settled + writeOff.amount;
         }
       }
     }
