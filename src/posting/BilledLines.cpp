@@ -88,7 +88,8 @@ std::vector<BilledPayment> readPayments(db::Connection& CN, const std::string& s
           "order by source, line");
   std::vector<BilledPayment> payments;
   for (; !rs.eof(); rs.moveNext()) {
-    const CurrencyRule rule{NullToNum(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()), {}};
+    const CurrencyRule rule{NullToNum(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()),
+                            Factor()};
     const Currency amount = currencyOf(rs.field("dblMoney").value());
     payments.push_back({upper(textOf(rs, "source")), textOf(rs, "strVouchID"),
                         NullToNum(rs.field("debit").value()) != 0,

@@ -182,6 +182,35 @@ TEST_F(CMakePZTest, NegativeLinesChangeSideWhereTheAccountAllows) {
                                       "5|1|300|0|0|0|2|0"}));
 }
 
+TEST_F(CMakePZTest, AnIncomeClaimCreditsTheLoanLinesItRepays) {
+  // Income claim SR2026010001 (300) repays 100 of loan JK2026010001's cash line and 200 of its
+  // bank line, here paid in advance (dblPreMoney), and takes in 600: the cash line is cleared on
+  // the loan's item-side account, the line paid in advance on the account it was paid from.
+  for (const char* sql : {
+           "UPDATE KX_ExpenVouch SET strAuditorID = 'demo', blnAudi = 1, strVerifier = 'demo' WHERE AutoID = 1",
+           "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000004}', dblPreMoney = 2000, "
+           "dblMoney = NULL WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '3'",
+           "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES "
+           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', 1, '1', 600)",
+           "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) VALUES "
+           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000001}', 100), "
+           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000004}', 200)",
+       }) {
+    account_.execute(sql);
+  }
+  draft(voucherRow("102", "{7C2E9B40-1D3F-4E6A-8B02-000000000001}", "SR2026010001"));
+  const std::vector<std::string> expected = {
+      // inid|side|account|md|mc|person|settle|bill|type|source
+      "1|0||0|300|0003|||102|{7C2E9B40-1D3F-4E6A-8B02-000000000001}",
+      "2|1||600|0|0003|1||102|{7C2E9B40-1D3F-4E6A-8B02-000000000001}",
+      "3|0|1221|0|100|0005|1||301|{7C2E9B40-1D3F-4E6A-8B02-000000000001}",
+      "4|0|1002|0|200||3|ZZ0106001|301|{7C2E9B40-1D3F-4E6A-8B02-000000000001}",
+  };
+  EXPECT_EQ(rows("select inid, bDirFlag, ccode, md, mc, cperson_id, csettle, cn_id, strTypeCode, coutid from " +
+                 maker_.state().table + " order by inid"),
+            expected);
+}
+
 // "makepz" in its row form: the vouchers are the children of `in`, and the draft is never converted.
 std::string makepzRows(const std::string& rows) {
   return "<req><func name='makepz'><in csign='记' dbill_date='2026-01-31'>" + rows + "</in></func></req>";

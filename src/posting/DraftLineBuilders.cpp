@@ -195,8 +195,10 @@ bool writeSettlementLines(ClaimBuild& build, bool paymentsOnDebit) {
   });
 }
 
-// The loan amounts an expense claim wrote off: a credit on the loan's account (its item-side
-// account, or for a line paid in advance its payment-side account, which may change sides).
+// The loan amounts a claim wrote off: a credit on the loan's account (its item-side account, or
+// for a line paid in advance its payment-side account, which may change sides). A claim of either
+// kind books them on that side: an expense claim pays out that much less, an income claim takes it
+// in on top of its amount.
 bool writeOffsetLines(ClaimBuild& build) {
   const std::string sql = loanLinesSql(
       "KX_LoanVouch", "KX_ExpenLoanInfo.Expenguid = " + db::quoteLiteral(build.guid), "KX_LoanVouch_Sub.AutoID",
@@ -231,6 +233,7 @@ void MakeExpensePZRows(db::Connection& CN, const LoginContext& ologin, DraftStat
   ClaimBuild build{CN, ologin, state, guid, {}, GetCDefineValues("kx_expenvouch", guid, CN)};
   if (!writeClaimItemLines(build, false, &quantityNumber)) raiseMessage("Z7.Corvane.0257");
   if (!writeSettlementLines(build, true)) raiseMessage("Z7.Corvane.0297");
+  writeOffsetLines(build);
 }
 
 void MakeExpenseOffsetPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state,

@@ -17,8 +17,9 @@ namespace db {
 class Connection;
 }
 
-// An income claim (kind "1"): a credit line per claim line (the head's amounts when it has none)
-// and a debit line per receipt or payment row.
+// An income claim (kind "1"): a credit line per claim line (the head's amounts when it has none),
+// a debit line per receipt or payment row and a credit line per loan amount the claim wrote off,
+// which clears the loan the claimant repaid with it.
 void MakeExpensePZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state, const std::string& guid);
 
 // An expense claim (kind "2"): a debit line per claim line, a line per receipt (debit) or payment

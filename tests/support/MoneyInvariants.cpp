@@ -381,9 +381,9 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
         if (bankStyles_.contains(line.style)) settled = comesIn ? settled - amount : settled + amount;
         if (state.bill(line.guid)) atTheBank[line.guid] = amount;
       }
-      // A loan line paid in advance (a cheque) is booked by the expense claim that writes it off,
-      // through the account it was paid from.
-      for (const WriteOff& writeOff : claim->income() ? std::vector<WriteOff>{} : claim->writeOffs) {
+      // A loan line paid in advance (a cheque) is booked by the claim that writes it off, through
+      // the account it was paid from.
+      for (const WriteOff& writeOff : claim->writeOffs) {
         const LoanLine* loanLine = state.loanLine(writeOff.line);
         if (loanLine && loanLine->preMoney != Currency() && bankStyles_.contains(loanLine->style)) {
           settled = settled + writeOff.amount;

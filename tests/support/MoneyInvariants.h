@@ -28,7 +28,7 @@
 //   ledger voucher exists); its lines in the home currency balance among themselves, and those of
 //   another currency up to a cent per line; its bank-side lines (account `bankAccount`) book, in
 //   each currency of its vouchers, the lines of those vouchers settled through the bank (and what
-//   an expense claim wrote off of loan lines paid in advance through the bank, as by cheque), and
+//   a claim wrote off of loan lines paid in advance through the bank, as by cheque), and
 //   while it stands the lines its vouchers have at the bank do not change.
 
 #include <map>
