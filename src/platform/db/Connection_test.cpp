@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -342,9 +343,11 @@ std::string firstValue(Connection& connection, const std::string& tsql) {
 TEST_F(ConnectionTest, ARequestReadsEachSchemaVersionOnce) {
   Connection connection;
   connection.open(account.connectionString());
-  // each reads the types of the columns it compares, and so stands on the schema versions
-  const char* const texts[] = {"SELECT strName FROM Item WHERE strCode = '01'",
-                               "SELECT ts FROM Item WHERE strCode = '03'", "SELECT strCode FROM Item WHERE ts = 2"};
+  // each reads the types of the columns it compares, and so stands on the schema versions; each is
+  // this test's own, so that no translation kept by another test of the process serves it
+  const char* const texts[] = {"SELECT strName AS once FROM Item WHERE strCode = '01'",
+                               "SELECT ts AS once FROM Item WHERE strCode = '03'",
+                               "SELECT strCode AS once FROM Item WHERE ts = 2"};
   for (const char* text : texts) firstValue(connection, text);  // translated and kept
   int reads = 0;
   sqlite3_trace_v2(sqliteHandle(connection), SQLITE_TRACE_STMT, countVersionReads, &reads);
@@ -390,6 +393,69 @@ TEST_F(ConnectionTest, ARequestSeesTheSchemaChangesOfItsOwnConnection) {
   connection.execute("DELETE FROM tempdb..Remade");
   connection.execute(insert);
   EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-8-2");
+}
+
+// `a + a` adds numbers and joins texts: "24" over a table of numbers, "1212" over one of texts.
+std::string twiceAs(Connection& connection, const std::string& type) {
+  connection.execute("CREATE TABLE Twice (a " + type + ")");
+  connection.execute("INSERT INTO Twice (a) VALUES (N'12')");
+  return firstValue(connection, "SELECT a + a FROM Twice");
+}
+
+// A change of schema undone gives its version back: the table made again with other columns stands
+// at the version the undone one stood at, and a translation kept for the undone table must not
+// serve it, however the change was undone.
+TEST_F(ConnectionTest, ATranslationKeptForATableUndoneDoesNotServeTheTableMadeAgain) {
+  const auto begin = [](Connection& connection) { connection.beginTrans(); };
+  const struct {
+    const char* name;
+    std::function<void(Connection&)> begin;
+    std::function<void(Connection&)> undo;
+  } cases[] = {
+      {"a rollback", begin, [](Connection& connection) { connection.rollbackTrans(); }},
+      {"a rollback to a savepoint",
+       [](Connection& connection) {
+         connection.beginTrans();
+         connection.beginSavepoint();
+       },
+       [](Connection& connection) { connection.rollbackToSavepoint(); }},
+      {"the connection closed in the transaction", begin,
+       [&](Connection& connection) {
+         connection.close();
+         connection.open(account.connectionString());
+       }},
+      {"SQLite ending the transaction unseen", begin,
+       [](Connection& connection) {
+         ASSERT_EQ(sqlite3_exec(sqliteHandle(connection), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+       }},
+  };
+  for (const auto& c : cases) {
+    Connection connection;
+    connection.open(account.connectionString());
+    c.begin(connection);
+    EXPECT_EQ(twiceAs(connection, "int"), "24") << c.name;
+    c.undo(connection);
+    EXPECT_EQ(twiceAs(connection, "nvarchar(10)"), "1212") << c.name;
+    if (connection.inTransaction()) connection.rollbackTrans();
+    if (!companyValue("SELECT name FROM sqlite_master WHERE name = 'Twice'").empty()) {
+      connection.execute("DROP TABLE Twice");
+    }
+  }
+}
+
+// Two accounts served by one process stand at one schema version with the same table made with
+// other columns: each is translated for its own.
+TEST(ConnectionKeptTranslationTest, AccountsAtOneSchemaVersionEachGetTheirOwnTranslation) {
+  const ConnectionTestAccount numbers{"CREATE TABLE Twice (a int); INSERT INTO Twice VALUES (12);", "", ""};
+  const ConnectionTestAccount texts{"CREATE TABLE Twice (a nvarchar(10)); INSERT INTO Twice VALUES ('12');", "", ""};
+  Connection first;
+  first.open(numbers.connectionString());
+  Connection second;
+  second.open(texts.connectionString());
+  const std::string sum = "SELECT a + a FROM Twice";
+  EXPECT_EQ(firstValue(first, sum), "24");
+  EXPECT_EQ(firstValue(second, sum), "1212");
+  EXPECT_EQ(firstValue(first, sum), "24");
 }
 
 }  // namespace
