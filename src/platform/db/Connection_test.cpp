@@ -396,10 +396,10 @@ TEST_F(ConnectionTest, ARequestSeesTheSchemaChangesOfItsOwnConnection) {
 }
 
 // `a + a` adds numbers and joins texts: "24" over a table of numbers, "1212" over one of texts.
-std::string twiceAs(Connection& connection, const std::string& type) {
-  connection.execute("CREATE TABLE Twice (a " + type + ")");
-  connection.execute("INSERT INTO Twice (a) VALUES (N'12')");
-  return firstValue(connection, "SELECT a + a FROM Twice");
+std::string twiceAs(Connection& connection, const std::string& table, const std::string& type) {
+  connection.execute("CREATE TABLE " + table + " (a " + type + ")");
+  connection.execute("INSERT INTO " + table + " (a) VALUES (N'12')");
+  return firstValue(connection, "SELECT a + a FROM " + table);
 }
 
 // A change of schema undone gives its version back: the table made again with other columns stands
@@ -408,38 +408,38 @@ std::string twiceAs(Connection& connection, const std::string& type) {
 TEST_F(ConnectionTest, ATranslationKeptForATableUndoneDoesNotServeTheTableMadeAgain) {
   const auto begin = [](Connection& connection) { connection.beginTrans(); };
   const struct {
-    const char* name;
+    const char* table;  // each case's own, so that no translation of another case serves it
     std::function<void(Connection&)> begin;
     std::function<void(Connection&)> undo;
   } cases[] = {
-      {"a rollback", begin, [](Connection& connection) { connection.rollbackTrans(); }},
-      {"a rollback to a savepoint",
+      {"TwiceRolledBack", begin, [](Connection& connection) { connection.rollbackTrans(); }},
+      {"TwiceToASavepoint",
        [](Connection& connection) {
          connection.beginTrans();
          connection.beginSavepoint();
        },
        [](Connection& connection) { connection.rollbackToSavepoint(); }},
-      {"the connection closed in the transaction", begin,
+      {"TwiceClosed", begin,
        [&](Connection& connection) {
          connection.close();
          connection.open(account.connectionString());
        }},
-      {"SQLite ending the transaction unseen", begin,
+      {"TwiceEndedUnseen", begin,
        [](Connection& connection) {
          ASSERT_EQ(sqlite3_exec(sqliteHandle(connection), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
        }},
   };
+  Connection other;  // has read the files and keeps them open throughout, as the pool's others do
+  other.open(account.connectionString());
+  firstValue(other, "SELECT strName FROM Item WHERE strCode = '01'");
   for (const auto& c : cases) {
     Connection connection;
     connection.open(account.connectionString());
     c.begin(connection);
-    EXPECT_EQ(twiceAs(connection, "int"), "24") << c.name;
+    EXPECT_EQ(twiceAs(connection, c.table, "int"), "24") << c.table;
     c.undo(connection);
-    EXPECT_EQ(twiceAs(connection, "nvarchar(10)"), "1212") << c.name;
+    EXPECT_EQ(twiceAs(connection, c.table, "nvarchar(10)"), "1212") << c.table;
     if (connection.inTransaction()) connection.rollbackTrans();
-    if (!companyValue("SELECT name FROM sqlite_master WHERE name = 'Twice'").empty()) {
-      connection.execute("DROP TABLE Twice");
-    }
   }
 }
 
