@@ -448,6 +448,10 @@ TEST_F(ConnectionTest, ATranslationKeptForATableUndoneDoesNotServeTheTableMadeAg
 TEST(ConnectionKeptTranslationTest, AccountsAtOneSchemaVersionEachGetTheirOwnTranslation) {
   const ConnectionTestAccount numbers{"CREATE TABLE Twice (a int); INSERT INTO Twice VALUES (12);", "", ""};
   const ConnectionTestAccount texts{"CREATE TABLE Twice (a nvarchar(10)); INSERT INTO Twice VALUES ('12');", "", ""};
+  const auto schemaVersion = [](const ConnectionTestAccount& account) {
+    return ConnectionTestAccount::scalar(account.files().company(), "PRAGMA schema_version");
+  };
+  ASSERT_EQ(schemaVersion(numbers), schemaVersion(texts));  // what a version alone cannot tell apart
   Connection first;
   first.open(numbers.connectionString());
   Connection second;
