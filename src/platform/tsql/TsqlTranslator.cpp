@@ -248,7 +248,11 @@ std::shared_ptr<const Program> TsqlTranslator::translate(sqlite3* db, std::strin
 void TsqlTranslator::noteRoad(Road road, std::string_view tsql) {
   roads_[static_cast<std::size_t>(road)].fetch_add(1, std::memory_order_relaxed);
   static const bool traced = std::getenv("CORVANE_TSQL_ROADS") != nullptr;
-  if (traced) std::fprintf(stderr, "%s\t%.*s\n", roadName(road), static_cast<int>(tsql.size()), tsql.data());
+  if (!traced) return;
+  std::string line(tsql);  // one line a text, so that the trace can be counted and sorted by line
+  std::ranges::replace(line, '\n', ' ');
+  std::ranges::replace(line, '\r', ' ');
+  std::fprintf(stderr, "%s\t%s\n", roadName(road), line.c_str());
 }
 
 std::uint64_t TsqlTranslator::textsBy(Road road) const {

@@ -91,7 +91,8 @@ class TsqlTranslator {
   enum class Road { kept, renamed, reader, shape, fresh };
   static constexpr std::size_t kRoads = 5;
   // How many texts took `road` since the process began. With CORVANE_TSQL_ROADS set in the
-  // environment, each text's road is also written to standard error ("reader<TAB>the text").
+  // environment, each text's road is also written to standard error ("reader<TAB>the text", on one
+  // line).
   std::uint64_t textsBy(Road road) const;
   static const char* roadName(Road road);
 
