@@ -33,10 +33,13 @@
 // 5. fresh: the text is read afresh, and its program kept; the second text of a shape makes the
 //    shape's template. A program a template wrote is not kept: its values are its own (most such
 //    texts come once), and its shape serves the next text.
-// Each road is kept for the share of a request it saves (bench/README.md has the counts): taken
-// away one at a time, a draft ledger voucher runs 1.9 times its instructions without the kept
-// programs and 1.55 times without the renamed ones, a loan save 1.13 times without the readers and
-// 3.7 times without the templates.
+// Each road is kept for the share of a request it saves, taken away one at a time (bench/README.md,
+// "The translator's roads"): of the instructions a request would run without it, the kept programs
+// save a third of a loan save and of a draft ledger voucher and a tenth of a read, the renamed ones
+// a third of a draft, the templates (the shape and reader roads) two fifths to three quarters of a
+// write, the readers 7% of a loan save. A read that asks the same each time takes the kept road
+// alone: it loses nothing without the templates, and a tenth without the kept programs (its texts
+// of values then read by their shapes' readers).
 // Whatever is kept stands on the schemas the translation read (see translate). Builds with
 // assertions (Debug builds, the fuzzing targets) check every program a road gives against the text
 // read afresh; fuzz/FuzzServedTranslation runs texts through every road as a connection does and
