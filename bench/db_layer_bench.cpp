@@ -18,7 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHandle.h"
 #include "platform/db/Recordset.h"
-#include "platform/tsql/TsqlTranslator.h"
+#include "platform/tsql/TsqlParser.h"
 #include "support/ConnectionTestAccount.h"
 
 namespace corvane::db {
@@ -51,7 +51,7 @@ class SettingsEditor : public benchmark::Fixture {
     connection->open(account->connectionString());
     sqlite3* handle = sqliteHandle(*connection);
     for (const char* tsql : {kList, kInsert, kUpdate, kDelete}) {
-      translated[tsql] = TsqlTranslator::shared().translate(handle, tsql)->text();
+      translated[tsql] = translateTsql(handle, tsql).text();
     }
   }
   void TearDown(const benchmark::State&) override {

@@ -1,11 +1,13 @@
 #pragma once
 // A small account database in memory (main, with `vqsystem` and `tempdb`
 // attached) with the T-SQL functions registered, and a runner that answers the rows of a T-SQL
-// text as one line of text ("a|b;c|d", NULL for a null).
+// text as one line of text ("a|b;c|d", NULL for a null). Its texts are translated as a connection
+// translates them, by the process's translator with the database's own catalog memo.
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +79,11 @@ class TsqlTestDatabase {
   TsqlTestDatabase& operator=(const TsqlTestDatabase&) = delete;
 
   sqlite3* db() const { return db_; }
+  CatalogMemo& memo() const { return memo_; }
+
+  std::shared_ptr<const Program> translate(std::string_view tsql) const {
+    return TsqlTranslator::shared().translate(db_, tsql, nullptr, memo_);
+  }
 
   void exec(const char* sql) const {
     char* error = nullptr;
@@ -103,7 +110,7 @@ class TsqlTestDatabase {
   // Translates and runs tsql; answers its rows, and the records affected in `affected`.
   std::string rows(std::string_view tsql, long* affected = nullptr) const {
     std::string out;
-    const auto program = TsqlTranslator::shared().translate(db_, tsql);
+    const auto program = translate(tsql);
     const long count = program->run(db_, [&](sqlite3_stmt* statement, const ProgramStep&) {
       while (sqlite3_step(statement) == SQLITE_ROW) appendRow(out, statement);
     });
@@ -133,6 +140,7 @@ class TsqlTestDatabase {
 
  private:
   sqlite3* db_ = nullptr;
+  mutable CatalogMemo memo_;
 };
 
 }  // namespace corvane::db

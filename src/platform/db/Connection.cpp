@@ -255,7 +255,8 @@ void Connection::close() {
   if (handle_ == nullptr) return;
   statements_->clear();
   guardedStatements_->clear();
-  *catalog_ = CatalogMemo();  // the next open may be another account's
+  if (inTransaction()) catalog_->transactionEnded(handle_, false);  // closing rolls it back
+  *catalog_ = CatalogMemo();                                        // the next open may be another account's
   lockTable_.reset();
   logsGivenRoom_ = false;
   sqlite3_close_v2(handle_);  // an open transaction is rolled back
@@ -360,16 +361,16 @@ void Connection::commitTrans() {
   try {
     runStatement(handle, "COMMIT", statements_.get());
   } catch (...) {
-    catalog_->transactionEnded(false);  // SQLite may have rolled it back
+    catalog_->transactionEnded(handle, false);  // SQLite may have rolled it back
     throw;
   }
-  catalog_->transactionEnded(true);
+  catalog_->transactionEnded(handle, true);
 }
 
 void Connection::rollbackTrans() {
   sqlite3* handle = openHandle();
   requireTransaction();
-  catalog_->transactionEnded(false);
+  catalog_->transactionEnded(handle, false);
   runStatement(handle, "ROLLBACK", statements_.get());
 }
 
@@ -397,7 +398,7 @@ void Connection::rollbackToSavepoint() {
   sqlite3* handle = openHandle();
   requireTransaction();
   // The work undone may have made or dropped tables: the schema versions read since stand no more.
-  catalog_->schemaChanging();
+  catalog_->savepointRollingBack(handle);
   runStatement(handle, "ROLLBACK TO SAVEPOINT corvane_work", statements_.get());
   runStatement(handle, "RELEASE SAVEPOINT corvane_work", statements_.get());
 }
@@ -405,7 +406,7 @@ void Connection::rollbackToSavepoint() {
 long Connection::execute(const std::string& tsql) {
   sqlite3* handle = openHandle();
   faultPoint(DbCall::Execute);
-  const auto program = TsqlTranslator::shared().translate(handle, tsql, statements_.get(), catalog_.get());
+  const auto program = TsqlTranslator::shared().translate(handle, tsql, statements_.get(), *catalog_);
   return program->run(handle, RowsHandler(), statements_.get());  // rows of a SELECT in the text are dropped
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -342,9 +343,11 @@ std::string firstValue(Connection& connection, const std::string& tsql) {
 TEST_F(ConnectionTest, ARequestReadsEachSchemaVersionOnce) {
   Connection connection;
   connection.open(account.connectionString());
-  // each reads the types of the columns it compares, and so stands on the schema versions
-  const char* const texts[] = {"SELECT strName FROM Item WHERE strCode = '01'",
-                               "SELECT ts FROM Item WHERE strCode = '03'", "SELECT strCode FROM Item WHERE ts = 2"};
+  // each reads the types of the columns it compares, and so stands on the schema versions; each is
+  // this test's own, so that no translation kept by another test of the process serves it
+  const char* const texts[] = {"SELECT strName AS once FROM Item WHERE strCode = '01'",
+                               "SELECT ts AS once FROM Item WHERE strCode = '03'",
+                               "SELECT strCode AS once FROM Item WHERE ts = 2"};
   for (const char* text : texts) firstValue(connection, text);  // translated and kept
   int reads = 0;
   sqlite3_trace_v2(sqliteHandle(connection), SQLITE_TRACE_STMT, countVersionReads, &reads);
@@ -390,6 +393,73 @@ TEST_F(ConnectionTest, ARequestSeesTheSchemaChangesOfItsOwnConnection) {
   connection.execute("DELETE FROM tempdb..Remade");
   connection.execute(insert);
   EXPECT_EQ(tempValue("SELECT v FROM Remade"), "2005-8-2");
+}
+
+// `a + a` adds numbers and joins texts: "24" over a table of numbers, "1212" over one of texts.
+std::string twiceAs(Connection& connection, const std::string& table, const std::string& type) {
+  connection.execute("CREATE TABLE " + table + " (a " + type + ")");
+  connection.execute("INSERT INTO " + table + " (a) VALUES (N'12')");
+  return firstValue(connection, "SELECT a + a FROM " + table);
+}
+
+// A change of schema undone gives its version back: the table made again with other columns stands
+// at the version the undone one stood at, and a translation kept for the undone table must not
+// serve it, however the change was undone.
+TEST_F(ConnectionTest, ATranslationKeptForATableUndoneDoesNotServeTheTableMadeAgain) {
+  const auto begin = [](Connection& connection) { connection.beginTrans(); };
+  const struct {
+    const char* table;  // each case's own, so that no translation of another case serves it
+    std::function<void(Connection&)> begin;
+    std::function<void(Connection&)> undo;
+  } cases[] = {
+      {"TwiceRolledBack", begin, [](Connection& connection) { connection.rollbackTrans(); }},
+      {"TwiceToASavepoint",
+       [](Connection& connection) {
+         connection.beginTrans();
+         connection.beginSavepoint();
+       },
+       [](Connection& connection) { connection.rollbackToSavepoint(); }},
+      {"TwiceClosed", begin,
+       [&](Connection& connection) {
+         connection.close();
+         connection.open(account.connectionString());
+       }},
+      {"TwiceEndedUnseen", begin,
+       [](Connection& connection) {
+         ASSERT_EQ(sqlite3_exec(sqliteHandle(connection), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+       }},
+  };
+  Connection other;  // has read the files and keeps them open throughout, as the pool's others do
+  other.open(account.connectionString());
+  firstValue(other, "SELECT strName FROM Item WHERE strCode = '01'");
+  for (const auto& c : cases) {
+    Connection connection;
+    connection.open(account.connectionString());
+    c.begin(connection);
+    EXPECT_EQ(twiceAs(connection, c.table, "int"), "24") << c.table;
+    c.undo(connection);
+    EXPECT_EQ(twiceAs(connection, c.table, "nvarchar(10)"), "1212") << c.table;
+    if (connection.inTransaction()) connection.rollbackTrans();
+  }
+}
+
+// Two accounts served by one process stand at one schema version with the same table made with
+// other columns: each is translated for its own.
+TEST(ConnectionKeptTranslationTest, AccountsAtOneSchemaVersionEachGetTheirOwnTranslation) {
+  const ConnectionTestAccount numbers{"CREATE TABLE Twice (a int); INSERT INTO Twice VALUES (12);", "", ""};
+  const ConnectionTestAccount texts{"CREATE TABLE Twice (a nvarchar(10)); INSERT INTO Twice VALUES ('12');", "", ""};
+  const auto schemaVersion = [](const ConnectionTestAccount& account) {
+    return ConnectionTestAccount::scalar(account.files().company(), "PRAGMA schema_version");
+  };
+  ASSERT_EQ(schemaVersion(numbers), schemaVersion(texts));  // what a version alone cannot tell apart
+  Connection first;
+  first.open(numbers.connectionString());
+  Connection second;
+  second.open(texts.connectionString());
+  const std::string sum = "SELECT a + a FROM Twice";
+  EXPECT_EQ(firstValue(first, sum), "24");
+  EXPECT_EQ(firstValue(second, sum), "1212");
+  EXPECT_EQ(firstValue(first, sum), "24");
 }
 
 }  // namespace

@@ -340,7 +340,7 @@ void Recordset::openWith(const std::string& tsql, Connection& connection, Statem
   sqlite3* handle = sqliteHandle(connection);
   faultPoint(DbCall::OpenRecordset);
   QueryReadScope readScope(connection);
-  const auto program = TsqlTranslator::shared().translate(handle, tsql, &statements, &catalogMemo(connection));
+  const auto program = TsqlTranslator::shared().translate(handle, tsql, &statements, catalogMemo(connection));
   if (singleReadingOnly && program->steps().size() != 1) raiseNotSingleReading();
   if (!program->isSingleSelect()) readScope.end();
   auto data = std::make_unique<RecordsetData>();

@@ -73,7 +73,7 @@ void dropStale(Connection& connection, const std::vector<std::string>& stale) {
     if (connection.inTransaction()) run(connection, "ROLLBACK");
     throw;
   }
-  catalogMemo(connection).schemaChanging();
+  catalogMemo(connection).schemaChanging(sqliteHandle(connection));
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void dropStale(Connection& connection, const std::vector<std::string>& stale) {
 void recordScratchTable(Connection& connection, std::string_view name) {
   if (!recordExists(connection)) {
     run(connection, kCreateRecord);
-    catalogMemo(connection).schemaChanging();
+    catalogMemo(connection).schemaChanging(sqliteHandle(connection));
   }
   run(connection, kRecord, name);
 }

@@ -16,28 +16,24 @@ namespace corvane::db {
 
 namespace {
 
-// A text literal's marker is kTextMarker, two letters naming the literal, then kTextFill up to
-// the length of the value it stands for; neither byte may occur in a text that is shaped. A
-// number's marker is kNumberMarker, three digits naming the literal, then 1; a text holding
-// kNumberMarker anywhere is not shaped.
-constexpr char kTextMarker = '\x01';
+// A value's marker stands in its token's place in a shape's probe: kValueMarker, then the value's
+// index in three digits; a text's is filled with kTextFill up to the length of the value it stands
+// for, which may give a column's declared length. A shape's key writes a text's value as its
+// length then kValueMarker, a number as kValueMarker, `#`, its form and kValueMarker. shapeOf
+// shapes no text that holds either byte, so that a marker is never taken for a text's own bytes.
+constexpr char kValueMarker = '\x01';
 constexpr char kTextFill = '\x02';
-constexpr std::size_t kTextMarkerHead = 3;
-constexpr std::string_view kNumberMarker = "7306";
-constexpr std::size_t kNumberMarkerLength = 8;
-constexpr std::size_t kMostLiterals = 26 * 26;
+constexpr std::string_view kMarkerBytes = "\x01\x02";
+constexpr std::size_t kMarkerHead = 4;
+constexpr std::size_t kMostLiterals = 1000;
 constexpr std::size_t kMostDigits = 18;  // a whole number that always fits 64 bits
 constexpr std::size_t kShortestPlainText = 4;
 
-std::string textMarker(std::size_t literal, std::size_t length) {
-  std::string marker{kTextMarker, static_cast<char>('a' + literal / 26), static_cast<char>('a' + literal % 26)};
-  marker.append(length - kTextMarkerHead, kTextFill);
+// The marker of value `literal`, filled up to `length` (a number's: 0, not filled).
+std::string valueMarker(std::size_t literal, std::size_t length) {
+  std::string marker = kValueMarker + std::to_string(kMostLiterals + literal).substr(1);
+  if (length > marker.size()) marker.append(length - marker.size(), kTextFill);
   return marker;
-}
-
-std::string numberMarker(std::size_t literal) {
-  const std::string digits = std::to_string(1000 + literal).substr(1);
-  return std::string(kNumberMarker) + digits + "1";
 }
 
 // True when `text` holds one of `bytes`: one memchr pass over the text per byte, as
@@ -49,8 +45,8 @@ bool holdsAny(std::string_view text, std::string_view bytes) {
 
 bool isPlainText(const std::string& value) {
   return value.size() >= kShortestPlainText && !isBlank(value.front()) && !isBlank(value.back()) &&
-         !holdsAny(value, "[\x01\x02") && !isDecimalText(value) && !DateTime::parse(value) &&
-         !equalsIgnoringCase(value, "IsUserTable");
+         value.find('[') == std::string::npos && !holdsMarkerBytes(value) && !isDecimalText(value) &&
+         !DateTime::parse(value) && !equalsIgnoringCase(value, "IsUserTable");
 }
 
 // A token of a text being shaped: its span and the text around it.
@@ -147,27 +143,19 @@ char charAt(const std::string& text, std::size_t at) { return at < text.size() ?
 // apostrophe), which makes the shape's literals part of the translation.
 std::optional<std::pair<std::size_t, bool>> markerAt(const std::string& sql, std::size_t at, const LiteralShape& shape,
                                                      std::size_t& end) {
-  std::size_t literal = 0;
   const bool quoted = at >= 1 && sql[at - 1] == '\'';
-  if (sql[at] == kTextMarker) {
-    const auto isLetter = [&](std::size_t i) { return i < sql.size() && sql[i] >= 'a' && sql[i] <= 'z'; };
-    if (!isLetter(at + 1) || !isLetter(at + 2)) return std::nullopt;
-    literal = static_cast<std::size_t>(sql[at + 1] - 'a') * 26 + static_cast<std::size_t>(sql[at + 2] - 'a');
-    if (literal >= shape.values.size() || shape.numbers[literal] || !quoted) return std::nullopt;
-    end = at + shape.values[literal].value.size();
-    if (sql.compare(at, end - at, textMarker(literal, end - at)) != 0) return std::nullopt;
-  } else {
-    end = at + kNumberMarkerLength;
-    if (end > sql.size()) return std::nullopt;
-    const std::string digits = sql.substr(at + kNumberMarker.size(), 3);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    literal = static_cast<std::size_t>(std::stoi(digits));
-    if (literal >= shape.values.size() || !shape.numbers[literal] ||
-        sql.compare(at, kNumberMarkerLength, numberMarker(literal)) != 0) {
-      return std::nullopt;
-    }
-    if (!quoted && ((at > 0 && isWordChar(sql[at - 1])) || isWordChar(charAt(sql, end)))) return std::nullopt;
+  if (at + kMarkerHead > sql.size()) return std::nullopt;
+  std::size_t literal = 0;
+  for (std::size_t digit = at + 1; digit < at + kMarkerHead; ++digit) {
+    if (!isAsciiDigit(sql[digit])) return std::nullopt;
+    literal = literal * 10 + static_cast<std::size_t>(sql[digit] - '0');
   }
+  if (literal >= shape.values.size()) return std::nullopt;
+  const bool number = shape.numbers[literal];
+  end = at + (number ? kMarkerHead : shape.values[literal].value.size());
+  if (sql.compare(at, end - at, valueMarker(literal, end - at)) != 0) return std::nullopt;
+  if (!number && !quoted) return std::nullopt;
+  if (!quoted && ((at > 0 && isWordChar(sql[at - 1])) || isWordChar(charAt(sql, end)))) return std::nullopt;
   if (quoted && (charAt(sql, end) != '\'' || charAt(sql, end + 1) == '\'' || (at >= 2 && sql[at - 2] == '\''))) {
     return std::nullopt;
   }
@@ -175,9 +163,7 @@ std::optional<std::pair<std::size_t, bool>> markerAt(const std::string& sql, std
   return std::make_pair(literal, quoted);
 }
 
-std::size_t nextMarker(const std::string& sql, std::size_t from) {
-  return std::min(sql.find(kTextMarker, from), sql.find(kNumberMarker, from));
-}
+std::size_t nextMarker(const std::string& sql, std::size_t from) { return sql.find(kValueMarker, from); }
 
 bool hasMarker(const std::string& text) { return nextMarker(text, 0) != std::string::npos; }
 
@@ -206,8 +192,7 @@ std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& sh
 }  // namespace
 
 std::optional<LiteralShape> shapeOf(std::string_view tsql) {
-  if (holdsAny(tsql, "\x01\x02")) return std::nullopt;
-  const bool numbersShaped = tsql.find(kNumberMarker) == std::string_view::npos;
+  if (holdsMarkerBytes(tsql)) return std::nullopt;
   std::vector<TsqlSpan> spans;
   try {
     spans = tokenSpans(tsql);
@@ -216,32 +201,28 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
   }
   LiteralShape shape;
   shape.key.reserve(tsql.size());
-  shape.probe.reserve(tsql.size());
   std::size_t copied = 0;
   ValuePlaces places;
   for (std::size_t index = 0; index + 1 < spans.size() && shape.values.size() < kMostLiterals; ++index) {
     const TsqlSpan& span = spans[index];
     const ShapedToken token(tsql, span);
-    const std::size_t literal = shape.values.size();
     // a text's value is never longer than what stands between its quotes
     if (span.kind == TsqlToken::Kind::String && span.end - span.offset >= kShortestPlainText + 2) {
       if (std::string text = tokenText(tsql, span); isPlainText(text)) {
         const std::size_t open = tsql.find('\'', span.offset);  // after an N prefix
         const std::string_view head = tsql.substr(copied, open + 1 - copied);
-        shape.key.append(head).append(std::to_string(text.size())).append(1, kTextMarker);
-        shape.probe.append(head).append(textMarker(literal, text.size()));
+        shape.key.append(head).append(std::to_string(text.size())).append(1, kValueMarker);
         shape.values.push_back({std::move(text), false});
         shape.numbers.push_back(false);
         shape.places.emplace_back(open + 1, span.end - 1);
         copied = span.end - 1;  // the closing apostrophe
       }
-    } else if (span.kind == TsqlToken::Kind::Number && numbersShaped && index > 0) {
+    } else if (span.kind == TsqlToken::Kind::Number && index > 0) {
       const std::string form = numberForm(token.raw());
       if (!form.empty() &&
           places.isValue(ShapedToken(tsql, spans[index - 1]), token, ShapedToken(tsql, spans[index + 1]))) {
         const std::string_view head = tsql.substr(copied, span.offset - copied);
-        shape.key.append(head).append(1, kTextMarker).append(1, '#').append(form).append(1, kTextMarker);
-        shape.probe.append(head).append(numberMarker(literal));
+        shape.key.append(head).append(1, kValueMarker).append(1, '#').append(form).append(1, kValueMarker);
         shape.values.push_back({std::string(token.raw()), form == "i"});
         shape.numbers.push_back(true);
         shape.places.emplace_back(span.offset, span.end);
@@ -252,12 +233,22 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
   }
   if (shape.values.empty()) return std::nullopt;
   shape.key.append(tsql.substr(copied));
-  shape.probe.append(tsql.substr(copied));
   return shape;
 }
 
-bool holdsMarkerBytes(std::string_view tsql) {
-  return holdsAny(tsql, "\x01\x02") || tsql.find(kNumberMarker) != std::string_view::npos;
+bool holdsMarkerBytes(std::string_view tsql) { return holdsAny(tsql, kMarkerBytes); }
+
+std::vector<TsqlToken> probeOf(std::string_view tsql, const LiteralShape& shape) {
+  std::vector<TsqlToken> tokens = tokenizeTsql(tsql);
+  std::size_t literal = 0;
+  for (TsqlToken& token : tokens) {
+    if (literal == shape.places.size()) break;
+    const std::size_t place = shape.places[literal].first;
+    if (place < token.offset || place >= token.end) continue;
+    token.text = valueMarker(literal, shape.numbers[literal] ? 0 : shape.values[literal].value.size());
+    ++literal;
+  }
+  return tokens;
 }
 
 namespace {
@@ -310,9 +301,8 @@ std::string_view ShapeReader::indexOf(std::string_view tsql) {
   return tsql.substr(0, static_cast<std::size_t>(first - tsql.begin()));
 }
 
-// The text around the values is the reader's own, which holds no marker's bytes; a value that
-// holds them makes a text shapeOf does not shape. (A number marker cannot span a value and the
-// text beside it: a number's value is its whole token, and a text's stands between apostrophes.)
+// The text around the values is the reader's own, which holds no marker's bytes; a text value that
+// holds them is not plain, as shapeOf would not shape its text.
 std::optional<std::vector<ProgramLiteral>> ShapeReader::valuesOf(std::string_view tsql) const {
   std::vector<ProgramLiteral> values;
   values.reserve(slots_.size());
@@ -326,14 +316,14 @@ std::optional<std::vector<ProgramLiteral>> ShapeReader::valuesOf(std::string_vie
       const std::size_t end =
           std::find_if_not(tsql.begin() + static_cast<std::ptrdiff_t>(at), tsql.end(), isDigitOrPoint) - tsql.begin();
       const std::string_view number = tsql.substr(at, end - at);
-      if (numberForm(number) != slot.form || holdsMarkerBytes(number)) return std::nullopt;
+      if (numberForm(number) != slot.form) return std::nullopt;
       values.push_back({std::string(number), slot.form == "i"});
       at = end;
     } else {
       // the piece before ends with the opening apostrophe, the one after starts with the closing
       std::size_t close = 0;
       std::optional<std::string> text = textValueFrom(tsql, at, close);
-      if (!text || text->size() != slot.length || !isPlainText(*text) || holdsMarkerBytes(*text)) return std::nullopt;
+      if (!text || text->size() != slot.length || !isPlainText(*text)) return std::nullopt;
       values.push_back({std::move(*text), false});
       at = close;
     }

@@ -34,13 +34,13 @@
 #include <vector>
 
 #include "platform/tsql/Program.h"
+#include "platform/tsql/TsqlLexer.h"
 
 namespace corvane::db {
 
 // A text with its plain literals taken out.
 struct LiteralShape {
   std::string key;                     // the text, each plain literal replaced by what it is (text of a length, number)
-  std::string probe;                   // the text, each plain literal replaced by its marker
   std::vector<ProgramLiteral> values;  // the plain literals, in the order of the text
   std::vector<bool> numbers;           // which of them are numbers
   // Where each of them stands in the text: a text's value between its apostrophes, a number.
@@ -54,9 +54,14 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql);
 // A text passed through a renaming (see ScratchNames); nullopt when the renaming refuses it.
 using TextRename = std::function<std::optional<std::string>(const std::string&)>;
 
-// True when `tsql` holds a byte or the digits a shape's markers are written with: shapeOf leaves
-// such a text's numbers in its text, and a reader reads no such text.
+// True when `tsql` holds a byte a shape's markers are written with: shapeOf shapes no such text,
+// and a reader reads none.
 bool holdsMarkerBytes(std::string_view tsql);
+
+// The probe of `tsql`, a text of `shape`: its tokens with each of the shape's values replaced by
+// its marker, a token the translator reads as it reads the value (a text of the same length, a
+// whole number) and writes into its statements where the value goes.
+std::vector<TsqlToken> probeOf(std::string_view tsql, const LiteralShape& shape);
 
 // Reads the values of texts of one shape without the lexer: a text is of the shape when the
 // text around its values is the same byte for byte and each value is one of the same kind (a

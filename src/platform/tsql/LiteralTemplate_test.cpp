@@ -106,13 +106,33 @@ TEST(LiteralTemplate, AShapesReaderReadsTheTextsShapeOfGivesItsShape) {
   }
 }
 
-// A text holding a number marker's digits shapes its texts alone: it gets no reader, which would
-// read other texts' numbers by its own shape.
-TEST(LiteralTemplate, ATextHoldingAMarkersDigitsGetsNoReader) {
-  const char* tsql = "select * from t where a='abcd' and b=7306";
-  const std::optional<LiteralShape> shape = shapeOf(tsql);
-  ASSERT_TRUE(shape);
-  EXPECT_FALSE(ShapeReader::of(tsql, *shape));
+// Whatever digits a text holds, its values are shaped and read as any other text's; only a text
+// holding a byte no statement holds (the bytes markers are written with) is left as it stands.
+TEST(LiteralTemplate, AnyDigitsAreShapedAndReadOnlyMarkerBytesAreNot) {
+  struct Case {
+    const char* tsql;
+    std::size_t values;  // 0: not shaped
+  };
+  static const Case kCases[] = {
+      {"select * from t where a='abcd' and b=7306", 2},
+      {"select * from t where a='x7306y' and b=73060011", 2},
+      {"select * from t where AutoID = 7306", 1},
+      {"select * from tempdb..vqtmpG1A2B3C4D5E627306 where a='abcd'", 1},
+      {"select * from t where a='ab\x01"
+       "d' and b=12",
+       0},
+      {"select * from t where a='ab\x02"
+       "d' and b=12",
+       0},
+      {"select * from t where a='ab' and b=12 and c='\x01'", 0},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<LiteralShape> shape = shapeOf(c.tsql);
+    EXPECT_EQ(shape ? shape->values.size() : 0, c.values) << c.tsql;
+    if (shape) {
+      EXPECT_TRUE(ShapeReader::of(c.tsql, *shape)) << c.tsql;
+    }
+  }
 }
 
 TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
@@ -192,8 +212,7 @@ TEST(LiteralTemplate, TextsReadByTheirShapesReaderReadAsTheirOwnValues) {
 // name. Each pair is one shape met twice, which makes it shared.
 TEST(LiteralTemplate, StatementsThatWriteBindTheirValuesAndQueriesTheirTexts) {
   const TsqlTestDatabase database;
-  auto& translator = TsqlTranslator::shared();
-  const auto textOf = [&](const char* tsql) { return translator.translate(database.db(), tsql)->text(); };
+  const auto textOf = [&](const char* tsql) { return database.translate(tsql)->text(); };
   struct Case {
     const char* first;
     const char* second;
@@ -230,8 +249,7 @@ TEST(LiteralTemplate, StatementsThatWriteBindTheirValuesAndQueriesTheirTexts) {
 // in every build.
 TEST(LiteralTemplate, AShapeIsSharedFromItsSecondText) {
   const TsqlTestDatabase database;
-  auto& translator = TsqlTranslator::shared();
-  const auto textOf = [&](const char* tsql) { return translator.translate(database.db(), tsql)->text(); };
+  const auto textOf = [&](const char* tsql) { return database.translate(tsql)->text(); };
   const std::string first = textOf("update KX_IOItem set strName = 'met once here' where strCode = 'S-0001'");
   EXPECT_NE(first.find("'met once here'"), std::string::npos) << first;
   EXPECT_EQ(first.find('?'), std::string::npos) << first;
@@ -242,19 +260,18 @@ TEST(LiteralTemplate, AShapeIsSharedFromItsSecondText) {
 
 TEST(LiteralTemplate, DecimalsThatAreWrittenShareOneStatementAndStoreTheLiteralsValue) {
   const TsqlTestDatabase database;
-  auto& translator = TsqlTranslator::shared();
   const auto update = [](const std::string& value, const char* vouch = "L002") {
     return "update KX_LoanVouch set fltRate = " + value + " where strVouchID = '" + vouch + "'";
   };
-  translator.translate(database.db(), update("8.25"));
-  const std::string shared = translator.translate(database.db(), update("9.75"))->text();
+  database.translate(update("8.25"));
+  const std::string shared = database.translate(update("9.75"))->text();
   EXPECT_EQ(shared.find("9.75"), std::string::npos) << shared;
   // the stored value is the double SQLite reads from the literal itself, to the last bit; each
   // form of number is a shape of its own, met first here by a text that changes no row
   for (const char* value : {"0.1", "1001.5", "5.", ".5", "0.3000000000000001", "12345678901234.56", "9007199254740993.",
                             "0.000000000000017"}) {
-    translator.translate(database.db(), update(value, "L999"));
-    ASSERT_EQ(translator.translate(database.db(), update(value))->text(), shared) << value;
+    database.translate(update(value, "L999"));
+    ASSERT_EQ(database.translate(update(value))->text(), shared) << value;
     database.rows(update(value));
     const std::string same = std::string("SELECT fltRate = ") + value + " FROM KX_LoanVouch WHERE strVouchID = 'L002'";
     EXPECT_EQ(database.plainRows(same.c_str()), "1") << value;
@@ -268,7 +285,9 @@ TEST(LiteralTemplate, ABoundNumberComparesAsTheNumberWrittenIn) {
   const auto shape = shapeOf(kUpdate);
   ASSERT_TRUE(shape);
   ProgramStep step;
-  step.sql = shape->probe;  // this text reads the same in both dialects
+  for (const TsqlToken& token : probeOf(kUpdate, *shape)) {  // a text that reads the same in both dialects
+    step.sql += token.kind == TsqlToken::Kind::String ? "'" + token.text + "' " : token.text + " ";
+  }
   step.countsChanges = true;
   const auto shared = LiteralTemplate::fromProbe(Program({step}, {}), *shape);
   ASSERT_TRUE(shared);
@@ -288,10 +307,9 @@ TEST(LiteralTemplate, ABoundNumberComparesAsTheNumberWrittenIn) {
 
 TEST(LiteralTemplate, ALiteralThatNamesSomethingIsNotShared) {
   const TsqlTestDatabase database;
-  auto& translator = TsqlTranslator::shared();
   for (const char* alias : {"alpha", "bravo"}) {
     const std::string tsql = std::string("select 1 as '") + alias + "'";
-    const auto program = translator.translate(database.db(), tsql);
+    const auto program = database.translate(tsql);
     ASSERT_EQ(program->steps().size(), 1u);
     ASSERT_EQ(program->steps()[0].columns.size(), 1u);
     EXPECT_EQ(program->steps()[0].columns[0].name, alias);

@@ -119,8 +119,8 @@ struct NameParts {
 
 class Parser {
  public:
-  Parser(sqlite3* db, std::string_view text, CatalogMemo* memo)
-      : catalog_(db, memo), tokens_(tokenizeTsql(text)), closings_(matchParentheses(tokens_)) {}
+  Parser(sqlite3* db, std::vector<TsqlToken> tokens, CatalogMemo* memo)
+      : catalog_(db, memo), tokens_(std::move(tokens)), closings_(matchParentheses(tokens_)) {}
 
   Program translate();
 

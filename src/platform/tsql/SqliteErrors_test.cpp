@@ -65,7 +65,8 @@ TEST(SqliteErrors, ReportsABusyDatabaseAsATimeout) {
   ASSERT_EQ(sqlite3_open(path.c_str(), &waiter), SQLITE_OK);
   sqlite3_exec(holder, "CREATE TABLE t (a int); BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
   try {
-    TsqlTranslator::shared().translate(waiter, "select count(*) from t")->run(waiter, {});
+    CatalogMemo memo;
+    TsqlTranslator::shared().translate(waiter, "select count(*) from t", nullptr, memo)->run(waiter, {});
     ADD_FAILURE() << "read a locked database";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), errnum::kDbTimeout);
@@ -88,7 +89,8 @@ TEST(SqliteErrors, ReportsAReadOnlyOrFullDatabaseInItsOwnWords) {
   sqlite3_exec(writer, "CREATE TABLE t (a text); PRAGMA max_page_count = 4;", nullptr, nullptr, nullptr);
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   try {
-    TsqlTranslator::shared().translate(reader, "insert into t values (N'x')")->run(reader, {});
+    CatalogMemo memo;
+    TsqlTranslator::shared().translate(reader, "insert into t values (N'x')", nullptr, memo)->run(reader, {});
     ADD_FAILURE() << "wrote a read-only database";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), errnum::kDbStatement);

@@ -1,9 +1,15 @@
 #include "platform/tsql/TsqlCatalog.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/com/AsciiText.h"
 #include "platform/tsql/SqliteStatement.h"
@@ -44,6 +50,95 @@ TempData tempDataOf(sqlite3* db) {
 }
 
 }  // namespace
+
+// The generation of one database's schema in this process: a number that names the database,
+// whether it is a file, and how often a change of its schema was undone.
+struct SchemaGeneration {
+  SchemaGeneration(std::uint64_t database, bool file) : database(database), file(file) {}
+  const std::uint64_t database;
+  const bool file;
+  std::atomic<std::uint64_t> undone{0};
+};
+
+namespace {
+
+std::shared_ptr<SchemaGeneration> newGeneration(bool file) {
+  static std::atomic<std::uint64_t> next{1};
+  return std::make_shared<SchemaGeneration>(next.fetch_add(1, std::memory_order_relaxed), file);
+}
+
+// The database file at `path`, by its device and inode, shared by the connections of the process
+// that have it open; null when there is no such file (a database in memory, a temp database). A
+// file is named anew once none has it open: a file made later may be given the inode of one
+// deleted, and is another database.
+std::shared_ptr<SchemaGeneration> fileGeneration(const char* path) {
+  struct stat file {};
+  if (path == nullptr || *path == '\0' || ::stat(path, &file) != 0) return nullptr;
+  static std::mutex mutex;
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<SchemaGeneration>> files;
+  const std::lock_guard lock(mutex);
+  std::weak_ptr<SchemaGeneration>& known = files[{file.st_dev, file.st_ino}];
+  std::shared_ptr<SchemaGeneration> generation = known.lock();
+  if (!generation) {
+    std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
+    generation = newGeneration(true);
+    files[{file.st_dev, file.st_ino}] = generation;
+  }
+  return generation;
+}
+
+}  // namespace
+
+SchemaGeneration& CatalogMemo::generationOf(sqlite3* db, std::size_t index) {
+  if (index >= generations_.size()) generations_.resize(index + 1);
+  std::shared_ptr<SchemaGeneration>& generation = generations_[index];
+  if (!generation) {
+    const char* name = sqlite3_db_name(db, static_cast<int>(index));
+    generation = fileGeneration(name ? sqlite3_db_filename(db, name) : nullptr);
+    if (!generation) generation = newGeneration(false);
+  }
+  return *generation;
+}
+
+std::string CatalogMemo::schemaKey(sqlite3* db, std::size_t index, const std::string& version) {
+  const SchemaGeneration& generation = generationOf(db, index);
+  if (version == "0" && !generation.file) return version;
+  return version + '@' + std::to_string(generation.database) + '.' + std::to_string(generation.undone.load());
+}
+
+void CatalogMemo::schemaChanging(sqlite3* db) {
+  standing_.clear();
+  if (sqlite3_get_autocommit(db) == 0) schemaChangedInTransaction_ = true;
+}
+
+void CatalogMemo::transactionEnded(sqlite3* db, bool committed) {
+  inTransaction_ = false;
+  if (!committed || !inRequest_) standing_.clear();
+  if (!committed) undoSchemaChanges(db);
+  schemaChangedInTransaction_ = false;
+}
+
+void CatalogMemo::savepointRollingBack(sqlite3* db) {
+  standing_.clear();
+  undoSchemaChanges(db);
+}
+
+void CatalogMemo::settle(sqlite3* db) {
+  if (!schemaChangedInTransaction_ || sqlite3_get_autocommit(db) == 0) return;
+  standing_.clear();
+  undoSchemaChanges(db);
+  schemaChangedInTransaction_ = false;
+}
+
+void CatalogMemo::undoSchemaChanges(sqlite3* db) {
+  if (!schemaChangedInTransaction_) return;
+  const bool ended = sqlite3_get_autocommit(db) != 0;
+  for (std::size_t index = 0; index < generations_.size(); ++index) {
+    if (!generations_[index]) continue;
+    const char* name = sqlite3_db_name(db, static_cast<int>(index));
+    if (ended || name == nullptr || sqlite3_txn_state(db, name) == SQLITE_TXN_WRITE) ++generations_[index]->undone;
+  }
+}
 
 const std::string* CatalogMemo::keptTempVersion(std::optional<unsigned> settledVersion) const {
   if (!tempVersion_ || settledVersion != tempVersion_->dataVersion) return nullptr;

@@ -49,10 +49,25 @@ struct TsqlTableRead {
   TsqlTablePtr found;
 };
 
+struct SchemaGeneration;
+
 // The columns a connection's translations have read, kept while the schema versions of the
-// connection's databases are those they were read under.
+// connection's databases are those they were read under; and what the translations kept for
+// every connection stand on (schemaKey).
 class CatalogMemo {
  public:
+  // Database `index` of db at the schema version `version`, as translations kept for every
+  // connection stand on it. A version alone repeats: two accounts stand at one version with other
+  // tables, and a change of schema undone gives its version back to the next change, which may
+  // make the same table with other columns. So the key is the version, the database and the
+  // generation of the database's schema in this process, which moves when a change of its schema
+  // made in a transaction is undone (see transactionBegun). A database file is known by its device
+  // and inode, the same for every connection of the process while one has it open (one opened
+  // after none had it is named anew: a file made later may take a deleted one's inode). A database
+  // without a file (temp, one in memory) is its connection's own, but for one whose schema is
+  // empty (version 0), the same everywhere. db is the connection the memo is of, for its life.
+  std::string schemaKey(sqlite3* db, std::size_t index, const std::string& version);
+
   // Starts a translation under `versions` (see TsqlTranslator); forgets every column read under
   // other versions.
   void useVersions(const std::string& versions);
@@ -79,14 +94,23 @@ class CatalogMemo {
   // request ends: other connections make and drop only scratch tables of their own meanwhile,
   // never a table the request reads. A version read in a transaction of the request that commits
   // stands on; one read in a transaction rolled back may be of a schema the rollback took back.
+  //
+  // A change of schema made in a transaction is the connection's own until it commits. When the
+  // transaction is rolled back, rolled back to a savepoint, ended by SQLite itself (on a disk
+  // full, say) or the connection closes in it, the generation of each database it may have
+  // changed moves, so that nothing kept while the change stood is taken for what stands after.
   void transactionBegun() { inTransaction_ = true, standing_.clear(); }
-  void transactionEnded(bool committed) {
-    inTransaction_ = false;
-    if (!committed || !inRequest_) standing_.clear();
-  }
+  // Before a rollback runs, or after a commit that failed; and before the connection closes in a
+  // transaction.
+  void transactionEnded(sqlite3* db, bool committed);
+  void savepointRollingBack(sqlite3* db);
   void requestBegun() { inRequest_ = true, standing_.clear(); }
   void requestEnded() { inRequest_ = false, standing_.clear(); }
-  void schemaChanging() { standing_.clear(); }
+  // Before a statement that makes, drops or alters a table, view, index or trigger runs on db.
+  void schemaChanging(sqlite3* db);
+  // Before each translation: a transaction that changed a schema and ended unseen (SQLite ends
+  // one itself on some failures) is taken as rolled back.
+  void settle(sqlite3* db);
   // The version of database `index` read in the transaction that db is in, or in the request;
   // null otherwise. The temp database's stands longer: see TempVersion.
   const std::string* standingVersion(sqlite3* db, std::size_t index);
@@ -105,6 +129,12 @@ class CatalogMemo {
     unsigned dataVersion = 0;
     std::string version;
   };
+  // The generation of database `index` of db, made when first asked for.
+  SchemaGeneration& generationOf(sqlite3* db, std::size_t index);
+  // Moves the generation of each database a change of schema in the transaction under way may
+  // have changed: those it writes, or every one when it has ended.
+  void undoSchemaChanges(sqlite3* db);
+
   // The version kept, while temp's data version is `settledVersion` (nullopt: a write under way).
   const std::string* keptTempVersion(std::optional<unsigned> settledVersion) const;
   void keepStanding(std::size_t index, const std::string& version);
@@ -119,6 +149,8 @@ class CatalogMemo {
   bool logsReads_ = false;
   bool inTransaction_ = false;
   bool inRequest_ = false;
+  bool schemaChangedInTransaction_ = false;                     // by db, in the transaction under way
+  std::vector<std::shared_ptr<SchemaGeneration>> generations_;  // by database index; null: not asked for
 };
 
 class TsqlCatalog {

@@ -191,7 +191,11 @@ std::string Parser::joinSql(const std::vector<Expr>& items) {
 }  // namespace parser
 
 Program translateTsql(sqlite3* db, std::string_view tsql, CatalogMemo* memo) {
-  return parser::Parser(db, tsql, memo).translate();
+  return parser::Parser(db, tokenizeTsql(tsql), memo).translate();
+}
+
+Program translateTsql(sqlite3* db, std::vector<TsqlToken> tokens, CatalogMemo* memo) {
+  return parser::Parser(db, std::move(tokens), memo).translate();
 }
 
 }  // namespace corvane::db

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -78,11 +80,6 @@ std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::vector<T
   return std::make_shared<const std::vector<TsqlTableRead>>(std::move(tables));
 }
 
-bool writes(const Program& program) {
-  return std::any_of(program.steps().begin(), program.steps().end(),
-                     [](const ProgramStep& step) { return step.countsChanges; });
-}
-
 }  // namespace
 
 // The schema versions of a connection's databases, each read when a translation first asks for
@@ -90,7 +87,7 @@ bool writes(const Program& program) {
 // version read once stands until it ends (see CatalogMemo).
 class TsqlTranslator::SchemaVersions {
  public:
-  SchemaVersions(sqlite3* db, StatementCache* statements, CatalogMemo* catalog)
+  SchemaVersions(sqlite3* db, StatementCache* statements, CatalogMemo& catalog)
       : db_(db), statements_(statements), catalog_(catalog) {}
 
   // The version of database `index`; "?" when it cannot be read. Inside a transaction or a
@@ -99,13 +96,13 @@ class TsqlTranslator::SchemaVersions {
   const std::string& of(int index) {
     if (index < 0) return unreadable();
     const auto at = static_cast<std::size_t>(index);
-    if (const std::string* standing = catalog_ ? catalog_->standingVersion(db_, at) : nullptr) return *standing;
+    if (const std::string* standing = catalog_.standingVersion(db_, at)) return *standing;
     if (at >= count()) return unreadable();
     read_.resize(count());
     std::string& version = read_[at];
     if (version.empty()) {
       version = read(at);
-      if (catalog_ != nullptr && readable(version)) catalog_->versionRead(db_, at, version);
+      if (readable(version)) catalog_.versionRead(db_, at, version);
     }
     return version;
   }
@@ -114,7 +111,7 @@ class TsqlTranslator::SchemaVersions {
   const std::string& all() {
     if (!all_.empty()) return all_;
     for (std::size_t index = 0; index < count(); ++index) all_ += of(static_cast<int>(index)) + ',';
-    if (catalog_ != nullptr) catalog_->useVersions(all_);
+    catalog_.useVersions(all_);
     return all_;
   }
 
@@ -171,7 +168,7 @@ class TsqlTranslator::SchemaVersions {
       const std::string& table = unmarkedName(read.table, names);
       const bool scratch = &table != &read.table;
       const bool asked = (read.found->schemasRead & changed) != 0 || (renamed && scratch);
-      if (asked && !TsqlCatalog(db_, catalog_).answers(read.schema, table, read.found)) return false;
+      if (asked && !TsqlCatalog(db_, &catalog_).answers(read.schema, table, read.found)) return false;
     }
     return true;
   }
@@ -184,8 +181,11 @@ class TsqlTranslator::SchemaVersions {
     if (count_ == 0) count_ = static_cast<std::size_t>(databaseCount(db_));
     return count_;
   }
+  // The key of the database's schema version (see CatalogMemo::schemaKey); "?" when the version
+  // cannot be read.
   std::string read(std::size_t index) const {
-    return schemaVersion(db_, sqlite3_db_name(db_, static_cast<int>(index)), statements_);
+    const std::string version = schemaVersion(db_, sqlite3_db_name(db_, static_cast<int>(index)), statements_);
+    return readable(version) ? catalog_.schemaKey(db_, index, version) : version;
   }
   static const std::string& unreadable() {
     static const std::string text = "?";
@@ -194,33 +194,32 @@ class TsqlTranslator::SchemaVersions {
 
   sqlite3* db_;
   StatementCache* statements_;
-  CatalogMemo* catalog_;
+  CatalogMemo& catalog_;
   std::size_t count_ = 0;          // not counted yet while 0
   std::vector<std::string> read_;  // by index, outside a transaction and a request; empty: not read yet
   std::string all_;
 };
 
 std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::string_view tsql,
-                                                             StatementCache* statements, CatalogMemo* catalog) {
+                                                             StatementCache* statements, CatalogMemo& catalog) {
+  catalog.settle(db);
   SchemaVersions versions(db, statements, catalog);
   const ScratchText text = scratchTextOf(tsql);
   const std::shared_ptr<const Known> known = knownText(text, versions);
   std::shared_ptr<const Program> program = known ? programOf(db, tsql, *known, text.names) : nullptr;
   std::shared_ptr<const Shape> readShape;
-  if (!program) {
-    if (catalog) catalog->readsBegin();
+  if (program) {
+    noteRoad(known->names == text.names ? Road::kept : Road::renamed, tsql);
+  } else {
+    catalog.readsBegin();
     NewProgram translated = translateNew(db, text, versions, catalog);
+    noteRoad(translated.road, tsql);
     program = std::move(translated.program);
     readShape = std::move(translated.readShape);
-    std::optional<std::vector<TsqlTableRead>> reads = catalog ? std::optional(catalog->readsTaken()) : std::nullopt;
-    // A text written from its shape's template carries values of its own, and its shape keeps what
-    // the next one needs: a write's text is seldom met again, and a read's is kept once it comes
-    // again (a voucher read by a new number is not, a master record read again by its code is).
-    if (!translated.fromShape || (!writes(*program) && readBefore(text.key()))) {
-      keepProgram(text, versions, program, reads, known.get());
-    }
+    std::vector<TsqlTableRead> reads = catalog.readsTaken();
+    if (!translated.fromTemplate) keepProgram(text, versions, program, reads, known.get());
   }
-  if (catalog) tellStanding(*catalog, versions, program, known.get(), readShape.get());
+  tellStanding(catalog, versions, program, known.get(), readShape.get());
   return program;
 }
 
@@ -239,26 +238,62 @@ void TsqlTranslator::tellStanding(CatalogMemo& catalog, SchemaVersions& versions
 }
 
 std::shared_ptr<const Program> TsqlTranslator::translate(sqlite3* db, std::string_view tsql, StatementCache* statements,
-                                                         CatalogMemo* catalog) {
+                                                         CatalogMemo& catalog) {
   auto program = translateText(db, tsql, statements, catalog);
   // The program runs next; what it changes of a schema is read again by the next translation.
-  if (catalog && program->changesSchema()) catalog->schemaChanging();
+  if (program->changesSchema()) catalog.schemaChanging(db);
   return program;
+}
+
+void TsqlTranslator::noteRoad(Road road, std::string_view tsql) {
+  roads_[static_cast<std::size_t>(road)].fetch_add(1, std::memory_order_relaxed);
+  static const bool traced = std::getenv("CORVANE_TSQL_ROADS") != nullptr;
+  if (!traced) return;
+  std::string line(tsql);  // one line a text, so that the trace can be counted and sorted by line
+  std::ranges::replace(line, '\n', ' ');
+  std::ranges::replace(line, '\r', ' ');
+  std::fprintf(stderr, "%s\t%s\n", roadName(road), line.c_str());
+}
+
+std::uint64_t TsqlTranslator::textsBy(Road road) const {
+  return roads_[static_cast<std::size_t>(road)].load(std::memory_order_relaxed);
+}
+
+const char* TsqlTranslator::roadName(Road road) {
+  static constexpr std::array<const char*, kRoads> kNames = {"kept", "renamed", "reader", "shape", "fresh"};
+  return kNames[static_cast<std::size_t>(road)];
 }
 
 namespace {
 
-// Debug builds check every shared translation against the text read afresh from the schema,
-// leaving the versions and the connection's columns as they were, so that the check changes
-// nothing a Release build would do.
-void checkShared([[maybe_unused]] sqlite3* db, [[maybe_unused]] std::string_view tsql,
-                 [[maybe_unused]] const LiteralTemplate& shared,
-                 [[maybe_unused]] const std::vector<ProgramLiteral>& values) {
-#ifndef NDEBUG
-  if (!(shared.renderWrittenIn(values) == translateTsql(db, tsql))) {
-    throw std::logic_error("a shared translation differs from the text's own: " + std::string(tsql));
-  }
+// Builds with assertions (Debug builds, the fuzzing targets) check every program a road gives
+// against the text read afresh from the schema, without the connection's memo, so that the check
+// changes nothing a build without them would do: a kept or renamed program is the text's own, and
+// a template's, with its values written in, is too. A difference raises std::logic_error.
+#ifdef NDEBUG
+constexpr bool kChecksRoads = false;
+#else
+constexpr bool kChecksRoads = true;
 #endif
+
+void checkAfresh(sqlite3* db, std::string_view tsql, const Program& program, TsqlTranslator::Road road) {
+  if (!(program == translateTsql(db, tsql))) {
+    throw std::logic_error(std::string("the ") + TsqlTranslator::roadName(road) +
+                           " road gives a program other than the text's own: " + std::string(tsql));
+  }
+}
+
+void checkTemplate(sqlite3* db, std::string_view tsql, const LiteralTemplate& shared,
+                   const std::vector<ProgramLiteral>& values, TsqlTranslator::Road road) {
+  if (kChecksRoads) checkAfresh(db, tsql, shared.renderWrittenIn(values), road);
+}
+
+// Checked as checkAfresh: a reader reads the values and the shape shapeOf reads.
+void checkReader(const ScratchText& text, const ShapeReader& reader, const std::vector<ProgramLiteral>& values) {
+  const std::optional<LiteralShape> shape = shapeOf(text.text);
+  if (!shape || markedText(shape->key, text.names) != reader.key() || shape->values != values) {
+    throw std::logic_error("a shape's reader reads a text otherwise than its shape: " + std::string(text.text));
+  }
 }
 
 // True when values read from a marked text hold a marker: such a value held a scratch name, which
@@ -270,7 +305,7 @@ bool holdAMarker(const std::vector<ProgramLiteral>& values) {
 }  // namespace
 
 TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions,
-                                                        CatalogMemo* catalog) {
+                                                        CatalogMemo& catalog) {
   const std::string_view tsql = text.text;
   // A text of scratch names is read and known by its marked text: its names differ from request
   // to request. Its statements differ from request to request too, so its values are written in,
@@ -281,42 +316,43 @@ TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const Scrat
   const std::optional<std::string> key = shape ? markedText(shape->key, text.names) : std::nullopt;
   const std::shared_ptr<const Shape> known = key ? knownShape(*key, versions, text.names) : nullptr;
   if (const std::shared_ptr<const LiteralTemplate> shared = known ? templateFor(*known, text.names) : nullptr) {
-    checkShared(db, tsql, *shared, shape->values);
+    checkTemplate(db, tsql, *shared, shape->values, Road::shape);
     keepReader(text, *shape);
-    if (named) return {std::make_shared<const Program>(shared->renderWrittenIn(shape->values)), true};
-    return {std::make_shared<const Program>(shared->render(shape->values)), true};
+    if (named) return {std::make_shared<const Program>(shared->renderWrittenIn(shape->values)), Road::shape, true};
+    return {std::make_shared<const Program>(shared->render(shape->values)), Road::shape, true};
   }
   // Read afresh, under every version: the columns the connection keeps are of all of them.
   if (!SchemaVersions::readable(versions.all())) return {std::make_shared<const Program>(translateTsql(db, tsql))};
-  Program fresh = translateTsql(db, tsql, catalog);
-  std::optional<Shape> now = key ? nextShape(db, *shape, fresh, known.get(), text.names, catalog) : std::nullopt;
+  Program fresh = translateTsql(db, tsql, &catalog);
+  std::optional<Shape> now = key ? nextShape(db, tsql, *shape, fresh, known.get(), text.names, catalog) : std::nullopt;
   if (!now) return {std::make_shared<const Program>(std::move(fresh))};
   // A template just made from this text serves it, values as parameters, unless it names scratch tables.
   const std::shared_ptr<const LiteralTemplate> made = !named && now->names == text.names ? now->shared : nullptr;
   if (std::optional<Stood> stood = versions.of(fresh.schemasRead())) {
     now->stood = std::move(*stood);
     now->stands = SchemaVersions::textOf(now->stood);
-    now->tables = catalog ? tablesRead(catalog->readsSoFar(), fresh, text.names) : nullptr;
+    now->tables = tablesRead(catalog.readsSoFar(), fresh, text.names);
     keepShape(*key, std::move(*now));
     if (made) keepReader(text, *shape);
   }
-  if (made) return {std::make_shared<const Program>(made->render(shape->values)), true};
+  if (made) return {std::make_shared<const Program>(made->render(shape->values)), Road::fresh, true};
   return {std::make_shared<const Program>(std::move(fresh))};
 }
 
 // A shape is shared from its second text, so that a text met once costs one reading; its
 // template serves texts of other scratch names from the first such text that reads as the
 // template renamed.
-std::optional<TsqlTranslator::Shape> TsqlTranslator::nextShape(sqlite3* db, const LiteralShape& shape,
-                                                               const Program& fresh, const Shape* known,
+std::optional<TsqlTranslator::Shape> TsqlTranslator::nextShape(sqlite3* db, std::string_view tsql,
+                                                               const LiteralShape& shape, const Program& fresh,
+                                                               const Shape* known,
                                                                const std::vector<std::string>& names,
-                                                               CatalogMemo* catalog) {
+                                                               CatalogMemo& catalog) {
   Shape now;
   if (known == nullptr) {
     now.seenOnce = true;
     now.names = names;
   } else if (known->seenOnce) {
-    now.shared = templateOf(db, shape, fresh, catalog);
+    now.shared = templateOf(db, tsql, shape, fresh, catalog);
     now.names = names;
   } else if (known->shared) {
     std::optional<LiteralTemplate> withMarkers = marked(*known->shared, known->names);
@@ -365,19 +401,16 @@ std::shared_ptr<const TsqlTranslator::Known> TsqlTranslator::knownText(const Scr
   });
 }
 
-std::shared_ptr<const Program> TsqlTranslator::programOf([[maybe_unused]] sqlite3* db,
-                                                         [[maybe_unused]] std::string_view tsql, const Known& known,
+std::shared_ptr<const Program> TsqlTranslator::programOf(sqlite3* db, std::string_view tsql, const Known& known,
                                                          const std::vector<std::string>& names) {
-  if (known.names == names) return known.program;
-  std::optional<Program> program = known.marked ? unmarked(*known.marked, names) : std::nullopt;
-  if (!program) return nullptr;
-#ifndef NDEBUG
-  // Debug builds check every renamed translation against the text read afresh (see translateNew).
-  if (!(*program == translateTsql(db, tsql))) {
-    throw std::logic_error("a translation renamed differs from the text's own: " + std::string(tsql));
+  std::shared_ptr<const Program> program = known.program;
+  if (known.names != names) {
+    std::optional<Program> renamed = known.marked ? unmarked(*known.marked, names) : std::nullopt;
+    if (!renamed) return nullptr;
+    program = std::make_shared<const Program>(std::move(*renamed));
   }
-#endif
-  return std::make_shared<const Program>(std::move(*program));
+  if (kChecksRoads) checkAfresh(db, tsql, *program, known.names == names ? Road::kept : Road::renamed);
+  return program;
 }
 
 std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const std::string& key,
@@ -392,9 +425,6 @@ TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, const
                                                               SchemaVersions& versions) {
   const std::string_view read = text.key();
   const bool named = !text.names.empty();
-  // A scratch name holding a marker's digits leaves the text's numbers in its shape, though its
-  // key, which does not hold the name, reads as the others' (a name ends in the time of day).
-  if (std::ranges::any_of(text.names, holdsMarkerBytes)) return {};
   std::optional<std::vector<ProgramLiteral>> values;
   const std::shared_ptr<const ShapeReader> reader =
       standingEntry(readers_, ShapeReader::indexOf(read), [&](const ShapeReader& kept) {
@@ -402,19 +432,13 @@ TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, const
         return values && !(named && holdAMarker(*values));
       });
   if (!reader) return {};
-#ifndef NDEBUG
-  // Debug builds check that the reader reads the text as shapeOf does.
-  const std::optional<LiteralShape> shape = shapeOf(text.text);
-  if (!shape || markedText(shape->key, text.names) != reader->key() || shape->values != *values) {
-    throw std::logic_error("a shape's reader reads a text otherwise than its shape: " + std::string(text.text));
-  }
-#endif
+  if (kChecksRoads) checkReader(text, *reader, *values);
   std::shared_ptr<const Shape> known = knownShape(reader->key(), versions, text.names);
   const std::shared_ptr<const LiteralTemplate> shared = known ? templateFor(*known, text.names) : nullptr;
   if (!shared) return {};
-  checkShared(db, text.text, *shared, *values);
-  if (named) return {std::make_shared<const Program>(shared->renderWrittenIn(*values)), true};
-  return {std::make_shared<const Program>(shared->render(*values)), true, std::move(known)};
+  checkTemplate(db, text.text, *shared, *values, Road::reader);
+  if (named) return {std::make_shared<const Program>(shared->renderWrittenIn(*values)), Road::reader, true};
+  return {std::make_shared<const Program>(shared->render(*values)), Road::reader, true, std::move(known)};
 }
 
 void TsqlTranslator::keepReader(const ScratchText& text, const LiteralShape& shape) {
@@ -433,14 +457,14 @@ void TsqlTranslator::keepReader(const ScratchText& text, const LiteralShape& sha
 }
 
 void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versions,
-                                 std::shared_ptr<const Program> program,
-                                 const std::optional<std::vector<TsqlTableRead>>& reads, const Known* before) {
+                                 std::shared_ptr<const Program> program, const std::vector<TsqlTableRead>& reads,
+                                 const Known* before) {
   std::optional<Stood> stood = versions.of(program->schemasRead());
   if (!stood) return;
   std::string stands = SchemaVersions::textOf(*stood);
   Known known{.stood = std::move(*stood),
               .stands = std::move(stands),
-              .tables = reads ? tablesRead(*reads, *program, text.names) : nullptr,
+              .tables = tablesRead(reads, *program, text.names),
               .names = text.names,
               .program = program,
               .marked = nullptr};
@@ -456,21 +480,17 @@ void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versio
   keepEntry(cache_, text.key(), std::move(known));
 }
 
-bool TsqlTranslator::readBefore(std::string_view key) {
-  const std::size_t hash = hashText(key);
-  return readOnce_[hash % readOnce_.size()].exchange(hash, std::memory_order_relaxed) == hash;
-}
-
 void TsqlTranslator::keepShape(const std::string& key, Shape shape) {
   const std::lock_guard lock(mutex_);
   keepEntry(shapes_, key, std::move(shape));
 }
 
-std::shared_ptr<const LiteralTemplate> TsqlTranslator::templateOf(sqlite3* db, const LiteralShape& shape,
-                                                                  const Program& fresh, CatalogMemo* catalog) {
+std::shared_ptr<const LiteralTemplate> TsqlTranslator::templateOf(sqlite3* db, std::string_view tsql,
+                                                                  const LiteralShape& shape, const Program& fresh,
+                                                                  CatalogMemo& catalog) {
   std::optional<LiteralTemplate> made;
   try {
-    made = LiteralTemplate::fromProbe(translateTsql(db, shape.probe, catalog), shape);
+    made = LiteralTemplate::fromProbe(translateTsql(db, probeOf(tsql, shape), &catalog), shape);
   } catch (const std::exception&) {
     return nullptr;  // a marker is not read as the value was
   }

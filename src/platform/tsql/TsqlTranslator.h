@@ -1,13 +1,58 @@
 #pragma once
 // Turns the T-SQL the business code writes into SQLite statements with the meaning SQL Server
 // gives them: a lexer and a small recursive parser over SELECT, INSERT, UPDATE, DELETE, the
-// DDL of temp tables and short batches. Text it cannot read is refused, never guessed at.
+// DDL of temp tables and short batches (translateTsql, TsqlParser.h). Text it cannot read is
+// refused, never guessed at.
+//
+// Reading a text afresh costs tens of thousands of instructions, and a request sends tens of
+// texts, most of them met before, or differing from one met before only in their values or in the
+// names of their scratch tables. TsqlTranslator keeps, for the whole process, what lets such a
+// text skip the reading. The words it uses:
+// - scratch name: the name of a table in tempdb made for one request, which holds a digit
+//   (`tempdb..vqtmpG4A0B...1753988`; see ScratchNames).
+// - marked text: the text with each scratch name replaced by a marker, the same whatever the
+//   names; the key a program is kept under.
+// - value: a plain literal, one whose value the translation does not read (a text of four bytes
+//   or more that is not a number or a date; a number compared with, or listed in VALUES).
+// - shape: the text with its values taken out, each kept as its kind (a text of its length, a
+//   number of its form): texts of one shape differ only in their values (see LiteralTemplate).
+// - template: a shape's translation with a hole where each value goes, made from the translation
+//   of its probe (the text's tokens with a marker token in each value's place); it writes the
+//   program of any text of the shape from the text's values.
+// - reader: reads the values of the texts of one shape byte for byte, without the lexer; kept
+//   under the text up to its first value (ShapeReader).
+//
+// The roads from a text to its program, tried in this order; the first that serves gives it:
+// 1. kept: the program kept under the text's marked text, read from a text of the same scratch
+//    names: a look-up, and the schema versions it stands on.
+// 2. renamed: the same, read from a text of other scratch names, with the text's names put in
+//    (a draft's texts, whose scratch table is named anew in each request).
+// 3. reader: a reader kept for the text's shape reads its values; the template writes the program.
+// 4. shape: the lexer reads the text's shape (shapeOf); the template writes the program, and a
+//    reader of the shape is kept.
+// 5. fresh: the text is read afresh, and its program kept; the second text of a shape makes the
+//    shape's template. A program a template wrote is not kept: its values are its own (most such
+//    texts come once), and its shape serves the next text.
+// Each road is kept for the share of a request it saves, taken away one at a time (bench/README.md,
+// "The translator's roads"): of the instructions a request would run without it, the kept programs
+// save a third of a loan save and of a draft ledger voucher and a tenth of a read, the renamed ones
+// a third of a draft, the templates (the shape and reader roads) two fifths to three quarters of a
+// write, the readers 7% of a loan save. A read that asks the same each time takes the kept road
+// alone: it loses nothing without the templates, and a tenth without the kept programs (its texts
+// of values then read by their shapes' readers).
+// Whatever is kept stands on the schemas the translation read (see translate). Builds with
+// assertions (Debug builds, the fuzzing targets) check every program a road gives against the text
+// read afresh; fuzz/FuzzServedTranslation runs texts through every road as a connection does and
+// compares what they answer with the text read afresh.
+// TsqlTranslator::textsBy counts the texts of each road; with CORVANE_TSQL_ROADS set in the
+// environment each text's road is written to standard error.
 
 #include <sqlite3.h>
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,23 +75,29 @@ namespace corvane::db {
 class TsqlTranslator {
  public:
   // Translates one T-SQL text (one statement, or a batch), reading declared column types from
-  // db's schema (main, vqsystem, tempdb) when needed. Cached by text and by the schema version of
-  // each database whose schema the translation read; when one of those versions changed, the
-  // translation still stands if every table it read in that database answers the same columns
-  // (a table made again as it was), and is made again otherwise (a table made again with other
-  // types). A text seen before costs the reading of those versions and a hash look-up; a text
-  // that differs from one seen before only in the values of its plain literals shares its
-  // translation (LiteralTemplate), and one that differs only in the names of its scratch tables
-  // shares it with those names put in (ScratchNames); one that differs in both shares its shape's
-  // template with its names put in.
+  // db's schema (main, vqsystem, tempdb) when needed, by the roads above. What is kept stands on
+  // the schema of each database the translation read, as `catalog` (db's memo) keys it: its
+  // version, the database it is (its file) and the generation of its schema, which moves when a
+  // change of it is undone (CatalogMemo::schemaKey). When one of those changed, a kept program or
+  // template still stands if every table it read in that database answers the same columns (a
+  // table made again as it was), and is made again otherwise (a table made with other types).
   // Raises RuntimeError kDbStatement on text it cannot read. The version reads use the
-  // connection's kept statements, and a text not seen before the columns the connection's
-  // earlier translations read, when given. The program is to be run next: when it makes, drops
-  // or alters a table, the catalog reads the versions again for the next translation.
-  std::shared_ptr<const Program> translate(sqlite3* db, std::string_view tsql, StatementCache* statements = nullptr,
-                                           CatalogMemo* catalog = nullptr);
+  // connection's kept statements, and a text read afresh the columns the connection's earlier
+  // translations read. The program is to be run next: when it makes, drops or alters a table, the
+  // catalog reads the versions again for the next translation.
+  std::shared_ptr<const Program> translate(sqlite3* db, std::string_view tsql, StatementCache* statements,
+                                           CatalogMemo& catalog);
 
   static TsqlTranslator& shared();  // process-wide memo; thread-safe
+
+  // The roads from a text to its program, in the order they are tried (see the top of this file).
+  enum class Road { kept, renamed, reader, shape, fresh };
+  static constexpr std::size_t kRoads = 5;
+  // How many texts took `road` since the process began. With CORVANE_TSQL_ROADS set in the
+  // environment, each text's road is also written to standard error ("reader<TAB>the text", on one
+  // line).
+  std::uint64_t textsBy(Road road) const;
+  static const char* roadName(Road road);
 
  private:
   class SchemaVersions;
@@ -59,7 +110,7 @@ class TsqlTranslator {
   struct Known {
     Stood stood;
     std::string stands;                        // `stood` as the catalog is told it (see tellStanding)
-    std::shared_ptr<const TablesRead> tables;  // null: not known (its shape's template wrote it)
+    std::shared_ptr<const TablesRead> tables;  // null: they fall short of the schemas it stands on
     std::vector<std::string> names;            // the scratch names of the text it was read from
     std::shared_ptr<const Program> program;
     // `program` with markers for its scratch names, when it serves the texts of other names with
@@ -80,37 +131,42 @@ class TsqlTranslator {
   };
 
   std::shared_ptr<const Program> translateText(sqlite3* db, std::string_view tsql, StatementCache* statements,
-                                               CatalogMemo* catalog);
+                                               CatalogMemo& catalog);
+  void noteRoad(Road road, std::string_view tsql);
   // A text not seen before under these versions: from the template of its shape when one is
   // known (see LiteralTemplate), else read afresh.
   struct NewProgram {
     std::shared_ptr<const Program> program;
-    bool fromShape = false;  // written from its shape's template
+    Road road = Road::fresh;
+    // Written from its shape's template: not kept under its text, as it carries values of its own
+    // (most such texts come once) and its shape keeps what the next text of the shape needs.
+    bool fromTemplate = false;
     // The shape whose template wrote it when a shape's reader read the text: the program stands
     // on the versions the shape stood on.
     std::shared_ptr<const Shape> readShape = nullptr;
   };
-  NewProgram translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions, CatalogMemo* catalog);
+  NewProgram translateNew(sqlite3* db, const ScratchText& text, SchemaVersions& versions, CatalogMemo& catalog);
   // What to keep of a shape whose text of the scratch names `names` reads as `fresh`, after
   // `known` (null: none); nullopt: nothing.
-  static std::optional<Shape> nextShape(sqlite3* db, const LiteralShape& shape, const Program& fresh,
-                                        const Shape* known, const std::vector<std::string>& names,
-                                        CatalogMemo* catalog);
+  static std::optional<Shape> nextShape(sqlite3* db, std::string_view tsql, const LiteralShape& shape,
+                                        const Program& fresh, const Shape* known, const std::vector<std::string>& names,
+                                        CatalogMemo& catalog);
   // The template of `known` for a text of the scratch names `names`; null when it serves only
   // its own.
   static std::shared_ptr<const LiteralTemplate> templateFor(const Shape& known, const std::vector<std::string>& names);
-  // The template of a shape whose text reads as `fresh`; null when its literals take part in the
-  // translation.
-  static std::shared_ptr<const LiteralTemplate> templateOf(sqlite3* db, const LiteralShape& shape, const Program& fresh,
-                                                           CatalogMemo* catalog);
+  // The template of `shape`, the shape of `tsql`, which reads as `fresh`; null when its literals
+  // take part in the translation.
+  static std::shared_ptr<const LiteralTemplate> templateOf(sqlite3* db, std::string_view tsql,
+                                                           const LiteralShape& shape, const Program& fresh,
+                                                           CatalogMemo& catalog);
 
   std::shared_ptr<const Known> knownText(const ScratchText& text, SchemaVersions& versions);
   // Tells the catalog the versions `program` stands on; `known`: the translation kept for its text,
   // `shape`: the shape whose template wrote it.
   static void tellStanding(CatalogMemo& catalog, SchemaVersions& versions,
                            const std::shared_ptr<const Program>& program, const Known* known, const Shape* shape);
-  // The program of a known translation for a text of these scratch names; null when it serves
-  // only its own.
+  // The program of a known translation for a text of these scratch names (`tsql`); null when it
+  // serves only its own.
   static std::shared_ptr<const Program> programOf(sqlite3* db, std::string_view tsql, const Known& known,
                                                   const std::vector<std::string>& names);
   std::shared_ptr<const Shape> knownShape(const std::string& key, SchemaVersions& versions,
@@ -126,14 +182,11 @@ class TsqlTranslator {
   using Kept = std::unordered_map<std::string, std::vector<std::shared_ptr<const Entry>>, TextHash, std::equal_to<>>;
   template <typename Entry, typename Stands>
   std::shared_ptr<const Entry> standingEntry(const Kept<Entry>& entries, std::string_view key, const Stands& stands);
-  // Keeps the translation of `text`, which read `reads` (nullopt: not known); `before`: the
-  // translation that stood for its key, read from a text of other scratch names (else it served).
+  // Keeps the translation of `text`, which read `reads`; `before`: the translation that stood for
+  // its key, read from a text of other scratch names (else it served).
   void keepProgram(const ScratchText& text, SchemaVersions& versions, std::shared_ptr<const Program> program,
-                   const std::optional<std::vector<TsqlTableRead>>& reads, const Known* before);
+                   const std::vector<TsqlTableRead>& reads, const Known* before);
   void keepShape(const std::string& key, Shape shape);
-  // True when a text of this key was written from its shape's template before, as far as a table
-  // of the hashes of such texts remembers; notes it for the next time.
-  bool readBefore(std::string_view key);
 
   std::mutex mutex_;
   // By text and by shape key, one entry for each set of versions met (another account's, or
@@ -143,8 +196,7 @@ class TsqlTranslator {
   Kept<Shape> shapes_;
   // The readers of shapes whose template was made, by index (see ShapeReader::indexOf).
   Kept<ShapeReader> readers_;
-  // Hashes of texts written from a shape's template, each in the slot of its hash, the latest kept.
-  std::array<std::atomic<std::size_t>, 1024> readOnce_{};
+  std::array<std::atomic<std::uint64_t>, kRoads> roads_{};
 };
 
 }  // namespace corvane::db

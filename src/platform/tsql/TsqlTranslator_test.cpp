@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +90,7 @@ TEST(TsqlTranslator, RewritesStatementFormsSqliteLacks) {
 // to run the translation of `tsql`.
 bool buildsTempBTree(const TsqlTestDatabase& database, const char* tsql) {
   bool builds = false;
-  for (const ProgramStep& step : TsqlTranslator::shared().translate(database.db(), tsql)->steps()) {
+  for (const ProgramStep& step : database.translate(tsql)->steps()) {
     sqlite3_stmt* explain = nullptr;
     sqlite3_prepare_v2(database.db(), ("EXPLAIN " + step.sql).c_str(), -1, &explain, nullptr);
     while (sqlite3_step(explain) == SQLITE_ROW) {
@@ -300,7 +303,7 @@ TEST(TsqlTranslator, WritesACollationOutOnlyWhereSqliteWouldNotSeeIt) {
   };
   const TsqlTestDatabase database;
   for (const auto& c : kCases) {
-    const auto program = TsqlTranslator::shared().translate(database.db(), c.tsql);
+    const auto program = database.translate(c.tsql);
     ASSERT_EQ(program->steps().size(), 1u) << c.tsql;
     EXPECT_EQ(program->steps().front().sql, c.sql) << c.tsql;
   }
@@ -431,7 +434,7 @@ TEST(TsqlTranslator, RefusesTextItCannotRead) {
   const TsqlTestDatabase database;
   for (const auto& c : kCases) {
     try {
-      TsqlTranslator::shared().translate(database.db(), c.tsql);
+      database.translate(c.tsql);
       ADD_FAILURE() << c.tsql << " was translated";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), errnum::kDbStatement) << c.tsql;
@@ -503,7 +506,7 @@ TEST(TsqlTranslator, ReadsAmbiguousParenthesesOnce) {
   for (const auto& c : kCases) expectRows(database, c);
   // Unclosed and ambiguous at every level: refused at once.
   const std::string unclosed = "select " + repeated("(select f((", 200);
-  EXPECT_THROW(TsqlTranslator::shared().translate(database.db(), unclosed), RuntimeError);
+  EXPECT_THROW(database.translate(unclosed), RuntimeError);
 }
 
 TEST(TsqlTranslator, RaisesSqlServerErrorsWhenRun) {
@@ -695,31 +698,63 @@ TEST(TsqlTranslator, SelectIntoKeepsTheColumnTypes) {
 
 TEST(TsqlTranslator, KeepsOneProgramPerText) {
   const TsqlTestDatabase database;
-  auto& translator = TsqlTranslator::shared();
-  const auto first = translator.translate(database.db(), "select strCode from KX_IOItem");
-  EXPECT_EQ(translator.translate(database.db(), "select strCode from KX_IOItem"), first);
-  EXPECT_NE(translator.translate(database.db(), "select strCode from KX_IOItem "), first);
-  // Another connection with the same schema shares the translation.
+  const auto first = database.translate("select strCode from KX_IOItem");
+  EXPECT_EQ(database.translate("select strCode from KX_IOItem"), first);
+  EXPECT_NE(database.translate("select strCode from KX_IOItem "), first);
+  // Another database whose tables the translation read answers the same columns shares it.
   const TsqlTestDatabase other;
-  EXPECT_EQ(translator.translate(other.db(), "select strCode from KX_IOItem"), first);
+  EXPECT_EQ(other.translate("select strCode from KX_IOItem"), first);
 }
 
-// A read written from its shape's template carries values of its own: it is kept from its second
-// time, so that a text met once (a voucher read by its new number) leaves no program behind.
-TEST(TsqlTranslator, AReadOfValuesOfItsOwnIsKeptFromItsSecondTime) {
+// The road the translation of `tsql` took.
+TsqlTranslator::Road roadOf(const TsqlTestDatabase& database, const std::string& tsql) {
+  const TsqlTranslator& translator = TsqlTranslator::shared();
+  std::array<std::uint64_t, TsqlTranslator::kRoads> before{};
+  for (std::size_t road = 0; road < before.size(); ++road) {
+    before[road] = translator.textsBy(static_cast<TsqlTranslator::Road>(road));
+  }
+  database.translate(tsql)->run(database.db(), RowsHandler());
+  for (std::size_t road = 0; road < before.size(); ++road) {
+    const auto taken = static_cast<TsqlTranslator::Road>(road);
+    if (translator.textsBy(taken) != before[road]) return taken;
+  }
+  throw std::logic_error("no road taken");
+}
+
+// Each text takes the first road that serves it (see TsqlTranslator.h). A program read afresh is
+// kept for its text; one a shape's template wrote is not, as its values are its own: its text is
+// written again when it comes again.
+TEST(TsqlTranslator, TakesTheFirstRoadThatServesEachText) {
   const TsqlTestDatabase database;
-  CatalogMemo memo;
-  const auto read = [&](const char* code) {
-    const std::string tsql = std::string("select strName from KX_IOItem where strCode = N'") + code + "'";
-    return TsqlTranslator::shared().translate(database.db(), tsql, nullptr, &memo);
+  for (const char* name : {"vqtmpRoad1", "vqtmpRoad2", "vqtmpRoad3", "vqtmpRoad4", "vqtmpRoad5"}) {
+    database.exec(("CREATE TABLE tempdb." + std::string(name) + " (v nvarchar(20))").c_str());
+  }
+  using Road = TsqlTranslator::Road;
+  const struct {
+    const char* tsql;
+    Road road;
+  } steps[] = {
+      {"select strName from KX_IOItem where strCode = N'road1'", Road::fresh},
+      {"select strName from KX_IOItem where strCode = N'road1'", Road::kept},
+      {"select strName from KX_IOItem where strCode = N'road2'", Road::fresh},  // the second makes the template
+      {"select strName from KX_IOItem where strCode = N'road3'", Road::reader},
+      {"select strName from KX_IOItem where strCode = N'road3'", Road::reader},
+      {"select strName from KX_IOItem where strCode = N'road3 longer'", Road::fresh},  // another shape
+      {"select v from tempdb..vqtmpRoad1", Road::fresh},
+      {"select v from tempdb..vqtmpRoad2", Road::fresh},  // kept as the first renamed reads
+      {"select v from tempdb..vqtmpRoad3", Road::renamed},
+      {"select v from tempdb..vqtmpRoad3", Road::renamed},  // each time: a scratch name serves one request
+      {"insert into tempdb..vqtmpRoad1 (v) values (N'line one')", Road::fresh},
+      {"insert into tempdb..vqtmpRoad2 (v) values (N'line two')", Road::fresh},  // the shape's template
+      {"insert into tempdb..vqtmpRoad3 (v) values (N'line 3rd')", Road::fresh},  // its template renamed
+      {"insert into tempdb..vqtmpRoad4 (v) values (N'line 4th')", Road::shape},
+      {"insert into tempdb..vqtmpRoad5 (v) values (N'line 5th')", Road::reader},
   };
-  read("kept1");  // the shape's first text, read afresh
-  read("kept2");  // its second, which makes its template
-  const auto once = read("kept3");
-  const auto twice = read("kept3");
-  EXPECT_NE(twice, once);
-  EXPECT_EQ(read("kept3"), twice);
-  EXPECT_EQ(twice->text(), once->text());
+  for (const auto& step : steps) {
+    EXPECT_STREQ(TsqlTranslator::roadName(roadOf(database, step.tsql)), TsqlTranslator::roadName(step.road))
+        << step.tsql;
+  }
+  EXPECT_EQ(database.plainRows("select v from tempdb.vqtmpRoad5"), "line 5th");
 }
 
 // Only a program of one SELECT is read within a read transaction of its own; anything that may
@@ -738,7 +773,7 @@ TEST(TsqlTranslator, TellsAProgramOfOneSelect) {
       {"declare @n int select @n = count(*) from KX_IOItem select @n", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TsqlTranslator::shared().translate(database.db(), c.tsql)->isSingleSelect(), c.single) << c.tsql;
+    EXPECT_EQ(database.translate(c.tsql)->isSingleSelect(), c.single) << c.tsql;
   }
 }
 
@@ -778,7 +813,7 @@ TEST(TsqlTranslator, ColumnsKeptForAConnectionAreForgottenWhenItsSchemaChanges) 
   const TsqlTestDatabase database;
   CatalogMemo memo;
   const auto run = [&](const std::string& text) {
-    TsqlTranslator::shared().translate(database.db(), text, nullptr, &memo)->run(database.db(), RowsHandler());
+    TsqlTranslator::shared().translate(database.db(), text, nullptr, memo)->run(database.db(), RowsHandler());
   };
   database.exec("CREATE TABLE tempdb.vqtmpKept (v datetime)");
   run("insert into tempdb..vqtmpKept (v) values (N'2005-8-2')");
@@ -798,7 +833,7 @@ TEST(TsqlTranslator, AScratchTableMadeAgainWithOtherTypesIsTranslatedAgain) {
   const auto draft = [&](const std::string& name, const std::string& type) {
     database.exec(("CREATE TABLE tempdb." + name + " (v " + type + ")").c_str());
     TsqlTranslator::shared()
-        .translate(database.db(), "insert into tempdb.." + name + " (v) values (N'2005-8-2')", nullptr, &memo)
+        .translate(database.db(), "insert into tempdb.." + name + " (v) values (N'2005-8-2')", nullptr, memo)
         ->run(database.db(), RowsHandler());
     const std::string rows = database.plainRows(("select v from tempdb." + name).c_str());
     database.exec(("DROP TABLE tempdb." + name).c_str());
@@ -817,7 +852,7 @@ TEST(TsqlTranslator, AScratchTableMadeAgainWithOtherTypesIsTranslatedAgain) {
   for (const char* name : {"vqtmpBeside6", "vqtmpBeside7", "vqtmpBeside8"}) {
     TsqlTranslator::shared()
         .translate(database.db(), "insert into tempdb.." + std::string(name) + " (v) values (N'2005-8-3')", nullptr,
-                   &memo)
+                   memo)
         ->run(database.db(), RowsHandler());
   }
   EXPECT_EQ(database.plainRows("select v from tempdb.vqtmpBeside6 union all select v from tempdb.vqtmpBeside7 "
@@ -833,7 +868,7 @@ TEST(TsqlTranslator, StatementsOnAScratchTableAreNotKept) {
   StatementCache statements;
   const auto run = [&](const std::string& text) {
     TsqlTranslator::shared()
-        .translate(database.db(), text, &statements)
+        .translate(database.db(), text, &statements, database.memo())
         ->run(database.db(), RowsHandler(), &statements);
   };
   run("create table tempdb..vqtmpOnce1 (v int)");
@@ -873,7 +908,7 @@ TEST(TsqlTranslator, ATextOfValuesSharedByScratchNameReadsNoColumns) {
     const std::string insert =
         "insert into " + table + " (v, n) values (N'draft line " + name[11] + "', " + name[11] + ")";
     columnReads = 0;
-    const auto program = TsqlTranslator::shared().translate(database.db(), insert, nullptr, &memo);
+    const auto program = TsqlTranslator::shared().translate(database.db(), insert, nullptr, memo);
 #ifdef NDEBUG  // a build with assertions reads each text it shares afresh, to check it
     if (name[11] >= '2') {
       EXPECT_EQ(columnReads, 0) << insert;
@@ -904,7 +939,7 @@ TEST(TsqlTranslator, AValueThatHoldsItsTextsScratchNameIsTheTextsOwn) {
   for (const auto& c : cases) {
     database.exec(("CREATE TABLE tempdb." + std::string(c.name) + " (v nvarchar(20))").c_str());
     const std::string insert = "insert into tempdb.." + std::string(c.name) + " (v) values (N'" + c.value + "')";
-    const auto program = TsqlTranslator::shared().translate(database.db(), insert, nullptr, &memo);
+    const auto program = TsqlTranslator::shared().translate(database.db(), insert, nullptr, memo);
     EXPECT_EQ(*program, translateTsql(database.db(), insert)) << insert;
     program->run(database.db(), RowsHandler());
     EXPECT_EQ(database.plainRows(("select v from tempdb." + std::string(c.name)).c_str()), c.value);
@@ -940,11 +975,40 @@ TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
       if (const std::size_t at = tsql.find('#'); at != std::string::npos) {
         tsql.replace(at, 1, std::to_string(round + 1));
       }
-      const auto program = TsqlTranslator::shared().translate(database.db(), tsql, nullptr, &memo);
+      const auto program = TsqlTranslator::shared().translate(database.db(), tsql, nullptr, memo);
       EXPECT_EQ(*program, translateTsql(database.db(), tsql)) << tsql;
       program->run(database.db(), RowsHandler());
     }
   }
+}
+
+// Whatever digits a text holds (a value, an AutoID, a scratch name made at 17:25:30), its values
+// are read by its shape's reader once the shape's template is made, as any other text's: here the
+// last text of each list.
+TEST(TsqlTranslator, DigitsAnywhereInATextLeaveItOnItsShapesRoads) {
+  const TsqlTestDatabase database;
+  database.exec(
+      "CREATE TABLE tempdb.vqtmpG1 (v nvarchar(20)); CREATE TABLE tempdb.vqtmpG2 (v nvarchar(20));"
+      "CREATE TABLE tempdb.vqtmpG3 (v nvarchar(20)); CREATE TABLE tempdb.vqtmpG4 (v nvarchar(20));"
+      "CREATE TABLE tempdb.vqtmpG627306 (v nvarchar(20));");
+  const std::vector<std::vector<std::string>> cases = {
+      {"select strVouchID from KX_LoanVouch where AutoID = 7301",
+       "select strVouchID from KX_LoanVouch where AutoID = 7302",
+       "select strVouchID from KX_LoanVouch where AutoID = 7306"},
+      {"select strName from KX_IOItem where strCode = N'x7301y'",
+       "select strName from KX_IOItem where strCode = N'x7302y'",
+       "select strName from KX_IOItem where strCode = N'x7306y'"},
+      {"insert into tempdb..vqtmpG1 (v) values (N'line one')", "insert into tempdb..vqtmpG2 (v) values (N'line two')",
+       "insert into tempdb..vqtmpG3 (v) values (N'line 3rd')", "insert into tempdb..vqtmpG4 (v) values (N'line 4th')",
+       "insert into tempdb..vqtmpG627306 (v) values (N'line 5th')"},
+  };
+  for (const std::vector<std::string>& texts : cases) {
+    for (std::size_t at = 0; at + 1 < texts.size(); ++at) roadOf(database, texts[at]);
+    EXPECT_STREQ(TsqlTranslator::roadName(roadOf(database, texts.back())),
+                 TsqlTranslator::roadName(TsqlTranslator::Road::reader))
+        << texts.back();
+  }
+  EXPECT_EQ(database.plainRows("select v from tempdb.vqtmpG627306"), "line 5th");
 }
 
 }  // namespace
