@@ -92,7 +92,7 @@ constexpr const char* kSetup[] = {
     "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
     "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) "
     "VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', 4, '301', 'JK2026010004', '2026-01-15 00:00:00', '0301', "
-    "'0005', N'人民币', 1, 0, 0, N'展会支票借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
+    "'0005', N'人民币', 1, 0, 2100, N'展会支票借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
     "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES "
     "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '2', NULL, 1500, 'ZP0115001', '01'), "
     "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '1', 0, 600, NULL, NULL)",
@@ -438,12 +438,14 @@ class RequestMaker {
   }
 
   // A line paid in cash or by transfer, now and then carrying its amount only as dblPreMoney; or
-  // a cheque, whose amount is its dblPreMoney (and whatever dblMoney it sends is not stored).
+  // a cheque, whose amount is its dblPreMoney (and whatever dblMoney it sends, which the head's
+  // amount counts, is not stored).
   std::string loanLineRow() {
     const std::string style = dice_.pickText({"1", "3", "3", "3", "2", "2"});
     std::string row = "<z:row" + attribute("strBalanceID", style);
     if (style == "2" || dice_.chance(10)) {
-      row += attribute("dblPreMoney", amount(12)) + (dice_.chance(50) ? attribute("dblMoney", "0") : "");
+      row += attribute("dblPreMoney", amount(12));
+      if (dice_.chance(50)) row += attribute("dblMoney", style == "2" && dice_.chance(50) ? amount(12) : "0");
     } else {
       row += attribute("dblMoney", amount(12));
     }

@@ -12,6 +12,7 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/Amounts.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -19,6 +20,7 @@
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "vouchers/LinesAtTheBank.h"
+#include "vouchers/LoanLineAmounts.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherSave.h"
 
@@ -45,6 +47,28 @@ const VoucherSaveRules kLoanSaveRules{
               .headAmountWithoutLines = false},
     .constraints = kLoanConstraints,
 };
+
+// The amounts a loan line stores: no dblMoney on a bill settlement (a cheque, paid by its bill)
+// nor where the line sends none, no dblPreMoney where it sends none or 0.
+struct StoredLoanLine {
+  std::optional<Currency> money;
+  std::optional<Currency> preMoney;
+};
+
+StoredLoanLine storedLoanLine(bool billSettlement, bool moneyGiven, Currency money,
+                              const std::optional<Currency>& preMoney) {
+  StoredLoanLine stored;
+  if (!billSettlement && moneyGiven) stored.money = money;
+  if (preMoney && *preMoney != Currency()) stored.preMoney = preMoney;
+  return stored;
+}
+
+// Whether the settlement style `code` settles by a bill; an unknown style does not.
+bool settlesByBill(FuncCall& call, const std::string& code) {
+  const db::Recordset style = sql::open(
+      call.connection, "SELECT bSSFlag From dbo.SettleStyle WHERE (cSSCode = " + db::quoteLiteral(code) + ")");
+  return !style.eof() && flagSet(style.field("bSSFlag").value());
+}
 
 // The hard limits of the borrower.
 void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
@@ -78,6 +102,20 @@ class LoanSaveSteps : public VoucherSaveSteps {
     const std::optional<std::string> whole = wholeNumberText(*begin);
     if (!whole || whole->size() > 9) raiseTypeMismatch();
     blnBegin_ = std::stol(*whole);
+  }
+
+  // What the lines lend, counted as the borrower's other loans count theirs once stored: a cheque
+  // lends its dblPreMoney, whatever dblMoney it sends.
+  Currency worth(FuncCall& call, const VoucherSaveRequest& request) override {
+    Currency lent;
+    for (const XmlNode& line : request.lines) {
+      const Currency money = plainAmount(line.attribute("dblMoney")).value_or(Currency());
+      const bool billSettlement = money != Currency() && settlesByBill(call, line.attribute("strBalanceID"));
+      const StoredLoanLine stored =
+          storedLoanLine(billSettlement, given(line, "dblMoney"), money, plainAmount(line.attribute("dblPreMoney")));
+      lent = lent + lentOnLine(stored.money, stored.preMoney);
+    }
+    return lent;
   }
 
   // An opening-balance loan is never limited.
@@ -134,14 +172,14 @@ class LoanSaveSteps : public VoucherSaveSteps {
           call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(line.attribute("strPayBankID")) + ")",
           "Z7.Corvane.0254");
     }
-    const bool noMoney = billSettlement || !given(line, "dblMoney");
-    const bool noPreMoney = !amounts.second || *amounts.second == Currency();
+    const StoredLoanLine stored =
+        storedLoanLine(billSettlement, given(line, "dblMoney"), amounts.money, amounts.second);
     Assignments columns;
     columns.reserve(24);
     columns.push_back({"MGuid", db::quoteLiteral(request.guid)});
     addTextColumns(columns, line, {"strBalanceID"});
-    columns.push_back({"dblMoney", noMoney ? "Null" : amounts.money.toString()});
-    columns.push_back({"dblPreMoney", noPreMoney ? "Null" : amounts.second->toString()});
+    columns.push_back({"dblMoney", stored.money ? stored.money->toString() : "Null"});
+    columns.push_back({"dblPreMoney", stored.preMoney ? stored.preMoney->toString() : "Null"});
     addTextColumns(columns, line, {"strBillID", "strPayBankID", "strBankName", "strBankAcc"});
     addDefineColumns(columns, line, 22, 37);
     return insertText("KX_LoanVouch_Sub", columns);

@@ -156,24 +156,33 @@ TEST_F(LoanSaveTest, LinesComeFromTheSavedVouchersOwnBody) {
   connection_.rollbackTrans();
 }
 
+// The head's amount totals the lines' own dblMoney as sent; its home amount converts what they lend,
+// a line's dblPreMoney where it stores no dblMoney of its own (a cheque, or a line of 0).
 TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
   struct Case {
     const char* name;
     std::vector<Attributes> lines;
     const char* total;
+    const char* homeAmount;
     const char* allBill;
     const char* lineAmounts;  // dblMoney of the lines in order, Null as "-"
   };
   // clang-format off
   const Case cases[] = {
       {"an amount and a second amount", {cashLine("500"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "300"}}},
-       "500", "False", "500,0"},
+       "500", "800", "False", "500,0"},
       {"only second amounts", {{{"strBalanceID", "1"}, {"dblPreMoney", "300"}}, {{"strBalanceID", "3"}, {"dblPreMoney", "200"}}},
-       "0", "True", "-,-"},
-      {"a bill settlement keeps no line amount but counts in the head",
+       "0", "500", "True", "-,-"},
+      {"a cheque lends its second amount, whatever amount it sends",
+       {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"dblPreMoney", "650"}, {"strBillID", "ZP001"}}, cashLine("100")},
+       "800", "750", "False", "-,100"},
+      {"a bill settlement keeps no line amount but counts in the head, lending nothing without a second amount",
        {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"strBillID", "ZP001"}}, cashLine("0.1"), cashLine("0.2")},
-       "700.3", "False", "-,0.1,0.2"},
-      {"no lines", {}, "0", "True", ""},
+       "700.3", "0.3", "False", "-,0.1,0.2"},
+      {"a line beside a cash line with an amount of its own lends that amount",
+       {{{"strBalanceID", "3"}, {"dblMoney", "200"}, {"dblPreMoney", "900"}}, cashLine("100")},
+       "300", "300", "False", "200,100"},
+      {"no lines", {}, "0", "0", "True", ""},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -182,6 +191,7 @@ TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
     ASSERT_TRUE(save(newHead(), c.lines)) << reply_.xml();
     const std::string guid = newGuid();
     EXPECT_EQ(head("dblMoney", guid), c.total);
+    EXPECT_EQ(head("dblOldMoney", guid), c.homeAmount);
     EXPECT_EQ(head("blnAllBill", guid), c.allBill);
     std::string amounts;
     db::Recordset rs;
@@ -335,7 +345,8 @@ TEST_F(LoanSaveTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
   }
 
   // A line of 0 that carries a second amount, and amounts written with a sign or a point, stay;
-  // the head's amount, which the lines' total replaces, is not read.
+  // the head's amount, which the lines' total replaces, is not read. The home amount counts what
+  // the lines lend, the second line's dblPreMoney too.
   connection_.beginTrans();
   Attributes row = newHead();
   row["dblMoney"] = "NaN";
@@ -343,7 +354,7 @@ TEST_F(LoanSaveTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
                          {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", ".50"}}}))
       << reply_.xml();
   const std::string guid = newGuid();
-  EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "5/5");
+  EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "5/5.5");
   EXPECT_EQ(scalar("Select Sum(dblPreMoney) From KX_LoanVouch_Sub Where MGuid = '" + guid + "'"), "0.5");
   connection_.rollbackTrans();
 }
@@ -571,6 +582,38 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
       expectRefused(row, {cashLine(amount)}, msg("Z7.Corvane.0234", "7871.99", "5000.00"));
     } else {
       EXPECT_TRUE(save(row, {cashLine(amount)})) << reply_.xml();
+    }
+    connection_.rollbackTrans();
+  }
+  // The voucher's own lines count what they lend: a cheque its dblPreMoney, whatever dblMoney it
+  // sends, and a line of 0 its dblPreMoney.
+  const auto cheque = [](const char* money, const char* preMoney) {
+    return Attributes{{"strBalanceID", "2"}, {"dblMoney", money}, {"dblPreMoney", preMoney}, {"strBillID", "ZP001"}};
+  };
+  struct OwnLines {
+    const char* name;
+    std::vector<Attributes> lines;
+    bool refused;
+  };
+  // clang-format off
+  const OwnLines ownLines[] = {
+      {"a cheque beyond the limit", {cheque("", "3000.01")}, true},
+      {"a cheque up to the limit", {cheque("", "3000")}, false},
+      {"a cheque sending a small dblMoney", {cheque("1", "3000.01")}, true},
+      {"a cheque sending a large dblMoney", {cheque("3000.01", "3000")}, false},
+      {"a line of 0 beside cash", {cashLine("0.01"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "3000"}}}, true},
+  };
+  // clang-format on
+  for (const OwnLines& c : ownLines) {
+    SCOPED_TRACE(c.name);
+    connection_.beginTrans();
+    connection_.execute("UPDATE KX_PersonCtrl SET blnNumber = 0 WHERE strPersonCode = '0005'");
+    Attributes row = newHead();
+    row["strLoanID"] = "0005";
+    if (c.refused) {
+      expectRefused(row, c.lines, msg("Z7.Corvane.0234", "8000", "5000.00"));
+    } else {
+      EXPECT_TRUE(save(row, c.lines)) << reply_.xml();
     }
     connection_.rollbackTrans();
   }

@@ -9,6 +9,12 @@ std::string lentOnLineSql(std::string_view table) {
          " end)";
 }
 
+Currency lentOnLine(const std::optional<Currency>& money, const std::optional<Currency>& preMoney) {
+  const Currency own = money.value_or(Currency());
+  const Currency prepaid = preMoney.value_or(Currency());
+  return own == Currency() && prepaid != Currency() ? prepaid : own;
+}
+
 std::string openOnLineSql(std::string_view table) {
   return "(isnull(" + lentOnLineSql(table) + ",0)-isnull(" + std::string(table) + ".dblReturn,0))";
 }

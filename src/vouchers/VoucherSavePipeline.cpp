@@ -317,7 +317,7 @@ bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServi
   checkHead(call, request, steps.rules());
   requireHeadWithinRights(call.login, call.connection, request.row, *request.kind);
   request.amount = amountAsSent(request, steps.rules().lines);
-  request.homeAmount = request.currency.homeAmount(request.amount, request.rate);
+  request.homeAmount = request.currency.homeAmount(steps.worth(call, request), request.rate);
   steps.checkRequest(call, request);
   if (request.existing) {
     // A stored voucher outside the user's data rights answers as one that does not exist.

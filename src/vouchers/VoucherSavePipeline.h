@@ -8,12 +8,13 @@
 // is stored, after its own checks, and the head's only where it is the voucher's amount (a claim
 // without lines). The home currency takes only the rate 1 (0752); another currency the account's
 // rate for the voucher's date, within its tolerance (0770, 0771). The amount in the home currency
-// (dblOldMoney) is the server's: derived from the voucher's amount by its currency's rule
-// (HomeCurrency.h), never taken from the client, and handed so to the limits, the budget and the
-// approval flow. Saving a voucher takes back an approval it carries while in entry.
-// Everything runs in the request's transaction; the save undoes nothing itself. It asks the
-// approval flow of the login object's host. What differs between loans and claims comes in
-// through VoucherSaveRules (data) and VoucherSaveSteps (hooks).
+// (dblOldMoney) is the server's: derived from what the voucher is worth in its currency (its
+// amount, or for a loan what its lines lend) by its currency's rule (HomeCurrency.h), never taken
+// from the client, and handed so to the limits, the budget and the approval flow. Saving a
+// voucher takes back an approval it carries while in entry. Everything runs in the request's
+// transaction; the save undoes nothing itself. It asks the approval flow of the login object's
+// host. What differs between loans and claims comes in through VoucherSaveRules (data) and
+// VoucherSaveSteps (hooks).
 
 #include <cstddef>
 #include <functional>
@@ -68,8 +69,9 @@ struct VoucherSaveRequest {
   Factor rate;                 // fltRate
   std::vector<XmlNode> lines;  // the children of `body`
   // The voucher's amount as stored in dblMoney (its lines' total, or the head's where the kind
-  // says so) and in the home currency (dblOldMoney), known before its lines are read: an amount
-  // that cannot be read counts 0 here, and its line or head refuses it when the save reads it.
+  // says so), and what it is worth (VoucherSaveSteps::worth) in the home currency (dblOldMoney),
+  // known before its lines are read: an amount that cannot be read counts 0 here, and its line or
+  // head refuses it when the save reads it.
   Currency amount;
   Currency homeAmount;
 };
@@ -100,6 +102,9 @@ class VoucherSaveSteps {
   virtual const VoucherKind& kindOf(const XmlNode& row) const = 0;
   // Reads what the kind keeps on the head element.
   virtual void readHeadElement(const XmlNode& /*head*/) {}
+  // What the voucher is worth in its currency, which its home amount converts, known before its
+  // lines are read (amounts that cannot be read count 0): by default its amount.
+  virtual Currency worth(FuncCall& /*call*/, const VoucherSaveRequest& request) { return request.amount; }
   // Checks after the common head checks, with the voucher's amounts known.
   virtual void checkRequest(FuncCall& /*call*/, const VoucherSaveRequest& /*request*/) {}
   // Refuses a stored voucher whose state forbids the change.

@@ -259,7 +259,10 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
     const std::string label = "loan " + voucherLabel(loan.vouchId, loan.guid);
     cents(loan.money, label + " dblMoney");
     cents(loan.homeMoney, label + " dblOldMoney");
-    home(loan.homeMoney, loan.money, loan.currency, loan.rate, label);
+    // What a loan is worth is what its lines lend, a cheque's dblPreMoney included.
+    Currency lent = loan.lines.empty() ? loan.money : Currency();
+    for (const LoanLine& line : loan.lines) lent = lent + line.lent();
+    home(loan.homeMoney, lent, loan.currency, loan.rate, label);
     accountRate(loan.currency, loan.rate, loan.date, label);
     std::vector<std::optional<Currency>> lineAmounts;
     for (const LoanLine& line : loan.lines) {

@@ -21,8 +21,9 @@
 //   applied write-offs and those of posted claims together. A write-off names
 //   a line that the claim's offer lists: an approved loan of the claimant in the claim's currency
 //   and rate.
-// - Amounts are whole cents; a voucher's (and a claim line's) home amount is its amount by the
-//   currency's rule; a voucher's amount is the total of its lines. A voucher in another currency
+// - Amounts are whole cents; a claim's (and a claim line's) home amount is its amount by the
+//   currency's rule, a loan's what its lines lend (a cheque's dblPreMoney included); a voucher's
+//   amount is the total of its lines' own amounts. A voucher in another currency
 //   carries the account's rate for its date, within the currency's tolerance.
 // - A ledger voucher is balanced, made from vouchers that refer to it (and a posted voucher's
 //   ledger voucher exists); its lines in the home currency balance among themselves, and those of
