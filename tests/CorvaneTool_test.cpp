@@ -125,6 +125,12 @@ TEST_F(CorvaneToolTest, FailuresExitNonZeroWithOneLineOnStandardError) {
       {"call Corvane.CNothing", "<req><func name='get'><in>before&#0;after</in></func></req>", 1,
        "not well-formed XML"},
       {"call Corvane.CNothing", "<req><func name='get'><in v='&#xD800;'/></func></req>", 1, "not well-formed XML"},
+      {"call Corvane.CNothing",
+       "<req><func name='get'><in>before\x01"
+       "after</in></func></req>",
+       1, "not well-formed XML"},
+      {"call Corvane.CNothing", "<req><func name='get'><in v='\xED\xA0\x80'/></func></req>", 1, "not well-formed XML"},
+      {"call Corvane.CNothing", "<req><func name='get'><in v='\xC0\xAF'/></func></req>", 1, "not well-formed XML"},
   };
   for (const Case& c : cases) {
     const ToolRun result = run(c.arguments, c.input);

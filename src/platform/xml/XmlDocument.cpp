@@ -170,6 +170,32 @@ constexpr bool isXmlCharacter(std::uint32_t code) {
          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
+// Whether `text` is UTF-8 of characters XML allows. The parser takes any bytes: a control
+// character, a surrogate or bytes that are no UTF-8 would be stored as sent and answered back as
+// markup that does not read. Shortest forms only, as UTF-8 demands.
+bool holdsOnlyXmlCharacters(std::string_view text) {
+  static constexpr std::uint32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      if (!isXmlCharacter(lead)) return false;
+      ++at;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || text.size() - at < length) return false;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (std::size_t next = at + 1; next < at + length; ++next) {
+      const auto byte = static_cast<unsigned char>(text[next]);
+      if ((byte & 0xC0) != 0x80) return false;
+      code = code << 6 | (byte & 0x3F);
+    }
+    if (code < kLeastOfLength[length] || !isXmlCharacter(code)) return false;
+    at += length;
+  }
+  return true;
+}
+
 // The value of a digit in base `base` (10 or 16); none for any other character.
 std::optional<std::uint32_t> digitValue(char c, std::uint32_t base) {
   if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
@@ -269,10 +295,12 @@ bool isWellFormed(const pugi::xml_node& first) {
 }
 
 // Replaces the content of `document` by the parsed `text`; false, leaving it empty, on malformed
-// text. pugixml accepts some text that XML does not: a first pass keeps references undecoded so
-// that every `&` can be checked, and only a text that holds one is read again to decode them.
+// text. pugixml accepts some text that XML does not: its bytes are checked first, then a first
+// pass keeps references undecoded so that every `&` can be checked, and only a text that holds
+// one is read again to decode them.
 bool loadChecked(pugi::xml_document& document, std::string_view text) {
-  bool loaded = document.load_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
+  bool loaded = holdsOnlyXmlCharacters(text) &&
+                document.load_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
                 isWellFormed(document.first_child());
   if (loaded && holdsReferences(text)) {
     loaded = static_cast<bool>(document.load_buffer(text.data(), text.size(), kLoadOptions, pugi::encoding_utf8));
@@ -294,7 +322,8 @@ void removeAfter(pugi::xml_node root, const pugi::xml_node& last) {
 // element of the text, or a null node (appending nothing) on malformed text.
 pugi::xml_node appendChecked(pugi::xml_node root, std::string_view text) {
   const pugi::xml_node last = root.last_child();
-  bool appended = root.append_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
+  bool appended = holdsOnlyXmlCharacters(text) &&
+                  root.append_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
                   isWellFormed(nodeAfter(root, last));
   if (appended && holdsReferences(text)) {
     removeAfter(root, last);

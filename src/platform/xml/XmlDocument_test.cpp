@@ -150,6 +150,56 @@ TEST(XmlDocumentTest, ACharacterReferenceMustNameACharacterXmlAllows) {
   EXPECT_TRUE(beside.loadXML("<reply>before&#x10FFFF;after</reply>"));
 }
 
+// A document is UTF-8 of characters XML allows, written as they are too: a raw control
+// character, a surrogate, U+FFFE, bytes that are no UTF-8 or a longer form than UTF-8 allows is
+// malformed, in character data and attribute values alike; a tab, the line ends and the other
+// characters up to U+10FFFF read as sent.
+TEST(XmlDocumentTest, ItsBytesMustBeUtf8OfCharactersXmlAllows) {
+  struct Case {
+    const char* bytes;
+    bool allowed;
+  };
+  static const Case kCases[] = {
+      {"\t", true},
+      {"\r\n", true},
+      {"中", true},
+      {"\xEF\xBF\xBD", true},      // U+FFFD
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+      {"\xF0\x9F\x98\x80", true},  // U+1F600
+      {"\x01", false},
+      {"\x1F", false},
+      {"\xED\xA0\x80", false},          // a surrogate
+      {"\xEF\xBF\xBE", false},          // U+FFFE
+      {"\xF4\x90\x80\x80", false},      // beyond U+10FFFF
+      {"\xC0\xAF", false},              // `/` in two bytes
+      {"\xE0\x80\xAF", false},          // `/` in three bytes
+      {"\xF8\x88\x80\x80\x80", false},  // no UTF-8 lead
+      {"\xFF", false},
+      {"\x80", false},          // a continuation alone
+      {"\xE4\xB8", false},      // cut short
+      {"\xE4\x41\xAD", false},  // a continuation missing
+  };
+  for (const Case& c : kCases) {
+    const std::string value = std::string("before") + c.bytes + "after";
+    XmlDocument text;
+    XmlDocument attribute;
+    EXPECT_EQ(text.loadXML("<a>" + value + "</a>"), c.allowed) << value;
+    EXPECT_EQ(attribute.loadXML("<a v='" + value + "'/>"), c.allowed) << value;
+    if (!c.allowed) {
+      EXPECT_TRUE(text.isEmpty()) << value;
+      continue;
+    }
+    EXPECT_EQ(text.documentElement().text(), c.bytes == std::string("\r\n") ? "before\nafter" : value);
+  }
+  // the bytes are checked where a document is read beside another one too
+  XmlDocument host = loaded(kHost);
+  XmlDocument beside = XmlDocument::besideOf(host);
+  EXPECT_FALSE(
+      beside.loadXML("<reply>before\x01"
+                     "after</reply>"));
+  EXPECT_TRUE(beside.isEmpty());
+}
+
 TEST(XmlDocumentTest, EmptyDocumentWritesNothingAndCreatesItsElement) {
   XmlDocument document;
   EXPECT_TRUE(document.isEmpty());
@@ -227,22 +277,22 @@ std::string pugixmlMarkup(std::string_view text) {
   return markup.str();
 }
 
-// Every byte from 1 to 255 once, as markup: the ones markup cannot hold as they are as references,
-// but for the control characters that no reference may name, which the parser takes as they are.
-std::string everyByte() {
+// Every character of one byte that XML allows, and one of each longer UTF-8 form, as markup: the
+// ones markup cannot hold as they are as references.
+std::string everyCharacterForm() {
   std::string text;
-  for (int c = 1; c < 256; ++c) {
+  for (int c = 1; c < 0x80; ++c) {
     if (c == '\t' || c == '\n' || c == '\r' || c == '&' || c == '<' || c == '"') {
       text += "&#" + std::to_string(c) + ";";
-    } else {
+    } else if (c >= 0x20) {
       text += static_cast<char>(c);
     }
   }
-  return text;
+  return text + "é中\xF0\x9F\x98\x80";
 }
 
 TEST(XmlDocumentTest, MarkupIsWrittenByteForByteAsPugixmlWritesIt) {
-  const std::string bytes = everyByte();
+  const std::string bytes = everyCharacterForm();
   const std::string kTexts[] = {
       "<a v=\"" + bytes + "\">" + bytes + "</a>",
       "<?xml version='1.0' encoding='utf-8'?><req><func name='x' goon=''><in/><out>text<b>1</b> "
