@@ -51,7 +51,7 @@ struct FuzzAccount {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static FuzzAccount account;
   corvane::XmlDocument document;
-  if (!document.loadXML(std::string(reinterpret_cast<const char*>(data), size))) return 0;
+  if (!document.loadRequestXML(std::string(reinterpret_cast<const char*>(data), size))) return 0;
   corvane::StandardClasses().create("Corvane.CPubMsg")->myHandle(account.login.get(), document);
   return 0;
 }

@@ -160,7 +160,7 @@ TEST_P(RequestCase, AnswersAndLeavesTheRowsExpected) {
     if (section.name == "request") {
       ASSERT_FALSE(refusalUnchecked) << "a request that is not XML has no reply section";
       XmlDocument document;
-      refusalUnchecked = !document.loadXML(section.text);
+      refusalUnchecked = !document.loadRequestXML(section.text);
       if (refusalUnchecked) {
         lastReply = kRefusedAsMalformed;
       } else {

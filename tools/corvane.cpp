@@ -123,7 +123,7 @@ int callCommand(const Options& options) {
   const std::string text = readDocumentText(options.arguments, 1);
   answeringErrors(progId, [&] { checkRequestSize(text.size()); });
   XmlDocument document;
-  if (!document.loadXML(text)) fail(kFailure, "the request document is not well-formed XML");
+  if (!document.loadRequestXML(text)) fail(kFailure, "the request document is not well-formed XML");
   const auto requestClass = StandardClasses().create(progId);
   answeringErrors(progId, [&] {
     const auto login = options.login ? EmbeddedLoginContext::logIn(*options.login) : nullptr;

@@ -170,9 +170,7 @@ constexpr bool isXmlCharacter(std::uint32_t code) {
          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-// Whether `text` is UTF-8 of characters XML allows. The parser takes any bytes: a control
-// character, a surrogate or bytes that are no UTF-8 would be stored as sent and answered back as
-// markup that does not read. Shortest forms only, as UTF-8 demands.
+// Whether `text` is UTF-8 of characters XML allows, shortest forms only, as UTF-8 demands.
 bool holdsOnlyXmlCharacters(std::string_view text) {
   static constexpr std::uint32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
   for (std::size_t at = 0; at < text.size();) {
@@ -295,12 +293,10 @@ bool isWellFormed(const pugi::xml_node& first) {
 }
 
 // Replaces the content of `document` by the parsed `text`; false, leaving it empty, on malformed
-// text. pugixml accepts some text that XML does not: its bytes are checked first, then a first
-// pass keeps references undecoded so that every `&` can be checked, and only a text that holds
-// one is read again to decode them.
+// text. pugixml accepts some text that XML does not: a first pass keeps references undecoded so
+// that every `&` can be checked, and only a text that holds one is read again to decode them.
 bool loadChecked(pugi::xml_document& document, std::string_view text) {
-  bool loaded = holdsOnlyXmlCharacters(text) &&
-                document.load_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
+  bool loaded = document.load_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
                 isWellFormed(document.first_child());
   if (loaded && holdsReferences(text)) {
     loaded = static_cast<bool>(document.load_buffer(text.data(), text.size(), kLoadOptions, pugi::encoding_utf8));
@@ -322,8 +318,7 @@ void removeAfter(pugi::xml_node root, const pugi::xml_node& last) {
 // element of the text, or a null node (appending nothing) on malformed text.
 pugi::xml_node appendChecked(pugi::xml_node root, std::string_view text) {
   const pugi::xml_node last = root.last_child();
-  bool appended = holdsOnlyXmlCharacters(text) &&
-                  root.append_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
+  bool appended = root.append_buffer(text.data(), text.size(), kCheckOptions, pugi::encoding_utf8) &&
                   isWellFormed(nodeAfter(root, last));
   if (appended && holdsReferences(text)) {
     removeAfter(root, last);
@@ -866,6 +861,10 @@ bool XmlDocument::loadXML(std::string_view text) {
   }
   besideElement_ = appendChecked(storage_->document, text).internal_object();
   return besideElement_ != nullptr;
+}
+
+bool XmlDocument::loadRequestXML(std::string_view text) {
+  return loadXML(holdsOnlyXmlCharacters(text) ? text : std::string_view());  // empty text is malformed
 }
 
 void XmlDocument::loadWrittenXML(std::string markup) { loadWrittenXML(nullptr, std::move(markup)); }

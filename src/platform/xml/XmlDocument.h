@@ -171,6 +171,11 @@ class XmlDocument {
   // empty; never throws.
   // Text nodes of white space only, comments and processing instructions are dropped.
   bool loadXML(std::string_view text);
+  // As loadXML, for a document that comes from outside, a request: its bytes must also be UTF-8 of
+  // characters XML allows. The parser takes any bytes, and a raw control character, a surrogate or
+  // bytes that are no UTF-8 would be stored as sent and answered back as markup that does not
+  // read. Documents this program builds from stored values are read by loadXML as they are.
+  bool loadRequestXML(std::string_view text);
   // Replaces the content by `markup` of an element that this program wrote as xml() writes it
   // (XmlMarkup), to read back the nodes it was written from: no line ends or blanks are
   // normalized, and none of loadXML's checks are made. The markup is kept as text until its nodes

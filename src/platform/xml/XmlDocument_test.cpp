@@ -150,11 +150,11 @@ TEST(XmlDocumentTest, ACharacterReferenceMustNameACharacterXmlAllows) {
   EXPECT_TRUE(beside.loadXML("<reply>before&#x10FFFF;after</reply>"));
 }
 
-// A document is UTF-8 of characters XML allows, written as they are too: a raw control
-// character, a surrogate, U+FFFE, bytes that are no UTF-8 or a longer form than UTF-8 allows is
-// malformed, in character data and attribute values alike; a tab, the line ends and the other
-// characters up to U+10FFFF read as sent.
-TEST(XmlDocumentTest, ItsBytesMustBeUtf8OfCharactersXmlAllows) {
+// A request is UTF-8 of characters XML allows, written as they are too: a raw control character,
+// a surrogate, U+FFFE, bytes that are no UTF-8 or a longer form than UTF-8 allows is malformed, in
+// character data and attribute values alike; a tab, the line ends and the other characters up to
+// U+10FFFF read as sent. A document built from stored values reads them as they are.
+TEST(XmlDocumentTest, ARequestsBytesMustBeUtf8OfCharactersXmlAllows) {
   struct Case {
     const char* bytes;
     bool allowed;
@@ -183,21 +183,15 @@ TEST(XmlDocumentTest, ItsBytesMustBeUtf8OfCharactersXmlAllows) {
     const std::string value = std::string("before") + c.bytes + "after";
     XmlDocument text;
     XmlDocument attribute;
-    EXPECT_EQ(text.loadXML("<a>" + value + "</a>"), c.allowed) << value;
-    EXPECT_EQ(attribute.loadXML("<a v='" + value + "'/>"), c.allowed) << value;
+    EXPECT_EQ(text.loadRequestXML("<a>" + value + "</a>"), c.allowed) << value;
+    EXPECT_EQ(attribute.loadRequestXML("<a v='" + value + "'/>"), c.allowed) << value;
+    EXPECT_TRUE(XmlDocument().loadXML("<a>" + value + "</a>")) << value;
     if (!c.allowed) {
       EXPECT_TRUE(text.isEmpty()) << value;
       continue;
     }
     EXPECT_EQ(text.documentElement().text(), c.bytes == std::string("\r\n") ? "before\nafter" : value);
   }
-  // the bytes are checked where a document is read beside another one too
-  XmlDocument host = loaded(kHost);
-  XmlDocument beside = XmlDocument::besideOf(host);
-  EXPECT_FALSE(
-      beside.loadXML("<reply>before\x01"
-                     "after</reply>"));
-  EXPECT_TRUE(beside.isEmpty());
 }
 
 TEST(XmlDocumentTest, EmptyDocumentWritesNothingAndCreatesItsElement) {
@@ -277,22 +271,22 @@ std::string pugixmlMarkup(std::string_view text) {
   return markup.str();
 }
 
-// Every character of one byte that XML allows, and one of each longer UTF-8 form, as markup: the
-// ones markup cannot hold as they are as references.
-std::string everyCharacterForm() {
+// Every byte from 1 to 255 once, as markup: the ones markup cannot hold as they are as references,
+// but for the control characters that no reference may name, which the parser takes as they are.
+std::string everyByte() {
   std::string text;
-  for (int c = 1; c < 0x80; ++c) {
+  for (int c = 1; c < 256; ++c) {
     if (c == '\t' || c == '\n' || c == '\r' || c == '&' || c == '<' || c == '"') {
       text += "&#" + std::to_string(c) + ";";
-    } else if (c >= 0x20) {
+    } else {
       text += static_cast<char>(c);
     }
   }
-  return text + "é中\xF0\x9F\x98\x80";
+  return text;
 }
 
 TEST(XmlDocumentTest, MarkupIsWrittenByteForByteAsPugixmlWritesIt) {
-  const std::string bytes = everyCharacterForm();
+  const std::string bytes = everyByte();
   const std::string kTexts[] = {
       "<a v=\"" + bytes + "\">" + bytes + "</a>",
       "<?xml version='1.0' encoding='utf-8'?><req><func name='x' goon=''><in/><out>text<b>1</b> "
