@@ -11,19 +11,19 @@
 
 namespace corvane {
 
-std::optional<AuditHead> readAuditHead(LoginContext& ologin, db::Connection& CN, const AuditKind& kind,
+std::optional<AuditHead> readAuditHead(LoginContext& login, db::Connection& connection, const AuditKind& kind,
                                        const std::string& guid, const RowVersion* version) {
-  const std::string source = GetAuthSource(ologin, std::string(kind.headTable), true);
+  const std::string source = GetAuthSource(login, std::string(kind.headTable), true);
   const db::Recordset head =
-      sql::open(CN, "Select strAuditorID,strMakerID,blnAudi" + std::string(kind.isLoan() ? "" : ",blnSettle") +
-                        " From " + source + " Where GUID = " + db::quoteLiteral(guid) +
-                        (version ? " and " + version->condition() : std::string()));
+      sql::open(connection, "Select strAuditorID,strMakerID,blnAudi" + std::string(kind.isLoan() ? "" : ",blnSettle") +
+                                " From " + source + " Where GUID = " + db::quoteLiteral(guid) +
+                                (version ? " and " + version->condition() : std::string()));
   if (head.eof()) return std::nullopt;
   return AuditHead{NullToStr(head.field("strAuditorID").value()), NullToStr(head.field("strMakerID").value()),
                    NullToBool(head.field("blnAudi").value())};
 }
 
-std::string cancelRefusal(db::Connection& CN, const AuditKind& kind, const std::string& guid, bool inFlow,
+std::string cancelRefusal(db::Connection& connection, const AuditKind& kind, const std::string& guid, bool inFlow,
                           const AuditHead& head, const CancelRefusalIds& ids) {
   if (!inFlow && head.auditor.empty()) return GetResString(ids.notApproved);
   if (!head.maker.empty()) return GetResString(ids.posted);
@@ -31,14 +31,14 @@ std::string cancelRefusal(db::Connection& CN, const AuditKind& kind, const std::
   const std::string paidLines =
       kind.isLoan() ? "Select strPayID From " + std::string(kind.headTable) + "_Sub Where MGUID = " + key
                     : "Select strPayID From KX_BalanceInfo Where ExpenGUID = " + key;
-  if (sql::exists(CN, paidLines + " And IsNull(strPayID ,'') <> ''")) return GetResString(ids.paid);
+  if (sql::exists(connection, paidLines + " And IsNull(strPayID ,'') <> ''")) return GetResString(ids.paid);
   const std::string writtenOff =
       "select Expenguid from KX_ExpenLoanInfo where Loansubguid in(SELECT Guid From KX_LoanVouch_Sub "
       "WHERE MGuid=" +
       key + ")";
-  if (kind.isLoan() && sql::exists(CN, writtenOff)) return GetResString(ids.writtenOff);
+  if (kind.isLoan() && sql::exists(connection, writtenOff)) return GetResString(ids.writtenOff);
   // A claim settled by its verifier would go back to entry still marked as settled.
-  if (!kind.isLoan() && sql::exists(CN,
+  if (!kind.isLoan() && sql::exists(connection,
                                     "Select strVerifier From KX_ExpenVouch Where IsNull(strVerifier,'') <> '' "
                                     "And GUID = " +
                                         key))

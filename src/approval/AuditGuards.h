@@ -23,7 +23,7 @@ struct AuditHead {
 
 // The head of voucher `guid` of `kind`, with the row version `version` when one is given; nothing
 // when there is no such voucher, or it lies outside the user's data rights, or it changed.
-std::optional<AuditHead> readAuditHead(LoginContext& ologin, db::Connection& CN, const AuditKind& kind,
+std::optional<AuditHead> readAuditHead(LoginContext& login, db::Connection& connection, const AuditKind& kind,
                                        const std::string& guid, const RowVersion* version);
 
 // The messages of the refusals to cancel an approval; the two approval funcs name them by
@@ -38,7 +38,7 @@ struct CancelRefusalIds {
 // The refusal of cancelling the approval of a voucher, or "" when the guards pass, tested in this
 // order: not approved (outside a flow), a ledger voucher made, a line sent for payment, a loan
 // line written off by a claim, a claim settled by its verifier.
-std::string cancelRefusal(db::Connection& CN, const AuditKind& kind, const std::string& guid, bool inFlow,
+std::string cancelRefusal(db::Connection& connection, const AuditKind& kind, const std::string& guid, bool inFlow,
                           const AuditHead& head, const CancelRefusalIds& ids);
 
 }  // namespace corvane

@@ -50,14 +50,14 @@ struct AuditRow {
 // Whether the voucher may be approved or un-approved directly ("1"), is under an approval flow
 // and passed the guards (""), or is refused (the refusal's text). A voucher outside the user's
 // data rights answers as one that does not exist.
-std::string CheckVouchAudit(LoginContext& ologin, db::Connection& CN, const AuditRow& row, const AuditKind& kind,
+std::string CheckVouchAudit(LoginContext& login, db::Connection& connection, const AuditRow& row, const AuditKind& kind,
                             bool approving) {
-  const auto flow = ologin.host().approvalFlow();
-  flow->SetLogin(ologin);
-  const bool inFlow = flow->IsInFlow(CN, std::string(kind.flowBillType), row.guid, "11");
+  const auto flow = login.host().approvalFlow();
+  flow->SetLogin(login);
+  const bool inFlow = flow->IsInFlow(connection, std::string(kind.flowBillType), row.guid, "11");
   const std::optional<RowVersion> version = RowVersion::parse(row.ts);
   if (!version) return GetResString("Z7.Corvane.0167");
-  const std::optional<AuditHead> head = readAuditHead(ologin, CN, kind, row.guid, &*version);
+  const std::optional<AuditHead> head = readAuditHead(login, connection, kind, row.guid, &*version);
   if (!head) return GetResString("Z7.Corvane.0167");
   std::string refusal;
   if (approving) {
@@ -68,7 +68,7 @@ std::string CheckVouchAudit(LoginContext& ologin, db::Connection& CN, const Audi
       refusal = GetResString("Z7.Corvane.0178");
     }
   } else {
-    refusal = cancelRefusal(CN, kind, row.guid, inFlow, *head, kCancelRefusals);
+    refusal = cancelRefusal(connection, kind, row.guid, inFlow, *head, kCancelRefusals);
   }
   if (!refusal.empty()) return refusal;
   return inFlow ? std::string() : std::string("1");

@@ -43,9 +43,15 @@ bool isLoanTable(const std::string& table) { return lower(table) == "kx_loanvouc
 // written with the client's row version.
 class BudgetApproval {
  public:
-  BudgetApproval(LoginContext& ologin, db::Connection& CN, const std::string& guid, const std::string& ts,
+  BudgetApproval(LoginContext& login, db::Connection& connection, const std::string& guid, const std::string& ts,
                  const std::string& table, bool approving, bool workFlow)
-      : ologin_(ologin), CN_(CN), guid_(guid), ts_(ts), table_(table), approving_(approving), workFlow_(workFlow) {}
+      : login_(login),
+        connection_(connection),
+        guid_(guid),
+        ts_(ts),
+        table_(table),
+        approving_(approving),
+        workFlow_(workFlow) {}
 
   // Runs the check; `message` gets the reply text. Answers the result.
   bool run(const BudgetFactory& budget, std::string& message) {
@@ -68,8 +74,8 @@ class BudgetApproval {
     requireKnownTable();
     if (!underBudgetControl()) return finish({}, true);
     const db::Recordset head =
-        sql::open(CN_, "Select * From " + table_ + " left join kx_operationtype on " + table_ +
-                           ".strtypecode = kx_operationtype.strcode Where GUID = " + db::quoteLiteral(guid_));
+        sql::open(connection_, "Select * From " + table_ + " left join kx_operationtype on " + table_ +
+                                   ".strtypecode = kx_operationtype.strcode Where GUID = " + db::quoteLiteral(guid_));
     if (head.eof()) raiseBusiness(changedText());
     const std::string itemCode = NullToStr(head.field("strBudItemID").value());
     if ((CLng(head.field("intBudPass").value()) == 1 && approving_) || itemCode.empty()) {
@@ -79,7 +85,7 @@ class BudgetApproval {
       raiseMessage("Z7.Corvane.0157");
     }
     const std::unique_ptr<BudgetChecker> checker = budget ? budget() : nullptr;
-    if (!checker || !checker->InitConnection(CN_) || !checker->OpenSystem("KX")) {
+    if (!checker || !checker->InitConnection(connection_) || !checker->OpenSystem("KX")) {
       raiseMessage("Z7.Corvane.0149");
     }
     const BudgetVoucher verdict = checker->Check(budgetVoucher(head, itemCode));
@@ -87,7 +93,7 @@ class BudgetApproval {
   }
 
   bool underBudgetControl() {
-    const bool onLoans = budgetControlOnLoans(CN_);
+    const bool onLoans = budgetControlOnLoans(connection_);
     return isLoanTable(table_) ? onLoans : !onLoans;
   }
 
@@ -143,20 +149,20 @@ class BudgetApproval {
     result_ = true;
     if (workFlow_) return message;
     const std::string approver =
-        approving_ ? "strAuditorID = " + db::quoteLiteral(ologin_.UserName()) : std::string("strAuditorID = Null");
+        approving_ ? "strAuditorID = " + db::quoteLiteral(login_.UserName()) : std::string("strAuditorID = Null");
     const std::string where = clientVersion ? whereClientVersion() : " Where GUID = " + db::quoteLiteral(guid_);
-    if (sql::execute(CN_, "Update " + table_ + " Set " + approver + ",intOverBud=-1" + where) != 1) {
+    if (sql::execute(connection_, "Update " + table_ + " Set " + approver + ",intOverBud=-1" + where) != 1) {
       result_ = false;
       raiseBusiness(changedText());
     }
     if (isLoanTable(table_)) {
-      sql::execute(CN_, "Update " + table_ + "_Sub Set guid=guid Where MGUID = " + db::quoteLiteral(guid_));
+      sql::execute(connection_, "Update " + table_ + "_Sub Set guid=guid Where MGUID = " + db::quoteLiteral(guid_));
     }
     return kSuccess + message;
   }
 
   void updateHeadOnce(const std::string& sql) {
-    if (sql::execute(CN_, sql) != 1) raiseBusiness(changedText());
+    if (sql::execute(connection_, sql) != 1) raiseBusiness(changedText());
   }
 
   // The head's key and the client's row version; a text that is no row version matches no row.
@@ -173,8 +179,8 @@ class BudgetApproval {
     if (table != "kx_loanvouch" && table != "kx_expenvouch") raiseBusiness(changedText());
   }
 
-  LoginContext& ologin_;
-  db::Connection& CN_;
+  LoginContext& login_;
+  db::Connection& connection_;
   const std::string& guid_;
   const std::string& ts_;
   const std::string& table_;
@@ -223,9 +229,9 @@ const FrameSettings CBudCtrl::kFrame{
 };
 const std::span<const FuncEntry<CBudCtrl>> CBudCtrl::kFuncs = kFuncTable;
 
-bool budgetControlOnLoans(db::Connection& CN) {
+bool budgetControlOnLoans(db::Connection& connection) {
   const db::Recordset option =
-      sql::open(CN, "Select cvalue From AccInformation Where cSysID = 'KX' And cName = 'blnBudCtrl'");
+      sql::open(connection, "Select cvalue From AccInformation Where cSysID = 'KX' And cName = 'blnBudCtrl'");
   if (option.eof()) raiseMessage("Z7.Corvane.0150");
   return CBool(option.field(0).value());
 }
@@ -269,11 +275,12 @@ std::string GetCodeInBracket(const std::string& text) {
   return text.substr(open + 1, close - open - 1);
 }
 
-bool CBudCtrl::CheckBudCtrl(LoginContext& ologin, db::Connection& CN, const std::string& strGUID, const std::string& ts,
-                            const std::string& strTable, bool blnAudit, std::string& strBudRet, bool blnWorkFlow) {
+bool CBudCtrl::CheckBudCtrl(LoginContext& login, db::Connection& connection, const std::string& strGUID,
+                            const std::string& ts, const std::string& strTable, bool blnAudit, std::string& strBudRet,
+                            bool blnWorkFlow) {
   strBudRet.clear();
-  BudgetApproval approval(ologin, CN, strGUID, ts, strTable, blnAudit, blnWorkFlow);
-  return approval.run([&ologin] { return ologin.host().budgetChecker(); }, strBudRet);
+  BudgetApproval approval(login, connection, strGUID, ts, strTable, blnAudit, blnWorkFlow);
+  return approval.run([&login] { return login.host().budgetChecker(); }, strBudRet);
 }
 
 }  // namespace corvane

@@ -27,7 +27,7 @@ std::string GetCodeInBracket(const std::string& text);
 // Whether the module option blnBudCtrl puts budget control on loan vouchers (true) or on claims
 // (false): its value read as a Boolean ("true"/"false" in any letter case, a number: 0 false,
 // any other true). A missing row raises 0150; any other value raises a type mismatch.
-bool budgetControlOnLoans(db::Connection& CN);
+bool budgetControlOnLoans(db::Connection& connection);
 
 class CBudCtrl : public FramedClass<CBudCtrl> {
  public:
@@ -49,7 +49,7 @@ class CBudCtrl : public FramedClass<CBudCtrl> {
   bool GetPort(FuncCall& call);
 
   // Approves (`blnAudit`) or cancels the approval of the voucher `strGUID` of `strTable`
-  // ("KX_LoanVouch" or "KX_ExpenVouch") whose row version the client read as `ts`, on `CN`
+  // ("KX_LoanVouch" or "KX_ExpenVouch") whose row version the client read as `ts`, on `connection`
   // inside the caller's open transaction. The caller commits on true and rolls back on false.
   //
   // When the module option blnBudCtrl puts the voucher under budget control and it has a budget
@@ -63,7 +63,7 @@ class CBudCtrl : public FramedClass<CBudCtrl> {
   // False: `strBudRet` is the reason (0367/0368 missing or changed voucher, 0157 voucher refused
   // with control type 3, 0149 budget component not usable, 0150 option missing, or a run-time
   // error's description); whatever the call wrote must be rolled back. Never raises.
-  bool CheckBudCtrl(LoginContext& ologin, db::Connection& CN, const std::string& strGUID, const std::string& ts,
+  bool CheckBudCtrl(LoginContext& login, db::Connection& connection, const std::string& strGUID, const std::string& ts,
                     const std::string& strTable, bool blnAudit, std::string& strBudRet, bool blnWorkFlow);
 };
 

@@ -79,12 +79,12 @@ void FlowApproval::serveRow(const Row& row) {
 }
 
 void FlowApproval::step(const Row& row, const AuditKind& kind) {
-  LoginContext& ologin = call_.login;
+  LoginContext& login = call_.login;
   const auto flow = call_.host().approvalFlow();
-  flow->SetLogin(ologin);
+  flow->SetLogin(login);
   const std::string billType(kind.flowBillType);
   const bool inFlow = flow->IsInFlow(call_.connection, billType, row.guid, kScope);
-  const std::optional<AuditHead> head = readAuditHead(ologin, call_.connection, kind, row.guid, nullptr);
+  const std::optional<AuditHead> head = readAuditHead(login, call_.connection, kind, row.guid, nullptr);
   if (!head) return refuse(GetResString("Z7.Corvane.0169"));
   if (approving_ && !head->auditor.empty()) return refuse(GetResString("Z7.Corvane.0168"));
   // Approval follows submission: a voucher still in entry could be saved again once approved.
@@ -94,7 +94,7 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
     if (!refusal.empty()) return refuse(refusal);
   }
   const std::optional<RowVersion> version = RowVersion::parse(row.ts);
-  if (!version || !readAuditHead(ologin, call_.connection, kind, row.guid, &*version)) {
+  if (!version || !readAuditHead(login, call_.connection, kind, row.guid, &*version)) {
     return refuse(GetResString("Z7.Corvane.0169"));
   }
 
@@ -121,16 +121,16 @@ void FlowApproval::step(const Row& row, const AuditKind& kind) {
 
   const std::string table(kind.headTable);
   std::string budRet;
-  if (!CBudCtrl().CheckBudCtrl(ologin, call_.connection, row.guid, row.ts, table, approving_, budRet, false)) {
+  if (!CBudCtrl().CheckBudCtrl(login, call_.connection, row.guid, row.ts, table, approving_, budRet, false)) {
     raiseRefusal(budRet, "Z7.Corvane.0149");
   }
   if (budRet.rfind(kSuccess, 0) == 0) {
     const bool approvesLoan = approving_ && kind.isLoan();
-    const LoanCheques cheques = approvesLoan ? queueLoanCheques(ologin, call_.connection, row.guid) : LoanCheques();
+    const LoanCheques cheques = approvesLoan ? queueLoanCheques(login, call_.connection, row.guid) : LoanCheques();
     transaction.commit();
     budRet.erase(0, kSuccess.size());
     if (approvesLoan) {
-      const std::string messages = RegisterLoanCheques(ologin, call_.connection, cheques);
+      const std::string messages = RegisterLoanCheques(login, call_.connection, cheques);
       if (!messages.empty()) budRet += "   " + messages;
     }
   } else if (inFlow && approving_) {

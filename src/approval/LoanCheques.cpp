@@ -34,12 +34,12 @@ std::string chequeLinesSql(const std::string& loanGuid) {
 
 std::string text(const db::Recordset& rs, const char* name) { return NullToStr(rs.field(name).value()); }
 
-LoanChequeLine queueLine(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid,
+LoanChequeLine queueLine(LoginContext& login, db::Connection& connection, const std::string& loanGuid,
                          const db::Recordset& line) {
   const std::string voucher = text(line, "strVouchID");
   const std::string chequeNumber = text(line, "strBillID");
   if (chequeNumber.empty()) return {voucher, GetResString("Z7.Corvane.0182", "", voucher)};
-  const std::string account = GetPzSetSubject(CN, text(line, "strTypeCode"), text(line, "strBalanceID"),
+  const std::string account = GetPzSetSubject(connection, text(line, "strTypeCode"), text(line, "strBalanceID"),
                                               text(line, "strPayBankID"), text(line, "strbill"));
   if (account.empty()) return {voucher, GetResString("Z7.Corvane.0183", "", voucher)};
   const QueuedCheque cheque{.source = loanGuid,
@@ -48,13 +48,13 @@ LoanChequeLine queueLine(LoginContext& ologin, db::Connection& CN, const std::st
                             .chequeNumber = chequeNumber,
                             .settleStyle = text(line, "strBalanceID"),
                             .amount = rounded(currencyOf(line.field("dblPreMoney").value()), 2),
-                            .billDate = ologin.LoginDate(),
+                            .billDate = login.LoginDate(),
                             .remark = text(line, "strUsed"),
                             .department = text(line, "cDepName"),
                             .person = text(line, "cPersonName"),
                             .payee = "",
-                            .writer = ologin.UserName()};
-  return {voucher, "", queueCheque(CN, cheque)};
+                            .writer = login.UserName()};
+  return {voucher, "", queueCheque(connection, cheque)};
 }
 
 // The messages of the lines not registered: theirs, or 0181 with the book's notice.
@@ -73,20 +73,20 @@ std::string messagesOf(const LoanCheques& cheques, const std::vector<ChequeRegis
 
 }  // namespace
 
-LoanCheques queueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid) {
+LoanCheques queueLoanCheques(LoginContext& login, db::Connection& connection, const std::string& loanGuid) {
   LoanCheques cheques;
-  for (db::Recordset lines = sql::openReadOnly(CN, chequeLinesSql(loanGuid)); !lines.eof(); lines.moveNext()) {
-    cheques.push_back(queueLine(ologin, CN, loanGuid, lines));
+  for (db::Recordset lines = sql::openReadOnly(connection, chequeLinesSql(loanGuid)); !lines.eof(); lines.moveNext()) {
+    cheques.push_back(queueLine(login, connection, loanGuid, lines));
   }
   return cheques;
 }
 
-std::string RegisterLoanCheques(LoginContext& ologin, db::Connection& CN, const LoanCheques& cheques) {
+std::string RegisterLoanCheques(LoginContext& login, db::Connection& connection, const LoanCheques& cheques) {
   std::vector<long> queued;
   for (const LoanChequeLine& line : cheques) {
     if (line.message.empty()) queued.push_back(line.queued);
   }
-  const std::vector<ChequeRegistration> registrations = registerQueuedCheques(ologin, CN, queued);
+  const std::vector<ChequeRegistration> registrations = registerQueuedCheques(login, connection, queued);
   try {
     return messagesOf(cheques, registrations);
   } catch (const RuntimeError& error) {

@@ -24,18 +24,18 @@ struct LoanChequeLine {
 };
 using LoanCheques = std::vector<LoanChequeLine>;
 
-// Records in the approval's transaction on `CN` a cheque for each line of loan `loanGuid` with a
+// Records in the approval's transaction on `connection` a cheque for each line of loan `loanGuid` with a
 // prepaid amount and a bill settle style: its cheque number, settle style, the payment account of
 // GetPzSetSubject, the amount rounded to cents, the login date, the loan's purpose, department and
 // borrower; started, not written. Raises as the database does, so that the approval never stands
 // without its cheques.
-LoanCheques queueLoanCheques(LoginContext& ologin, db::Connection& CN, const std::string& loanGuid);
+LoanCheques queueLoanCheques(LoginContext& login, db::Connection& connection, const std::string& loanGuid);
 
-// After the approval's commit, with no transaction open on `CN`: registers the cheques `cheques`
+// After the approval's commit, with no transaction open on `connection`: registers the cheques `cheques`
 // recorded, then those other requests left waiting (registerLeftCheques). Answers the messages of
 // the lines not registered (0182, 0183, and 0181 with the book's notice) run together, or "" when
 // every cheque was registered; a run-time error answers 0365 (or 0184 with its number) alone.
 // Never raises.
-std::string RegisterLoanCheques(LoginContext& ologin, db::Connection& CN, const LoanCheques& cheques);
+std::string RegisterLoanCheques(LoginContext& login, db::Connection& connection, const LoanCheques& cheques);
 
 }  // namespace corvane

@@ -30,16 +30,16 @@ constexpr FuncEntry<CExpense> kFuncTable[] = {
     {.name = "getOperList", .member = &CExpense::GetOperList},
     {.name = "vchmoduleget", .member = &CExpense::VchModuleGet},
     {.name = "vchnoformatget", .member = &CExpense::VchNoFormatGet},
-    {.name = "delvouch", .member = &CExpense::DelVouch, .writes = true},
-    {.name = "savevouch", .member = &CExpense::SaveVouch, .writes = true},
-    {.name = "submitaudit", .member = &CExpense::SubmitAudit, .writes = true},
+    {.name = "delvouch", .member = &CExpense::DelVouch, .inFrameTransaction = true},
+    {.name = "savevouch", .member = &CExpense::SaveVouch, .inFrameTransaction = true},
+    {.name = "submitaudit", .member = &CExpense::SubmitAudit, .inFrameTransaction = true},
     {.name = "GetStand", .member = &CExpense::GetStand},
     {.name = "GetLoanInfo", .member = &CExpense::GetLoanInfo},
     // An exception to the rule: saves the write-offs without the module lock check, also while
     // the module is locked.
-    {.name = "SaveLoanInfo", .member = &CExpense::SaveLoanInfo, .writes = true, .checksLock = false},
+    {.name = "SaveLoanInfo", .member = &CExpense::SaveLoanInfo, .inFrameTransaction = true, .checksLock = false},
     {.name = "GetExpenInfo", .member = &CExpense::GetExpenInfo},
-    {.name = "SaveExpenInfo", .member = &CExpense::SaveExpenInfo, .writes = true},
+    {.name = "SaveExpenInfo", .member = &CExpense::SaveExpenInfo, .inFrameTransaction = true},
 };
 
 }  // namespace
@@ -58,9 +58,9 @@ const FrameSettings CExpense::kFrame{
 };
 const std::span<const FuncEntry<CExpense>> CExpense::kFuncs = kFuncTable;
 
-void CExpense::myHandle(LoginContext* ologin, XmlDocument& oXml) {
+void CExpense::myHandle(LoginContext* login, XmlDocument& document) {
   AutoID.clear();
-  FramedClass<CExpense>::myHandle(ologin, oXml);
+  FramedClass<CExpense>::myHandle(login, document);
 }
 
 bool CExpense::GetVoucherHead(FuncCall& call) { return readVoucherHead(kClaimReads, call, AutoID, &strCardNum); }
@@ -101,13 +101,14 @@ bool CExpense::DelVouch(FuncCall& call) {
 }
 
 bool CExpense::SubmitAudit(FuncCall& call) {
-  return submitVoucher(kClaimSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
-    return InitAudit(login, CN, row);
-  });
+  return submitVoucher(kClaimSubmission, call,
+                       [this](LoginContext& login, db::Connection& connection, const XmlNode& row) {
+                         return InitAudit(login, connection, row);
+                       });
 }
 
-bool CExpense::InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode) {
-  return submitVoucherToFlow(m_objLogin, CN, oNode);
+bool CExpense::InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node) {
+  return submitVoucherToFlow(m_objLogin, connection, node);
 }
 
 bool CExpense::SaveVouch(FuncCall& call) { return saveExpenseVoucher(*this, call); }

@@ -19,7 +19,7 @@ class CExpense : public FramedClass<CExpense> {
   static const std::span<const FuncEntry<CExpense>> kFuncs;
 
   // Every request starts without a current claim.
-  void myHandle(LoginContext* ologin, XmlDocument& oXml) override;
+  void myHandle(LoginContext* login, XmlDocument& document) override;
 
   // "vchgetloanheaddata": the head of the claim named by the request, else of the current one;
   // a found claim sets strCardNum from its kind.
@@ -57,7 +57,7 @@ class CExpense : public FramedClass<CExpense> {
   bool SaveExpenInfo(FuncCall& call);
   // Enters the voucher of a head row into its approval flow and marks it submitted; failures
   // raise to the caller.
-  bool InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode);
+  bool InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node);
 
   std::string AutoID;        // the current claim; empty when there is none
   std::string strShowModel;  // display template of the current claim or operation type

@@ -32,15 +32,15 @@ bool isStrict(const Variant& controlType) {
   return !controlType.isNull() && NullToStr(controlType) != GetResString("Z7.Corvane.0028", "zh-CN");
 }
 
-bool usesEffectItem(db::Connection& CN, const std::string& guid, int code) {
-  return sql::exists(CN, "select intEDCode from KX_EffectItem where intEDCode=" + std::to_string(code) +
-                             " And GUIDStand=" + db::quoteLiteral(guid));
+bool usesEffectItem(db::Connection& connection, const std::string& guid, int code) {
+  return sql::exists(connection, "select intEDCode from KX_EffectItem where intEDCode=" + std::to_string(code) +
+                                     " And GUIDStand=" + db::quoteLiteral(guid));
 }
 
 // The grade in `sql`'s first record; `missing` when there is none, `empty` when it is blank.
-std::string requiredGrade(db::Connection& CN, const std::string& sql, const char* missing, const char* empty,
+std::string requiredGrade(db::Connection& connection, const std::string& sql, const char* missing, const char* empty,
                           const std::string& standardName) {
-  const db::Recordset rs = sql::open(CN, sql);
+  const db::Recordset rs = sql::open(connection, sql);
   if (rs.eof()) raiseMessage(missing, standardName);
   const std::string grade = NullToStr(rs.field("strGradeID").value());
   if (grade.empty()) raiseMessage(empty, standardName);
@@ -55,28 +55,30 @@ struct Standard {
 
 // The condition on the standard's amount rows for the line's effect-item values; sets `banded`
 // when the standard has amount bands.
-std::string amountRowCondition(db::Connection& CN, const StandardCheckLine& line, const std::string& guid,
+std::string amountRowCondition(db::Connection& connection, const StandardCheckLine& line, const std::string& guid,
                                const std::string& name, bool& banded) {
   std::string condition = "KX_StandSet.GUIDStand=" + db::quoteLiteral(guid);
-  if (usesEffectItem(CN, guid, 1)) {
+  if (usesEffectItem(connection, guid, 1)) {
     if (line.strLoanID.empty()) raiseMessage("Z7.Corvane.0029", name);
-    condition += " and KX_StandSet.strField1=" +
-                 db::quoteLiteral(requiredGrade(
-                     CN, "select strGradeID from KX_PersonCtrl where strpersoncode=" + db::quoteLiteral(line.strLoanID),
-                     "Z7.Corvane.0030", "Z7.Corvane.0031", name));
+    condition +=
+        " and KX_StandSet.strField1=" +
+        db::quoteLiteral(requiredGrade(
+            connection, "select strGradeID from KX_PersonCtrl where strpersoncode=" + db::quoteLiteral(line.strLoanID),
+            "Z7.Corvane.0030", "Z7.Corvane.0031", name));
   }
-  if (usesEffectItem(CN, guid, 2)) {
+  if (usesEffectItem(connection, guid, 2)) {
     if (line.strEZero.empty()) raiseMessage("Z7.Corvane.0032", name);
-    condition += " and KX_StandSet.strField2=" +
-                 db::quoteLiteral(requiredGrade(
-                     CN, "select strGradeID from KX_Position where strPositionCode=" + db::quoteLiteral(line.strEZero),
-                     "Z7.Corvane.0033", "Z7.Corvane.0034", name));
+    condition +=
+        " and KX_StandSet.strField2=" +
+        db::quoteLiteral(requiredGrade(
+            connection, "select strGradeID from KX_Position where strPositionCode=" + db::quoteLiteral(line.strEZero),
+            "Z7.Corvane.0033", "Z7.Corvane.0034", name));
   }
-  if (usesEffectItem(CN, guid, 3)) {
+  if (usesEffectItem(connection, guid, 3)) {
     if (line.strJTTools.empty()) raiseMessage("Z7.Corvane.0035", name);
     condition += " and KX_StandSet.strField3=" + db::quoteLiteral(line.strJTTools);
   }
-  banded = usesEffectItem(CN, guid, 4);
+  banded = usesEffectItem(connection, guid, 4);
   if (banded && line.dblVouch == Currency()) raiseMessage("Z7.Corvane.0036", name);
   return condition;
 }
@@ -84,7 +86,7 @@ std::string amountRowCondition(db::Connection& CN, const StandardCheckLine& line
 // The amount row of the line: with amount bands the lowest band whose limit is not below the
 // voucher amount per unit. The limits have at most four decimals, so the amount per unit rounded
 // up to four decimals compares with them exactly.
-void readAmountRow(db::Connection& CN, const StandardCheckLine& line, const std::string& condition, bool banded,
+void readAmountRow(db::Connection& connection, const StandardCheckLine& line, const std::string& condition, bool banded,
                    Standard& standard) {
   const std::string sql =
       banded ? "select top 1 dblMoney,dblRate from KX_StandSet left join(SELECT * From KX_EISet_Stand WHERE "
@@ -93,7 +95,7 @@ void readAmountRow(db::Connection& CN, const StandardCheckLine& line, const std:
                    line.dblNumber.divides(line.dblVouch, 4, Rounding::Up).toString() +
                    " order by Cast(B.strEIName as decimal(20,2))"
              : "select dblMoney,dblRate from KX_StandSet where " + condition;
-  const db::Recordset rs = sql::open(CN, sql);
+  const db::Recordset rs = sql::open(connection, sql);
   if (rs.eof()) raiseMessage("Z7.Corvane.0037", standard.name);
   standard.total = line.dblNumber.times(currencyOf(rs.field("dblMoney").value()), 4);
   standard.rate = Factor::of(rs.field("dblRate").value());
@@ -101,8 +103,8 @@ void readAmountRow(db::Connection& CN, const StandardCheckLine& line, const std:
 
 // `amount` in the home currency to the cent by the claim's currency; an unknown currency leaves
 // it unconverted.
-Currency homeCurrencyCents(db::Connection& CN, const StandardCheckLine& line, Currency amount) {
-  const std::optional<CurrencyRule> rule = readCurrencyRule(CN, line.strBill);
+Currency homeCurrencyCents(db::Connection& connection, const StandardCheckLine& line, Currency amount) {
+  const std::optional<CurrencyRule> rule = readCurrencyRule(connection, line.strBill);
   return rule ? rule->homeAmount(amount, line.fltRate) : rounded(amount, 2);
 }
 
@@ -115,9 +117,9 @@ Currency allowedAmount(Currency money, Currency vouch, const Standard& standard)
   return rounded(standard.total, 2);
 }
 
-void applyStandard(db::Connection& CN, StandardCheckLine line, StandardCheckResult& result) {
+void applyStandard(db::Connection& connection, StandardCheckLine line, StandardCheckResult& result) {
   const db::Recordset found = sql::open(
-      CN,
+      connection,
       "select GUID,strStandName,strControlType from KX_Expense right join KX_ExpenseDepart on "
       "KX_Expense.guid=KX_ExpenseDepart.guidmain where KX_Expense.strIOItemCode=" +
           db::quoteLiteral(line.strIOItem) + " and KX_ExpenseDepart.strdepartid=" + db::quoteLiteral(line.strDepartID));
@@ -127,12 +129,12 @@ void applyStandard(db::Connection& CN, StandardCheckLine line, StandardCheckResu
   standard.name = NullToStr(found.field("strStandName").value());
   result.strict = isStrict(found.field("strControlType").value());
   bool banded = false;
-  const std::string condition = amountRowCondition(CN, line, result.standardGuid, standard.name, banded);
-  readAmountRow(CN, line, condition, banded, standard);
+  const std::string condition = amountRowCondition(connection, line, result.standardGuid, standard.name, banded);
+  readAmountRow(connection, line, condition, banded, standard);
   result.message.clear();
   if (!line.strBill.empty() && line.fltRate.sign() != 0) {
-    line.dblMoney = homeCurrencyCents(CN, line, line.dblMoney);
-    if (line.dblVouch != Currency()) line.dblVouch = homeCurrencyCents(CN, line, line.dblVouch);
+    line.dblMoney = homeCurrencyCents(connection, line, line.dblMoney);
+    if (line.dblVouch != Currency()) line.dblVouch = homeCurrencyCents(connection, line, line.dblVouch);
   }
   line.dblMoney = rounded(line.dblMoney, 2);
   line.dblVouch = rounded(line.dblVouch, 2);
@@ -145,10 +147,10 @@ void applyStandard(db::Connection& CN, StandardCheckLine line, StandardCheckResu
 
 // The claimant's grade as the form's standards read it: the code itself when the claimant has
 // no person settings.
-std::string formGrade(db::Connection& CN, const std::string& claimant) {
+std::string formGrade(db::Connection& connection, const std::string& claimant) {
   if (claimant.empty()) return "";
   const db::Recordset rs =
-      sql::open(CN, "Select strGradeID From KX_PersonCtrl Where strPersonCode = " + db::quoteLiteral(claimant));
+      sql::open(connection, "Select strGradeID From KX_PersonCtrl Where strPersonCode = " + db::quoteLiteral(claimant));
   return rs.eof() ? claimant : NullToStr(rs.field("strGradeID").value());
 }
 
@@ -160,10 +162,10 @@ struct FormLine {
 
 // The condition of the line's effect-item values on the amount rows, highest item first; nothing
 // when the standard has no effect items or the line lacks a value one of them needs.
-std::optional<std::string> formCondition(db::Connection& CN, const FormLine& line) {
+std::optional<std::string> formCondition(db::Connection& connection, const FormLine& line) {
   const std::string item = line.node.attribute("strIOItem");
   db::Recordset items =
-      sql::open(CN,
+      sql::open(connection,
                 "SELECT DISTINCT KX_EffectItem_Default_Lang.strEDName , KX_EffectItem_Default_Base.intEDCode"
                 " FROM KX_EffectItem_Default_Base"
                 " Join KX_EffectItem_Default_Lang on"
@@ -202,22 +204,22 @@ std::optional<std::string> formCondition(db::Connection& CN, const FormLine& lin
 }
 
 // The answer row of one form line, or nothing.
-std::string formAnswer(db::Connection& CN, const FormLine& line) {
-  const std::optional<std::string> condition = formCondition(CN, line);
+std::string formAnswer(db::Connection& connection, const FormLine& line) {
+  const std::optional<std::string> condition = formCondition(connection, line);
   if (!condition) return "";
   const db::Recordset rs = sql::open(
-      CN, "SELECT Top 1 case dbo.KX_Expense.strControlType when " +
-              db::quoteLiteral(GetResString("Z7.Corvane.0028", "zh-CN")) + " then " +
-              db::quoteLiteral(GetResString("Z7.Corvane.0028")) + " else " +
-              db::quoteLiteral(GetResString("Z7.Corvane.0230")) +
-              " end as strControlType, KX_StandSet.dblMoney, KX_StandSet.dblRate FROM KX_ExpenseDepart INNER JOIN "
-              "KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID INNER JOIN KX_StandSet ON "
-              "KX_Expense.GUID = KX_StandSet.GUIDStand LEFT OUTER JOIN KX_EISet_Stand ON KX_StandSet.strField4 = "
-              "KX_EISet_Stand.strEICode AND KX_Expense.GUID = KX_EISet_Stand.GUIDStand Where "
-              "KX_Expense.strIOItemCode = " +
-              db::quoteLiteral(line.node.attribute("strIOItem")) +
-              " And KX_ExpenseDepart.strDepartID = " + db::quoteLiteral(line.department) + " " + *condition +
-              "Order By Cast(KX_EISet_Stand.strEIName As money) ");
+      connection,
+      "SELECT Top 1 case dbo.KX_Expense.strControlType when " +
+          db::quoteLiteral(GetResString("Z7.Corvane.0028", "zh-CN")) + " then " +
+          db::quoteLiteral(GetResString("Z7.Corvane.0028")) + " else " +
+          db::quoteLiteral(GetResString("Z7.Corvane.0230")) +
+          " end as strControlType, KX_StandSet.dblMoney, KX_StandSet.dblRate FROM KX_ExpenseDepart INNER JOIN "
+          "KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID INNER JOIN KX_StandSet ON "
+          "KX_Expense.GUID = KX_StandSet.GUIDStand LEFT OUTER JOIN KX_EISet_Stand ON KX_StandSet.strField4 = "
+          "KX_EISet_Stand.strEICode AND KX_Expense.GUID = KX_EISet_Stand.GUIDStand Where "
+          "KX_Expense.strIOItemCode = " +
+          db::quoteLiteral(line.node.attribute("strIOItem")) + " And KX_ExpenseDepart.strDepartID = " +
+          db::quoteLiteral(line.department) + " " + *condition + "Order By Cast(KX_EISet_Stand.strEIName As money) ");
   if (rs.eof()) return "";
   return "<row id='" + XmlEncode(line.node.attribute("row")) + "' strControlType='" +
          XmlEncode(NullToStr(rs.field("strControlType").value())) + "' dblMoney='" +
@@ -227,7 +229,7 @@ std::string formAnswer(db::Connection& CN, const FormLine& line) {
 
 }  // namespace
 
-StandardCheckResult CheckExpenseStand(db::Connection& CN, const StandardCheckLine& line) {
+StandardCheckResult CheckExpenseStand(db::Connection& connection, const StandardCheckLine& line) {
   StandardCheckResult result;
   result.message = kNoStandard;
   if (line.dblVouch < Currency() || line.dblMoney < Currency() || line.dblNumber.sign() < 0) return result;
@@ -235,16 +237,16 @@ StandardCheckResult CheckExpenseStand(db::Connection& CN, const StandardCheckLin
   StandardCheckLine checked = line;
   if (checked.dblNumber.sign() == 0) checked.dblNumber = Factor::whole(1);
   try {
-    applyStandard(CN, checked, result);
+    applyStandard(connection, checked, result);
   } catch (const RuntimeError& error) {
     result.message = error.description();
   }
   return result;
 }
 
-bool HasAmountBand(db::Connection& CN, const std::string& item, const std::string& department) {
+bool HasAmountBand(db::Connection& connection, const std::string& item, const std::string& department) {
   if (item.empty()) return false;
-  return sql::exists(CN,
+  return sql::exists(connection,
                      "SELECT KX_EffectItem.intEDCode FROM KX_Expense INNER JOIN KX_ExpenseDepart ON "
                      "KX_Expense.GUID = KX_ExpenseDepart.GuidMain LEFT OUTER JOIN KX_EffectItem ON "
                      "KX_Expense.GUID = KX_EffectItem.GUIDStand WHERE (KX_EffectItem.intEDCode = 4) AND "

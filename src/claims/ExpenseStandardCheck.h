@@ -43,11 +43,11 @@ struct StandardCheckResult {
 // the claim's currency (HomeCurrency.h) when it has one and a rate. Never raises: a database
 // failure becomes the finding's message. A line without a standard, or with a negative amount,
 // passes unchecked.
-StandardCheckResult CheckExpenseStand(db::Connection& CN, const StandardCheckLine& line);
+StandardCheckResult CheckExpenseStand(db::Connection& connection, const StandardCheckLine& line);
 
 // Whether the standard of `item` for `department` has amount bands (effect item 4). Database
 // failures reach the caller.
-bool HasAmountBand(db::Connection& CN, const std::string& item, const std::string& department);
+bool HasAmountBand(db::Connection& connection, const std::string& item, const std::string& department);
 
 // "GetStand": for the lines `in/Rows/*` of the claim form (attributes row, strIOItem, strezero,
 // strjttools, dblVouch; the first line also carries the claim's strDepartID and strLoanID), the

@@ -24,7 +24,7 @@ constexpr std::string_view kErrorClass = "CChoice";
 constexpr MemberAnswers kMembers{.className = kErrorClass};
 
 constexpr FuncEntry<COperation> kFuncTable[] = {
-    {.name = "edit", .member = &COperation::recordEdit, .writes = true},
+    {.name = "edit", .member = &COperation::recordEdit, .inFrameTransaction = true},
     {.name = "get", .member = &COperation::recordGet},
 };
 

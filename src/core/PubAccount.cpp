@@ -174,11 +174,11 @@ bool isTrueText(const std::string& text) {
 }
 
 // The attributes every account-context reply starts with.
-std::string contextAttributes(const LoginContext& ologin) {
-  return attr("caccname", ologin.AccountName()) + attr("cacc_id", ologin.AccountId()) +
-         attr("ciyear", ologin.LoginYear()) + attr("cuserid", ologin.UserId()) + attr("cusername", ologin.UserName()) +
-         attr("curdate", CStr(Variant(ologin.LoginDate()))) + attr("isadmin", flag(ologin.IsAdmin())) +
-         attr("isgroup", flag(ologin.IsGroupUser()));
+std::string contextAttributes(const LoginContext& login) {
+  return attr("caccname", login.AccountName()) + attr("cacc_id", login.AccountId()) +
+         attr("ciyear", login.LoginYear()) + attr("cuserid", login.UserId()) + attr("cusername", login.UserName()) +
+         attr("curdate", CStr(Variant(login.LoginDate()))) + attr("isadmin", flag(login.IsAdmin())) +
+         attr("isgroup", flag(login.IsGroupUser()));
 }
 
 // The account's master data, named as the query names them.
@@ -204,34 +204,34 @@ std::string accountAttributes(db::Connection& cn, const std::string& accountId) 
 
 // The first day of the login year's first period ("dbegin") or the last day of its last ("dend").
 // The account id is a text ("001") and is compared as one: unquoted it would be read as a number.
-std::string periodBound(db::Connection& cn, const LoginContext& ologin, std::string_view column,
+std::string periodBound(db::Connection& cn, const LoginContext& login, std::string_view column,
                         std::string_view direction) {
   const db::Recordset rs =
       sql::open(cn, "select top 1 convert(varchar(10)," + std::string(column) +
-                        ",120) from Vqsystem..UA_Period where cacc_id=" + quoteLiteral(ologin.AccountId()) +
-                        " and iyear=" + SqlNum(ologin.LoginYear()) + " order by iid" + std::string(direction));
+                        ",120) from Vqsystem..UA_Period where cacc_id=" + quoteLiteral(login.AccountId()) +
+                        " and iyear=" + SqlNum(login.LoginYear()) + " order by iid" + std::string(direction));
   return rs.eof() ? std::string() : attr(column, NullToStr(rs.field(0).value()));
 }
 
 }  // namespace
 
-std::filesystem::path clientFolderOf(const LoginContext& ologin) {
-  const std::string account = db::connectionStringValue(ologin.ConnectString(), "Data Source").value_or("");
+std::filesystem::path clientFolderOf(const LoginContext& login) {
+  const std::string account = db::connectionStringValue(login.ConnectString(), "Data Source").value_or("");
   return fs::absolute(fs::path(account)).parent_path() / "client";
 }
 
-bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& clientFolder) {
-  return pub::kMembers.answer(oXml, "editTimeGet", [&] {
-    const fs::path file = packageFile(pub::input(oNode).text("in"), clientFolder);
-    loadReply(oXml, std::string(kXmlDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
+bool editTimeGet(XmlNode node, XmlDocument& document, const std::filesystem::path& clientFolder) {
+  return pub::kMembers.answer(document, "editTimeGet", [&] {
+    const fs::path file = packageFile(pub::input(node).text("in"), clientFolder);
+    loadReply(document, std::string(kXmlDeclaration) + "<edittime>" + lastChangeDate(file) + "</edittime>");
     return true;
   });
 }
 
-bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
-  return pub::kMembers.answer(oXml, "ztInfoGet", [&] {
+bool ztInfoGet(XmlNode node, XmlDocument& document, LoginContext& lookup) {
+  return pub::kMembers.answer(document, "ztInfoGet", [&] {
     const std::string connectString = resolvedSystemConnection(lookup);
-    const FuncInput in = pub::input(oNode).at("in");
+    const FuncInput in = pub::input(node).at("in");
     const std::string uid = in.text("uid");
     const std::string pwd = trimmed(in.text("pwd"));
     in.element("sys");
@@ -243,21 +243,21 @@ bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup) {
     const std::string userName = checkedUserName(cn, uid, pwd, *lookup.host().passwordCodec());
     db::Recordset rows = sql::open(cn, accountQuery(uid, groupList(cn, uid)));
     if (rows.eof()) raiseMessageNumbered(0, "Z7.Corvane.0085");
-    loadReply(oXml, std::string(kXmlDeclaration) + "<info><user" + attr("id", uid) + attr("name", userName) +
-                        "/><zts>" + accountYears(rows) + "</zt></zts></info>");
+    loadReply(document, std::string(kXmlDeclaration) + "<info><user" + attr("id", uid) + attr("name", userName) +
+                            "/><zts>" + accountYears(rows) + "</zt></zts></info>");
     return true;
   });
 }
 
 bool menuGet(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "menuGet", [&] {
-    const LoginContext& ologin = call.login;
+    const LoginContext& login = call.login;
     const std::string menu =
         call.host()
             .navigator(call.connection)
-            ->LoadMenu1(true, "KX", ologin.AccountId(), ologin.LoginYear(), ologin.UserId(), ologin.hostContextName());
+            ->LoadMenu1(true, "KX", login.AccountId(), login.LoginYear(), login.UserId(), login.hostContextName());
     const bool alert = isTrueText(GetAccInfo("blnAutoAlert", call.connection, "KX"));
-    loadReply(call.reply, std::string(kXmlDeclaration) + "<menu" + contextAttributes(ologin) +
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<menu" + contextAttributes(login) +
                               attr("isalert", flag(alert)) + ">" + menu + "</menu>");
     return true;
   });
@@ -265,11 +265,11 @@ bool menuGet(FuncCall& call) {
 
 bool ztGet(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "ztGet", [&] {
-    const LoginContext& ologin = call.login;
-    loadReply(call.reply, std::string(kXmlDeclaration) + "<ztinfo" + contextAttributes(ologin) +
-                              accountAttributes(call.connection, ologin.AccountId()) +
-                              periodBound(call.connection, ologin, "dbegin", "") +
-                              periodBound(call.connection, ologin, "dend", " desc") + "/>");
+    const LoginContext& login = call.login;
+    loadReply(call.reply, std::string(kXmlDeclaration) + "<ztinfo" + contextAttributes(login) +
+                              accountAttributes(call.connection, login.AccountId()) +
+                              periodBound(call.connection, login, "dbegin", "") +
+                              periodBound(call.connection, login, "dend", " desc") + "/>");
     return true;
   });
 }

@@ -16,12 +16,12 @@ struct FuncCall;
 
 // The installation's client folder: "client" beside the folder of the login object's account.
 // Only files inside it are read for "edittimeget".
-std::filesystem::path clientFolderOf(const LoginContext& ologin);
+std::filesystem::path clientFolderOf(const LoginContext& login);
 
 // "<edittime>y-m-d</edittime>": the last-change date of <folder>/client/data2.cab, the folder
 // being the text of the func's `in` (back slashes read as slashes). The file must lie inside
 // `clientFolder`; any other path is refused with error 5, a missing file with error 53.
-bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& clientFolder);
+bool editTimeGet(XmlNode node, XmlDocument& document, const std::filesystem::path& clientFolder);
 
 // Checks `uid` and `pwd` (trimmed, any case) under the func's `in` against the system database
 // and answers "<info><user .../><zts><zt ...><period .../>..</zt>..</zts></info>": the
@@ -30,7 +30,7 @@ bool editTimeGet(XmlNode oNode, XmlDocument& oXml, const std::filesystem::path& 
 // when there is no such account-year. `lookup` is the login object whose connection look-up
 // (ConnectKeySuffix, ResolveConnectString, EndConnectLookup) names the system database; nothing
 // else of it is used.
-bool ztInfoGet(XmlNode oNode, XmlDocument& oXml, LoginContext& lookup);
+bool ztInfoGet(XmlNode node, XmlDocument& document, LoginContext& lookup);
 
 // "<menu caccname='..' ... isalert='0|1'>" + the user's menu of the module + "</menu>".
 bool menuGet(FuncCall& call);

@@ -115,12 +115,12 @@ ReferRequest readRefer(const XmlNode& func) {
 
 }  // namespace
 
-std::string referFilterGet(const LoginContext& ologin, const XmlNode& refer) {
+std::string referFilterGet(const LoginContext& login, const XmlNode& refer) {
   try {
     const std::string auth = refer.attribute("auth");
     for (const ReferKind& kind : kReferKinds) {
       if (auth != kind.auth) continue;
-      const std::string rights = GetRowAuth(ologin, std::string(kind.businessObject));
+      const std::string rights = GetRowAuth(login, std::string(kind.businessObject));
       if (rights.empty()) return std::string(kUnrestricted);
       if (rights == "1=2") return std::string(kNothingAllowed);
       return std::string(kind.column) + rights + ") ";
@@ -131,7 +131,7 @@ std::string referFilterGet(const LoginContext& ologin, const XmlNode& refer) {
   }
 }
 
-std::string userdefReferSql(const LoginContext& ologin, XmlNode refer, db::Connection& CN, std::string& head) {
+std::string userdefReferSql(const LoginContext& login, XmlNode refer, db::Connection& connection, std::string& head) {
   const std::string name = refer.attribute("name");
   if (name == "fd_dwref") {
     refer.setAttribute("col", "1");
@@ -143,8 +143,8 @@ std::string userdefReferSql(const LoginContext& ologin, XmlNode refer, db::Conne
   const std::optional<FieldSource> source = fieldSourceOf(refer);
   const int pos = positionOf(refer);
   if (!source) return {};
-  const std::unique_ptr<FieldDef> service = ologin.host().fieldDef();
-  if (!service->init(CN, ologin.UserId())) return {};
+  const std::unique_ptr<FieldDef> service = login.host().fieldDef();
+  if (!service->init(connection, login.UserId())) return {};
   std::string sql;
   std::string width;
   if (!service->GetRefSQL(source->source, pos, userName, source->table, source->field, source->third, userValue, sql,

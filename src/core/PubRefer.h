@@ -25,12 +25,12 @@ bool itemRefer(FuncCall& call);
 // The row-right condition of the refer kind named by the element's `auth` ("code", "dsign",
 // "user"): " ccode in (..) ", " csign in (..) ", " cuser_name in (..) "; " 1 = 1 " when nothing
 // restricts; " 1=0 " when the user may see none or the rights cannot be read.
-std::string referFilterGet(const LoginContext& ologin, const XmlNode& refer);
+std::string referFilterGet(const LoginContext& login, const XmlNode& refer);
 
 // The SQL of a "user" refer element's list ("fd_dwref": the units, setting its `col` to "1";
 // "userdef": the user-defined field's values, with the column heads in `head`); empty when it
 // cannot be built.
-std::string userdefReferSql(const LoginContext& ologin, XmlNode refer, db::Connection& CN, std::string& head);
+std::string userdefReferSql(const LoginContext& login, XmlNode refer, db::Connection& connection, std::string& head);
 
 // "<Rows col='value' ... />" from the single row of the SELECT in the attribute `strsql` of the
 // first child of `in`; "<Rows  />" when it answers no row or several.

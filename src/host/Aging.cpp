@@ -19,11 +19,11 @@ constexpr const char* kModule = "KX";
 
 class EmbeddedAging final : public Aging {
  public:
-  explicit EmbeddedAging(db::Connection& connection) : CN_(connection) {}
+  explicit EmbeddedAging(db::Connection& connection) : connection_(connection) {}
 
   std::string getAge(LoginContext&, const std::string& module) override {
     db::Recordset rs;
-    rs.openReadOnly("SELECT cXml FROM AgingIntervals WHERE cSub_ID=" + quoteLiteral(module), CN_);
+    rs.openReadOnly("SELECT cXml FROM AgingIntervals WHERE cSub_ID=" + quoteLiteral(module), connection_);
     return rs.eof() ? std::string() : CStr(rs.field("cXml").value());
   }
 
@@ -31,10 +31,10 @@ class EmbeddedAging final : public Aging {
     XmlDocument document;
     if (xml.empty() || !document.loadXML(xml)) return false;
     try {
-      auto transaction = db::Transaction::joinOrBegin(CN_);
-      CN_.execute("DELETE FROM AgingIntervals WHERE cSub_ID=" + quoteLiteral(kModule));
-      CN_.execute("INSERT INTO AgingIntervals (cSub_ID, cXml) VALUES (" + quoteLiteral(kModule) + "," +
-                  quoteLiteral(document.documentElement().xml()) + ")");
+      auto transaction = db::Transaction::joinOrBegin(connection_);
+      connection_.execute("DELETE FROM AgingIntervals WHERE cSub_ID=" + quoteLiteral(kModule));
+      connection_.execute("INSERT INTO AgingIntervals (cSub_ID, cXml) VALUES (" + quoteLiteral(kModule) + "," +
+                          quoteLiteral(document.documentElement().xml()) + ")");
       transaction.commit();
     } catch (const RuntimeError&) {
       return false;  // a transaction of its own is rolled back; a joined one is the caller's to roll back
@@ -43,7 +43,7 @@ class EmbeddedAging final : public Aging {
   }
 
  private:
-  db::Connection& CN_;
+  db::Connection& connection_;
 };
 
 }  // namespace

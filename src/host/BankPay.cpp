@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/com/Locale.h"
+#include "host/ComponentText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -20,11 +20,6 @@ constexpr int kWaiting = 0;
 constexpr int kConfirmed = 1;
 constexpr int kRejected = 2;
 
-struct ComponentText {
-  const char* zh;
-  const char* en;
-};
-
 constexpr ComponentText kUnreadable{"银行单据无法读取。", "The bank bill cannot be read."};
 constexpr ComponentText kNoRecord{"银行单据中没有记录。", "The bank bill holds no record."};
 constexpr ComponentText kNoPayRow{"银行单据没有支付行标识。", "The bank bill names no payment row."};
@@ -34,9 +29,6 @@ constexpr ComponentText kBillConfirmed{"银行已确认该单据，不能撤回�
 constexpr ComponentText kNoBill{"该支付行没有银行单据。", "The payment row has no bank bill."};
 constexpr ComponentText kBillAnswered{"银行已答复该单据。", "The bank has answered the bill already."};
 constexpr ComponentText kNoPaymentRow{"支付行不存在。", "The payment row does not exist."};
-
-// The component answers in the request's language: Chinese for the zh locales, else English.
-std::string inLocale(const ComponentText& text) { return gLocaleID.rfind("zh", 0) == 0 ? text.zh : text.en; }
 
 std::string billKey(const std::string& payRowGuid) { return " Where cPayRowGUID = " + db::quoteLiteral(payRowGuid); }
 

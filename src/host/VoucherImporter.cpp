@@ -52,15 +52,15 @@ const std::string kAmountLines = " Where " + kAmountCondition;
 
 class EmbeddedVoucherImporter final : public VoucherImporter {
  public:
-  explicit EmbeddedVoucherImporter(db::Connection& connection) : CN_(connection) {}
+  explicit EmbeddedVoucherImporter(db::Connection& connection) : connection_(connection) {}
 
-  bool InitLogin(const LoginContext& ologin) override {
+  bool InitLogin(const LoginContext& login) override {
     clearError();
-    const std::optional<Currency> year = Currency::parse(ologin.LoginYear());
-    if (ologin.AccountId().empty() || !year) return fail(importer_error::kNoLogin, inLocale(kNoLoginText));
-    accountId_ = ologin.AccountId();
+    const std::optional<Currency> year = Currency::parse(login.LoginYear());
+    if (login.AccountId().empty() || !year) return fail(importer_error::kNoLogin, inLocale(kNoLoginText));
+    accountId_ = login.AccountId();
     year_ = static_cast<int>(year->scaled() / 10000);
-    userName_ = ologin.UserName();
+    userName_ = login.UserName();
     loggedIn_ = true;
     return true;
   }
@@ -101,7 +101,7 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
     db::Recordset rs;
     rs.openReadOnly("Select Distinct IsNull(csign,'') As csign, dbill_date, IsNull(coutno_id,'') As coutno_id From " +
                         table_ + kAmountLines,
-                    CN_);
+                    connection_);
     if (rs.eof()) refuse(importer_error::kNoLines, kNoLinesText);
     const Variant& date = rs.field("dbill_date").value();
     VoucherHead head{CStr(rs.field("csign").value()), DateTime{}, CStr(rs.field("coutno_id").value())};
@@ -115,7 +115,7 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
     db::Recordset rs;
     rs.openReadOnly(
         "Select Top 1 i_id From GL_accvouch Where IsNull(iflag,0) <> 1 And coutno_id = " + db::quoteLiteral(batch),
-        CN_);
+        connection_);
     if (!rs.eof()) refuse(importer_error::kBatchImported, kBatchImportedText);
   }
 
@@ -125,7 +125,7 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
     rs.openReadOnly("Select iID From VqSystem..UA_Period Where " + db::quoteLiteral(day.toSqlString()) +
                         " Between dBegin And dEnd And iYear = " + std::to_string(year_) +
                         " And cAcc_ID = " + db::quoteLiteral(accountId_) + " And bIsDelete = 0",
-                    CN_);
+                    connection_);
     if (rs.eof()) refuse(importer_error::kNoPeriod, kNoPeriodText);
     return CLng(rs.field(0).value());
   }
@@ -133,7 +133,8 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
   // The ledger closes its periods in order: a closed period at or after this one closes it.
   void refuseClosedPeriod(int period) {
     db::Recordset rs;
-    rs.openReadOnly("Select Count(*) From gl_mend Where bflag = 1 And iperiod >= " + std::to_string(period), CN_);
+    rs.openReadOnly("Select Count(*) From gl_mend Where bflag = 1 And iperiod >= " + std::to_string(period),
+                    connection_);
     if (CLng(rs.field(0).value()) > 0) refuse(importer_error::kClosedPeriod, kClosedPeriodText);
   }
 
@@ -142,13 +143,13 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
     rs.openReadOnly("Select IsNull(ccode,'') From " + table_ + kAmountLines +
                         " And (IsNull(ccode,'') = '' Or ccode Not In "
                         "(Select ccode From code))",
-                    CN_);
+                    connection_);
     if (!rs.eof()) refuse(importer_error::kUnknownAccount, kUnknownAccountText, CStr(rs.field(0).value()));
   }
 
   void refuseUnbalanced() {
     db::Recordset rs;
-    rs.openReadOnly("Select IsNull(md,0) As md, IsNull(mc,0) As mc From " + table_ + kAmountLines, CN_);
+    rs.openReadOnly("Select IsNull(md,0) As md, IsNull(mc,0) As mc From " + table_ + kAmountLines, connection_);
     Currency debit;
     Currency credit;
     for (; !rs.eof(); rs.moveNext()) {
@@ -163,14 +164,14 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
     rs.openReadOnly("Select IsNull(Max(ino_id),0) From GL_accvouch Where iperiod = " + std::to_string(period) +
                         " And csign = " + db::quoteLiteral(sign) + " And IsNull(iyear," + std::to_string(year_) +
                         ") = " + std::to_string(year_),
-                    CN_);
+                    connection_);
     return CLng(rs.field(0).value()) + 1;
   }
 
   void writeVoucher(int period, int number) {
     const std::string year = std::to_string(year_);
     const std::string periodText = std::to_string(period);
-    CN_.execute(
+    connection_.execute(
         "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
         "cexch_name, md, mc, md_f, mc_f, nfrat, nd_s, nc_s, csettle, cn_id, dt_date, cdept_id, cperson_id, "
         "ccus_id, csup_id, citem_id, citem_class, ccode_equal, ioutyear, coutsysname, coutsysver, "
@@ -196,7 +197,7 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
     return false;
   }
 
-  db::Connection& CN_;
+  db::Connection& connection_;
   bool loggedIn_ = false;
   std::string accountId_;
   int year_ = 0;

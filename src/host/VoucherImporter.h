@@ -46,7 +46,7 @@ class VoucherImporter {
  public:
   virtual ~VoucherImporter() = default;
 
-  virtual bool InitLogin(const LoginContext& ologin) = 0;
+  virtual bool InitLogin(const LoginContext& login) = 0;
   virtual void TableName(const std::string& draftTable) = 0;
   virtual std::string TableName() const = 0;
   virtual bool Run() = 0;

@@ -28,9 +28,9 @@ constexpr FuncEntry<CLoan> kFuncTable[] = {
     {.name = "getOperList", .member = &CLoan::GetOperList},
     {.name = "vchmoduleget", .member = &CLoan::VchModuleGet},
     {.name = "vchnoformatget", .member = &CLoan::VchNoFormatGet},
-    {.name = "delvouch", .member = &CLoan::DelVouch, .writes = true},
-    {.name = "savevouch", .member = &CLoan::SaveVouch, .writes = true},
-    {.name = "submitaudit", .member = &CLoan::SubmitAudit, .writes = true},
+    {.name = "delvouch", .member = &CLoan::DelVouch, .inFrameTransaction = true},
+    {.name = "savevouch", .member = &CLoan::SaveVouch, .inFrameTransaction = true},
+    {.name = "submitaudit", .member = &CLoan::SubmitAudit, .inFrameTransaction = true},
     {.name = "GetHXInfo", .member = &CLoan::GetHXInfo},
     {.name = "CheckLoanXY", .member = &CLoan::CheckLoanXY},
     // An exception to the rule: checks the lock, though it writes nothing.
@@ -53,9 +53,9 @@ const FrameSettings CLoan::kFrame{
 };
 const std::span<const FuncEntry<CLoan>> CLoan::kFuncs = kFuncTable;
 
-void CLoan::myHandle(LoginContext* ologin, XmlDocument& oXml) {
+void CLoan::myHandle(LoginContext* login, XmlDocument& document) {
   AutoID.clear();
-  FramedClass<CLoan>::myHandle(ologin, oXml);
+  FramedClass<CLoan>::myHandle(login, document);
 }
 
 bool CLoan::GetVoucherHead(FuncCall& call) { return readVoucherHead(kLoanReads, call, AutoID, nullptr); }
@@ -88,13 +88,14 @@ bool CLoan::GetVouchByGUID(FuncCall& call) {
 bool CLoan::DelVouch(FuncCall& call) { return deleteVoucher(kLoanDeletion, call); }
 
 bool CLoan::SubmitAudit(FuncCall& call) {
-  return submitVoucher(kLoanSubmission, call, [this](LoginContext& login, db::Connection& CN, const XmlNode& row) {
-    return InitAudit(login, CN, row);
-  });
+  return submitVoucher(kLoanSubmission, call,
+                       [this](LoginContext& login, db::Connection& connection, const XmlNode& row) {
+                         return InitAudit(login, connection, row);
+                       });
 }
 
-bool CLoan::InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode) {
-  return submitVoucherToFlow(m_objLogin, CN, oNode);
+bool CLoan::InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node) {
+  return submitVoucherToFlow(m_objLogin, connection, node);
 }
 
 bool CLoan::SaveVouch(FuncCall& call) { return saveLoanVoucher(*this, call); }

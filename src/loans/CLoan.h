@@ -17,7 +17,7 @@ class CLoan : public FramedClass<CLoan> {
   static const std::span<const FuncEntry<CLoan>> kFuncs;
 
   // Every request starts without a current voucher.
-  void myHandle(LoginContext* ologin, XmlDocument& oXml) override;
+  void myHandle(LoginContext* login, XmlDocument& document) override;
 
   // "vchgetloanheaddata": the head of the voucher named by the request, else of the current one.
   bool GetVoucherHead(FuncCall& call);
@@ -46,7 +46,7 @@ class CLoan : public FramedClass<CLoan> {
   bool CheckModify(FuncCall& call);
   // Enters the voucher of a head row into its approval flow and marks it submitted; failures
   // raise to the caller.
-  bool InitAudit(LoginContext& m_objLogin, db::Connection& CN, const XmlNode& oNode);
+  bool InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node);
 
   std::string AutoID;        // the current voucher; empty when there is none
   std::string strShowModel;  // display template of the current voucher or operation type

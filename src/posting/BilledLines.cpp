@@ -54,10 +54,10 @@ struct EditedLine {
   }
 };
 
-std::vector<EditedLine> readLines(db::Connection& CN, const std::string& draftTable) {
+std::vector<EditedLine> readLines(db::Connection& connection, const std::string& draftTable) {
   std::vector<EditedLine> lines;
   for (db::Recordset rs = sql::openReadOnly(
-           CN, "select coutid, VouchGUID, md, mc, md_f, mc_f, cn_id from " + draftTable + " order by inid");
+           connection, "select coutid, VouchGUID, md, mc, md_f, mc_f, cn_id from " + draftTable + " order by inid");
        !rs.eof(); rs.moveNext()) {
     const auto money = [&](const char* column) { return currencyOf(rs.field(column).value()); };
     lines.push_back({draftLineSources(textOf(rs, "coutid"), textOf(rs, "VouchGUID")), money("md"), money("mc"),
@@ -69,12 +69,12 @@ std::vector<EditedLine> readLines(db::Connection& CN, const std::string& draftTa
 // The payments of the loans and claims `sources` (quoted and joined by commas) sent to the net bank,
 // and the claims' cheques: loan lines are credits; a claim's receipts, and every row of an income
 // claim, debits; an expense claim's payments credits.
-std::vector<BilledPayment> readPayments(db::Connection& CN, const std::string& sources) {
+std::vector<BilledPayment> readPayments(db::Connection& connection, const std::string& sources) {
   const std::string currency = " left join foreigncurrency on foreigncurrency.cexch_name = h.strBill";
   const std::string columns =
       "h.GUID as source, h.strVouchID, h.fltRate, foreigncurrency.iotherused, foreigncurrency.bcal, ";
   db::Recordset rs = sql::openReadOnly(
-      CN,
+      connection,
       "select " + columns +
           "0 as debit, r.dblMoney, '' as strBillID, r.AutoID as line from KX_LoanVouch_Sub r join KX_LoanVouch h on "
           "r.MGuid = h.GUID" +
@@ -137,14 +137,14 @@ void keepOnMergedLines(std::vector<BilledPayment>& payments, std::vector<EditedL
 
 }  // namespace
 
-void requireBilledAmountsKept(db::Connection& CN, const std::string& draftTable) {
-  std::vector<EditedLine> lines = readLines(CN, draftTable);
+void requireBilledAmountsKept(db::Connection& connection, const std::string& draftTable) {
+  std::vector<EditedLine> lines = readLines(connection, draftTable);
   std::set<std::string> sources;
   for (const EditedLine& line : lines) sources.insert(line.sources.begin(), line.sources.end());
   if (sources.empty()) return;
   std::string list;
   for (const std::string& guid : sources) list += (list.empty() ? "" : ",") + db::quoteLiteral(guid);
-  std::vector<BilledPayment> payments = readPayments(CN, list);
+  std::vector<BilledPayment> payments = readPayments(connection, list);
   keepOnOwnLines(payments, lines);
   keepOnMergedLines(payments, lines);
   for (const BilledPayment& payment : payments) {

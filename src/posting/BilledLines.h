@@ -20,6 +20,6 @@ class Connection;
 // lines the draft merged, on one line of those sources and side for exactly the sum of all of them
 // left (two or more). A line books one payment, or one such sum. Refusal: 9000, "Z7.Corvane.0792" naming the voucher
 // and the payment's amount. Database errors reach the caller.
-void requireBilledAmountsKept(db::Connection& CN, const std::string& draftTable);
+void requireBilledAmountsKept(db::Connection& connection, const std::string& draftTable);
 
 }  // namespace corvane

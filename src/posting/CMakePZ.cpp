@@ -84,8 +84,8 @@ std::string headOf(char kind) {
 }
 
 // The voucher heads the user may see, as a list of GUIDs.
-std::string visibleGuids(const LoginContext& ologin, const std::string& head) {
-  return "(Select GUID From " + GetAuthSource(ologin, head, false) + ")";
+std::string visibleGuids(const LoginContext& login, const std::string& head) {
+  return "(Select GUID From " + GetAuthSource(login, head, false) + ")";
 }
 
 // A payment of the voucher handed to the net bank and not yet confirmed stops the whole request.
@@ -104,8 +104,8 @@ void checkPendingPayments(FuncCall& call, const std::vector<XmlNode>& vouchers) 
 }
 
 // A new batch id: the hexadecimal digits of a new GUID, the first 29 of them.
-std::string newBatchDigits(db::Connection& CN) {
-  std::string digits = GetNewGuid(CN);
+std::string newBatchDigits(db::Connection& connection) {
+  std::string digits = GetNewGuid(connection);
   digits.erase(std::remove_if(digits.begin(), digits.end(), [](char c) { return c == '{' || c == '}' || c == '-'; }),
                digits.end());
   return digits.substr(0, kBatchDigits);
@@ -113,9 +113,9 @@ std::string newBatchDigits(db::Connection& CN) {
 
 // Only an approved voucher (strAuditorID set) that is neither posted nor claimed (strMakerID
 // empty) and lies within the user's data rights can be drafted or claimed.
-std::string freeVoucherCondition(const LoginContext& ologin, const std::string& head, const std::string& guid) {
+std::string freeVoucherCondition(const LoginContext& login, const std::string& head, const std::string& guid) {
   return "GUID = " + db::quoteLiteral(guid) + " And Isnull(strAuditorID,'') <> '' And IsNull(strMakerID,'') = ''" +
-         " And GUID In " + visibleGuids(ologin, head);
+         " And GUID In " + visibleGuids(login, head);
 }
 
 // A voucher claimed for conversion must also be as the client read it, when the client says so.
@@ -139,9 +139,9 @@ std::string refusedVoucherNumber(FuncCall& call, const std::string& head, const 
   return stored;
 }
 
-std::string versionOf(db::Connection& CN, const std::string& head, const std::string& guid) {
-  const db::Recordset rs =
-      sql::openReadOnly(CN, "Select Cast(ts As money) As ts From " + head + " Where GUID = " + db::quoteLiteral(guid));
+std::string versionOf(db::Connection& connection, const std::string& head, const std::string& guid) {
+  const db::Recordset rs = sql::openReadOnly(
+      connection, "Select Cast(ts As money) As ts From " + head + " Where GUID = " + db::quoteLiteral(guid));
   return rs.eof() ? std::string() : NullToStr(rs.field("ts").value());
 }
 
@@ -167,39 +167,39 @@ constexpr const char* kPreviewColumns =
 // reads a draft within the conversion).
 class DraftTables {
  public:
-  DraftTables(db::Connection& CN, DraftState& state) : CN_(CN), state_(state) {}
+  DraftTables(db::Connection& connection, DraftState& state) : connection_(connection), state_(state) {}
   ~DraftTables() {
-    for (const std::string& table : state_.tables) DropTmpTable(CN_, table);
+    for (const std::string& table : state_.tables) DropTmpTable(connection_, table);
     state_.tables.clear();
   }
   DraftTables(const DraftTables&) = delete;
   DraftTables& operator=(const DraftTables&) = delete;
 
  private:
-  db::Connection& CN_;
+  db::Connection& connection_;
   DraftState& state_;
 };
 
-std::string previewRows(db::Connection& CN, const std::string& table) {
-  db::Recordset rs = sql::openReadOnly(CN, std::string("SELECT ") + kPreviewColumns + " FROM " + table +
-                                               " where isnull(md,0)<>0 OR isnull(mc,0)<>0 order by inid");
+std::string previewRows(db::Connection& connection, const std::string& table) {
+  db::Recordset rs = sql::openReadOnly(connection, std::string("SELECT ") + kPreviewColumns + " FROM " + table +
+                                                       " where isnull(md,0)<>0 OR isnull(mc,0)<>0 order by inid");
   return RsToRowXml(rs);
 }
 
 // Numbers the lines with an amount 1, 2, 3 in line order; lines without keep their number.
-void renumberLinesWithAmounts(db::Connection& CN, const std::string& table) {
+void renumberLinesWithAmounts(db::Connection& connection, const std::string& table) {
   std::vector<std::int32_t> numbers;
   {
     for (db::Recordset rs = sql::openReadOnly(
-             CN, "select inid from " + table + " where isnull(md,0)<>0 OR isnull(mc,0)<>0 order by inid");
+             connection, "select inid from " + table + " where isnull(md,0)<>0 OR isnull(mc,0)<>0 order by inid");
          !rs.eof(); rs.moveNext())
       numbers.push_back(CLng(rs.field("inid").value()));
   }
   if (numbers.empty()) raiseMessage("Z7.Corvane.0312");
   // New numbers never exceed old ones, so walking upwards never meets a line already renumbered.
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    sql::execute(CN, "update " + table + " set inid=" + std::to_string(i + 1) +
-                         " where inid=" + std::to_string(numbers[i]) + " and (isnull(md,0)<>0 OR isnull(mc,0)<>0)");
+    sql::execute(connection, "update " + table + " set inid=" + std::to_string(i + 1) + " where inid=" +
+                                 std::to_string(numbers[i]) + " and (isnull(md,0)<>0 OR isnull(mc,0)<>0)");
   }
 }
 

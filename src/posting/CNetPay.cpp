@@ -83,8 +83,8 @@ struct PaymentRowState {
 
 // The voucher heads narrowed to the user's data rights, joined with their payment rows, and the
 // condition that picks the row `guid`.
-std::string rowSource(const LoginContext& ologin, const PaymentRowKind& kind, const std::string& guid) {
-  return " From " + GetAuthSource(ologin, kind.head, true) + " Inner Join " + kind.line + " On " + kind.head +
+std::string rowSource(const LoginContext& login, const PaymentRowKind& kind, const std::string& guid) {
+  return " From " + GetAuthSource(login, kind.head, true) + " Inner Join " + kind.line + " On " + kind.head +
          ".GUID=" + kind.line + "." + kind.headKey + " Where " + kind.line + ".GUID=" + db::quoteLiteral(guid);
 }
 
@@ -258,8 +258,8 @@ bool CNetPay::netpay(FuncCall& call) { return KXtoNB(call, true); }
 
 bool CNetPay::netunpay(FuncCall& call) { return KXtoNB(call, false); }
 
-std::string CNetPay::GetRndName(db::Connection& CN) {
-  db::Recordset rs = sql::open(CN, "Select newid() As rnd");
+std::string CNetPay::GetRndName(db::Connection& connection) {
+  db::Recordset rs = sql::open(connection, "Select newid() As rnd");
   std::string rnd = CStr(rs.field("Rnd").value());
   rs.close();
   // The GUID without its braces and hyphens.

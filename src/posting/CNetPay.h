@@ -31,7 +31,7 @@ class CNetPay : public FramedClass<CNetPay> {
   // "T" followed by the first 19 hexadecimal digits (upper case) of a new GUID of the database:
   // the name of the tempdb table through which a bill record is handed over. Database errors
   // reach the caller.
-  static std::string GetRndName(db::Connection& CN);
+  static std::string GetRndName(db::Connection& connection);
 
  private:
   bool KXtoNB(FuncCall& call, bool blnPay);

@@ -25,10 +25,10 @@ struct DraftLineKeys {
   Variant item, department, person;
 };
 
-std::vector<DraftLineKeys> readLines(db::Connection& CN, const std::string& table) {
+std::vector<DraftLineKeys> readLines(db::Connection& connection, const std::string& table) {
   std::vector<DraftLineKeys> lines;
   for (db::Recordset rs =
-           sql::openReadOnly(CN, "select ccode,citem_id,cdept_id,cperson_id from " + table + " order by inid");
+           sql::openReadOnly(connection, "select ccode,citem_id,cdept_id,cperson_id from " + table + " order by inid");
        !rs.eof(); rs.moveNext()) {
     lines.push_back({NullToStr(rs.field("ccode").value()), rs.field("citem_id").value(), rs.field("cdept_id").value(),
                      rs.field("cperson_id").value()});
@@ -43,13 +43,14 @@ struct AccountAuxiliaries {
   bool userDefined[kUserDefinedFields] = {};
 };
 
-bool readAccount(db::Connection& CN, const std::string& code, AccountAuxiliaries& account) {
+bool readAccount(db::Connection& connection, const std::string& code, AccountAuxiliaries& account) {
   std::string flags;
   for (int i = 1; i <= kUserDefinedFields; ++i) flags += ",bcDefine" + std::to_string(i);
   const db::Recordset rs = sql::openReadOnly(
-      CN, "select isnull(cass_item,'') as cass_item,ccode,isnull(fitem.citem_name,'') as citem_name" + flags +
-              ",bcus,bsup,bperson,bdept from code left join fitem on code.cass_item=fitem.citem_class where ccode=" +
-              db::quoteLiteral(code));
+      connection,
+      "select isnull(cass_item,'') as cass_item,ccode,isnull(fitem.citem_name,'') as citem_name" + flags +
+          ",bcus,bsup,bperson,bdept from code left join fitem on code.cass_item=fitem.citem_class where ccode=" +
+          db::quoteLiteral(code));
   if (rs.eof()) return false;
   account.itemClass = NullToStr(rs.field("cass_item").value());
   account.itemClassName = NullToStr(rs.field("citem_name").value());
@@ -104,12 +105,12 @@ Currency absolute(Currency amount) { return amount < Currency() ? -amount : amou
 
 class Completion {
  public:
-  Completion(db::Connection& CN, const std::string& table) : CN_(CN), table_(table) {}
+  Completion(db::Connection& connection, const std::string& table) : connection_(connection), table_(table) {}
 
   void completeLine(const DraftLineKeys& line) {
     if (trimmed(line.account).empty()) return;
     AccountAuxiliaries account;
-    if (!readAccount(CN_, line.account, account)) return;
+    if (!readAccount(connection_, line.account, account)) return;
     const std::string ofAccount = " where ccode=" + db::quoteLiteral(line.account);
     update("citem_class=" + db::quoteLiteral(account.itemClass) +
                ",citemclassname=" + db::quoteLiteral(account.itemClassName),
@@ -124,7 +125,8 @@ class Completion {
   }
 
   void clearLocalCurrency() {
-    const db::Recordset rs = sql::openReadOnly(CN_, "select cexch_name from foreigncurrency where iotherused=-1");
+    const db::Recordset rs =
+        sql::openReadOnly(connection_, "select cexch_name from foreigncurrency where iotherused=-1");
     if (rs.eof()) return;
     update("cexch_name=Null,md_f=0,mc_f=0", " where cexch_name=" + db::quoteLiteral(NullToStr(rs.field(0).value())));
   }
@@ -157,8 +159,8 @@ class Completion {
         currencies += (currencies.empty() ? "" : ",") + db::quoteLiteral(each.currency);
     }
     const db::Recordset last =
-        sql::openReadOnly(CN_, "select max(inid) as inid from " + table_ + " where " + (debitsExceed ? "md" : "mc") +
-                                   "=0 and cexch_name in (" + currencies + ")");
+        sql::openReadOnly(connection_, "select max(inid) as inid from " + table_ + " where " +
+                                           (debitsExceed ? "md" : "mc") + "=0 and cexch_name in (" + currencies + ")");
     const Variant inid = last.field("inid").value();
     if (inid.isNull()) refuse();
     update(std::string(debitsExceed ? "mc=mc+" : "md=md+") + absolute(difference).toString(),
@@ -169,7 +171,7 @@ class Completion {
   std::vector<CurrencyTotals> totalsByCurrency() {
     std::vector<CurrencyTotals> totals;
     for (db::Recordset rs = sql::openReadOnly(
-             CN_,
+             connection_,
              "select isnull(cexch_name,'') as cexch_name, sum(md) as md, sum(mc) as mc, count(*) as n "
              "from " +
                  table_ + " group by isnull(cexch_name,'')");
@@ -182,7 +184,7 @@ class Completion {
   }
 
   void update(const std::string& assignments, const std::string& where) {
-    sql::execute(CN_, "update " + table_ + " set " + assignments + where);
+    sql::execute(connection_, "update " + table_ + " set " + assignments + where);
   }
 
   void completeItem(const AccountAuxiliaries& account, const DraftLineKeys& line, const std::string& ofAccount) {
@@ -197,7 +199,7 @@ class Completion {
         inventory ? "select cInvCode as code,cInvName as name from Inventory where cInvCode=" + db::quoteLiteral(item)
                   : "select citemcode as code,citemname as name from " + itemTableOf(account.itemClass) +
                         " where citemcode=" + db::quoteLiteral(item);
-    const db::Recordset rs = sql::openReadOnly(CN_, lookup);
+    const db::Recordset rs = sql::openReadOnly(connection_, lookup);
     const Variant code = rs.eof() ? Variant::null() : rs.field("code").value();
     const Variant name = rs.eof() ? Variant::null() : rs.field("name").value();
     update("citem_id=" + literalOrNull(code) + ",citem_name=" + literalOrNull(name), ofItem);
@@ -211,7 +213,7 @@ class Completion {
         return;
       }
       const db::Recordset rs = sql::openReadOnly(
-          CN_,
+          connection_,
           "select d.cdepcode,d.cdepName from person p left join department d on p.cdepcode=d.cdepcode "
           "where p.cpersoncode=" +
               db::quoteLiteral(NullToStr(line.person)));
@@ -228,15 +230,15 @@ class Completion {
     update("cperson_id=Null,cperson_name=Null,cdept_id=Null,cdept_name=Null", ofAccount);
   }
 
-  db::Connection& CN_;
+  db::Connection& connection_;
   const std::string& table_;
 };
 
 }  // namespace
 
-void UpdateItemClass(db::Connection& CN, const std::string& table) {
-  Completion completion(CN, table);
-  for (const DraftLineKeys& line : readLines(CN, table)) completion.completeLine(line);
+void UpdateItemClass(db::Connection& connection, const std::string& table) {
+  Completion completion(connection, table);
+  for (const DraftLineKeys& line : readLines(connection, table)) completion.completeLine(line);
   completion.clearLocalCurrency();
   completion.balance();
 }

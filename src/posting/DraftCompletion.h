@@ -21,6 +21,6 @@ class Connection;
 // debit of the last such line without credit. A larger difference, or one that no such line can
 // take, refuses the draft (9000, 0662): a line in the local currency never takes it. Database
 // errors, and an item class that is not a plain name, reach the caller.
-void UpdateItemClass(db::Connection& CN, const std::string& table);
+void UpdateItemClass(db::Connection& connection, const std::string& table);
 
 }  // namespace corvane

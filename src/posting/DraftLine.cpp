@@ -57,7 +57,7 @@ void putAmounts(DraftLine& line, bool normalDebit, bool mayChangeSide, Currency 
   line.mcForeign = line.debit ? Currency() : shownForeign;
 }
 
-void insertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState& state, const DraftLine& line) {
+void insertDraftLine(db::Connection& connection, const LoginContext& login, DraftState& state, const DraftLine& line) {
   if (state.nextLine == std::numeric_limits<std::int32_t>::max()) {
     raiseOverflow();
   }
@@ -69,11 +69,11 @@ void insertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState&
       "," + line.creditQuantity + "," + text(line.departmentId) + "," + text(line.departmentName) + "," +
       text(line.personId) + "," + text(line.personName) + ",Null,Null,Null,Null," + text(line.itemId) + ",Null," +
       text(line.itemClass) + "," + line.documents + "," + text(state.voucherDate) + "," + text(line.vouchGuid) + "," +
-      std::to_string(ologin.LoginPeriod()) + ",'KX'," + text(state.voucherType) + "," + text(line.sourceNumber) + "," +
+      std::to_string(login.LoginPeriod()) + ",'KX'," + text(state.voucherType) + "," + text(line.sourceNumber) + "," +
       dateValue(line.sourceDate) + "," + optionalText(line.settleStyle) + "," + optionalText(line.settleName) + "," +
       (line.debit ? "'1'" : "'0'") + "," + (line.budgetPassed ? "1" : "0") + line.userDefined + "," +
       optionalText(line.billNumber);
-  sql::execute(CN, "Insert Into " + state.table + " (" + kColumns + ") Values (" + values + ")");
+  sql::execute(connection, "Insert Into " + state.table + " (" + kColumns + ") Values (" + values + ")");
   ++state.nextLine;
 }
 

@@ -46,7 +46,7 @@ void putAmounts(DraftLine& line, bool normalDebit, bool mayChangeSide, Currency 
 // Inserts `line` into the draft table of `state` as line state.nextLine, with the voucher's type
 // word, date and the login's period, and advances state.nextLine. Database errors, and a line
 // number beyond the 32-bit range (overflow, 6), reach the caller.
-void insertDraftLine(db::Connection& CN, const LoginContext& ologin, DraftState& state, const DraftLine& line);
+void insertDraftLine(db::Connection& connection, const LoginContext& login, DraftState& state, const DraftLine& line);
 
 // The first `count` characters (not bytes) of a UTF-8 text.
 std::string firstCharacters(const std::string& text, std::size_t count);

@@ -75,8 +75,9 @@ Currency localAmount(const db::Recordset& rs, Currency amount, int decimals) {
 std::string billNumberOf(const db::Recordset& rs) { return textOf(rs, "strBillID"); }
 
 // Runs `query` and hands each row to `write`; false when there was none.
-bool forEachRow(db::Connection& CN, const std::string& query, const std::function<void(const db::Recordset&)>& write) {
-  db::Recordset rs = sql::openReadOnly(CN, query);
+bool forEachRow(db::Connection& connection, const std::string& query,
+                const std::function<void(const db::Recordset&)>& write) {
+  db::Recordset rs = sql::openReadOnly(connection, query);
   if (rs.eof()) return false;
   for (; !rs.eof(); rs.moveNext()) write(rs);
   return true;
@@ -228,47 +229,48 @@ std::string quantityOrNull(const Variant& v) { return SqlNum(v); }
 
 }  // namespace
 
-void MakeExpensePZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state, const std::string& guid) {
+void MakeExpensePZRows(db::Connection& connection, const LoginContext& login, DraftState& state,
+                       const std::string& guid) {
   requireDraftTable(state);
-  ClaimBuild build{CN, ologin, state, guid, {}, GetCDefineValues("kx_expenvouch", guid, CN)};
+  ClaimBuild build{connection, login, state, guid, {}, GetCDefineValues("kx_expenvouch", guid, connection)};
   if (!writeClaimItemLines(build, false, &quantityNumber)) raiseMessage("Z7.Corvane.0257");
   if (!writeSettlementLines(build, true)) raiseMessage("Z7.Corvane.0297");
   writeOffsetLines(build);
 }
 
-void MakeExpenseOffsetPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state,
+void MakeExpenseOffsetPZRows(db::Connection& connection, const LoginContext& login, DraftState& state,
                              const std::string& guid) {
   requireDraftTable(state);
-  ClaimBuild build{CN, ologin, state, guid, {}, GetCDefineValues("kx_expenvouch", guid, CN)};
+  ClaimBuild build{connection, login, state, guid, {}, GetCDefineValues("kx_expenvouch", guid, connection)};
   const bool items = writeClaimItemLines(build, true, &quantityOrNull);
   const bool settlements = writeSettlementLines(build, false);
   const bool offsets = writeOffsetLines(build);
   if (!items && !settlements && !offsets) raiseMessage("Z7.Corvane.0257");
 }
 
-void MakeLoanPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state, const std::string& guid) {
+void MakeLoanPZRows(db::Connection& connection, const LoginContext& login, DraftState& state, const std::string& guid) {
   requireDraftTable(state);
-  const std::string userDefined = GetCDefineValues("kx_loanvouch", guid, CN);
+  const std::string userDefined = GetCDefineValues("kx_loanvouch", guid, connection);
   const std::string paymentKind = GetResString("Z7.Corvane.0186");
   SourceDate sourceDate;
   const std::string sql = loanLinesSql("KX_LoanVouch", "KX_LoanVouch.GUID = " + db::quoteLiteral(guid),
                                        "KX_LoanVouch_Sub.AutoID", ",KX_LoanVouch_Sub.dblMoney", "");
-  const bool any = forEachRow(CN, sql, [&](const db::Recordset& rs) {
+  const bool any = forEachRow(connection, sql, [&](const db::Recordset& rs) {
     sourceDate.take(rs);
     const Currency money = currencyOf(value(rs, "dblMoney"));
     const Currency local = localAmount(rs, money, kCents);
     DraftLine item = lineOfHead(rs);
-    const LedgerAccount loanAccount = GetIOSubject(CN, item.typeCode, "", item.currency);
+    const LedgerAccount loanAccount = GetIOSubject(connection, item.typeCode, "", item.currency);
     item.accountCode = loanAccount.code;
     item.accountName = loanAccount.name;
     putAmounts(item, true, loanAccount.mayChangeSide, local, money);
     item.sourceDate = sourceDate.date;
     item.userDefined = userDefined;
-    insertDraftLine(CN, ologin, state, item);
+    insertDraftLine(connection, login, state, item);
 
     DraftLine payment = lineOfHead(rs);
     const LedgerAccount paymentAccount =
-        GetOPSubject(CN, paymentKind, textOf(rs, "strBalanceID"), textOf(rs, "strPayBankID"), payment.currency);
+        GetOPSubject(connection, paymentKind, textOf(rs, "strBalanceID"), textOf(rs, "strPayBankID"), payment.currency);
     payment.accountCode = paymentAccount.code;
     payment.accountName = paymentAccount.name;
     putAmounts(payment, false, false, local, money);
@@ -276,7 +278,7 @@ void MakeLoanPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& 
     payment.budgetPassed = false;
     payment.sourceDate = sourceDate.date;
     payment.userDefined = userDefined;
-    insertDraftLine(CN, ologin, state, payment);
+    insertDraftLine(connection, login, state, payment);
   });
   if (!any) raiseMessage("Z7.Corvane.0257");
 }

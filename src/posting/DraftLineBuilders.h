@@ -20,15 +20,16 @@ class Connection;
 // An income claim (kind "1"): a credit line per claim line (the head's amounts when it has none),
 // a debit line per receipt or payment row and a credit line per loan amount the claim wrote off,
 // which clears the loan the claimant repaid with it.
-void MakeExpensePZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state, const std::string& guid);
+void MakeExpensePZRows(db::Connection& connection, const LoginContext& login, DraftState& state,
+                       const std::string& guid);
 
 // An expense claim (kind "2"): a debit line per claim line, a line per receipt (debit) or payment
 // (credit) row and a credit line per loan amount the claim wrote off, which clears the loan.
-void MakeExpenseOffsetPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state,
+void MakeExpenseOffsetPZRows(db::Connection& connection, const LoginContext& login, DraftState& state,
                              const std::string& guid);
 
 // A loan (kind "3"): per loan line a debit line on the loan account and a credit line on the
 // payment account.
-void MakeLoanPZRows(db::Connection& CN, const LoginContext& ologin, DraftState& state, const std::string& guid);
+void MakeLoanPZRows(db::Connection& connection, const LoginContext& login, DraftState& state, const std::string& guid);
 
 }  // namespace corvane

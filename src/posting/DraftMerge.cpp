@@ -103,7 +103,7 @@ std::string sqlValue(const DraftColumn& column, const Variant& value) {
 
 class Merger {
  public:
-  Merger(db::Connection& CN, const MergeOptions& options) : CN_(CN), options_(options) {}
+  Merger(db::Connection& connection, const MergeOptions& options) : connection_(connection), options_(options) {}
 
   void add(const Line& source) {
     const std::string direction = NullToStr(source[layout_["bDirFlag"]]);
@@ -126,7 +126,7 @@ class Merger {
     for (const Line& line : merged_) {
       std::string values;
       for (std::size_t i = 0; i < columns.size(); ++i) values += (i ? "," : "") + sqlValue(columns[i], line[i]);
-      sql::execute(CN_, "Insert Into " + table + " (" + names + ") Values (" + values + ")");
+      sql::execute(connection_, "Insert Into " + table + " (" + names + ") Values (" + values + ")");
     }
   }
 
@@ -134,7 +134,7 @@ class Merger {
   int sideOf(const std::string& account) {
     const auto known = sides_.find(account);
     if (known != sides_.end()) return known->second;
-    return sides_[account] = GetSubjectSide(CN_, account);
+    return sides_[account] = GetSubjectSide(connection_, account);
   }
 
   // A merged line takes a source line of its side only while it has an account and an amount on
@@ -165,27 +165,27 @@ class Merger {
     }
   }
 
-  db::Connection& CN_;
+  db::Connection& connection_;
   const MergeOptions& options_;
   Layout layout_;
   std::map<std::string, int> sides_;
   std::vector<Line> merged_;
 };
 
-MergeOptions readOptions(db::Connection& CN) {
+MergeOptions readOptions(db::Connection& connection) {
   std::vector<std::pair<std::string, std::string>> rows;
   for (db::Recordset rs = sql::openReadOnly(
-           CN, "Select cname ,cvalue From Accinformation Where cSysID = 'KX' And cID Like '2%' Order By cID");
+           connection, "Select cname ,cvalue From Accinformation Where cSysID = 'KX' And cID Like '2%' Order By cID");
        !rs.eof(); rs.moveNext()) {
     rows.emplace_back(NullToStr(rs.field("cname").value()), NullToStr(rs.field("cvalue").value()));
   }
   return ReadMergeOptions(rows);
 }
 
-std::vector<Line> readLines(db::Connection& CN, const std::string& table) {
+std::vector<Line> readLines(db::Connection& connection, const std::string& table) {
   const auto columns = draftColumns();
   std::vector<Line> lines;
-  for (db::Recordset rs = sql::openReadOnly(CN, "Select * From " + table + " Order By inid"); !rs.eof();
+  for (db::Recordset rs = sql::openReadOnly(connection, "Select * From " + table + " Order By inid"); !rs.eof();
        rs.moveNext()) {
     Line line;
     for (const DraftColumn& column : columns) line.push_back(rs.field(column.name).value());
@@ -232,14 +232,14 @@ std::vector<std::string> mergeKeyColumns(int side, const MergeOptions& options) 
   return columns;
 }
 
-std::string MergePZRows(db::Connection& CN, const LoginContext& ologin, const std::string& source) {
+std::string MergePZRows(db::Connection& connection, const LoginContext& login, const std::string& source) {
   if (source.empty()) raiseMessage("Z7.Corvane.0371");
-  const std::string merged = CreatePZTbl(CN, ologin);
+  const std::string merged = CreatePZTbl(connection, login);
   if (merged.empty()) raiseMessage("Z7.Corvane.0371");
-  const MergeOptions options = readOptions(CN);
-  const std::vector<Line> lines = readLines(CN, source);
+  const MergeOptions options = readOptions(connection);
+  const std::vector<Line> lines = readLines(connection, source);
   if (lines.empty()) raiseMessage("Z7.Corvane.0296");
-  Merger merger(CN, options);
+  Merger merger(connection, options);
   for (const Line& line : lines) merger.add(line);
   merger.write(merged);
   return merged;

@@ -41,6 +41,6 @@ std::vector<std::string> mergeKeyColumns(int side, const MergeOptions& options);
 // its source vouchers (VouchGUID, separated by commas). A merged line without account or without
 // amount on its side takes no further line. Refuses a draft without lines (9000, 0296) and a line
 // without side (9000, 0371 when no table); database errors reach the caller.
-std::string MergePZRows(db::Connection& CN, const LoginContext& ologin, const std::string& source);
+std::string MergePZRows(db::Connection& connection, const LoginContext& login, const std::string& source);
 
 }  // namespace corvane

@@ -22,7 +22,7 @@ bool FieldExists(const db::Recordset& rs, std::string_view name);
 // The number (iID) of the accounting period of the login's account and year that holds `date`
 // (its day; removed periods left out), from the system database. No such period: RuntimeError
 // 9000 with the text of "Z7.Corvane.0323". Database errors reach the caller.
-int GetPeriodOfDate(const LoginContext& ologin, db::Connection& CN, const DateTime& date);
+int GetPeriodOfDate(const LoginContext& login, db::Connection& connection, const DateTime& date);
 
 // " null" for a missing node, else the node's text as a literal with apostrophes doubled.
 std::string NodeSqlValue(const XmlNode& node);

@@ -106,17 +106,17 @@ std::string yearNumber(const std::string& year) {
   return year;
 }
 
-std::string loginDefault(const DraftColumn& column, const LoginContext& ologin) {
-  if (column.name == "coutaccset") return " NULL Default " + db::quoteLiteral(ologin.AccountId());
-  if (column.name == "ioutyear") return " NULL Default " + yearNumber(ologin.LoginYear());
-  return " NOT NULL Default '" + std::to_string(ologin.LoginPeriod()) + "'";
+std::string loginDefault(const DraftColumn& column, const LoginContext& login) {
+  if (column.name == "coutaccset") return " NULL Default " + db::quoteLiteral(login.AccountId());
+  if (column.name == "ioutyear") return " NULL Default " + yearNumber(login.LoginYear());
+  return " NOT NULL Default '" + std::to_string(login.LoginPeriod()) + "'";
 }
 
-std::string createStatement(const std::string& name, const LoginContext& ologin) {
+std::string createStatement(const std::string& name, const LoginContext& login) {
   std::string sql = "CREATE TABLE tempdb..[" + name + "] (";
   for (const DraftColumn& column : kColumns) {
     sql += "[" + std::string(column.name) + "] " + std::string(column.type);
-    sql += column.rest.empty() ? loginDefault(column, ologin) : std::string(column.rest);
+    sql += column.rest.empty() ? loginDefault(column, login) : std::string(column.rest);
     sql += ",\r\n";
   }
   return sql + ") ON [PRIMARY]";
@@ -126,14 +126,14 @@ std::string createStatement(const std::string& name, const LoginContext& ologin)
 
 std::span<const DraftColumn> draftColumns() { return kColumns; }
 
-std::string CreatePZTbl(db::Connection& CN, const LoginContext& ologin) {
+std::string CreatePZTbl(db::Connection& connection, const LoginContext& login) {
   try {
     const std::string name = GetTmpTableName();
     if (name == "vqtmp") return "";
-    sql::execute(CN, "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb.." + name +
-                         "') and OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb.." + name);
-    sql::execute(CN, createStatement(name, ologin));
-    recordTmpTable(CN, name);
+    sql::execute(connection, "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb.." + name +
+                                 "') and OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb.." + name);
+    sql::execute(connection, createStatement(name, login));
+    recordTmpTable(connection, name);
     return "tempdb.." + name;
   } catch (const std::exception&) {
     return "";

@@ -36,36 +36,36 @@ DateTime checkedVoucherDate(const XmlNode& in) {
   return DateTime{date->year, date->month, date->day};
 }
 
-void refuseBeforeModuleStart(db::Connection& CN, const DateTime& date) {
+void refuseBeforeModuleStart(db::Connection& connection, const DateTime& date) {
   const db::Recordset rs =
-      sql::openReadOnly(CN, "SELECT CVALUE FROM AccInformation  WHERE CSYSID='KX' AND CNAME='dKXPeriodDate'");
+      sql::openReadOnly(connection, "SELECT CVALUE FROM AccInformation  WHERE CSYSID='KX' AND CNAME='dKXPeriodDate'");
   if (rs.eof()) raiseMessage("Z7.Corvane.0315");
   const Variant start = rs.field(0).value();
   if (!IsDate(start)) raiseMessage("Z7.Corvane.0317");
   if (date.dayNumber() < CDate(start).dayNumber()) raiseMessage("Z7.Corvane.0316", textOf(start));
 }
 
-void refuseClosedPeriod(const LoginContext& ologin, db::Connection& CN, const DateTime& date) {
-  const db::Recordset rs = sql::openReadOnly(CN, "select max(iperiod) as iperiod from gl_mend where bflag=1");
+void refuseClosedPeriod(const LoginContext& login, db::Connection& connection, const DateTime& date) {
+  const db::Recordset rs = sql::openReadOnly(connection, "select max(iperiod) as iperiod from gl_mend where bflag=1");
   const Variant closed = rs.field(0).value();
   if (!IsNumeric(closed)) return;
-  if (GetPeriodOfDate(ologin, CN, date) <= CLng(closed)) raiseMessage("Z7.Corvane.0318");
+  if (GetPeriodOfDate(login, connection, date) <= CLng(closed)) raiseMessage("Z7.Corvane.0318");
 }
 
-void refuseOutsideLoginYear(const LoginContext& ologin, db::Connection& CN, const DateTime& date) {
+void refuseOutsideLoginYear(const LoginContext& login, db::Connection& connection, const DateTime& date) {
   const std::string periods =
-      "select dBegin, dEnd from vqsystem..ua_period where cacc_id=" + db::quoteLiteral(ologin.AccountId()) +
-      " and iyear=" + db::quoteLiteral(ologin.LoginYear()) + " and iid=";
-  const db::Recordset first = sql::openReadOnly(CN, periods + "1");
+      "select dBegin, dEnd from vqsystem..ua_period where cacc_id=" + db::quoteLiteral(login.AccountId()) +
+      " and iyear=" + db::quoteLiteral(login.LoginYear()) + " and iid=";
+  const db::Recordset first = sql::openReadOnly(connection, periods + "1");
   if (!first.eof() && date.dayNumber() < CDate(first.field("dBegin").value()).dayNumber())
     raiseMessage("Z7.Corvane.0319");
-  const db::Recordset last = sql::openReadOnly(CN, periods + "12");
+  const db::Recordset last = sql::openReadOnly(connection, periods + "12");
   if (!last.eof() && date.dayNumber() > CDate(last.field("dEnd").value()).dayNumber()) raiseMessage("Z7.Corvane.0319");
 }
 
-std::set<std::string> accountsKeepingSettleStyle(db::Connection& CN) {
+std::set<std::string> accountsKeepingSettleStyle(db::Connection& connection) {
   std::set<std::string> accounts;
-  for (db::Recordset rs = sql::openReadOnly(CN, "select ccode from code where be=1"); !rs.eof(); rs.moveNext())
+  for (db::Recordset rs = sql::openReadOnly(connection, "select ccode from code where be=1"); !rs.eof(); rs.moveNext())
     accounts.insert(textOf(rs.field(0).value()));
   return accounts;
 }
@@ -79,7 +79,8 @@ struct CheckedSources {
 // Lines whose ledger voucher would lie outside the user's data rights (a source they name, or one
 // that carries their batch, outside them or missing) are answered as naming a voucher that does
 // not exist, before any check speaks of those vouchers or of a ledger voucher of that batch.
-void refuseSourcesOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::vector<XmlNode>& lines) {
+void refuseSourcesOutsideRights(const LoginContext& login, db::Connection& connection,
+                                const std::vector<XmlNode>& lines) {
   std::set<std::string> guids;
   std::set<std::string> batches;
   for (const XmlNode& line : lines) {
@@ -87,22 +88,23 @@ void refuseSourcesOutsideRights(const LoginContext& ologin, db::Connection& CN, 
       guids.insert(std::move(guid));
     batches.insert(line.attribute("coutno_id"));
   }
-  if (newLedgerVoucherOutsideRights(ologin, CN, guids, batches)) raiseMessage("Z7.Corvane.0167");
+  if (newLedgerVoucherOutsideRights(login, connection, guids, batches)) raiseMessage("Z7.Corvane.0167");
 }
 
-void checkLineSource(db::Connection& CN, const XmlNode& line, CheckedSources& checked) {
+void checkLineSource(db::Connection& connection, const XmlNode& line, CheckedSources& checked) {
   const bool isLoan = line.attribute("strTypeCode").rfind('3', 0) == 0;
   const std::string table = isLoan ? "KX_LoanVouch" : "KX_ExpenVouch";
   const std::string batch = line.attribute("coutno_id");
   if (checked.batches.insert(batch).second &&
-      !sql::openReadOnly(CN, "select guid from KX_LoanVouch where pzguid=" + db::quoteLiteral(batch) +
-                                 " union select guid from KX_ExpenVouch where pzguid=" + db::quoteLiteral(batch))
+      !sql::openReadOnly(connection,
+                         "select guid from KX_LoanVouch where pzguid=" + db::quoteLiteral(batch) +
+                             " union select guid from KX_ExpenVouch where pzguid=" + db::quoteLiteral(batch))
            .eof())
     raiseMessage("Z7.Corvane.0320");
   const std::string claim = line.attribute("coutid");
   if (isLoan || !checked.claims.insert(claim).second) return;
   const db::Recordset rs =
-      sql::openReadOnly(CN, "select strVerifier from " + table + " where guid=" + db::quoteLiteral(claim));
+      sql::openReadOnly(connection, "select strVerifier from " + table + " where guid=" + db::quoteLiteral(claim));
   if (rs.eof() || textOf(rs.field(0).value()).empty()) raiseMessage("Z7.Corvane.0167");
 }
 
@@ -151,8 +153,8 @@ std::string columnValue(const db::Field& field, const std::string& text) {
 }
 
 // Writes one edited line; answers its batch id.
-std::string writeLine(db::Connection& CN, const std::string& table, const db::Recordset& columns, const XmlNode& line,
-                      const DateTime& voucherDate, const std::set<std::string>& settleAccounts) {
+std::string writeLine(db::Connection& connection, const std::string& table, const db::Recordset& columns,
+                      const XmlNode& line, const DateTime& voucherDate, const std::set<std::string>& settleAccounts) {
   const bool keepsSettleStyle = settleAccounts.count(line.attribute("ccode")) > 0;
   std::string names;
   std::string values;
@@ -169,46 +171,46 @@ std::string writeLine(db::Connection& CN, const std::string& table, const db::Re
       values += columnValue(field, text) + ",";
   }
   if (names.empty()) raiseMessage("Z7.Corvane.0321");
-  sql::execute(CN, "Insert Into " + table + " (" + names + "dbill_date) Values (" + values +
-                       db::quoteLiteral(voucherDate.toSqlString()) + ")");
+  sql::execute(connection, "Insert Into " + table + " (" + names + "dbill_date) Values (" + values +
+                               db::quoteLiteral(voucherDate.toSqlString()) + ")");
   return line.attribute("coutno_id");
 }
 
-void saveLines(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, PostingDraft& draft,
+void saveLines(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, PostingDraft& draft,
                const DraftTableCreator& createDraftTable) {
-  RequestTransaction transaction(CN);
-  const std::string table = createDraftTable(CN, ologin);
+  RequestTransaction transaction(connection);
+  const std::string table = createDraftTable(connection, login);
   if (table.empty()) raiseMessage("Z7.Corvane.0371");
-  const db::Recordset columns = sql::openReadOnly(CN, "Select * From " + table + " where 1= 2");
+  const db::Recordset columns = sql::openReadOnly(connection, "Select * From " + table + " where 1= 2");
   const XmlNode in = funcNode.selectSingleNode("//in");
   const DateTime date = checkedVoucherDate(in);
-  refuseBeforeModuleStart(CN, date);
-  refuseClosedPeriod(ologin, CN, date);
-  refuseOutsideLoginYear(ologin, CN, date);
-  const std::set<std::string> settleAccounts = accountsKeepingSettleStyle(CN);
+  refuseBeforeModuleStart(connection, date);
+  refuseClosedPeriod(login, connection, date);
+  refuseOutsideLoginYear(login, connection, date);
+  const std::set<std::string> settleAccounts = accountsKeepingSettleStyle(connection);
   const std::vector<XmlNode> lines = funcNode.selectNodes("//Rows/*");
-  refuseSourcesOutsideRights(ologin, CN, lines);
+  refuseSourcesOutsideRights(login, connection, lines);
   CheckedSources checked;
   std::string batch;
   for (const XmlNode& line : lines) {
-    checkLineSource(CN, line, checked);
-    const std::string lineBatch = writeLine(CN, table, columns, line, date, settleAccounts);
+    checkLineSource(connection, line, checked);
+    const std::string lineBatch = writeLine(connection, table, columns, line, date, settleAccounts);
     if (!lineBatch.empty()) batch = lineBatch;
   }
-  requireBilledAmountsKept(CN, table);
+  requireBilledAmountsKept(connection, table);
   transaction.commit();
   draft = PostingDraft{table, batch, {}};
 }
 
 }  // namespace
 
-bool SaveTempPZData(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
+bool SaveTempPZData(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                     PostingDraft& draft, const DraftTableCreator& createDraftTable) {
-  const bool saved = kMembers.answer(oXml, "recordGet", [&] {
-    saveLines(ologin, CN, funcNode, draft, createDraftTable);
+  const bool saved = kMembers.answer(document, "recordGet", [&] {
+    saveLines(login, connection, funcNode, draft, createDraftTable);
     return true;
   });
-  return saved && ConvertPZ(ologin, CN, funcNode, oXml, draft);
+  return saved && ConvertPZ(login, connection, funcNode, document, draft);
 }
 
 }  // namespace corvane

@@ -57,9 +57,10 @@ class EditedPreview {
                                 (ts.empty() ? loanTs() : ts) + "'/></daily><Rows>" + lines +
                                 "</Rows></func></request>"));
     reply.clear();
-    return SaveTempPZData(
-        *login, connection, request.selectSingleNode("//func"), reply, draft,
-        [](db::Connection& CN, const LoginContext& login) { return createDraftTableForTest(CN, login); });
+    return SaveTempPZData(*login, connection, request.selectSingleNode("//func"), reply, draft,
+                          [](db::Connection& connection, const LoginContext& login) {
+                            return createDraftTableForTest(connection, login);
+                          });
   }
 
   std::string replyText() { return reply.isEmpty() ? "" : reply.documentElement().selectSingleNode("text").text(); }
@@ -146,9 +147,9 @@ TEST_F(EditedDraftSaveTest, AClaimLineNeedsASettledClaim) {
   request.loadXML(std::string("<request><func><in dbill_date='2026-3-15'/><Rows><row ccode='660201' md='2300' "
                               "coutno_id='") +
                   kBatch + "' coutid='" + kClaim + "' strTypeCode='201'/></Rows></func></request>");
-  EXPECT_FALSE(
-      SaveTempPZData(*login, connection, request.selectSingleNode("//func"), reply, draft,
-                     [](db::Connection& CN, const LoginContext& l) { return createDraftTableForTest(CN, l); }));
+  EXPECT_FALSE(SaveTempPZData(
+      *login, connection, request.selectSingleNode("//func"), reply, draft,
+      [](db::Connection& connection, const LoginContext& l) { return createDraftTableForTest(connection, l); }));
   EXPECT_EQ(replyText(), "The voucher does not exist or was changed by another user. Refresh and try again.");
 }
 

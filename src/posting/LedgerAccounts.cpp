@@ -18,8 +18,9 @@ namespace {
 
 constexpr int kUserDefinedFields = 16;
 
-std::string accountName(db::Connection& CN, const std::string& code) {
-  const db::Recordset rs = sql::openReadOnly(CN, "Select ccode_name From code Where ccode = " + db::quoteLiteral(code));
+std::string accountName(db::Connection& connection, const std::string& code) {
+  const db::Recordset rs =
+      sql::openReadOnly(connection, "Select ccode_name From code Where ccode = " + db::quoteLiteral(code));
   return rs.eof() ? std::string() : NullToStr(rs.field(0).value());
 }
 
@@ -49,7 +50,7 @@ std::string sixteenNulls() {
 
 }  // namespace
 
-LedgerAccount GetIOSubject(db::Connection& CN, const std::string& operationType, const std::string& item,
+LedgerAccount GetIOSubject(db::Connection& connection, const std::string& operationType, const std::string& item,
                            const std::string& currency) {
   const std::string select =
       "Select strSubject,ccode_name,blnModiDire From KX_PzSet_IO Left Join code On code.ccode = "
@@ -61,7 +62,7 @@ LedgerAccount GetIOSubject(db::Connection& CN, const std::string& operationType,
       select + " Order By KX_PzSet_IO.strIOItemCode",
   };
   for (const std::string& query : queries) {
-    const db::Recordset rs = sql::openReadOnly(CN, query);
+    const db::Recordset rs = sql::openReadOnly(connection, query);
     if (rs.eof()) continue;
     return LedgerAccount{NullToStr(rs.field("strSubject").value()), NullToStr(rs.field("ccode_name").value()),
                          NullToBool(rs.field("blnModiDire").value())};
@@ -69,31 +70,32 @@ LedgerAccount GetIOSubject(db::Connection& CN, const std::string& operationType,
   return {};
 }
 
-LedgerAccount GetOPSubject(db::Connection& CN, const std::string& kind, const std::string& balanceType,
+LedgerAccount GetOPSubject(db::Connection& connection, const std::string& kind, const std::string& balanceType,
                            const std::string& bank, const std::string& currency) {
   LedgerAccount account;
-  account.code = GetPzSetSubject(CN, kind, balanceType, bank, currency);
-  if (!account.code.empty()) account.name = accountName(CN, account.code);
+  account.code = GetPzSetSubject(connection, kind, balanceType, bank, currency);
+  if (!account.code.empty()) account.name = accountName(connection, account.code);
   return account;
 }
 
-int GetSubjectSide(db::Connection& CN, const std::string& code) {
+int GetSubjectSide(db::Connection& connection, const std::string& code) {
   const std::string views[] = {"vwKXIOKM", "vwKXOPKM"};
   for (int side = 0; side < 2; ++side) {
-    if (!sql::openReadOnly(CN, "select * from " + views[side] + " where strcode=" + db::quoteLiteral(code)).eof())
+    if (!sql::openReadOnly(connection, "select * from " + views[side] + " where strcode=" + db::quoteLiteral(code))
+             .eof())
       return side;
   }
   return -1;
 }
 
-std::string GetCDefineValues(const std::string& table, const std::string& guid, db::Connection& CN) {
+std::string GetCDefineValues(const std::string& table, const std::string& guid, db::Connection& connection) {
   const std::string head = lowerCase(table);
   if (head != "kx_expenvouch" && head != "kx_loanvouch") return sixteenNulls();
   try {
     std::string columns;
     for (int i = 1; i <= kUserDefinedFields; ++i) columns += (i > 1 ? ",cdefine" : "cdefine") + std::to_string(i);
     const db::Recordset rs =
-        sql::openReadOnly(CN, "select " + columns + " from " + head + " where guid=" + db::quoteLiteral(guid));
+        sql::openReadOnly(connection, "select " + columns + " from " + head + " where guid=" + db::quoteLiteral(guid));
     if (rs.eof()) return sixteenNulls();
     std::string values;
     for (int i = 0; i < kUserDefinedFields; ++i) values += userDefinedValue(rs.field(i));

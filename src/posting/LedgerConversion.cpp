@@ -70,9 +70,9 @@ std::vector<std::string> lineSources(const db::Recordset& line) {
 }
 
 // The source GUIDs the draft's lines name.
-std::set<std::string> draftSources(db::Connection& CN, const std::string& draftTable) {
+std::set<std::string> draftSources(db::Connection& connection, const std::string& draftTable) {
   std::set<std::string> guids;
-  for (db::Recordset rs = sql::openReadOnly(CN, "Select coutid, VouchGUID From " + draftTable); !rs.eof();
+  for (db::Recordset rs = sql::openReadOnly(connection, "Select coutid, VouchGUID From " + draftTable); !rs.eof();
        rs.moveNext()) {
     for (std::string& guid : lineSources(rs)) guids.insert(std::move(guid));
   }
@@ -81,23 +81,23 @@ std::set<std::string> draftSources(db::Connection& CN, const std::string& draftT
 
 // The draft's sources must be exactly the request's, and its ledger voucher must lie within the
 // user's data rights (else it is answered as naming a voucher that does not exist).
-void requireSources(const LoginContext& ologin, db::Connection& CN, const PostingDraft& draft,
+void requireSources(const LoginContext& login, db::Connection& connection, const PostingDraft& draft,
                     const std::vector<SourceVoucher>& sources) {
-  const std::set<std::string> inDraft = draftSources(CN, draft.draftTable);
+  const std::set<std::string> inDraft = draftSources(connection, draft.draftTable);
   std::set<std::string> named;
   for (const SourceVoucher& source : sources) named.insert(upper(source.guid));
   if (named.empty() || named != inDraft) raiseMessage("Z7.Corvane.0681");
-  if (newLedgerVoucherOutsideRights(ologin, CN, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
+  if (newLedgerVoucherOutsideRights(login, connection, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
 }
 
-void importVoucher(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
-  const std::unique_ptr<VoucherImporter> importer = ologin.host().voucherImporter(CN);
-  if (!importer->InitLogin(ologin)) raiseBusiness(importer->LastErrorText());
+void importVoucher(LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
+  const std::unique_ptr<VoucherImporter> importer = login.host().voucherImporter(connection);
+  if (!importer->InitLogin(login)) raiseBusiness(importer->LastErrorText());
   importer->TableName(draft.draftTable);
   if (!importer->Run()) throw RuntimeError(importer->LastErrorNumber(), importer->LastErrorText());
-  const db::Recordset rs =
-      sql::openReadOnly(CN, "Select Count(*) From GL_accvouch Where coutno_id = " + db::quoteLiteral(draft.batchId) +
-                                " And IsNull(iflag,0) <> 1");
+  const db::Recordset rs = sql::openReadOnly(
+      connection, "Select Count(*) From GL_accvouch Where coutno_id = " + db::quoteLiteral(draft.batchId) +
+                      " And IsNull(iflag,0) <> 1");
   if (CLng(rs.field(0).value()) == 0) raiseMessage("Z7.Corvane.0681");
 }
 
@@ -119,32 +119,33 @@ std::string postableCondition(const SourceVoucher& source, const PostingDraft& d
   return condition;
 }
 
-void refusePendingPayment(db::Connection& CN, const SourceVoucher& source) {
+void refusePendingPayment(db::Connection& connection, const SourceVoucher& source) {
   const std::string pending =
       source.isLoan
           ? "select guid from KX_LoanVouch_sub where isnull(strpayid,'')<>'' and isnull(blnnetok,0)<>1 and mguid="
           : "select guid from KX_Balanceinfo where isnull(strpayid,'')<>'' and isnull(blnnetok,0)<>1 and expenguid=";
-  if (!sql::openReadOnly(CN, pending + db::quoteLiteral(source.guid)).eof())
+  if (!sql::openReadOnly(connection, pending + db::quoteLiteral(source.guid)).eof())
     raiseMessage(source.isLoan ? "Z7.Corvane.0294" : "Z7.Corvane.0295");
 }
 
-void linkSource(LoginContext& ologin, db::Connection& CN, const SourceVoucher& source, const PostingDraft& draft) {
+void linkSource(LoginContext& login, db::Connection& connection, const SourceVoucher& source,
+                const PostingDraft& draft) {
   const std::string table = headTable(source);
   const std::string key = " Where GUID = " + db::quoteLiteral(source.guid) + " And ";
-  if (sql::openReadOnly(CN, "select top 1 Guid from " + table + key + postableCondition(source, draft)).eof())
+  if (sql::openReadOnly(connection, "select top 1 Guid from " + table + key + postableCondition(source, draft)).eof())
     raiseMessage("Z7.Corvane.0167");
-  refusePendingPayment(CN, source);
-  const long linked = sql::execute(CN, "Update " + table + " Set PZGUID = " + db::quoteLiteral(draft.batchId) +
-                                           ", strMakerID = " + db::quoteLiteral(ologin.UserName()) + key +
-                                           postableCondition(source, draft));
+  refusePendingPayment(connection, source);
+  const long linked = sql::execute(connection, "Update " + table + " Set PZGUID = " + db::quoteLiteral(draft.batchId) +
+                                                   ", strMakerID = " + db::quoteLiteral(login.UserName()) + key +
+                                                   postableCondition(source, draft));
   if (linked != 1) raiseMessage("Z7.Corvane.0167");
 }
 
 // Every payment row of the batch's sources that was paid through the net bank.
-void recordBankLinks(db::Connection& CN, const PostingDraft& draft, BankPay& bank) {
+void recordBankLinks(db::Connection& connection, const PostingDraft& draft, BankPay& bank) {
   const std::string batch = db::quoteLiteral(draft.batchId);
   db::Recordset rs = sql::openReadOnly(
-      CN,
+      connection,
       "select kx_loanvouch_sub.guid, isnull(kx_loanvouch_sub.strPayID,'') as strPayID from kx_loanvouch "
       "join kx_loanvouch_sub on kx_loanvouch_sub.mguid=kx_loanvouch.guid where kx_loanvouch.pzguid = " +
           batch +
@@ -154,16 +155,17 @@ void recordBankLinks(db::Connection& CN, const PostingDraft& draft, BankPay& ban
   for (; !rs.eof(); rs.moveNext()) {
     if (textOf(rs.field(1).value()).empty()) continue;
     std::string errorText;
-    if (!bank.WritePZID(kBankSource, CN, textOf(rs.field(0).value()), kModule, errorText)) raiseBusiness(errorText);
+    if (!bank.WritePZID(kBankSource, connection, textOf(rs.field(0).value()), kModule, errorText))
+      raiseBusiness(errorText);
   }
 }
 
-void releaseClaims(db::Connection& CN, const PostingDraft& draft) {
+void releaseClaims(db::Connection& connection, const PostingDraft& draft) {
   for (const std::string& guid : draft.claimedGuids) {
     for (const char* table : {"KX_LoanVouch", "KX_ExpenVouch"}) {
       try {
-        sql::execute(CN, std::string("Update ") + table + " Set strMakerID = Null Where GUID = " +
-                             db::quoteLiteral(guid) + " And strMakerID = " + db::quoteLiteral(kClaimMark));
+        sql::execute(connection, std::string("Update ") + table + " Set strMakerID = Null Where GUID = " +
+                                     db::quoteLiteral(guid) + " And strMakerID = " + db::quoteLiteral(kClaimMark));
       } catch (const RuntimeError&) {
         // A claim that cannot be released now stays until the maker's claims are cleared.
       }
@@ -182,13 +184,13 @@ struct BilledCheque {
   Currency amount;  // the row's, in the claim's currency
 };
 
-std::optional<BilledCheque> billedCheque(db::Connection& CN, const PostingDraft& draft,
+std::optional<BilledCheque> billedCheque(db::Connection& connection, const PostingDraft& draft,
                                          const std::vector<std::string>& sources, const std::string& billNumber) {
   if (sources.empty()) return std::nullopt;
   std::string list;
   for (const std::string& guid : sources) list += (list.empty() ? "" : ",") + db::quoteLiteral(guid);
   db::Recordset rows = sql::openReadOnly(
-      CN,
+      connection,
       "select e.guid, e.strLoanID, person.cPersonName, b.strBalanceID, b.dblMoney from kx_expenvouch e join "
       "KX_BalanceInfo b on b.ExpenGUID = e.guid join settlestyle on settlestyle.cSSCode = b.strBalanceID and "
       "settlestyle.bSSFlag = 1 left join Person on e.strLoanID = person.cPersonCode where e.pzguid = " +
@@ -211,15 +213,15 @@ std::optional<BilledCheque> billedCheque(db::Connection& CN, const PostingDraft&
 // completed only by the same cheque: of a claim that writes the loan off, within the user's data
 // rights, for the same person, account and amount. Answers the refusal of any other cheque of that
 // number, or nothing.
-std::optional<std::string> refusalOfLoanCheque(const LoginContext& ologin, db::Connection& CN,
+std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Connection& connection,
                                                const BilledCheque& billed, const QueuedCheque& cheque) {
   db::Recordset loans = sql::openReadOnly(
-      CN,
+      connection,
       "select l.GUID, l.strLoanID, l.strTypeCode, l.strbill, s.strBalanceID, s.strPayBankID, s.dblPreMoney, "
       "(select count(*) from KX_ExpenLoanInfo w join KX_LoanVouch_Sub ws on w.LoanSubguid = ws.GUID where "
       "w.Expenguid = " +
           db::quoteLiteral(billed.claim) + " and ws.MGuid = l.GUID) as writtenOff, (select count(*) from " +
-          GetAuthSource(ologin, "KX_LoanVouch", true) +
+          GetAuthSource(login, "KX_LoanVouch", true) +
           " where KX_LoanVouch.GUID = l.GUID) as visible from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = "
           "l.GUID join settlestyle on settlestyle.cSSCode = s.strBalanceID and settlestyle.bSSFlag = 1 where "
           "s.strBillID = " +
@@ -230,7 +232,7 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& ologin, db::C
     const bool same = CLng(loans.field("writtenOff").value()) > 0 && CLng(loans.field("visible").value()) > 0 &&
                       text("strLoanID") == billed.personCode &&
                       rounded(currencyOf(loans.field("dblPreMoney").value()), 2) == cheque.amount &&
-                      GetPzSetSubject(CN, text("strTypeCode"), text("strBalanceID"), text("strPayBankID"),
+                      GetPzSetSubject(connection, text("strTypeCode"), text("strBalanceID"), text("strPayBankID"),
                                       text("strbill")) == cheque.accountCode;
     if (same) return std::nullopt;
   }
@@ -241,17 +243,17 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& ologin, db::C
 // number, an account and a bill settle style), the cheque of that number a claim among its sources
 // billed, with the line's account, date, summary and department. A cheque that would complete
 // another voucher's started cheque is recorded refused (refusalOfLoanCheque).
-void queueCheques(const LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
+void queueCheques(const LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
   db::Recordset lines = sql::openReadOnly(
-      CN, "select d.ccode, d.cn_id, d.dbill_date, d.cdigest, d.cdept_name, d.coutid, d.VouchGUID from " +
-              draft.draftTable +
-              " d join code on d.ccode=code.ccode "
-              "join settlestyle on settlestyle.cSSCode=d.csettle and settlestyle.bSSFlag=1 "
-              "where isnull(d.cn_id,'')<>'' and isnull(d.ccode,'')<>'' Order By d.inid");
+      connection, "select d.ccode, d.cn_id, d.dbill_date, d.cdigest, d.cdept_name, d.coutid, d.VouchGUID from " +
+                      draft.draftTable +
+                      " d join code on d.ccode=code.ccode "
+                      "join settlestyle on settlestyle.cSSCode=d.csettle and settlestyle.bSSFlag=1 "
+                      "where isnull(d.cn_id,'')<>'' and isnull(d.ccode,'')<>'' Order By d.inid");
   std::set<std::pair<std::string, std::string>> queued;  // (claim, cheque number)
   for (; !lines.eof(); lines.moveNext()) {
     const std::string billNumber = textOf(lines.field("cn_id").value());
-    const std::optional<BilledCheque> billed = billedCheque(CN, draft, lineSources(lines), billNumber);
+    const std::optional<BilledCheque> billed = billedCheque(connection, draft, lineSources(lines), billNumber);
     if (!billed || !queued.insert({billed->claim, upper(billNumber)}).second) continue;
     const Variant& date = lines.field("dbill_date").value();
     const QueuedCheque cheque{.source = draft.batchId,
@@ -264,65 +266,67 @@ void queueCheques(const LoginContext& ologin, db::Connection& CN, const PostingD
                               .department = textOf(lines.field("cdept_name").value()),
                               .person = billed->personName,
                               .payee = "",
-                              .writer = ologin.UserName()};
-    queueCheque(CN, cheque, refusalOfLoanCheque(ologin, CN, *billed, cheque));
+                              .writer = login.UserName()};
+    queueCheque(connection, cheque, refusalOfLoanCheque(login, connection, *billed, cheque));
   }
 }
 
 // Registers the cheques the conversion of `draft` queued, then those left waiting
 // (registerQueuedCheques). Answers the refusals, each followed by CR LF.
-std::string registerCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft) {
+std::string registerCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
   std::string refusals;
-  for (const ChequeRegistration& registration : registerQueuedCheques(ologin, CN, queuedCheques(CN, draft.batchId))) {
+  for (const ChequeRegistration& registration :
+       registerQueuedCheques(login, connection, queuedCheques(connection, draft.batchId))) {
     if (registration.outcome != ChequeOutcome::Registered) refusals += registration.notice + "\r\n";
   }
   return refusals;
 }
 
-void convert(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, const PostingDraft& draft) {
+void convert(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, const PostingDraft& draft) {
   const std::vector<SourceVoucher> sources = requestSources(funcNode);
-  const std::unique_ptr<BankPay> bank = ologin.host().bankPay();
-  RequestTransaction transaction(CN);
-  requireSources(ologin, CN, draft, sources);
-  importVoucher(ologin, CN, draft);
-  for (const SourceVoucher& source : sources) linkSource(ologin, CN, source, draft);
-  recordBankLinks(CN, draft, *bank);
-  queueCheques(ologin, CN, draft);
+  const std::unique_ptr<BankPay> bank = login.host().bankPay();
+  RequestTransaction transaction(connection);
+  requireSources(login, connection, draft, sources);
+  importVoucher(login, connection, draft);
+  for (const SourceVoucher& source : sources) linkSource(login, connection, source, draft);
+  recordBankLinks(connection, draft, *bank);
+  queueCheques(login, connection, draft);
   transaction.commit();
 }
 
 }  // namespace
 
-bool convertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
+bool convertDraft(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                   const PostingDraft& draft) {
   try {
-    convert(ologin, CN, funcNode, draft);
+    convert(login, connection, funcNode, draft);
   } catch (const RuntimeError& error) {
-    releaseClaims(CN, draft);
-    loadReply(oXml, ErrorReply("CLoan", "recordGet", error.number(), error.description()));
+    releaseClaims(connection, draft);
+    loadReply(document, ErrorReply("CLoan", "recordGet", error.number(), error.description()));
     return false;
   }
   return true;
 }
 
-void registerDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml) {
+void registerDraftCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft,
+                          XmlDocument& document) {
   std::string refusals;
   try {
-    refusals = registerCheques(ologin, CN, draft);
+    refusals = registerCheques(login, connection, draft);
   } catch (const RuntimeError& error) {
     refusals = error.description() + "\r\n";
   }
   if (!refusals.empty())
-    loadReply(oXml, std::string(kXmlDeclaration) +
-                        "<message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id>"
-                        "<text>" +
-                        escapeXml(refusals) + "</text></message>");
+    loadReply(document, std::string(kXmlDeclaration) +
+                            "<message><id>Corvane:CExpend:SaveVouch:ExpenStandard</id>"
+                            "<text>" +
+                            escapeXml(refusals) + "</text></message>");
 }
 
-bool ConvertPZ(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
+bool ConvertPZ(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                const PostingDraft& draft) {
-  if (!convertDraft(ologin, CN, funcNode, oXml, draft)) return false;
-  registerDraftCheques(ologin, CN, draft, oXml);
+  if (!convertDraft(login, connection, funcNode, document, draft)) return false;
+  registerDraftCheques(login, connection, draft, document);
   return true;
 }
 

@@ -33,7 +33,7 @@ struct PostingDraft {
 // version the client read) in the request document of `funcNode`; all of them belong to the
 // voucher, whatever //in/@con says.
 //
-// In one transaction on `CN` (the caller's, when it has one open: the caller then commits it),
+// In one transaction on `connection` (the caller's, when it has one open: the caller then commits it),
 // ended only when everything passed: the importer writes the
 // voucher; the sources named in the draft (coutid and the GUIDs in VouchGUID) must be exactly the
 // sources of //daily, else "Z7.Corvane.0681"; the voucher must lie within the user's data rights
@@ -58,21 +58,22 @@ struct PostingDraft {
 // "Corvane:CLoan:recordGet:<number>" (the importer's own number for its refusal, 9000 for the
 // other refusals, the database's for its errors) and answers false; a transaction it opened is
 // not left open, nor a cheque queued. Registers no cheque.
-bool convertDraft(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
+bool convertDraft(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                   const PostingDraft& draft);
 
 // Registers the cheques the conversion of a draft queued, once it is committed and no transaction
-// is open on `CN` (the cheque book writes on a connection of its own, which would wait for this
+// is open on `connection` (the cheque book writes on a connection of its own, which would wait for this
 // one's write lock), then those other requests left waiting (registerLeftCheques). Refusals (the
 // book's, and those of cheques queued refused), and any failure of the book or the database,
 // become the warning reply
 // "Corvane:CExpend:SaveVouch:ExpenStandard" (each text followed by CR LF); otherwise the reply
 // stays as it is. Never raises.
-void registerDraftCheques(LoginContext& ologin, db::Connection& CN, const PostingDraft& draft, XmlDocument& oXml);
+void registerDraftCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft,
+                          XmlDocument& document);
 
-// With no transaction open on `CN`: convertDraft in its own transaction, then, after its commit,
+// With no transaction open on `connection`: convertDraft in its own transaction, then, after its commit,
 // registerDraftCheques. Answers convertDraft's answer; cheque refusals never change it.
-bool ConvertPZ(LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml,
+bool ConvertPZ(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                const PostingDraft& draft);
 
 }  // namespace corvane

@@ -97,26 +97,28 @@ std::string voucherWhere(const VoidedVoucher& voucher) { return " Where " + vouc
 
 // Before any guard speaks of its state: a ledger voucher outside the user's data rights answers as
 // one that does not exist.
-void refuseOutsideRights(const LoginContext& ologin, db::Connection& CN, const VoidedVoucher& voucher) {
-  if (ledgerVoucherOutsideRights(ologin, CN, voucherCondition(voucher))) raiseMessage("Z7.Corvane.0300");
+void refuseOutsideRights(const LoginContext& login, db::Connection& connection, const VoidedVoucher& voucher) {
+  if (ledgerVoucherOutsideRights(login, connection, voucherCondition(voucher))) raiseMessage("Z7.Corvane.0300");
 }
 
-void refuseMarked(db::Connection& CN, const VoidedVoucher& voucher) {
-  if (sql::count(CN, "select count(*) from sysobjects where type='U' and name='GL_LTDATA1'") == 0) return;
+void refuseMarked(db::Connection& connection, const VoidedVoucher& voucher) {
+  if (sql::count(connection, "select count(*) from sysobjects where type='U' and name='GL_LTDATA1'") == 0) return;
   if (voucher.signSeq.empty()) raiseMessage("Z7.Corvane.0680");
-  if (sql::count(CN, "Select Count(*) As intMarked From GL_LTDATA1 Where ino_id = " + voucher.number +
-                         " And iperiod = " + periodOf(voucher.strpzcode) + " And isignseq = " + voucher.signSeq) > 0)
+  if (sql::count(connection, "Select Count(*) As intMarked From GL_LTDATA1 Where ino_id = " + voucher.number +
+                                 " And iperiod = " + periodOf(voucher.strpzcode) +
+                                 " And isignseq = " + voucher.signSeq) > 0)
     raiseMessage("Z7.Corvane.0303");
 }
 
 // The ledger's own state: over budget, checked, signed by the cashier, booked. Answers the voucher's type
 // word; a voucher of which the ledger holds no row cannot be voided.
-std::string checkLedgerState(db::Connection& CN, const VoidedVoucher& voucher) {
-  if (sql::count(CN, "Select Count(*) From gl_accvouch Where iBG_overflag=2 and ino_id = " + voucher.number +
-                         " And coutno_id = " + voucher.batch) > 0)
+std::string checkLedgerState(db::Connection& connection, const VoidedVoucher& voucher) {
+  if (sql::count(connection, "Select Count(*) From gl_accvouch Where iBG_overflag=2 and ino_id = " + voucher.number +
+                                 " And coutno_id = " + voucher.batch) > 0)
     raiseMessage("Z7.Corvane.0304");
-  const db::Recordset rs = sql::openReadOnly(
-      CN, "Select ccashier, ccheck, cbook, IsNull(ibook,0) As ibook, cSign From gl_accvouch" + voucherWhere(voucher));
+  const db::Recordset rs =
+      sql::openReadOnly(connection, "Select ccashier, ccheck, cbook, IsNull(ibook,0) As ibook, cSign From gl_accvouch" +
+                                        voucherWhere(voucher));
   if (rs.eof()) raiseMessage("Z7.Corvane.0300");
   const auto blank = [&rs](const char* column) {
     return textOf(rs.field(column).value()).find_first_not_of(' ') == std::string::npos;
@@ -127,23 +129,24 @@ std::string checkLedgerState(db::Connection& CN, const VoidedVoucher& voucher) {
 }
 
 // Ledger tasks taken in the account, as the system database records them.
-void refuseRunningLedgerTasks(const LoginContext& ologin, db::Connection& CN) {
+void refuseRunningLedgerTasks(const LoginContext& login, db::Connection& connection) {
   for (const LedgerTask& task : kLedgerTasks)
-    if (sql::count(CN, "Select Count(*) As intNum From VqSystem..UA_Task Where cAuth_ID = '" + std::string(task.code) +
-                           "' And cAcc_ID = " + db::quoteLiteral(ologin.AccountId())) > 0)
+    if (sql::count(connection, "Select Count(*) As intNum From VqSystem..UA_Task Where cAuth_ID = '" +
+                                   std::string(task.code) + "' And cAcc_ID = " + db::quoteLiteral(login.AccountId())) >
+        0)
       raiseMessage(task.message);
 }
 
-void refuseReferred(db::Connection& CN, const VoidedVoucher& voucher) {
-  if (sql::count(CN, "select count(*) from gl_accvouch Where isnull(ssxznum,'')<>'' And coutno_id = " + voucher.batch) >
-      0)
+void refuseReferred(db::Connection& connection, const VoidedVoucher& voucher) {
+  if (sql::count(connection,
+                 "select count(*) from gl_accvouch Where isnull(ssxznum,'')<>'' And coutno_id = " + voucher.batch) > 0)
     raiseMessage("Z7.Corvane.0311");
 }
 
 // Every loan line and claim receipt or payment row of the batch's source vouchers.
-void forgetBankLinks(db::Connection& CN, const VoidedVoucher& voucher, BankPay& bank) {
+void forgetBankLinks(db::Connection& connection, const VoidedVoucher& voucher, BankPay& bank) {
   db::Recordset rs =
-      sql::openReadOnly(CN,
+      sql::openReadOnly(connection,
                         "select kx_loanvouch_sub.guid from kx_loanvouch join kx_loanvouch_sub on "
                         "kx_loanvouch_sub.mguid=kx_loanvouch.guid where kx_loanvouch.pzguid = " +
                             voucher.batch +
@@ -152,58 +155,59 @@ void forgetBankLinks(db::Connection& CN, const VoidedVoucher& voucher, BankPay& 
                             voucher.batch);
   for (; !rs.eof(); rs.moveNext()) {
     std::string errorText;
-    if (!bank.DeletePZID(kBankSource, CN, textOf(rs.field(0).value()), errorText)) raiseBusiness(errorText);
+    if (!bank.DeletePZID(kBankSource, connection, textOf(rs.field(0).value()), errorText)) raiseBusiness(errorText);
   }
 }
 
-void voidVoucher(const LoginContext& ologin, db::Connection& CN, const VoidedVoucher& voucher,
+void voidVoucher(const LoginContext& login, db::Connection& connection, const VoidedVoucher& voucher,
                  const std::string& sign) {
-  const std::unique_ptr<BankPay> bank = ologin.host().bankPay();
-  RequestTransaction transaction(CN);
-  forgetBankLinks(CN, voucher, *bank);
+  const std::unique_ptr<BankPay> bank = login.host().bankPay();
+  RequestTransaction transaction(connection);
+  forgetBankLinks(connection, voucher, *bank);
   std::string lockError;
-  LockPZ(ologin, CN, ologin.SystemId(), sign, voucher.number, lockError);
-  if (sql::execute(CN, "UPDATE gl_accvouch SET iflag = 1,ibg_overflag=null" + voucherWhere(voucher)) == 0)
+  LockPZ(login, connection, login.SystemId(), sign, voucher.number, lockError);
+  if (sql::execute(connection, "UPDATE gl_accvouch SET iflag = 1,ibg_overflag=null" + voucherWhere(voucher)) == 0)
     raiseMessage("Z7.Corvane.0300");
   const std::string unlink = " Set strMakerID = null, PZGUID = null Where PZGUID = " + voucher.batch;
-  const long unlinked =
-      sql::execute(CN, "Update KX_LoanVouch" + unlink) + sql::execute(CN, "Update KX_ExpenVouch" + unlink);
+  const long unlinked = sql::execute(connection, "Update KX_LoanVouch" + unlink) +
+                        sql::execute(connection, "Update KX_ExpenVouch" + unlink);
   if (unlinked == 0) raiseMessage("Z7.Corvane.0300");
   // The lock was written in this transaction: a void that cannot remove it rolls back rather than
   // leave the voucher locked for good.
-  if (!UnLockPZ(CN, ologin.SystemId(), sign, voucher.number)) raiseMessage("Z7.Corvane.0002");
+  if (!UnLockPZ(connection, login.SystemId(), sign, voucher.number)) raiseMessage("Z7.Corvane.0002");
   transaction.commit();
 }
 
 }  // namespace
 
-std::string CancelPZ(const LoginContext& ologin, db::Connection& CN, const XmlNode& row) {
+std::string CancelPZ(const LoginContext& login, db::Connection& connection, const XmlNode& row) {
   try {
     const VoidedVoucher voucher = readRow(row);
-    refuseOutsideRights(ologin, CN, voucher);
-    refuseMarked(CN, voucher);
-    const std::string sign = checkLedgerState(CN, voucher);
-    refuseRunningLedgerTasks(ologin, CN);
-    refuseReferred(CN, voucher);
-    voidVoucher(ologin, CN, voucher, sign);
+    refuseOutsideRights(login, connection, voucher);
+    refuseMarked(connection, voucher);
+    const std::string sign = checkLedgerState(connection, voucher);
+    refuseRunningLedgerTasks(login, connection);
+    refuseReferred(connection, voucher);
+    voidVoucher(login, connection, voucher, sign);
     return "";
   } catch (const RuntimeError& error) {
     return shownDescription(error.description());
   }
 }
 
-bool CancelPZList(const LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml) {
+bool CancelPZList(const LoginContext& login, db::Connection& connection, const XmlNode& funcNode,
+                  XmlDocument& document) {
   std::string refusals;
   const std::vector<XmlNode> rows = funcNode.selectNodes("in/rows/*");
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string refusal = CancelPZ(ologin, CN, rows[i]);
+    const std::string refusal = CancelPZ(login, connection, rows[i]);
     if (!refusal.empty()) refusals += GetResString("Z7.Corvane.0299", "", std::to_string(i + 1), refusal + "\n");
   }
   if (refusals.empty()) {
-    loadReply(oXml, "<Return />");
+    loadReply(document, "<Return />");
     return true;
   }
-  loadReply(oXml, ErrorReply("CLoan", "recordGet", errnum::kBusiness, refusals));
+  loadReply(document, ErrorReply("CLoan", "recordGet", errnum::kBusiness, refusals));
   return false;
 }
 

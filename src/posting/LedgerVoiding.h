@@ -20,7 +20,8 @@ class Connection;
 // Answers true with the reply "<Return />" when every row was voided; otherwise false with the
 // error reply "Corvane:CLoan:recordGet:9000" whose text lists each refused row by its 1-based
 // position (message "Z7.Corvane.0299").
-bool CancelPZList(const LoginContext& ologin, db::Connection& CN, const XmlNode& funcNode, XmlDocument& oXml);
+bool CancelPZList(const LoginContext& login, db::Connection& connection, const XmlNode& funcNode,
+                  XmlDocument& document);
 
 // Voids the ledger voucher of one row of the ledger-voucher list (attributes pzguid, iflag,
 // strpzcode, ino_id, isignseq), with the net bank of the login object's host, under its lock (LockPZ) in a transaction
@@ -40,6 +41,6 @@ bool CancelPZList(const LoginContext& ologin, db::Connection& CN, const XmlNode&
 // - the net bank refusing to forget a link (its text), the voucher locked (0025), no source
 //   voucher of the batch (0300), a database error (its description, in the words the error
 //   replies give a failure that the database layer words itself: shownDescription).
-std::string CancelPZ(const LoginContext& ologin, db::Connection& CN, const XmlNode& row);
+std::string CancelPZ(const LoginContext& login, db::Connection& connection, const XmlNode& row);
 
 }  // namespace corvane

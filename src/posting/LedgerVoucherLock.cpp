@@ -19,29 +19,31 @@ std::string lockKey(const std::string& SysID, const std::string& outSign, const 
          " And coutno_id = " + db::quoteLiteral(iVouchNo);
 }
 
-bool lockExists(db::Connection& CN, const std::string& key) {
-  const db::Recordset rs = sql::openReadOnly(CN, "Select Count(*) From gl_mvocontrol" + key);
+bool lockExists(db::Connection& connection, const std::string& key) {
+  const db::Recordset rs = sql::openReadOnly(connection, "Select Count(*) From gl_mvocontrol" + key);
   return CLng(rs.field(0).value()) > 0;
 }
 
 }  // namespace
 
-bool LockPZ(const LoginContext& ologin, db::Connection& CN, const std::string& SysID, const std::string& outSign,
+bool LockPZ(const LoginContext& login, db::Connection& connection, const std::string& SysID, const std::string& outSign,
             const std::string& iVouchNo, std::string& strErr) {
-  if (lockExists(CN, lockKey(SysID, outSign, iVouchNo))) {
+  if (lockExists(connection, lockKey(SysID, outSign, iVouchNo))) {
     strErr = GetResString("Z7.Corvane.0025");
     raiseBusiness(strErr);
   }
-  sql::execute(CN, "Insert Into gl_mvocontrol (coutsysname, coutsign, coutno_id, cauth, cuser, cmachine) Values (" +
-                       db::quoteLiteral(SysID) + ", N" + db::quoteLiteral(outSign) + ", " + db::quoteLiteral(iVouchNo) +
-                       ", N'作废凭证', " + db::quoteLiteral(ologin.UserName()) + ", " +
-                       db::quoteLiteral(ologin.MachineName()) + ")");
+  sql::execute(connection,
+               "Insert Into gl_mvocontrol (coutsysname, coutsign, coutno_id, cauth, cuser, cmachine) Values (" +
+                   db::quoteLiteral(SysID) + ", N" + db::quoteLiteral(outSign) + ", " + db::quoteLiteral(iVouchNo) +
+                   ", N'作废凭证', " + db::quoteLiteral(login.UserName()) + ", " +
+                   db::quoteLiteral(login.MachineName()) + ")");
   return true;
 }
 
-bool UnLockPZ(db::Connection& CN, const std::string& SysID, const std::string& outSign, const std::string& iVouchNo) {
+bool UnLockPZ(db::Connection& connection, const std::string& SysID, const std::string& outSign,
+              const std::string& iVouchNo) {
   try {
-    return sql::execute(CN, "Delete From gl_mvocontrol" + lockKey(SysID, outSign, iVouchNo)) > 0;
+    return sql::execute(connection, "Delete From gl_mvocontrol" + lockKey(SysID, outSign, iVouchNo)) > 0;
   } catch (const RuntimeError&) {
     return false;
   }

@@ -15,15 +15,16 @@ class Connection;
 }
 
 // Writes the lock row of voucher `iVouchNo` of type word `outSign` for system `SysID`, with the
-// purpose "作废凭证", the login's user and machine, through `CN` (inside the caller's transaction,
+// purpose "作废凭证", the login's user and machine, through `connection` (inside the caller's transaction,
 // so the lock ends with it). Answers true. When the voucher is locked already: `strErr` gets the
 // text of "Z7.Corvane.0025" and RuntimeError 9000 with that text is raised, nothing written.
 // Database errors reach the caller.
-bool LockPZ(const LoginContext& ologin, db::Connection& CN, const std::string& SysID, const std::string& outSign,
+bool LockPZ(const LoginContext& login, db::Connection& connection, const std::string& SysID, const std::string& outSign,
             const std::string& iVouchNo, std::string& strErr);
 
 // Removes that lock row: true when there was one, false when none or on any database error.
 // Never raises.
-bool UnLockPZ(db::Connection& CN, const std::string& SysID, const std::string& outSign, const std::string& iVouchNo);
+bool UnLockPZ(db::Connection& connection, const std::string& SysID, const std::string& outSign,
+              const std::string& iVouchNo);
 
 }  // namespace corvane

@@ -118,22 +118,22 @@ int auditCondition(const XmlNode& auditcond) {
 
 // The user whose approvals the list shows: the logged-in user, or for an administrator the one
 // the request names.
-std::string auditorOf(const XmlNode& auditcond, const LoginContext& ologin) {
+std::string auditorOf(const XmlNode& auditcond, const LoginContext& login) {
   const std::string asked = auditcond.attribute("Auditor");
-  return ologin.IsAdmin() && !asked.empty() ? asked : ologin.UserName();
+  return login.IsAdmin() && !asked.empty() ? asked : login.UserName();
 }
 
 // A voucher's GUID is tested against the flow's GUIDs as it stands: every voucher's is written by
 // NEWID(), braced and without blanks, so trimming it would change nothing. So tested, SQLite reads it
 // from the index the count walks instead of computing a trimmed copy of each voucher's (a fifth of
 // the count's work at a million loans); it compares ignoring case, as the column does.
-std::string approvalFilter(const ApprovalListShape& shape, const XmlNode& func, const LoginContext& ologin) {
+std::string approvalFilter(const ApprovalListShape& shape, const XmlNode& func, const LoginContext& login) {
   const XmlNode auditcond = func.selectSingleNode("//auditcond");
   if (!auditcond) return {};
   int condition = auditCondition(auditcond);
   if (condition == -1 && auditcond.attribute("Auditor").empty()) return {};
-  std::string auditor = auditorOf(auditcond, ologin);
-  const std::unique_ptr<FlowInfo> flowInfo = ologin.host().flowInfo();
+  std::string auditor = auditorOf(auditcond, login);
+  const std::unique_ptr<FlowInfo> flowInfo = login.host().flowInfo();
   const std::string t = shape.table;
   const std::string guid = t + ".Guid";
   if (condition == 0) {
@@ -170,33 +170,32 @@ std::string andSeen(const std::string& seen) { return seen.empty() ? seen : " An
 
 // The vouchers of both kinds within the user's rights, each once; `restriction` (a WHERE text or
 // nothing) applies to each kind.
-std::string bothSources(LoginContext& ologin, const std::string& restriction) {
-  return "(Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " +
-         GetAuthSource(ologin, "KX_LoanVouch", true) + restriction +
-         " Union Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " +
-         GetAuthSource(ologin, "KX_ExpenVouch", true) + restriction + ")";
+std::string bothSources(LoginContext& login, const std::string& restriction) {
+  return "(Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " + GetAuthSource(login, "KX_LoanVouch", true) +
+         restriction + " Union Select PZGUID ,strVouchID ,strMakerID ,strTypeCode,Guid From " +
+         GetAuthSource(login, "KX_ExpenVouch", true) + restriction + ")";
 }
 
 // The condition that a voucher is the source a ledger line of the module names in the login year:
 // only these join a listed row, and each kind looks them up by its GUID.
-std::string namedByTheLedger(LoginContext& ologin) {
+std::string namedByTheLedger(LoginContext& login) {
   return " Where Guid In (Select postedLine.coutid From GL_accvouch As postedLine Where postedLine.coutsysname = "
          "'kx' And postedLine.ioutyear = " +
-         db::quoteLiteral(ologin.LoginYear()) + ")";
+         db::quoteLiteral(login.LoginYear()) + ")";
 }
 
 // Whether the module's ledger lines of the login year are fewer than the vouchers (as far as their
 // AutoIDs run). Looking up the sources those lines name then costs less than reading every voucher
 // of both kinds, and ever less as the vouchers grow; on a ledger that names nearly every voucher,
 // reading them all is the cheaper.
-bool fewerLedgerLinesThanVouchers(LoginContext& ologin, db::Connection& connection) {
+bool fewerLedgerLinesThanVouchers(LoginContext& login, db::Connection& connection) {
   return sql::count(connection,
                     "Select (Select IsNull(Max(AutoID),0) From KX_LoanVouch) + (Select IsNull(Max(AutoID),0) From "
                     "KX_ExpenVouch) - (Select Count(*) From GL_accvouch Where coutsysname = 'kx' And ioutyear = " +
-                        db::quoteLiteral(ologin.LoginYear()) + ")") > 0;
+                        db::quoteLiteral(login.LoginYear()) + ")") > 0;
 }
 
-std::string ledgerInner(SourceKinds kinds, LoginContext& ologin, db::Connection& connection) {
+std::string ledgerInner(SourceKinds kinds, LoginContext& login, db::Connection& connection) {
   std::string number;
   std::string source;
   std::string guid;
@@ -206,15 +205,15 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin, db::Connection&
         "KX.strVouchID AS strvouchid,case when GL_ACCVOUCH.cbill is null then kx.strmakerid else "
         "GL_ACCVOUCH.cbill end AS strMakerID,";
     const std::string restriction =
-        fewerLedgerLinesThanVouchers(ologin, connection) ? namedByTheLedger(ologin) : std::string();
-    source = " left JOIN " + bothSources(ologin, restriction) +
+        fewerLedgerLinesThanVouchers(login, connection) ? namedByTheLedger(login) : std::string();
+    source = " left JOIN " + bothSources(login, restriction) +
              " As KX ON GL_accvouch.coutid = KX.Guid left JOIN KX_OperationType ON KX.strTypeCode = "
              "KX_OperationType.strCode";
     guid = "KX.Guid";
   } else {
     const std::string table = kinds == SourceKinds::Loans ? "KX_LoanVouch" : "KX_ExpenVouch";
     number = table + ".strVouchID AS strvouchid," + table + ".strMakerID AS strMakerID,";
-    source = " Left JOIN " + GetAuthSource(ologin, table, true) + " ON GL_accvouch.coutid = " + table +
+    source = " Left JOIN " + GetAuthSource(login, table, true) + " ON GL_accvouch.coutid = " + table +
              ".guid Left JOIN KX_OperationType ON " + table + ".strTypeCode = KX_OperationType.strCode";
     guid = table + ".Guid";
   }
@@ -231,7 +230,7 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& ologin, db::Connection&
          "GL_accvouch.isignseq, GL_accvouch.csign,GL_accvouch.ino_id ,GL_accvouch.ibook as ibook "
          ",gl_accvouch.coutno_id as pzguid,KX_OperationType.strCode," +
          guid + " as guid," + key + " as autoid from (select * From GL_accvouch Where coutsysname = 'kx'" +
-         andSeen(ledgerListRowSeen(ologin)) + ") As GL_accvouch" + source;
+         andSeen(ledgerListRowSeen(login)) + ") As GL_accvouch" + source;
 }
 
 std::string ledgerSelect() {
@@ -297,10 +296,10 @@ PostableKinds postableKindsOf(const std::string& value) {
 constexpr const char* kLoanCandidates = " where IsNull(blnBegin ,0)= 0 And blnAllBill = 0";
 constexpr const char* kClaimCandidates = " where isnull(strVerifier,'')<>''";
 
-std::string candidates(PostableKinds kinds, LoginContext& ologin) {
+std::string candidates(PostableKinds kinds, LoginContext& login) {
   const std::string columns = std::string("select ") + kHeadColumns + " from ";
-  const std::string loans = columns + GetAuthSource(ologin, "kx_loanvouch", true) + kLoanCandidates;
-  const std::string claims = columns + GetAuthSource(ologin, "kx_expenvouch", true) + kClaimCandidates;
+  const std::string loans = columns + GetAuthSource(login, "kx_loanvouch", true) + kLoanCandidates;
+  const std::string claims = columns + GetAuthSource(login, "kx_expenvouch", true) + kClaimCandidates;
   if (kinds == PostableKinds::Loans) return "(" + loans + ")kx_vch";
   if (kinds == PostableKinds::Claims) return "(" + claims + " )kx_vch";
   return "((" + loans + ") union(" + claims + "))kx_vch";
@@ -322,11 +321,11 @@ std::string excluded(PostableKinds kinds, const std::string& lineCondition) {
 
 }  // namespace
 
-PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& ologin, db::Connection& connection,
+PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& login, db::Connection& connection,
                              const XmlNode& func) {
   const ApprovalListShape& shape = shapeOf(kind);
   const std::string t = shape.table;
-  const std::string heads = GetAuthSource(ologin, t, true);
+  const std::string heads = GetAuthSource(login, t, true);
   PagedQuery query;
   query.select = approvalSelect(shape);
   if (conditionsOnlyOn(func, {t})) {
@@ -335,14 +334,14 @@ PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& ologin, db::Co
   }
   query.from = heads + nameJoins(t) + " left join BG_Item on " + t + ".strbuditemid=BG_Item.cItemCode" +
                itemJoins(t, itemTable(func, connection));
-  query.where = conditionWhere(func) + approvalFilter(shape, func, ologin);
+  query.where = conditionWhere(func) + approvalFilter(shape, func, login);
   query.key = t + ".autoid";
   return query;
 }
 
-PagedQuery loanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery loanAlertQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
   const std::string t = "kx_loanvouch";
-  const std::string heads = GetAuthSource(ologin, t, true);
+  const std::string heads = GetAuthSource(login, t, true);
   PagedQuery query;
   query.select =
       "KX_OperationType.strname as strtypename,(case when isnull(kx_loanvouch.blnBegin,0) = 1 then "
@@ -367,14 +366,14 @@ PagedQuery loanAlertQuery(LoginContext& ologin, db::Connection& connection, cons
   return query;
 }
 
-PagedQuery ledgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery ledgerListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
   const SourceKinds kinds = sourceKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypecode']"));
   PagedQuery query;
   query.select = ledgerSelect();
-  query.from = "( " + ledgerInner(kinds, ologin, connection) + ") kx_pz";
+  query.from = "( " + ledgerInner(kinds, login, connection) + ") kx_pz";
   // Every row of a ledger voucher the user sees (ledgerInner), with Null source columns where its
   // source lies outside his rights or the kinds listed, unless a condition row leaves it out.
-  query.where = conditionWhere(func) + " and ioutyear=" + db::quoteLiteral(ologin.LoginYear()) + " ";
+  query.where = conditionWhere(func) + " and ioutyear=" + db::quoteLiteral(login.LoginYear()) + " ";
   query.key = "autoid";
   query.keyKind = KeyKind::Text;
   query.order = "strpzcode,guid,strtypecode,isignseq";
@@ -382,7 +381,7 @@ PagedQuery ledgerListQuery(LoginContext& ologin, db::Connection& connection, con
   return query;
 }
 
-PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery payableLineListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
   const XmlNode typeRow = func.selectSingleNode("in/cond/row[@name='strtypeclasscode']");
   if (!typeRow || !typeRow.hasAttribute("value")) {
     raiseObjectMissing();
@@ -391,7 +390,7 @@ PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection
   std::string where = conditionWhere(func) + " and kx_vch.dblmoney > 0";
   if (&lines == &kClaimLines) where += " and isnull(kx_vch.strverifier,'') <>'' ";
   const std::string linesAndHeads = std::string(lines.lineTable) + " kx_vchs left join " +
-                                    GetAuthSource(ologin, lines.headTable, false) + " kx_vch on kx_vchs." + lines.link +
+                                    GetAuthSource(login, lines.headTable, false) + " kx_vch on kx_vchs." + lines.link +
                                     "=kx_vch.guid";
   PagedQuery query;
   query.select = kPayableSelect;
@@ -406,13 +405,13 @@ PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection
   return query;
 }
 
-PagedQuery postableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+PagedQuery postableVoucherListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
   const PostableKinds kinds = postableKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypeclasscode']"));
   const std::string lineCondition =
       conditionWhere(func) +
       " and isnull(kx_vch.strauditorid,'')<>'' and ((isnull(strpayid,'')='' and isnull(blnnetok,0)=0)or"
       "(isnull(strpayid,'')<>'' and isnull(blnnetok,0)=1))";
-  const std::string table = candidates(kinds, ologin);
+  const std::string table = candidates(kinds, login);
   PagedQuery query;
   query.select = kPostableSelect;
   query.keyFrom = table;

@@ -22,27 +22,27 @@ enum class ApprovalListKind { Loan, Claim };
 // the user, other values every submitted voucher; the flow's refusals are left out. The user is
 // the logged-in one; an administrator may name another with `Auditor`. A non-numeric
 // `auditcondition` raises RuntimeError 13.
-PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& ologin, db::Connection& connection,
+PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& login, db::Connection& connection,
                              const XmlNode& func);
 
 // "loanalertdata" of the reports: every loan of the user's rights that the condition rows select,
 // with its outstanding amount (`dbllack`), paged by AutoID.
-PagedQuery loanAlertQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery loanAlertQuery(LoginContext& login, db::Connection& connection, const XmlNode& func);
 
 // "listpzdata": the ledger vouchers of the login year that the user sees (every one, or for a user
 // whose data rights restrict him those with a source within them), one row per ledger voucher and
 // source voucher, with Null source columns for a source outside his rights or the kinds the
 // `strtypecode` row chooses; paged by their composite text key.
-PagedQuery ledgerListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery ledgerListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func);
 
 // "listnetpaydata": the lines of the user's vouchers whose total is above 0 (claims: verified) and
 // whose paying and receiving banks are filled, whatever their approval and payment state (payment
 // checks both), loan lines or claim lines by the `strtypeclasscode` condition row (RuntimeError 91
 // without it).
-PagedQuery payableLineListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery payableLineListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func);
 
 // "listmakepzdata": the approved vouchers none of whose lines waits for the bank, paged by GUID,
 // each with the code of every ledger voucher of its batch.
-PagedQuery postableVoucherListQuery(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+PagedQuery postableVoucherListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func);
 
 }  // namespace corvane

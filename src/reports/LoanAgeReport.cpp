@@ -155,7 +155,7 @@ std::string LoanAgeFormat(const std::vector<XmlNode>& intervals, const std::stri
   return format;
 }
 
-std::string loanAgeReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+std::string loanAgeReply(LoginContext& login, db::Connection& connection, const XmlNode& func) {
   const std::vector<XmlNode> intervals = func.selectNodes("in/age/age/row");
   const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
   const std::string dateText = FuncInput(func).element("in/type/row[@name='dtdate']").attribute("value");
@@ -167,7 +167,7 @@ std::string loanAgeReply(LoginContext& ologin, db::Connection& connection, const
   const AgeGrouping& grouping = groupingOf(groupingText);
   const std::string where = (condition ? BuildWhereFromXml(condition) : std::string("1=1")) +
                             " and kx_loanvouch.dtloandate<" + date + grouping.condition;
-  const std::string from = GetAuthSource(ologin, "kx_loanvouch", true) + grouping.joins;
+  const std::string from = GetAuthSource(login, "kx_loanvouch", true) + grouping.joins;
   const std::string inner = "select " + std::string(grouping.codes) +
                             ",kx_loanvouch.dtloandate as dtloandate,sum(isnull(kx_loanvouch.dblmoney,0)-isnull("
                             "kx_loanvouch.dblreturn,0)) as dbllack from " +

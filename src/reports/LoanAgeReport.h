@@ -34,6 +34,6 @@ std::string LoanAgeFormat(const std::vector<XmlNode>& intervals, const std::stri
 // that matches no grouping (Z7.Corvane.0343) and when no row is left (Z7.Corvane.0087); 1011
 // beyond 10000 rows; 13 for a report date that is no date or an `icount` that is no 16-bit
 // number; database errors reach the caller. The temp tables it makes are dropped in every case.
-std::string loanAgeReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+std::string loanAgeReply(LoginContext& login, db::Connection& connection, const XmlNode& func);
 
 }  // namespace corvane

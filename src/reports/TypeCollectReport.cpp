@@ -183,7 +183,7 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
          "' width='1300' align='right' total='1'/></rows>";
 }
 
-std::string typeCollectReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func) {
+std::string typeCollectReply(LoginContext& login, db::Connection& connection, const XmlNode& func) {
   const XmlNode kindRow = FuncInput(func).element("in/type/row[@name='strtype']");
   const std::vector<XmlNode> typeElements = kindRow.children();
   const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
@@ -203,7 +203,7 @@ std::string typeCollectReply(LoginContext& ologin, db::Connection& connection, c
   const TypeGrouping& grouping = groupingOf(groupingText);
   where += grouping.condition;
   const std::string from =
-      GetAuthSource(ologin, loans ? "kx_loanvouch" : "kx_expenvouch", false) + " kx_vch" + grouping.joins;
+      GetAuthSource(login, loans ? "kx_loanvouch" : "kx_expenvouch", false) + " kx_vch" + grouping.joins;
   const std::string amounts =
       perCurrency ? ",kx_vch.strtypecode as ctype,kx_vch.strbill as cexchname,sum(kx_vch.dbloldmoney)as imoney,"
                     "sum(kx_vch.dblmoney)as imoneyf"

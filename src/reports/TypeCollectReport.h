@@ -36,6 +36,6 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
 // grouping text that matches no grouping (Z7.Corvane.0343) and when no row is left
 // (Z7.Corvane.0087); 1011 beyond 10000 rows; 91 for a missing request element or a type without
 // `text`; database errors reach the caller. The temp tables it makes are dropped in every case.
-std::string typeCollectReply(LoginContext& ologin, db::Connection& connection, const XmlNode& func);
+std::string typeCollectReply(LoginContext& login, db::Connection& connection, const XmlNode& func);
 
 }  // namespace corvane

@@ -12,13 +12,13 @@ class LoginContext;
 
 class HeldRight {
  public:
-  HeldRight(LoginContext& ologin, std::string_view code) : ologin_(ologin), code_(code) {}
+  HeldRight(LoginContext& login, std::string_view code) : login_(login), code_(code) {}
   HeldRight(const HeldRight&) = delete;
   HeldRight& operator=(const HeldRight&) = delete;
-  ~HeldRight() { FreeTask(&ologin_, code_); }
+  ~HeldRight() { FreeTask(&login_, code_); }
 
  private:
-  LoginContext& ologin_;
+  LoginContext& login_;
   std::string_view code_;
 };
 

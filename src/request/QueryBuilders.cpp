@@ -127,12 +127,12 @@ std::string itemClassSelect(const std::string& itemClass) {
 
 }  // namespace
 
-std::string GetRowAuth(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
+std::string GetRowAuth(const LoginContext& login, const std::string& businessObject, const std::string& a2,
                        const std::string& a3) {
   try {
-    if (ologin.IsAdmin()) return "";
+    if (login.IsAdmin()) return "";
     // The third key only counts when the second is given.
-    const std::string answer = askRowRight(ologin, businessObject, a2, a2.empty() ? std::string() : a3);
+    const std::string answer = askRowRight(login, businessObject, a2, a2.empty() ? std::string() : a3);
     return isBlank(answer) ? "" : answer;
   } catch (...) {
     // A service that cannot answer must not open every row.
@@ -140,10 +140,10 @@ std::string GetRowAuth(const LoginContext& ologin, const std::string& businessOb
   }
 }
 
-std::string getAuthCondition(const LoginContext& ologin) {
+std::string getAuthCondition(const LoginContext& login) {
   std::string condition;
   for (const AuthClause& clause : kAuthClauses) {
-    const std::string list = GetRowAuth(ologin, clause.object);
+    const std::string list = GetRowAuth(login, clause.object);
     if (list.empty()) continue;
     condition += clause.opening;
     condition += list == kNothingAllowed ? clause.nothingList : list;
@@ -153,8 +153,8 @@ std::string getAuthCondition(const LoginContext& ologin) {
   return condition;
 }
 
-std::string GetAuthSource(const LoginContext& ologin, const std::string& tableName, bool withAlias) {
-  const std::string condition = getAuthCondition(ologin);
+std::string GetAuthSource(const LoginContext& login, const std::string& tableName, bool withAlias) {
+  const std::string condition = getAuthCondition(login);
   if (condition.empty()) return tableName;
   return "(Select * From " + tableName + " Where " + condition + (withAlias ? ") As " + tableName : ") ");
 }

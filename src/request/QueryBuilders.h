@@ -20,18 +20,18 @@ class Connection;
 // are given. The service is the row-authorisation component of the login object's host, one per
 // request (askRowRight), so that the user's grants are read once per request. Fails closed: when
 // the service fails, the answer is "1=2". Never raises.
-std::string GetRowAuth(const LoginContext& ologin, const std::string& businessObject, const std::string& a2 = "",
+std::string GetRowAuth(const LoginContext& login, const std::string& businessObject, const std::string& a2 = "",
                        const std::string& a3 = "");
 
 // The condition that narrows a table to the user's rows by department (strDepartID), borrower or
 // claimant (strLoanID), item (strItemID; a row without item always passes) and maker
 // (strPersonID), clauses joined by And: empty when no right restricts. Never raises.
-std::string getAuthCondition(const LoginContext& ologin);
+std::string getAuthCondition(const LoginContext& login);
 
 // `tableName` narrowed to the user's rows (getAuthCondition): `tableName` itself when no right
 // restricts, else "(Select * From <table> Where ...) As <table>" with `withAlias`, or the same
 // ending in ") " without it. Never raises.
-std::string GetAuthSource(const LoginContext& ologin, const std::string& tableName, bool withAlias);
+std::string GetAuthSource(const LoginContext& login, const std::string& tableName, bool withAlias);
 // Callers hold the flag as the text "True" or "False": convert it, a text never reads as a flag.
 std::string GetAuthSource(const LoginContext&, const std::string&, const char*) = delete;
 

@@ -30,31 +30,31 @@ XmlNode outOf(XmlNode func) {
 bool goesOnAfterFailure(XmlNode func) { return func.attribute("goon") == "1"; }
 
 // Replaces the request document by the dispatcher's error reply for a failure numbered `number`.
-void replaceByError(const FrameSettings& settings, XmlDocument& oXml, std::int32_t number,
+void replaceByError(const FrameSettings& settings, XmlDocument& document, std::int32_t number,
                     std::string_view description) {
   const std::string_view className = settings.errorClass ? settings.errorClass(number) : settings.className;
   if (!settings.numberInErrorId) {
-    loadReply(oXml, errorReplyWithoutNumber(className, settings.handlerName, description));
+    loadReply(document, errorReplyWithoutNumber(className, settings.handlerName, description));
   } else if (settings.errorText) {
-    loadReply(oXml, errorReplyWithText(className, settings.handlerName, number,
-                                       settings.errorText(number, std::string(description))));
+    loadReply(document, errorReplyWithText(className, settings.handlerName, number,
+                                           settings.errorText(number, std::string(description))));
   } else {
-    loadReply(oXml, ErrorReply(className, settings.handlerName, number, description));
+    loadReply(document, ErrorReply(className, settings.handlerName, number, description));
   }
 }
 
 class RequestWalk {
  public:
-  RequestWalk(const FrameSettings& settings, LoginContext& ologin, XmlDocument& oXml,
+  RequestWalk(const FrameSettings& settings, LoginContext& login, XmlDocument& document,
               const std::function<std::optional<FuncRoute>(std::string_view)>& route)
-      : settings_(settings), ologin_(ologin), oXml_(oXml), route_(route) {}
+      : settings_(settings), login_(login), document_(document), route_(route) {}
 
   void run() {
-    const std::vector<XmlNode> funcs = funcsWithinLimits(oXml_);
+    const std::vector<XmlNode> funcs = funcsWithinLimits(document_);
     openConnection();
     if (settings_.rightScope == RightScope::PerRequest) {
-      requestRight_.emplace(ologin_, settings_.rightCode);  // released at the end, also after a refusal
-      if (!ApplyTask(&ologin_, settings_.rightCode, oXml_)) return;
+      requestRight_.emplace(login_, settings_.rightCode);  // released at the end, also after a refusal
+      if (!ApplyTask(&login_, settings_.rightCode, document_)) return;
     }
     if (settings_.transaction == TransactionScope::PerRequest) {
       // A request whose funcs only read takes no write lock: it runs beside a writer and on a
@@ -63,7 +63,7 @@ class RequestWalk {
                            anyFuncWrites(funcs) ? db::TransactionMode::Write : db::TransactionMode::Read);
     }
     if (walkFuncs(funcs)) {
-      commitChecks_.run(ologin_, *connection_);  // one that raises refuses the whole request
+      commitChecks_.run(login_, *connection_);  // one that raises refuses the whole request
       if (transaction_) transaction_->commit();
     }
     transaction_.reset();  // rolls back what a stopped walk left
@@ -72,12 +72,12 @@ class RequestWalk {
   // Replaces the request document by the dispatcher's error reply, after rolling back.
   void fail(std::int32_t number, std::string_view description) {
     transaction_.reset();
-    replaceByError(settings_, oXml_, number, description);
+    replaceByError(settings_, document_, number, description);
   }
 
  private:
   void openConnection() {
-    const std::string connectString = FixSqlText(ologin_.ConnectString());
+    const std::string connectString = FixSqlText(login_.ConnectString());
     connection_ = db::ConnectionPool::shared().acquire(connectString, settings_.connectionTimeout);
     servedOn_.emplace(connection_, connectString);
   }
@@ -85,7 +85,7 @@ class RequestWalk {
   bool anyFuncWrites(const std::vector<XmlNode>& funcs) const {
     for (const XmlNode& func : funcs) {
       const std::optional<FuncRoute> target = route_(func.attribute("name"));
-      if (target && target->writes) return true;
+      if (target && target->inFrameTransaction) return true;
     }
     return false;
   }
@@ -102,7 +102,7 @@ class RequestWalk {
   // without a copy.
   bool serveFunc(XmlNode func) {
     XmlNode out = outOf(func);
-    XmlDocument reply = XmlDocument::besideOf(oXml_);
+    XmlDocument reply = XmlDocument::besideOf(document_);
     const std::string name = func.attribute("name");
     const bool result = callMember(name, func, reply);
     if (reply.isEmpty() && !result) {
@@ -115,17 +115,17 @@ class RequestWalk {
   bool callMember(const std::string& name, XmlNode func, XmlDocument& reply) {
     const std::optional<FuncRoute> target = route_(name);
     if (!target) return true;
-    if (target->checksLock) CheckSysLock(ologin_);
+    if (target->checksLock) CheckSysLock(login_);
     std::optional<HeldRight> funcRight;
     if (settings_.rightScope == RightScope::PerFunc && !target->right.empty()) {
-      funcRight.emplace(ologin_, target->right);
+      funcRight.emplace(login_, target->right);
       // A refusal is this func's answer; the func counts as served and the walk goes on.
-      if (!ApplyTask(&ologin_, target->right, reply)) return true;
+      if (!ApplyTask(&login_, target->right, reply)) return true;
     }
     beginForWritingFunc(*target);
     std::optional<db::Savepoint> undo = savepointFor(*target);
     const std::size_t checksBefore = commitChecks_.count();
-    FuncCall call{ologin_, *connection_, func, reply, &commitChecks_};
+    FuncCall call{login_, *connection_, func, reply, &commitChecks_};
     const bool result = target->call(call);
     if (undo && result) undo->release();
     if (undo && !result) {
@@ -138,12 +138,12 @@ class RequestWalk {
 
   // The savepoint a writing func runs in, where the class undoes failed writing funcs.
   std::optional<db::Savepoint> savepointFor(const FuncRoute& target) {
-    if (!settings_.undoFailedWritingFuncs || !target.writes || !transaction_) return std::nullopt;
+    if (!settings_.undoFailedWritingFuncs || !target.inFrameTransaction || !transaction_) return std::nullopt;
     return std::optional<db::Savepoint>(std::in_place, *connection_);
   }
 
   void beginForWritingFunc(const FuncRoute& target) {
-    if (!target.writes || transaction_) return;
+    if (!target.inFrameTransaction || transaction_) return;
     if (settings_.transaction == TransactionScope::PerWritingFunc) {
       transaction_.emplace(*connection_);
     } else if (settings_.transaction == TransactionScope::FromFirstWritingFunc) {
@@ -152,15 +152,15 @@ class RequestWalk {
   }
 
   void endForWritingFunc(const FuncRoute& target, bool result) {
-    if (!target.writes || settings_.transaction != TransactionScope::PerWritingFunc) return;
+    if (!target.inFrameTransaction || settings_.transaction != TransactionScope::PerWritingFunc) return;
     if (!transaction_) return;
     if (result) transaction_->commit();
     transaction_.reset();  // rolls back what a failed func wrote
   }
 
   const FrameSettings& settings_;
-  LoginContext& ologin_;
-  XmlDocument& oXml_;
+  LoginContext& login_;
+  XmlDocument& document_;
   const std::function<std::optional<FuncRoute>(std::string_view)>& route_;
   db::PooledConnection connection_;
   std::optional<db::RequestConnectionScope> servedOn_;  // names the connection to row rights and schema reads
@@ -179,10 +179,10 @@ void CommitChecks::keepFirst(std::size_t count) {
   if (count < checks_.size()) checks_.resize(count);
 }
 
-void CommitChecks::run(LoginContext& ologin, db::Connection& CN) const {
+void CommitChecks::run(LoginContext& login, db::Connection& connection) const {
   for (const Check& check : checks_) {
     XmlDocument reply;
-    FuncCall call{ologin, CN, check.func, reply};
+    FuncCall call{login, connection, check.func, reply};
     check.run(call);
   }
 }
@@ -197,16 +197,16 @@ void FuncCall::checkBeforeCommit(std::function<void(FuncCall&)> check) {
   }
 }
 
-void serveRequest(const FrameSettings& settings, LoginContext* ologin, XmlDocument& oXml,
+void serveRequest(const FrameSettings& settings, LoginContext* login, XmlDocument& document,
                   const std::function<std::optional<FuncRoute>(std::string_view)>& route) {
-  if (ologin == nullptr) {
-    replaceByError(settings, oXml, 0, GetResString("Z7.Corvane.0001"));
+  if (login == nullptr) {
+    replaceByError(settings, document, 0, GetResString("Z7.Corvane.0001"));
     return;
   }
-  const RequestHostScope hostScope(ologin->host());
-  RequestWalk walk(settings, *ologin, oXml, route);
+  const RequestHostScope hostScope(login->host());
+  RequestWalk walk(settings, *login, document, route);
   try {
-    useLocaleOf(*ologin);
+    useLocaleOf(*login);
     walk.run();
   } catch (const RuntimeError& error) {
     walk.fail(error.number(), error.description());

@@ -35,9 +35,9 @@ class CommitChecks {
   std::size_t count() const { return checks_.size(); }
   // Forgets the checks added after the first `count`.
   void keepFirst(std::size_t count);
-  // Runs the checks in the order added, each with a call of its func on `CN` (a reply document of
+  // Runs the checks in the order added, each with a call of its func on `connection` (a reply document of
   // its own, which nothing reads). The first that raises ends the run with its error.
-  void run(LoginContext& ologin, db::Connection& CN) const;
+  void run(LoginContext& login, db::Connection& connection) const;
 
  private:
   struct Check {
@@ -110,12 +110,16 @@ struct FrameSettings {
 };
 
 // One entry of a class's func table, written with named fields ({.name = "savevouch", .member =
-// &CLoan::SaveVouch, .writes = true}); a field left out keeps its default.
+// &CLoan::SaveVouch, .inFrameTransaction = true}); a field left out keeps its default.
 template <class Owner>
 struct FuncEntry {
   std::string_view name;  // compared exactly, case-sensitive
   bool (Owner::*member)(FuncCall&);
-  bool writes = false;          // opens the transaction where the class opens one per writing func
+  // The func's writes run in the frame's transaction: the frame opens it where the class opens one
+  // per writing func, undoes a failed func's changes where the class asks, and counts the func as a
+  // writing one for the lock check. Funcs that end transactions of their own ("makepz", "netpay",
+  // the approval's) leave it false.
+  bool inFrameTransaction = false;
   std::string_view right = {};  // the right taken around this func (RightScope::PerFunc)
   // Whether the frame asks first whether the module is locked against writing; left out, as the
   // class's settings say of its writing funcs (FrameSettings::writingFuncsCheckLock).
@@ -125,33 +129,33 @@ struct FuncEntry {
 // Whether the frame runs the module lock check before the func of `entry`.
 template <class Owner>
 constexpr bool funcChecksLock(const FrameSettings& settings, const FuncEntry<Owner>& entry) {
-  return entry.checksLock.value_or(entry.writes && settings.writingFuncsCheckLock);
+  return entry.checksLock.value_or(entry.inFrameTransaction && settings.writingFuncsCheckLock);
 }
 
 // How the frame reaches a member without knowing the class.
 struct FuncRoute {
   std::function<bool(FuncCall&)> call;
-  bool writes = false;
+  bool inFrameTransaction = false;
   std::string_view right;
   bool checksLock = false;
 };
 
 // Serves a request document. `route` answers the member for a func name, or nothing for a name
 // outside the table (which counts as success with an empty reply).
-void serveRequest(const FrameSettings& settings, LoginContext* ologin, XmlDocument& oXml,
+void serveRequest(const FrameSettings& settings, LoginContext* login, XmlDocument& document,
                   const std::function<std::optional<FuncRoute>(std::string_view)>& route);
 
 // Base of the request classes: Owner names its settings (`kFrame`) and its func table (`kFuncs`).
 template <class Owner>
 class FramedClass : public RequestClass {
  public:
-  void myHandle(LoginContext* ologin, XmlDocument& oXml) override {
-    serveRequest(Owner::kFrame, ologin, oXml, [this](std::string_view name) -> std::optional<FuncRoute> {
+  void myHandle(LoginContext* login, XmlDocument& document) override {
+    serveRequest(Owner::kFrame, login, document, [this](std::string_view name) -> std::optional<FuncRoute> {
       for (const FuncEntry<Owner>& entry : Owner::kFuncs) {
         if (entry.name != name) continue;
         auto* self = static_cast<Owner*>(this);
         return FuncRoute{.call = [self, member = entry.member](FuncCall& call) { return (self->*member)(call); },
-                         .writes = entry.writes,
+                         .inFrameTransaction = entry.inFrameTransaction,
                          .right = entry.right,
                          .checksLock = funcChecksLock(Owner::kFrame, entry)};
       }

@@ -196,7 +196,7 @@ class LockProbe : public FramedClass<LockProbe> {
 };
 
 constexpr FuncEntry<LockProbe> kLockProbeFuncs[] = {
-    {.name = "write", .member = &LockProbe::write, .writes = true, .checksLock = true},
+    {.name = "write", .member = &LockProbe::write, .inFrameTransaction = true, .checksLock = true},
     {.name = "read", .member = &LockProbe::write},
 };
 
@@ -238,8 +238,8 @@ class LockRuleProbe : public FramedClass<LockRuleProbe> {
 };
 
 constexpr FuncEntry<LockRuleProbe> kLockRuleProbeFuncs[] = {
-    {.name = "write", .member = &LockRuleProbe::serve, .writes = true},
-    {.name = "writeunlocked", .member = &LockRuleProbe::serve, .writes = true, .checksLock = false},
+    {.name = "write", .member = &LockRuleProbe::serve, .inFrameTransaction = true},
+    {.name = "writeunlocked", .member = &LockRuleProbe::serve, .inFrameTransaction = true, .checksLock = false},
     {.name = "asklock", .member = &LockRuleProbe::serve, .checksLock = true},
     {.name = "read", .member = &LockRuleProbe::serve},
 };
@@ -270,9 +270,9 @@ TEST(RequestFrame, TheClassRuleChecksTheLockBeforeWritingFuncsSaveTheExceptions)
 }
 
 constexpr FuncEntry<PerFuncProbe> kPerFuncProbeFuncs[] = {
-    {.name = "edit", .member = &PerFuncProbe::edit, .writes = true, .right = "KX0102"},
-    {.name = "editfails", .member = &PerFuncProbe::editFails, .writes = true, .right = "KX0102"},
-    {.name = "editraises", .member = &PerFuncProbe::editRaises, .writes = true, .right = "KX0102"},
+    {.name = "edit", .member = &PerFuncProbe::edit, .inFrameTransaction = true, .right = "KX0102"},
+    {.name = "editfails", .member = &PerFuncProbe::editFails, .inFrameTransaction = true, .right = "KX0102"},
+    {.name = "editraises", .member = &PerFuncProbe::editRaises, .inFrameTransaction = true, .right = "KX0102"},
     {.name = "get", .member = &PerFuncProbe::get, .right = "KX0301"},
 };
 
@@ -355,12 +355,12 @@ class SavepointProbe : public FramedClass<SavepointProbe> {
 };
 
 constexpr FuncEntry<SavepointProbe> kSavepointProbeFuncs[] = {
-    {.name = "write", .member = &SavepointProbe::write, .writes = true},
-    {.name = "fail", .member = &SavepointProbe::fail, .writes = true},
-    {.name = "raise", .member = &SavepointProbe::raise, .writes = true},
-    {.name = "writetwice", .member = &SavepointProbe::writeTwice, .writes = true},
-    {.name = "check", .member = &SavepointProbe::check, .writes = true},
-    {.name = "endtransaction", .member = &SavepointProbe::endTransaction, .writes = true},
+    {.name = "write", .member = &SavepointProbe::write, .inFrameTransaction = true},
+    {.name = "fail", .member = &SavepointProbe::fail, .inFrameTransaction = true},
+    {.name = "raise", .member = &SavepointProbe::raise, .inFrameTransaction = true},
+    {.name = "writetwice", .member = &SavepointProbe::writeTwice, .inFrameTransaction = true},
+    {.name = "check", .member = &SavepointProbe::check, .inFrameTransaction = true},
+    {.name = "endtransaction", .member = &SavepointProbe::endTransaction, .inFrameTransaction = true},
     {.name = "read", .member = &SavepointProbe::read},
 };
 

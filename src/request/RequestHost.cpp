@@ -9,25 +9,25 @@ namespace {
 
 thread_local RequestHostScope* tRequest = nullptr;
 
-std::unique_ptr<RowRight> initialisedRowRight(const LoginContext& ologin) {
-  std::unique_ptr<RowRight> service = ologin.host().rowRight();
-  service->init(ologin.ConnectString(), ologin.UserId());
+std::unique_ptr<RowRight> initialisedRowRight(const LoginContext& login) {
+  std::unique_ptr<RowRight> service = login.host().rowRight();
+  service->init(login.ConnectString(), login.UserId());
   return service;
 }
 
 // A login object keeps its account: the one that asked last is not asked for its connection string
 // again, which it makes afresh at every call.
-bool madeFor(const RequestHostScope::RowRights& rights, const LoginContext& ologin) {
-  return rights.host == &ologin.host() && rights.userId == ologin.UserId() &&
-         (rights.login == &ologin || rights.connectString == ologin.ConnectString());
+bool madeFor(const RequestHostScope::RowRights& rights, const LoginContext& login) {
+  return rights.host == &login.host() && rights.userId == login.UserId() &&
+         (rights.login == &login || rights.connectString == login.ConnectString());
 }
 
-// The rights of `ologin`'s user kept by the request, begun afresh for another user.
-RequestHostScope::RowRights& userRights(RequestHostScope::RowRights& rights, const LoginContext& ologin) {
-  if (!madeFor(rights, ologin)) {
-    rights = {nullptr, &ologin, &ologin.host(), ologin.ConnectString(), ologin.UserId(), {}};
+// The rights of `login`'s user kept by the request, begun afresh for another user.
+RequestHostScope::RowRights& userRights(RequestHostScope::RowRights& rights, const LoginContext& login) {
+  if (!madeFor(rights, login)) {
+    rights = {nullptr, &login, &login.host(), login.ConnectString(), login.UserId(), {}};
   }
-  rights.login = &ologin;
+  rights.login = &login;
   return rights;
 }
 
@@ -41,11 +41,11 @@ RequestHostScope::RequestHostScope(Host& host) : host_(&host), previous_(tReques
 
 RequestHostScope::~RequestHostScope() { tRequest = previous_; }
 
-std::string askRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
+std::string askRowRight(const LoginContext& login, const std::string& businessObject, const std::string& a2,
                         const std::string& a3) {
-  if (tRequest == nullptr) return initialisedRowRight(ologin)->GetAuthString(businessObject, a2, a3);
-  RequestHostScope::RowRights& rights = userRights(tRequest->rowRights_, ologin);
-  if (!rights.service) rights.service = initialisedRowRight(ologin);
+  if (tRequest == nullptr) return initialisedRowRight(login)->GetAuthString(businessObject, a2, a3);
+  RequestHostScope::RowRights& rights = userRights(tRequest->rowRights_, login);
+  if (!rights.service) rights.service = initialisedRowRight(login);
   try {
     return rights.service->GetAuthString(businessObject, a2, a3);
   } catch (...) {
@@ -54,10 +54,10 @@ std::string askRowRight(const LoginContext& ologin, const std::string& businessO
   }
 }
 
-std::string derivedFromRights(const LoginContext& ologin, const std::string& key,
+std::string derivedFromRights(const LoginContext& login, const std::string& key,
                               const std::function<std::string()>& read) {
   if (tRequest == nullptr) return read();
-  std::map<std::string, std::string>& derived = userRights(tRequest->rowRights_, ologin).derived;
+  std::map<std::string, std::string>& derived = userRights(tRequest->rowRights_, login).derived;
   const auto known = derived.find(key);
   if (known != derived.end()) return known->second;
   return derived.emplace(key, read()).first->second;

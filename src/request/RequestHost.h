@@ -54,19 +54,19 @@ class RequestHostScope {
   friend std::string derivedFromRights(const LoginContext&, const std::string&, const std::function<std::string()>&);
 };
 
-// The row-rights service's answer to one question of `ologin`'s user (see RowRight). Inside a
+// The row-rights service's answer to one question of `login`'s user (see RowRight). Inside a
 // request the service is made and initialised at the user's first question and answers every
 // later one, so that the grants are read once per request; outside a request each question gets
 // a service of its own. Raises what the service raises; a service that raised is not asked again.
-std::string askRowRight(const LoginContext& ologin, const std::string& businessObject, const std::string& a2,
+std::string askRowRight(const LoginContext& login, const std::string& businessObject, const std::string& a2,
                         const std::string& a3);
 
-// An answer derived from the rights of `ologin`'s user (as the condition his row rights make, or
+// An answer derived from the rights of `login`'s user (as the condition his row rights make, or
 // the operation types his template rights allow), which `read` makes from the service's answers or
 // reads from the account. Inside a request it is read at the first call with `key` and given again
 // for the rest of the request, as the answers are; outside a request it is read at every call.
 // What `read` raises reaches the caller, and nothing is kept.
-std::string derivedFromRights(const LoginContext& ologin, const std::string& key,
+std::string derivedFromRights(const LoginContext& login, const std::string& key,
                               const std::function<std::string()>& read);
 
 }  // namespace corvane

@@ -10,25 +10,28 @@ namespace {
 // Leaves the connection with the work timeout when the begin is over, whether it succeeded or not.
 class WorkTimeoutAfterBegin {
  public:
-  explicit WorkTimeoutAfterBegin(db::Connection& CN) : CN_(CN) { CN_.setCommandTimeout(kTransactionBeginTimeout); }
+  explicit WorkTimeoutAfterBegin(db::Connection& connection) : connection_(connection) {
+    connection_.setCommandTimeout(kTransactionBeginTimeout);
+  }
   WorkTimeoutAfterBegin(const WorkTimeoutAfterBegin&) = delete;
   WorkTimeoutAfterBegin& operator=(const WorkTimeoutAfterBegin&) = delete;
-  ~WorkTimeoutAfterBegin() { CN_.setCommandTimeout(kTransactionWorkTimeout); }
+  ~WorkTimeoutAfterBegin() { connection_.setCommandTimeout(kTransactionWorkTimeout); }
 
  private:
-  db::Connection& CN_;
+  db::Connection& connection_;
 };
 
-db::Transaction joinOrBegin(db::Connection& CN, BeginWait wait, db::TransactionMode mode) {
-  if (wait == BeginWait::CommandTimeout || CN.inTransaction()) return db::Transaction::joinOrBegin(CN, mode);
-  const WorkTimeoutAfterBegin timeouts(CN);
-  return db::Transaction(CN, mode);
+db::Transaction joinOrBegin(db::Connection& connection, BeginWait wait, db::TransactionMode mode) {
+  if (wait == BeginWait::CommandTimeout || connection.inTransaction())
+    return db::Transaction::joinOrBegin(connection, mode);
+  const WorkTimeoutAfterBegin timeouts(connection);
+  return db::Transaction(connection, mode);
 }
 
 }  // namespace
 
-RequestTransaction::RequestTransaction(db::Connection& CN, BeginWait wait, db::TransactionMode mode)
-    : transaction_(std::make_unique<db::Transaction>(joinOrBegin(CN, wait, mode))) {}
+RequestTransaction::RequestTransaction(db::Connection& connection, BeginWait wait, db::TransactionMode mode)
+    : transaction_(std::make_unique<db::Transaction>(joinOrBegin(connection, wait, mode))) {}
 
 RequestTransaction::~RequestTransaction() = default;
 

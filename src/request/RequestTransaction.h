@@ -28,7 +28,7 @@ enum class BeginWait {
 
 class RequestTransaction {
  public:
-  explicit RequestTransaction(db::Connection& CN, BeginWait wait = BeginWait::CommandTimeout,
+  explicit RequestTransaction(db::Connection& connection, BeginWait wait = BeginWait::CommandTimeout,
                               db::TransactionMode mode = db::TransactionMode::Write);
   ~RequestTransaction();
   RequestTransaction(const RequestTransaction&) = delete;
@@ -45,8 +45,8 @@ class RequestTransaction {
 // What `read` answers, read in one read transaction (or in the one open on the connection): its
 // statements see one snapshot and take the account's locks once rather than once each.
 template <class Read>
-auto readTogether(db::Connection& CN, Read&& read) {
-  RequestTransaction reading(CN, BeginWait::CommandTimeout, db::TransactionMode::Read);
+auto readTogether(db::Connection& connection, Read&& read) {
+  RequestTransaction reading(connection, BeginWait::CommandTimeout, db::TransactionMode::Read);
   auto answer = std::forward<Read>(read)();
   reading.commit();
   return answer;

@@ -17,21 +17,21 @@ namespace {
 constexpr std::int32_t kModuleLockKind = 204;
 constexpr const char* kModuleCode = "KX";
 
-std::int16_t loginYear(const LoginContext& ologin) { return CInt(Variant(ologin.LoginYear())); }
+std::int16_t loginYear(const LoginContext& login) { return CInt(Variant(login.LoginYear())); }
 
 // Asks the host to take (or release) a right; raises the refusal when it says no.
-void requestTask(LoginContext& ologin, std::string_view code, bool take) {
-  ologin.ResetTaskState();
+void requestTask(LoginContext& login, std::string_view code, bool take) {
+  login.ResetTaskState();
   bool ok = false;
-  ologin.RequestTask(std::string(code), take, loginYear(ologin), ok);
-  if (!ok) raiseRefusal(ologin.LastErrorText(), "Z7.Corvane.0025");
+  login.RequestTask(std::string(code), take, loginYear(login), ok);
+  if (!ok) raiseRefusal(login.LastErrorText(), "Z7.Corvane.0025");
 }
 
-void releaseQuietly(LoginContext& ologin, std::string_view code) {
+void releaseQuietly(LoginContext& login, std::string_view code) {
   try {
     bool ok = false;
-    ologin.RequestTask(std::string(code), false, loginYear(ologin), ok);
-    ologin.ResetTaskState();
+    login.RequestTask(std::string(code), false, loginYear(login), ok);
+    login.ResetTaskState();
   } catch (const std::exception&) {
     // The refusal has been reported already; a failing release adds nothing to it.
   }
@@ -39,29 +39,29 @@ void releaseQuietly(LoginContext& ologin, std::string_view code) {
 
 }  // namespace
 
-bool ApplyTask(LoginContext* ologin, std::string_view code, XmlDocument& oRet) {
+bool ApplyTask(LoginContext* login, std::string_view code, XmlDocument& reply) {
   try {
-    if (ologin == nullptr) raiseMessage("Z7.Corvane.0026");
-    requestTask(*ologin, code, true);
+    if (login == nullptr) raiseMessage("Z7.Corvane.0026");
+    requestTask(*login, code, true);
     return true;
   } catch (const RuntimeError& error) {
-    loadReply(oRet, ErrorReply("MSG", "ApplyTask", error.number(), error.description()));
+    loadReply(reply, ErrorReply("MSG", "ApplyTask", error.number(), error.description()));
   } catch (const std::exception& error) {
-    loadReply(oRet, ErrorReply("MSG", "ApplyTask", errnum::kDbUnspecified, error.what()));
+    loadReply(reply, ErrorReply("MSG", "ApplyTask", errnum::kDbUnspecified, error.what()));
   }
-  if (ologin != nullptr) releaseQuietly(*ologin, code);
+  if (login != nullptr) releaseQuietly(*login, code);
   return false;
 }
 
-bool FreeTask(LoginContext* ologin, std::string_view code) {
+bool FreeTask(LoginContext* login, std::string_view code) {
   try {
-    if (ologin == nullptr) raiseMessage("Z7.Corvane.0369");
-    requestTask(*ologin, code, false);
+    if (login == nullptr) raiseMessage("Z7.Corvane.0369");
+    requestTask(*login, code, false);
     return true;
   } catch (const std::exception&) {
-    if (ologin != nullptr) {
+    if (login != nullptr) {
       try {
-        ologin->ResetTaskState();
+        login->ResetTaskState();
       } catch (const std::exception&) {
         // Nothing is reported from a release.
       }
@@ -70,10 +70,10 @@ bool FreeTask(LoginContext* ologin, std::string_view code) {
   }
 }
 
-void CheckSysLock(LoginContext& ologin) {
+void CheckSysLock(LoginContext& login) {
   bool locked = false;
   Variant unused;
-  ologin.QueryLock(kModuleLockKind, kModuleCode, loginYear(ologin), locked, unused);
+  login.QueryLock(kModuleLockKind, kModuleCode, loginYear(login), locked, unused);
   if (locked) raiseMessage("Z7.Corvane.0039");
 }
 

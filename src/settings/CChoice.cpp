@@ -27,7 +27,7 @@ namespace {
 constexpr MemberAnswers kMembers{.className = "CChoice"};
 
 constexpr FuncEntry<CChoice> kFuncTable[] = {
-    {.name = "edit", .member = &CChoice::recordEdit, .writes = true, .right = "KX010102"},
+    {.name = "edit", .member = &CChoice::recordEdit, .inFrameTransaction = true, .right = "KX010102"},
     {.name = "get", .member = &CChoice::recordGet, .right = "KX010101"},
 };
 

@@ -25,9 +25,9 @@ constexpr MemberAnswers kMembers{.className = "CRPItem"};
 
 constexpr FuncEntry<CDistrict> kFuncTable[] = {
     {.name = "treeget", .member = &CDistrict::treeGet},
-    {.name = "new", .member = &CDistrict::recordNew, .writes = true},
-    {.name = "edit", .member = &CDistrict::recordEdit, .writes = true},
-    {.name = "del", .member = &CDistrict::recordDel, .writes = true},
+    {.name = "new", .member = &CDistrict::recordNew, .inFrameTransaction = true},
+    {.name = "edit", .member = &CDistrict::recordEdit, .inFrameTransaction = true},
+    {.name = "del", .member = &CDistrict::recordDel, .inFrameTransaction = true},
     {.name = "get", .member = &CDistrict::recordGet},
     {.name = "outputget", .member = &CDistrict::outputGet},
 };

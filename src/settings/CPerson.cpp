@@ -30,11 +30,11 @@ constexpr FuncEntry<CPerson> kFuncTable[] = {
     {.name = "getdepart", .member = &CPerson::getDepart},
     {.name = "getperlist", .member = &CPerson::getPerList},
     {.name = "getperbas", .member = &CPerson::getPerBas},
-    {.name = "saveperbas", .member = &CPerson::savePerBas, .writes = true},
+    {.name = "saveperbas", .member = &CPerson::savePerBas, .inFrameTransaction = true},
     {.name = "getperacc", .member = &CPerson::getPerAcc},
-    {.name = "saveperacc", .member = &CPerson::savePerAcc, .writes = true},
+    {.name = "saveperacc", .member = &CPerson::savePerAcc, .inFrameTransaction = true},
     {.name = "getperson", .member = &CPerson::getPerson},
-    {.name = "saveperson", .member = &CPerson::savePerson, .writes = true},
+    {.name = "saveperson", .member = &CPerson::savePerson, .inFrameTransaction = true},
     {.name = "outputget", .member = &CPerson::outputGet},
 };
 

@@ -21,9 +21,12 @@ namespace corvane {
 namespace {
 
 constexpr FuncEntry<CPzSet> kFuncTable[] = {
-    {.name = "getiokm", .member = &CPzSet::GetIOKM}, {.name = "saveiokm", .member = &CPzSet::SaveIOKM, .writes = true},
-    {.name = "getopkm", .member = &CPzSet::GetOPKM}, {.name = "saveopkm", .member = &CPzSet::SaveOPKM, .writes = true},
-    {.name = "gethb", .member = &CPzSet::GetHB},     {.name = "savehb", .member = &CPzSet::SaveHB, .writes = true},
+    {.name = "getiokm", .member = &CPzSet::GetIOKM},
+    {.name = "saveiokm", .member = &CPzSet::SaveIOKM, .inFrameTransaction = true},
+    {.name = "getopkm", .member = &CPzSet::GetOPKM},
+    {.name = "saveopkm", .member = &CPzSet::SaveOPKM, .inFrameTransaction = true},
+    {.name = "gethb", .member = &CPzSet::GetHB},
+    {.name = "savehb", .member = &CPzSet::SaveHB, .inFrameTransaction = true},
 };
 
 constexpr std::array kIncomeConstraints = {

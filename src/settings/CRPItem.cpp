@@ -28,9 +28,9 @@ constexpr const char* kExpenseText = "Z7.Corvane.Web.0202";
 
 constexpr FuncEntry<CRPItem> kFuncTable[] = {
     {.name = "treeget", .member = &CRPItem::treeGet},
-    {.name = "new", .member = &CRPItem::recordNew, .writes = true},
-    {.name = "edit", .member = &CRPItem::recordEdit, .writes = true},
-    {.name = "del", .member = &CRPItem::recordDel, .writes = true},
+    {.name = "new", .member = &CRPItem::recordNew, .inFrameTransaction = true},
+    {.name = "edit", .member = &CRPItem::recordEdit, .inFrameTransaction = true},
+    {.name = "del", .member = &CRPItem::recordDel, .inFrameTransaction = true},
     {.name = "get", .member = &CRPItem::recordGet},
     {.name = "outputget", .member = &CRPItem::outputGet},
 };

@@ -12,14 +12,14 @@ namespace {
 
 constexpr FuncEntry<CStand> kFuncTable[] = {
     {.name = "getstand", .member = &CStand::GetStand},
-    {.name = "savestand", .member = &CStand::SaveStand, .writes = true},
+    {.name = "savestand", .member = &CStand::SaveStand, .inFrameTransaction = true},
     {.name = "getdepart", .member = &CStand::GetDepart},
-    {.name = "savedepart", .member = &CStand::SaveDepart, .writes = true},
+    {.name = "savedepart", .member = &CStand::SaveDepart, .inFrameTransaction = true},
     {.name = "geteffect", .member = &CStand::GetEffect},
-    {.name = "saveeffect", .member = &CStand::SaveEffect, .writes = true},
-    {.name = "saveeffectvalue", .member = &CStand::SaveEffectValue, .writes = true},
+    {.name = "saveeffect", .member = &CStand::SaveEffect, .inFrameTransaction = true},
+    {.name = "saveeffectvalue", .member = &CStand::SaveEffectValue, .inFrameTransaction = true},
     {.name = "geteffectvalue", .member = &CStand::GetEffectValue},
-    {.name = "saveset", .member = &CStand::SaveSet, .writes = true},
+    {.name = "saveset", .member = &CStand::SaveSet, .inFrameTransaction = true},
     {.name = "getset", .member = &CStand::GetSet},
 };
 

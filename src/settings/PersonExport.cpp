@@ -31,7 +31,7 @@ std::string typeText(const std::string& flag, const std::string& type, const std
 
 }  // namespace
 
-std::string personExportStatement(const LoginContext& ologin) {
+std::string personExportStatement(const LoginContext& login) {
   const std::string yes = db::quoteLiteral(GetResString("Z7.Corvane.0022"));
   const std::string no = db::quoteLiteral(GetResString("Z7.Corvane.0023"));
   const std::string prompt = db::quoteLiteral(GetResString("Z7.Corvane.0028"));
@@ -56,8 +56,8 @@ std::string personExportStatement(const LoginContext& ologin) {
       " dbo.KX_PersonCtrl.strPersonCode = KX_PersonAcc.strPersonCode RIGHT OUTER JOIN"
       " dbo.Department INNER JOIN dbo.Person ON dbo.Department.cDepCode = dbo.Person.cDepCode ON"
       " dbo.KX_PersonCtrl.strPersonCode = dbo.Person.cPersonCode";
-  const std::string persons = GetRowAuth(ologin, "person");
-  const std::string departments = GetRowAuth(ologin, "department");
+  const std::string persons = GetRowAuth(login, "person");
+  const std::string departments = GetRowAuth(login, "department");
   if (!persons.empty()) sql += " Where Person.cPersonCode In (" + persons + ") ";
   if (!departments.empty()) {
     sql += std::string(persons.empty() ? " Where" : " And") + " Department.cDepCode In (" + departments + ") ";

@@ -10,6 +10,6 @@ class LoginContext;
 
 // The statement of the export list, narrowed to the persons and departments the user may see,
 // with the texts of the request's locale.
-std::string personExportStatement(const LoginContext& ologin);
+std::string personExportStatement(const LoginContext& login);
 
 }  // namespace corvane

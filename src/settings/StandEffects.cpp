@@ -218,9 +218,11 @@ bool SaveEffect(FuncCall& call) { return editMember(call, saveEffect); }
 bool GetEffectValue(FuncCall& call) { return readMember(call, getEffectValue); }
 bool SaveEffectValue(FuncCall& call) { return editMember(call, saveEffectValue, kValueConstraints); }
 
-std::string GetNextCode(db::Connection& CN, std::string_view table, std::string_view codeField, std::string_view item) {
-  const db::Recordset rs = sql::open(CN, "Select max(cast(" + std::string(codeField) + " as int)) As code From " +
-                                             std::string(table) + " Where intEICode = " + std::string(item));
+std::string GetNextCode(db::Connection& connection, std::string_view table, std::string_view codeField,
+                        std::string_view item) {
+  const db::Recordset rs =
+      sql::open(connection, "Select max(cast(" + std::string(codeField) + " as int)) As code From " +
+                                std::string(table) + " Where intEICode = " + std::string(item));
   if (rs.eof()) return "01";
   std::string largest = NullToStr(rs.field("Code").value());
   if (!IsNumeric(Variant(largest))) largest = "0";

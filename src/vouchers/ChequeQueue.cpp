@@ -27,9 +27,9 @@ std::string keyOf(long number) { return " Where AutoID = " + std::to_string(numb
 
 std::string text(const db::Recordset& rs, const char* name) { return NullToStr(rs.field(name).value()); }
 
-std::optional<QueueRecord> readRecord(db::Connection& CN, long number) {
+std::optional<QueueRecord> readRecord(db::Connection& connection, long number) {
   const db::Recordset rs = sql::openReadOnly(
-      CN,
+      connection,
       "Select strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, cdept, cperson, cget, "
       "strWriter, blnRefused, strNotice From KX_ChequeQueue" +
           keyOf(number));
@@ -59,15 +59,15 @@ ChequeOutcome settledOutcome(const std::optional<QueueRecord>& record, std::stri
   return ChequeOutcome::Refused;
 }
 
-void flagRefused(db::Connection& CN, long number, const std::string& notice) {
-  sql::execute(CN, "Update KX_ChequeQueue Set blnRefused = 1, strNotice = " + db::quoteLiteral(notice) + keyOf(number) +
-                       " And blnRefused = 0");
+void flagRefused(db::Connection& connection, long number, const std::string& notice) {
+  sql::execute(connection, "Update KX_ChequeQueue Set blnRefused = 1, strNotice = " + db::quoteLiteral(notice) +
+                               keyOf(number) + " And blnRefused = 0");
 }
 
-std::vector<long> numbersOf(db::Connection& CN, const std::string& condition) {
+std::vector<long> numbersOf(db::Connection& connection, const std::string& condition) {
   std::vector<long> numbers;
   for (db::Recordset rs =
-           sql::openReadOnly(CN, "Select AutoID From KX_ChequeQueue Where " + condition + " Order By AutoID");
+           sql::openReadOnly(connection, "Select AutoID From KX_ChequeQueue Where " + condition + " Order By AutoID");
        !rs.eof(); rs.moveNext()) {
     numbers.push_back(CLng(rs.field(0).value()));
   }
@@ -76,9 +76,9 @@ std::vector<long> numbersOf(db::Connection& CN, const std::string& condition) {
 
 }  // namespace
 
-long queueCheque(db::Connection& CN, const QueuedCheque& cheque, const std::optional<std::string>& refusal) {
-  RequestTransaction transaction(CN);
-  sql::execute(CN,
+long queueCheque(db::Connection& connection, const QueuedCheque& cheque, const std::optional<std::string>& refusal) {
+  RequestTransaction transaction(connection);
+  sql::execute(connection,
                "Insert Into KX_ChequeQueue (strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, "
                "cdept, cperson, cget, strWriter, blnRefused, strNotice) Values (" +
                    db::quoteLiteral(cheque.source) + ", " + (cheque.noWrite ? "1" : "0") + ", " +
@@ -88,19 +88,19 @@ long queueCheque(db::Connection& CN, const QueuedCheque& cheque, const std::opti
                    db::quoteLiteral(cheque.department) + ", " + db::quoteLiteral(cheque.person) + ", " +
                    db::quoteLiteral(cheque.payee) + ", " + db::quoteLiteral(cheque.writer) + ", " +
                    (refusal ? "1, " + db::quoteLiteral(*refusal) : std::string("0, Null")) + ")");
-  const long number = sql::count(CN, "Select Max(AutoID) From KX_ChequeQueue");
+  const long number = sql::count(connection, "Select Max(AutoID) From KX_ChequeQueue");
   transaction.commit();
   return number;
 }
 
-std::vector<long> queuedCheques(db::Connection& CN, const std::string& source) {
-  return numbersOf(CN, "strSource = " + db::quoteLiteral(source));
+std::vector<long> queuedCheques(db::Connection& connection, const std::string& source) {
+  return numbersOf(connection, "strSource = " + db::quoteLiteral(source));
 }
 
-ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice) {
+ChequeOutcome registerQueuedCheque(LoginContext& login, db::Connection& connection, long number, std::string& notice) {
   notice.clear();
   try {
-    const std::optional<QueueRecord> record = readRecord(CN, number);
+    const std::optional<QueueRecord> record = readRecord(connection, number);
     if (!record || record->refused) return settledOutcome(record, notice);
     // Whether the record was still queued once the cheque database's transaction had begun, and
     // whether the book then answered: a failure between the two is the book's refusal.
@@ -117,13 +117,13 @@ ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, lon
         },
         record->cheque.writer};
     const QueuedCheque& cheque = record->cheque;
-    const bool registered = RegisterCheque(ologin, cheque.noWrite, cheque.accountCode, cheque.chequeNumber,
+    const bool registered = RegisterCheque(login, cheque.noWrite, cheque.accountCode, cheque.chequeNumber,
                                            cheque.settleStyle, cheque.amount, cheque.billDate, cheque.remark,
                                            cheque.department, cheque.person, cheque.payee, notice, &write);
-    if (!stillQueued && registered) return settledOutcome(readRecord(CN, number), notice);
+    if (!stillQueued && registered) return settledOutcome(readRecord(connection, number), notice);
     if (registered) return ChequeOutcome::Registered;
     if (stillQueued && !bookAnswered) {
-      flagRefused(CN, number, notice);
+      flagRefused(connection, number, notice);
       return ChequeOutcome::Refused;
     }
     return ChequeOutcome::Waiting;
@@ -135,25 +135,25 @@ ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, lon
   return ChequeOutcome::Waiting;
 }
 
-std::vector<ChequeRegistration> registerQueuedCheques(LoginContext& ologin, db::Connection& CN,
+std::vector<ChequeRegistration> registerQueuedCheques(LoginContext& login, db::Connection& connection,
                                                       const std::vector<long>& numbers) {
   std::vector<ChequeRegistration> registrations;
   bool waits = false;
   for (const long number : numbers) {
     ChequeRegistration& registration = registrations.emplace_back();
-    registration.outcome = registerQueuedCheque(ologin, CN, number, registration.notice);
+    registration.outcome = registerQueuedCheque(login, connection, number, registration.notice);
     waits = waits || registration.outcome == ChequeOutcome::Waiting;
   }
   // The cheque database keeps the others waiting as well.
-  if (!waits) registerLeftCheques(ologin, CN);
+  if (!waits) registerLeftCheques(login, connection);
   return registrations;
 }
 
-void registerLeftCheques(LoginContext& ologin, db::Connection& CN) {
+void registerLeftCheques(LoginContext& login, db::Connection& connection) {
   try {
-    for (const long number : numbersOf(CN, "blnRefused = 0")) {
+    for (const long number : numbersOf(connection, "blnRefused = 0")) {
       std::string notice;
-      if (registerQueuedCheque(ologin, CN, number, notice) == ChequeOutcome::Waiting) return;
+      if (registerQueuedCheque(login, connection, number, notice) == ChequeOutcome::Waiting) return;
     }
   } catch (const std::exception&) {
     // What waits is left to a later request.

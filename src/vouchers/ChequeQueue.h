@@ -37,16 +37,16 @@ struct QueuedCheque {
   std::string writer;
 };
 
-// Records `cheque` on `CN`, in the transaction open there, so that it stands or falls with what
+// Records `cheque` on `connection`, in the transaction open there, so that it stands or falls with what
 // causes it. With `refusal`, records it refused for that reason: it is answered as the book's
 // refusals are and never handed to the book. Answers its number in the queue. Raises as the
 // database does.
-long queueCheque(db::Connection& CN, const QueuedCheque& cheque,
+long queueCheque(db::Connection& connection, const QueuedCheque& cheque,
                  const std::optional<std::string>& refusal = std::nullopt);
 
 // The numbers of the cheques of `source` recorded and not registered, waiting or refused, in the
 // order recorded. Raises as the database does.
-std::vector<long> queuedCheques(db::Connection& CN, const std::string& source);
+std::vector<long> queuedCheques(db::Connection& connection, const std::string& source);
 
 enum class ChequeOutcome {
   Registered,  // registered now or by another request since, or nothing more to do; gone from the queue
@@ -57,9 +57,9 @@ enum class ChequeOutcome {
 // Registers the queued cheque `number` through RegisterCheque, in one transaction of the cheque
 // database with the removal of its record (a cheque another request registered or refused
 // meanwhile is answered as it left it, not registered again). `notice` is RegisterCheque's, or the
-// reason of the refusal or of the wait. Call it with no transaction open on `CN` (the book writes
+// reason of the refusal or of the wait. Call it with no transaction open on `connection` (the book writes
 // on a connection of its own). Never raises.
-ChequeOutcome registerQueuedCheque(LoginContext& ologin, db::Connection& CN, long number, std::string& notice);
+ChequeOutcome registerQueuedCheque(LoginContext& login, db::Connection& connection, long number, std::string& notice);
 
 // What became of one queued cheque, and registerQueuedCheque's notice.
 struct ChequeRegistration {
@@ -69,14 +69,14 @@ struct ChequeRegistration {
 
 // Registers the queued cheques `numbers` in order (registerQueuedCheque), then, unless one of them
 // has to wait, the cheques other requests left waiting (registerLeftCheques). Answers one
-// registration per number. Call it with no transaction open on `CN`. Never raises.
-std::vector<ChequeRegistration> registerQueuedCheques(LoginContext& ologin, db::Connection& CN,
+// registration per number. Call it with no transaction open on `connection`. Never raises.
+std::vector<ChequeRegistration> registerQueuedCheques(LoginContext& login, db::Connection& connection,
                                                       const std::vector<long>& numbers);
 
 // Registers every cheque still waiting, whichever request recorded it (one killed after its commit
 // or while registering, or one that found the cheque database busy), in the order recorded, and
 // stops at the first that has to wait again. Nothing is reported: a refusal stays flagged in the
-// queue. Call it with no transaction open on `CN`. Never raises.
-void registerLeftCheques(LoginContext& ologin, db::Connection& CN);
+// queue. Call it with no transaction open on `connection`. Never raises.
+void registerLeftCheques(LoginContext& login, db::Connection& connection);
 
 }  // namespace corvane

@@ -276,9 +276,9 @@ TEST_F(ChequeQueueTest, RequestsFinishingTheSameChequesAtOnceRegisterEachOnce) {
   for (int i = 0; i < 4; ++i) {
     requests.emplace_back([this] {
       const auto own = account.logIn("demo", "en-us");
-      db::Connection CN;
-      CN.open(account.connectString());
-      registerLeftCheques(*own, CN);
+      db::Connection connection;
+      connection.open(account.connectString());
+      registerLeftCheques(*own, connection);
     });
   }
   for (std::thread& request : requests) request.join();

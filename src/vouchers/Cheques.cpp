@@ -83,22 +83,22 @@ void followChequeCase(ChequeBook& book, bool noWrite, std::string& notice) {
 
 }  // namespace
 
-bool RegisterCheque(LoginContext& ologin, bool noWrite, const std::string& accountCode, const std::string& chequeNumber,
+bool RegisterCheque(LoginContext& login, bool noWrite, const std::string& accountCode, const std::string& chequeNumber,
                     const std::string& settleStyle, Currency amount, const DateTime& billDate,
                     const std::string& remark, const std::string& department, const std::string& person,
                     const std::string& payee, std::string& notice, const ChequeBookWrite* write) {
   notice.clear();
   try {
-    const ChequeComponents host = ologin.host().chequeComponents();
+    const ChequeComponents host = login.host().chequeComponents();
     const std::unique_ptr<ChequeDatabase> database = host.database();
     const DatabaseCloser closer(*database);
-    database->openDatabase(ologin.ConnectString());
+    database->openDatabase(login.ConnectString());
     const std::unique_ptr<ChequeCommon> common = host.common();
     const bool writerGiven = write != nullptr && !write->writer.empty();
-    common->InitPubs2("KX", ologin.hostContextName(), *database, ologin.AccountId(), ologin.LoginYear(),
-                      writerGiven ? write->writer : ologin.UserName(), ologin.LoginDate(), ologin.PubsInitText());
+    common->InitPubs2("KX", login.hostContextName(), *database, login.AccountId(), login.LoginYear(),
+                      writerGiven ? write->writer : login.UserName(), login.LoginDate(), login.PubsInitText());
     const std::unique_ptr<ChequeBook> book = host.book();
-    book->setZzLogin(ologin);
+    book->setZzLogin(login);
     book->setZzSys(*common);
 
     // Ended before the database is closed: rolled back unless committed.

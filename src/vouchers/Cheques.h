@@ -36,7 +36,7 @@ struct ChequeBookWrite {
 // so that a caller that reads only the notice never takes a failure for a registration.
 // With `write`, the book's writes stand or fall with what `write` writes beside them.
 // Never raises.
-bool RegisterCheque(LoginContext& ologin, bool noWrite, const std::string& accountCode, const std::string& chequeNumber,
+bool RegisterCheque(LoginContext& login, bool noWrite, const std::string& accountCode, const std::string& chequeNumber,
                     const std::string& settleStyle, Currency amount, const DateTime& billDate,
                     const std::string& remark, const std::string& department, const std::string& person,
                     const std::string& payee, std::string& notice, const ChequeBookWrite* write = nullptr);

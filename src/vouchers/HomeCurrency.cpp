@@ -25,22 +25,22 @@ std::string dateWith(const DateTime& date, char separator) {
   return text;
 }
 
-std::string firstValue(db::Connection& CN, const std::string& tsql, std::string_view column) {
-  const db::Recordset rs = sql::open(CN, tsql);
+std::string firstValue(db::Connection& connection, const std::string& tsql, std::string_view column) {
+  const db::Recordset rs = sql::open(connection, tsql);
   return rs.eof() ? std::string() : NullToStr(rs.field(column).value());
 }
 
-bool keepsPeriodRates(db::Connection& CN) {
+bool keepsPeriodRates(db::Connection& connection) {
   const db::Recordset rs =
-      sql::open(CN, "Select cValue From AccInformation Where cSysID='AA' and cName='iXchgRateStl'");
+      sql::open(connection, "Select cValue From AccInformation Where cSysID='AA' and cName='iXchgRateStl'");
   return !rs.eof() && equalsIgnoringCase(NullToStr(rs.field("cValue").value()), "TRUE");
 }
 
-long periodOf(db::Connection& CN, const LoginContext& login, const DateTime& date) {
+long periodOf(db::Connection& connection, const LoginContext& login, const DateTime& date) {
   const std::string day = quoteLiteral(dateWith(date, '-'));
-  const db::Recordset rs =
-      sql::open(CN, "Select iid from vqsystem..UA_period where cAcc_id=" + quoteLiteral(login.AccountId()) +
-                        " and iyear=" + SqlNum(login.LoginYear()) + " and dbegin<=" + day + " and dend>=" + day);
+  const db::Recordset rs = sql::open(
+      connection, "Select iid from vqsystem..UA_period where cAcc_id=" + quoteLiteral(login.AccountId()) +
+                      " and iyear=" + SqlNum(login.LoginYear()) + " and dbegin<=" + day + " and dend>=" + day);
   return rs.eof() ? 0 : CLng(rs.field("iid").value());
 }
 
@@ -59,25 +59,26 @@ Currency CurrencyRule::homeAmount(Currency amount, const Factor& rate) const {
   return multiplies ? rate.times(amount, 2) : rate.divides(amount, 2);
 }
 
-std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::string& strBill) {
-  const db::Recordset rs =
-      sql::open(CN, "select iotherused,bcal,nerror from foreigncurrency where cexch_name=" + quoteLiteral(strBill));
+std::optional<CurrencyRule> readCurrencyRule(db::Connection& connection, const std::string& strBill) {
+  const db::Recordset rs = sql::open(
+      connection, "select iotherused,bcal,nerror from foreigncurrency where cexch_name=" + quoteLiteral(strBill));
   if (rs.eof()) return std::nullopt;
   return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()),
                       Factor::of(rs.field("nerror").value())};
 }
 
-std::string accountRate(db::Connection& CN, const LoginContext& login, const std::string& strBill,
+std::string accountRate(db::Connection& connection, const LoginContext& login, const std::string& strBill,
                         const DateTime& date) {
-  const long period = periodOf(CN, login, date);
-  if (keepsPeriodRates(CN)) {
-    return firstValue(CN, periodRateQuery(strBill, period) + " order by cexch_name, itype, iperiod, cdate", "nFlat");
+  const long period = periodOf(connection, login, date);
+  if (keepsPeriodRates(connection)) {
+    return firstValue(connection, periodRateQuery(strBill, period) + " order by cexch_name, itype, iperiod, cdate",
+                      "nFlat");
   }
-  const db::Recordset daily = sql::open(CN, "Select nflat from exch where cexch_name=" + quoteLiteral(strBill) +
-                                                " and itype=1 and iperiod=" + std::to_string(period) +
-                                                " and cdate=" + quoteLiteral(dateWith(date, '.')));
+  const db::Recordset daily = sql::open(connection, "Select nflat from exch where cexch_name=" + quoteLiteral(strBill) +
+                                                        " and itype=1 and iperiod=" + std::to_string(period) +
+                                                        " and cdate=" + quoteLiteral(dateWith(date, '.')));
   if (!daily.eof()) return NullToStr(daily.field("nflat").value());
-  return firstValue(CN, periodRateQuery(strBill, period), "nFlat");
+  return firstValue(connection, periodRateQuery(strBill, period), "nFlat");
 }
 
 }  // namespace corvane

@@ -33,13 +33,13 @@ struct CurrencyRule {
 };
 
 // The rule of the currency named `strBill`; nothing when no currency has that name.
-std::optional<CurrencyRule> readCurrencyRule(db::Connection& CN, const std::string& strBill);
+std::optional<CurrencyRule> readCurrencyRule(db::Connection& connection, const std::string& strBill);
 
 // The account's rate of the currency `strBill` for `date`, as the text of the stored rate; empty
 // when the account holds none. With period rates (option iXchgRateStl of AA "TRUE") it is the
 // rate of the date's period, else the day's rate, or without one the period's. The period is the
 // one of the login year that holds the date, 0 when none does.
-std::string accountRate(db::Connection& CN, const LoginContext& login, const std::string& strBill,
+std::string accountRate(db::Connection& connection, const LoginContext& login, const std::string& strBill,
                         const DateTime& date);
 
 }  // namespace corvane

@@ -51,12 +51,12 @@ struct LineTests {
 };
 
 // The tests, or nothing when no right restricts the user.
-std::optional<LineTests> lineTests(const LoginContext& ologin) {
-  if (getAuthCondition(ologin).empty()) return std::nullopt;
+std::optional<LineTests> lineTests(const LoginContext& login) {
+  if (getAuthCondition(login).empty()) return std::nullopt;
   const std::string named = "IsNull(voucherLine.coutid,'') <> ''";
   LineTests tests{named, "(" + named, ""};
   for (const std::string table : kHeadTables) {
-    const std::string within = GetAuthSource(ologin, table, true);
+    const std::string within = GetAuthSource(login, table, true);
     const std::string carrier = "Exists (Select 1 From " + table +
                                 " As carrier Where carrier.PZGUID = voucherLine.coutno_id And carrier.PZGUID <> ''";
     tests.sourced += " Or " + carrier + ")";
@@ -72,37 +72,38 @@ std::optional<LineTests> lineTests(const LoginContext& ologin) {
 // The condition that the ledger voucher of `lines` has a source and that every source is a voucher
 // within the user's rights; empty when no right restricts the user. Each line is tested on its own,
 // so that a row's test reads the few lines of its voucher.
-std::string withinRights(const LoginContext& ologin, const LedgerLines& lines) {
-  const std::optional<LineTests> tests = lineTests(ologin);
+std::string withinRights(const LoginContext& login, const LedgerLines& lines) {
+  const std::optional<LineTests> tests = lineTests(login);
   if (!tests) return "";
   const std::string voucherLines = "Select 1 From " + lines.from + " Where (" + lines.where + ") And ";
   return "(Exists (" + voucherLines + "(" + tests->sourced + ")) And Not Exists (" + voucherLines + "(" +
          tests->namedOutside + tests->carriedOutside + ")))";
 }
 
-bool outsideRights(const LoginContext& ologin, db::Connection& CN, const LedgerLines& lines) {
-  const std::string within = withinRights(ologin, lines);
-  return !within.empty() && !sql::exists(CN, "Select 1 As found Where " + within);
+bool outsideRights(const LoginContext& login, db::Connection& connection, const LedgerLines& lines) {
+  const std::string within = withinRights(login, lines);
+  return !within.empty() && !sql::exists(connection, "Select 1 As found Where " + within);
 }
 
 }  // namespace
 
-bool ledgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::string& lineCondition) {
-  return outsideRights(ologin, CN, postedLines(lineCondition));
+bool ledgerVoucherOutsideRights(const LoginContext& login, db::Connection& connection,
+                                const std::string& lineCondition) {
+  return outsideRights(login, connection, postedLines(lineCondition));
 }
 
-bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
-                                   const std::set<std::string>& batches) {
-  return outsideRights(ologin, CN, linesToBe(guids, batches));
+bool newLedgerVoucherOutsideRights(const LoginContext& login, db::Connection& connection,
+                                   const std::set<std::string>& guids, const std::set<std::string>& batches) {
+  return outsideRights(login, connection, linesToBe(guids, batches));
 }
 
-std::string ledgerListRowSeen(const LoginContext& ologin) {
-  if (getAuthCondition(ologin).empty()) return "";
+std::string ledgerListRowSeen(const LoginContext& login) {
+  if (getAuthCondition(login).empty()) return "";
   // A line's source is seen when the line names it or when it carries the line's batch: a line
   // merged from several sources names only one of them.
   std::string sourceSeen;
   for (const std::string table : kHeadTables) {
-    const std::string existsWithin = "Exists (Select 1 From " + GetAuthSource(ologin, table, true) + " Where ";
+    const std::string existsWithin = "Exists (Select 1 From " + GetAuthSource(login, table, true) + " Where ";
     sourceSeen += (sourceSeen.empty() ? "" : " Or ") + existsWithin + table + ".GUID = seenLine.coutid) Or " +
                   existsWithin + table + ".PZGUID = seenLine.coutno_id And " + table + ".PZGUID <> '')";
   }
@@ -113,7 +114,7 @@ std::string ledgerListRowSeen(const LoginContext& ologin) {
   const std::string voucherSources = "Select " + grouped +
                                      " From GL_accvouch As ledgerLine Where (ledgerLine.coutsysname = 'kx' And "
                                      "ledgerLine.ioutyear = " +
-                                     db::quoteLiteral(ologin.LoginYear()) + ") Group By " + grouped;
+                                     db::quoteLiteral(login.LoginYear()) + ") Group By " + grouped;
   const std::string seenVouchers = "Select Distinct seenLine.iperiod, seenLine.csign, seenLine.ino_id From (" +
                                    voucherSources + ") As seenLine Where (" + sourceSeen + ")";
   return "Exists (Select 1 From (" + seenVouchers +

@@ -26,19 +26,20 @@ class Connection;
 // Whether the ledger voucher made here whose GL_accvouch rows (those tagged 'kx')
 // `lineCondition` selects lies outside the user's data rights. The condition names those rows
 // `voucherLine`; its unqualified columns are theirs. Database errors reach the caller.
-bool ledgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::string& lineCondition);
+bool ledgerVoucherOutsideRights(const LoginContext& login, db::Connection& connection,
+                                const std::string& lineCondition);
 
 // Whether a ledger voucher about to be made from the vouchers `guids` under the batch ids
 // `batches` (which vouchers may carry already) would lie outside the user's data rights. Database
 // errors reach the caller.
-bool newLedgerVoucherOutsideRights(const LoginContext& ologin, db::Connection& CN, const std::set<std::string>& guids,
-                                   const std::set<std::string>& batches);
+bool newLedgerVoucherOutsideRights(const LoginContext& login, db::Connection& connection,
+                                   const std::set<std::string>& guids, const std::set<std::string>& batches);
 
 // A condition on a row of GL_accvouch of the login year (the table, or a derived table so named,
 // with its columns iperiod, csign and ino_id) that holds when the ledger list shows its ledger
 // voucher to the user: a line tagged 'kx' of the login year and of its type word, period and
 // number names (coutid) a voucher within his data rights, or has a batch id (coutno_id) that such a
 // voucher carries. The empty text when no right restricts the user. Never raises.
-std::string ledgerListRowSeen(const LoginContext& ologin);
+std::string ledgerListRowSeen(const LoginContext& login);
 
 }  // namespace corvane

@@ -8,9 +8,9 @@
 
 namespace corvane {
 
-bool loanHasLinesAtTheBank(db::Connection& CN, std::string_view loanGuid) {
-  return sql::exists(CN, "Select Top 1 GUID From KX_LoanVouch_Sub Where MGuid = " + db::quoteLiteral(loanGuid) +
-                             " And (IsNull(strPayID,'') <> '' Or blnNetOK = 1)");
+bool loanHasLinesAtTheBank(db::Connection& connection, std::string_view loanGuid) {
+  return sql::exists(connection, "Select Top 1 GUID From KX_LoanVouch_Sub Where MGuid = " + db::quoteLiteral(loanGuid) +
+                                     " And (IsNull(strPayID,'') <> '' Or blnNetOK = 1)");
 }
 
 }  // namespace corvane

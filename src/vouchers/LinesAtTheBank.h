@@ -12,6 +12,6 @@ class Connection;
 }
 
 // Whether a line of the loan `loanGuid` is at the bank, sent or confirmed.
-bool loanHasLinesAtTheBank(db::Connection& CN, std::string_view loanGuid);
+bool loanHasLinesAtTheBank(db::Connection& connection, std::string_view loanGuid);
 
 }  // namespace corvane

@@ -12,10 +12,10 @@ namespace corvane {
 
 namespace {
 
-std::optional<std::string> firstSubject(db::Connection& CN, const std::string& operationType,
+std::optional<std::string> firstSubject(db::Connection& connection, const std::string& operationType,
                                         const std::string& condition) {
   const db::Recordset rs =
-      sql::openReadOnly(CN,
+      sql::openReadOnly(connection,
                         "SELECT KX_PzSet_OP.strSubject, code.ccode_name "
                         "FROM KX_PzSet_OP LEFT OUTER JOIN code ON KX_PzSet_OP.strSubject = code.ccode "
                         "Where KX_PzSet_OP.strOperatType = " +
@@ -26,7 +26,7 @@ std::optional<std::string> firstSubject(db::Connection& CN, const std::string& o
 
 }  // namespace
 
-std::string GetPzSetSubject(db::Connection& CN, const std::string& selector, const std::string& balanceType,
+std::string GetPzSetSubject(db::Connection& connection, const std::string& selector, const std::string& balanceType,
                             const std::string& bank, const std::string& currency) {
   // The settings store the direction as its zh-CN word.
   const std::string operationType = GetResString(selector == "1" ? "Z7.Corvane.0185" : "Z7.Corvane.0186", "zh-CN");
@@ -42,7 +42,7 @@ std::string GetPzSetSubject(db::Connection& CN, const std::string& selector, con
           " And KX_PzSet_OP.strCurrency = " + money,
   };
   for (const std::string& condition : steps) {
-    if (std::optional<std::string> subject = firstSubject(CN, operationType, condition)) return *subject;
+    if (std::optional<std::string> subject = firstSubject(connection, operationType, condition)) return *subject;
   }
   return {};
 }

@@ -16,7 +16,7 @@ class Connection;
 // balance type; a balance type that begins with the given one and the currency. The empty text
 // when no setting matches; a database or run-time error raises, so that the caller never takes a
 // failed lookup for a missing setting.
-std::string GetPzSetSubject(db::Connection& CN, const std::string& selector, const std::string& balanceType,
+std::string GetPzSetSubject(db::Connection& connection, const std::string& selector, const std::string& balanceType,
                             const std::string& bank, const std::string& currency);
 
 }  // namespace corvane

@@ -26,8 +26,9 @@ std::string CardNumber(std::string_view strTypeCode) {
   return std::string(kind ? kind->card : kLoanKind.card);
 }
 
-bool submitsOnSave(db::Connection& CN) {
-  const db::Recordset rs = sql::open(CN, "select cvalue from accinformation where csysid = 'kx' and cid = '105'");
+bool submitsOnSave(db::Connection& connection) {
+  const db::Recordset rs =
+      sql::open(connection, "select cvalue from accinformation where csysid = 'kx' and cid = '105'");
   if (rs.eof()) raiseMessage("Z7.Corvane.0210");
   return equalsIgnoringCase(NullToStr(rs.field(0).value()), "true");
 }

@@ -21,7 +21,7 @@ std::string CardNumber(std::string_view strTypeCode);
 
 // Whether the module submits vouchers to their approval flow on save: option 105 of module KX
 // ("blnSubmAudit") holds "true" in any letter case. Message 0210 when the option is missing.
-bool submitsOnSave(db::Connection& CN);
+bool submitsOnSave(db::Connection& connection);
 
 // Whether a database failure means "busy or broken, try again": 0x80040E21, 0x80004005,
 // 0x80040E31 and 0x8004D013.

@@ -53,8 +53,8 @@ void loanStateGuards(const db::Recordset& head) {
   }
 }
 
-void loanDependentGuards(db::Connection& CN, const std::string_view guid) {
-  if (sql::exists(CN,
+void loanDependentGuards(db::Connection& connection, const std::string_view guid) {
+  if (sql::exists(connection,
                   "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
                   "KX_LoanVouch_Sub Where MGUID = " +
                       db::quoteLiteral(guid) + ")")) {
@@ -68,9 +68,10 @@ void claimStateGuards(const db::Recordset& head) {
 }
 
 // Receipt and payment lines first, then loan write-offs: either keeps the claim.
-void claimDependentGuards(db::Connection& CN, const std::string_view guid) {
+void claimDependentGuards(db::Connection& connection, const std::string_view guid) {
   for (const std::string_view table : {"KX_BalanceInfo", "KX_ExpenLoanInfo"}) {
-    if (sql::exists(CN, "select top 1 * from " + std::string(table) + " where ExpenGUID=" + db::quoteLiteral(guid))) {
+    if (sql::exists(connection,
+                    "select top 1 * from " + std::string(table) + " where ExpenGUID=" + db::quoteLiteral(guid))) {
       raiseMessage("Z7.Corvane.0272");
     }
   }
@@ -90,10 +91,10 @@ std::string claimFailureText(const RuntimeError& error) {
 
 // The voucher after the deleted one among those of the head table within the user's rights
 // becomes current, whatever its state; without one there is none, on the income-claim card.
-void moveToNextVoucher(const VoucherRights& rights, db::Connection& CN, const std::string& deletedId,
+void moveToNextVoucher(const VoucherRights& rights, db::Connection& connection, const std::string& deletedId,
                        CurrentVoucher& current) {
-  const db::Recordset rs = sql::open(CN, "Select Top 1 AutoID,strTypeCode From " + rights.source(CN) +
-                                             " Where AutoID > " + deletedId + " Order By AutoID");
+  const db::Recordset rs = sql::open(connection, "Select Top 1 AutoID,strTypeCode From " + rights.source(connection) +
+                                                     " Where AutoID > " + deletedId + " Order By AutoID");
   if (rs.eof()) {
     current.AutoID.clear();
     *current.strCardNum = "KX02";
@@ -103,11 +104,11 @@ void moveToNextVoucher(const VoucherRights& rights, db::Connection& CN, const st
   *current.strCardNum = CardNumber(NullToStr(rs.field(1).value()));
 }
 
-void leaveFlow(Host& host, db::Connection& CN, const VoucherKind& kind, const std::string& guid) {
+void leaveFlow(Host& host, db::Connection& connection, const VoucherKind& kind, const std::string& guid) {
   const std::unique_ptr<ApprovalFlowServer> flow = host.approvalFlow();
   const std::string billType(kind.flowBillType);
-  if (!flow->IsInFlow(CN, billType, guid, "11")) return;
-  if (flow->RemoveFromFlow(CN, billType, guid, "11")) return;
+  if (!flow->IsInFlow(connection, billType, guid, "11")) return;
+  if (flow->RemoveFromFlow(connection, billType, guid, "11")) return;
   std::string reason;
   flow->LastErrorText(reason);
   raiseBusiness(reason);

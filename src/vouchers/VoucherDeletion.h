@@ -27,7 +27,7 @@ struct DeletionKind {
   // Refuses (raising 9000) a voucher that has left the entry state; `head` is its row.
   void (*stateGuards)(const db::Recordset& head);
   // Refuses a voucher that other rows hang on; `guid` is its GUID.
-  void (*dependentGuards)(db::Connection& CN, const std::string_view guid);
+  void (*dependentGuards)(db::Connection& connection, const std::string_view guid);
   // The text of the error reply for a failure.
   std::string (*failureText)(const RuntimeError& error);
 };

@@ -46,8 +46,8 @@ std::string claimFilter(const FuncCall& /*call*/, const std::string& submitFlag)
 }
 
 // The AutoID the query answers, or nothing for Null or no row.
-std::optional<std::string> autoIdOf(const std::string& sql, db::Connection& CN) {
-  const db::Recordset rs = sql::open(CN, sql);
+std::optional<std::string> autoIdOf(const std::string& sql, db::Connection& connection) {
+  const db::Recordset rs = sql::open(connection, sql);
   if (rs.eof() || rs.field(0).value().isNull()) return std::nullopt;
   return CStr(rs.field(0).value());
 }
@@ -73,11 +73,12 @@ void makeCurrent(const NavigationKind& kind, CurrentVoucher& current, const std:
   current.AutoID = autoId;
 }
 
-void readShowModel(const NavigationKind& kind, db::Connection& CN, const std::string& source, CurrentVoucher& current) {
+void readShowModel(const NavigationKind& kind, db::Connection& connection, const std::string& source,
+                   CurrentVoucher& current) {
   const std::string table(kind.headTable);
   const db::Recordset rs =
-      sql::open(CN, "SELECT strTypeCode,strShowModel FROM " + source + " Left JOIN KX_OperationType ON " + table +
-                        ".strTypeCode = KX_OperationType.strCode Where AutoID = " + current.AutoID);
+      sql::open(connection, "SELECT strTypeCode,strShowModel FROM " + source + " Left JOIN KX_OperationType ON " +
+                                table + ".strTypeCode = KX_OperationType.strCode Where AutoID = " + current.AutoID);
   if (rs.eof()) return;
   current.strShowModel = NullToStr(rs.field(1).value());
   if (current.strCardNum) *current.strCardNum = CardNumber(NullToStr(rs.field(0).value()));

@@ -50,37 +50,38 @@ const VoucherKind& firstKindOf(std::string_view headTable) {
 }
 
 // The condition on KX_OperationType from the template rights of every card kept in `headTable`.
-std::string templateCondition(const LoginContext& ologin, std::string_view headTable) {
+std::string templateCondition(const LoginContext& login, std::string_view headTable) {
   std::vector<std::string> cardTemplates;
   for (const VoucherKind& kind : kVoucherKinds) {
-    if (kind.headTable == headTable) cardTemplates.push_back(GetRowAuth(ologin, "djmb", std::string(kind.card)));
+    if (kind.headTable == headTable) cardTemplates.push_back(GetRowAuth(login, "djmb", std::string(kind.card)));
   }
   return templateTypeCondition(cardTemplates);
 }
 
 // "strTypeCode IN ('301','302')": the operation types that meet `types`, a condition on
 // KX_OperationType; "1=2" when none does.
-std::string allowedTypes(db::Connection& CN, const std::string& types) {
+std::string allowedTypes(db::Connection& connection, const std::string& types) {
   std::vector<std::string> codes;
-  for (db::Recordset rs = sql::open(CN, "Select strCode From KX_OperationType Where " + types); !rs.eof();
+  for (db::Recordset rs = sql::open(connection, "Select strCode From KX_OperationType Where " + types); !rs.eof();
        rs.moveNext()) {
     codes.push_back(CStr(rs.field(0).value()));
   }
   return codes.empty() ? std::string(kNothingAllowed) : "strTypeCode IN (" + db::quoteLiterals(codes) + ")";
 }
 
-// A condition `make` makes from the rights of `ologin`'s user, made once per request
+// A condition `make` makes from the rights of `login`'s user, made once per request
 // (derivedFromRights); none for an administrator, whom no right restricts, without a look-up.
-std::string onceForRestricted(const LoginContext& ologin, const std::string& key,
+std::string onceForRestricted(const LoginContext& login, const std::string& key,
                               const std::function<std::string()>& make) {
-  return ologin.IsAdmin() ? std::string() : derivedFromRights(ologin, key, make);
+  return login.IsAdmin() ? std::string() : derivedFromRights(login, key, make);
 }
 
-bool valueAllowed(db::Connection& CN, const HeadRight& right, const std::string& allowed, const std::string& value) {
+bool valueAllowed(db::Connection& connection, const HeadRight& right, const std::string& allowed,
+                  const std::string& value) {
   if (allowed.empty()) return true;
   if (right.optional && value.empty()) return true;
   if (allowed == kNothingAllowed) return false;
-  return sql::exists(CN, "Select 1 As found Where " + db::quoteLiteral(value) + " IN (" + allowed + ")");
+  return sql::exists(connection, "Select 1 As found Where " + db::quoteLiteral(value) + " IN (" + allowed + ")");
 }
 
 }  // namespace
@@ -108,86 +109,88 @@ std::string claimTypeCondition(const std::string& incomeTemplates, const std::st
   return templateTypeCondition(cards);
 }
 
-VoucherRights::VoucherRights(const LoginContext& ologin, std::string_view headTable)
-    : ologin_(&ologin), headTable_(firstKindOf(headTable).headTable) {}
+VoucherRights::VoucherRights(const LoginContext& login, std::string_view headTable)
+    : login_(&login), headTable_(firstKindOf(headTable).headTable) {}
 
 const VoucherRights::Conditions& VoucherRights::conditions() const {
   if (!conditions_) {
-    conditions_.emplace(
-        Conditions{onceForRestricted(*ologin_, "row rights", [&] { return getAuthCondition(*ologin_); }),
-                   onceForRestricted(*ologin_, "template rights " + headTable_,
-                                     [&] { return templateCondition(*ologin_, headTable_); })});
+    conditions_.emplace(Conditions{onceForRestricted(*login_, "row rights", [&] { return getAuthCondition(*login_); }),
+                                   onceForRestricted(*login_, "template rights " + headTable_,
+                                                     [&] { return templateCondition(*login_, headTable_); })});
   }
   return *conditions_;
 }
 
-const std::string& VoucherRights::source(db::Connection& CN) const {
+const std::string& VoucherRights::source(db::Connection& connection) const {
   if (!source_) {
-    source_ = ologin_->IsAdmin() ? headTable_
-                                 : derivedFromRights(*ologin_, "source " + headTable_, [&] { return narrowed(CN); });
+    source_ = login_->IsAdmin()
+                  ? headTable_
+                  : derivedFromRights(*login_, "source " + headTable_, [&] { return narrowed(connection); });
   }
   return *source_;
 }
 
 // The rights version (and the grants, when it moved) and the operation types the template rights
 // allow are read together.
-std::string VoucherRights::narrowed(db::Connection& CN) const {
-  const auto [rows, types] = readTogether(CN, [&] {
+std::string VoucherRights::narrowed(db::Connection& connection) const {
+  const auto [rows, types] = readTogether(connection, [&] {
     const Conditions& asked = conditions();
-    std::string allowed = asked.types.empty() ? std::string()
-                                              : derivedFromRights(*ologin_, "allowed types " + asked.types,
-                                                                  [&] { return allowedTypes(CN, asked.types); });
+    std::string allowed =
+        asked.types.empty() ? std::string() : derivedFromRights(*login_, "allowed types " + asked.types, [&] {
+          return allowedTypes(connection, asked.types);
+        });
     return std::pair(asked.rows, std::move(allowed));
   });
   const std::string condition = rows.empty() || types.empty() ? rows + types : rows + " And " + types;
   return condition.empty() ? headTable_ : "(Select * From " + headTable_ + " Where " + condition + ") As " + headTable_;
 }
 
-bool VoucherRights::contains(db::Connection& CN, const std::string& condition) const {
+bool VoucherRights::contains(db::Connection& connection, const std::string& condition) const {
   const auto& [rowRights, typeRights] = conditions();
   const std::string rows = rowRights.empty() ? std::string() : " And " + rowRights;
   const std::string typeAllowed =
       typeRights.empty() ? std::string()
                          : " And Exists (Select strCode From KX_OperationType Where strCode = " + headTable_ +
                                ".strTypeCode And " + typeRights + ")";
-  return sql::exists(CN, "Select AutoID From " + headTable_ + " Where " + condition + rows + typeAllowed);
+  return sql::exists(connection, "Select AutoID From " + headTable_ + " Where " + condition + rows + typeAllowed);
 }
 
 // A voucher's form reads its head and then its lines, each asking for the voucher: asked again in
-// the request while `CN` wrote nothing, the answer stands (derivedFromRights).
-bool VoucherRights::containsId(db::Connection& CN, const std::string& autoId) const {
-  const std::string key = "holds " + headTable_ + " " + autoId + " after " + std::to_string(sql::changesMade(CN));
-  return derivedFromRights(*ologin_, key, [&] { return std::string(contains(CN, "AutoID = " + autoId) ? "1" : ""); }) ==
-         "1";
+// the request while `connection` wrote nothing, the answer stands (derivedFromRights).
+bool VoucherRights::containsId(db::Connection& connection, const std::string& autoId) const {
+  const std::string key =
+      "holds " + headTable_ + " " + autoId + " after " + std::to_string(sql::changesMade(connection));
+  return derivedFromRights(*login_, key,
+                           [&] { return std::string(contains(connection, "AutoID = " + autoId) ? "1" : ""); }) == "1";
 }
 
-bool VoucherRights::containsGuid(db::Connection& CN, const std::string& guid) const {
-  return contains(CN, "GUID = " + db::quoteLiteral(guid));
+bool VoucherRights::containsGuid(db::Connection& connection, const std::string& guid) const {
+  return contains(connection, "GUID = " + db::quoteLiteral(guid));
 }
 
-bool VoucherRights::containsLine(db::Connection& CN, const std::string& lineGuid) const {
-  return contains(CN, "GUID = (Select MGuid From " + std::string(firstKindOf(headTable_).lineTable) +
-                          " Where GUID = " + db::quoteLiteral(lineGuid) + ")");
+bool VoucherRights::containsLine(db::Connection& connection, const std::string& lineGuid) const {
+  return contains(connection, "GUID = (Select MGuid From " + std::string(firstKindOf(headTable_).lineTable) +
+                                  " Where GUID = " + db::quoteLiteral(lineGuid) + ")");
 }
 
-void requireHeadWithinRights(const LoginContext& ologin, db::Connection& CN, const XmlNode& row,
+void requireHeadWithinRights(const LoginContext& login, db::Connection& connection, const XmlNode& row,
                              const VoucherKind& kind) {
   for (const HeadRight& right : kHeadRights) {
     const std::string value = row.attribute(right.column);
-    if (!valueAllowed(CN, right, GetRowAuth(ologin, right.object), value)) raiseMessage(right.refusal, value);
+    if (!valueAllowed(connection, right, GetRowAuth(login, right.object), value)) raiseMessage(right.refusal, value);
   }
-  const std::string types = templateCondition(ologin, kind.headTable);
+  const std::string types = templateCondition(login, kind.headTable);
   const std::string type = row.attribute("strTypeCode");
-  if (!types.empty() && !sql::exists(CN, "Select strCode From KX_OperationType Where strCode = " +
-                                             db::quoteLiteral(type) + " And " + types)) {
+  if (!types.empty() && !sql::exists(connection, "Select strCode From KX_OperationType Where strCode = " +
+                                                     db::quoteLiteral(type) + " And " + types)) {
     raiseMessage("Z7.Corvane.0724", type);
   }
 }
 
-void requirePersonWithinRights(const LoginContext& ologin, db::Connection& CN, const std::string& personCode) {
+void requirePersonWithinRights(const LoginContext& login, db::Connection& connection, const std::string& personCode) {
   const HeadRight& person = kHeadRights[1];
   if (personCode.empty()) return;
-  if (!valueAllowed(CN, person, GetRowAuth(ologin, person.object), personCode)) {
+  if (!valueAllowed(connection, person, GetRowAuth(login, person.object), personCode)) {
     raiseMessage(person.refusal, personCode);
   }
 }

@@ -42,25 +42,25 @@ class VoucherRights {
   // The user's rights on the vouchers of `headTable`, one of the kinds table's head tables. The
   // row-rights service is asked for them at their first need, once per request
   // (derivedFromRights); a service that cannot answer allows nothing.
-  VoucherRights(const LoginContext& ologin, std::string_view headTable);
+  VoucherRights(const LoginContext& login, std::string_view headTable);
 
   // The head table narrowed to the vouchers within the rights and aliased as the head table (one
   // derived table whose condition joins the row rights' and the template rights'), or the head
   // table itself when nothing restricts the user. The operation types the template rights allow
-  // are named in a list, read on `CN` once per request (derivedFromRights), in one transaction with
+  // are named in a list, read on `connection` once per request (derivedFromRights), in one transaction with
   // the user's rights: a statement narrowed by the list needs no temporary b-tree for an IN
   // subquery. Database errors reach the caller.
-  const std::string& source(db::Connection& CN) const;
+  const std::string& source(db::Connection& connection) const;
 
   // Whether the voucher with AutoID `autoId` (a whole number) or GUID `guid` lies within the
   // rights; false also when there is no such voucher. One statement each, which tests the
   // voucher's own operation type against the template rights rather than reading the list of
   // types. Database errors reach the caller. An AutoID asked again in a request is answered as
-  // before while `CN` wrote nothing since.
-  bool containsId(db::Connection& CN, const std::string& autoId) const;
-  bool containsGuid(db::Connection& CN, const std::string& guid) const;
+  // before while `connection` wrote nothing since.
+  bool containsId(db::Connection& connection, const std::string& autoId) const;
+  bool containsGuid(db::Connection& connection, const std::string& guid) const;
   // Whether the line `lineGuid` of the head table's line table belongs to a voucher within them.
-  bool containsLine(db::Connection& CN, const std::string& lineGuid) const;
+  bool containsLine(db::Connection& connection, const std::string& lineGuid) const;
 
  private:
   struct Conditions {
@@ -69,10 +69,10 @@ class VoucherRights {
   };
   // Asked of the row-rights service at the first need; empty for an administrator.
   const Conditions& conditions() const;
-  std::string narrowed(db::Connection& CN) const;
-  bool contains(db::Connection& CN, const std::string& condition) const;
+  std::string narrowed(db::Connection& connection) const;
+  bool contains(db::Connection& connection, const std::string& condition) const;
 
-  const LoginContext* ologin_;
+  const LoginContext* login_;
   std::string headTable_;
   mutable std::optional<Conditions> conditions_;
   mutable std::optional<std::string> source_;
@@ -82,11 +82,11 @@ class VoucherRights {
 // the user's data rights: its department strDepartID (message 0720), person strLoanID (0721),
 // item strItemID (0722; a voucher without an item passes), maker strPersonID (0723) or the
 // template of its operation type strTypeCode (0724). The message names the value.
-void requireHeadWithinRights(const LoginContext& ologin, db::Connection& CN, const XmlNode& row,
+void requireHeadWithinRights(const LoginContext& login, db::Connection& connection, const XmlNode& row,
                              const VoucherKind& kind);
 
 // Refuses the person `personCode` of a voucher about to be made (message 0721) when it lies
 // outside the user's data rights; an empty code is not checked.
-void requirePersonWithinRights(const LoginContext& ologin, db::Connection& CN, const std::string& personCode);
+void requirePersonWithinRights(const LoginContext& login, db::Connection& connection, const std::string& personCode);
 
 }  // namespace corvane

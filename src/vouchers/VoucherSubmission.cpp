@@ -66,9 +66,9 @@ bool submit(const SubmissionKind& kind, FuncCall& call,
 
 }  // namespace
 
-std::string rowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid) {
-  const db::Recordset rs = sql::open(
-      CN, "Select Cast(ts as money) as ts From " + std::string(headTable) + " Where GUID = " + db::quoteLiteral(guid));
+std::string rowVersionAfterChange(db::Connection& connection, std::string_view headTable, const std::string& guid) {
+  const db::Recordset rs = sql::open(connection, "Select Cast(ts as money) as ts From " + std::string(headTable) +
+                                                     " Where GUID = " + db::quoteLiteral(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0180");
   return NullToStr(rs.field(0).value());
 }
@@ -99,7 +99,7 @@ std::string approvalStartDocument(const std::string& dblOldMoney, const std::str
          std::string(kind.flowRight) + "'/><cVoucherCode code='" + XmlEncode(strVouchID) + "'/></EAdata>";
 }
 
-bool submitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow) {
+bool submitVoucherToFlow(LoginContext& login, db::Connection& connection, const XmlNode& headRow) {
   const std::string guid = FuncInput(headRow).attribute("GUID");
   const std::string strTypeCode = FuncInput(headRow).attribute("strTypeCode");
   const std::string strDepartID = FuncInput(headRow).attribute("strDepartID");
@@ -112,11 +112,11 @@ bool submitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode&
   flow->SetLogin(login);
   std::vector<std::string> flowGuids;
   std::vector<std::string> flowStates;
-  if (!flow->QueryFlow(CN, billType, flowGuids, flowStates)) refusedBy(*flow);
+  if (!flow->QueryFlow(connection, billType, flowGuids, flowStates)) refusedBy(*flow);
   const std::string document = approvalStartDocument(dblOldMoney, strTypeCode, strDepartID, strVouchID);
-  if (!flow->SubmitToFlow(CN, billType, guid, strVouchID, document)) refusedBy(*flow);
-  if (sql::execute(CN, "Update " + std::string(kind.headTable) +
-                           " Set blnAudi = 1 Where GUID = " + db::quoteLiteral(guid)) != 1) {
+  if (!flow->SubmitToFlow(connection, billType, guid, strVouchID, document)) refusedBy(*flow);
+  if (sql::execute(connection, "Update " + std::string(kind.headTable) +
+                                   " Set blnAudi = 1 Where GUID = " + db::quoteLiteral(guid)) != 1) {
     raiseMessage("Z7.Corvane.0260");
   }
   return true;

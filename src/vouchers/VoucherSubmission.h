@@ -19,7 +19,7 @@ class Connection;
 
 // The row version of voucher `guid` in `headTable` after a change, as the reply's ts gives it.
 // Message 0180 when the row is gone.
-std::string rowVersionAfterChange(db::Connection& CN, std::string_view headTable, const std::string& guid);
+std::string rowVersionAfterChange(db::Connection& connection, std::string_view headTable, const std::string& guid);
 
 // The approval-start document of a voucher: amount in the home currency, the kind's flow bill
 // type, name and right, department, operation type and voucher number. The values are escaped,
@@ -31,7 +31,7 @@ std::string approvalStartDocument(const std::string& dblOldMoney, const std::str
 // dblOldMoney: the stored row, or the saved one with the amount the save derived) into its flow
 // and sets its blnAudi to 1. Answers true; failures raise 9000: the flow component's text, 0177
 // for a type code of no voucher kind, 0260 when the update does not hit exactly one row.
-bool submitVoucherToFlow(LoginContext& login, db::Connection& CN, const XmlNode& headRow);
+bool submitVoucherToFlow(LoginContext& login, db::Connection& connection, const XmlNode& headRow);
 
 struct SubmissionKind {
   std::string_view className;

@@ -280,7 +280,7 @@ class FaultyFlowInfo final : public FlowInfo, Faulty<FlowInfo> {
 class FaultyVoucherImporter final : public VoucherImporter, Faulty<VoucherImporter> {
  public:
   using Faulty::Faulty;
-  bool InitLogin(const LoginContext& ologin) override { return next().InitLogin(ologin); }
+  bool InitLogin(const LoginContext& login) override { return next().InitLogin(login); }
   void TableName(const std::string& draftTable) override { next().TableName(draftTable); }
   std::string TableName() const override { return next().TableName(); }
   bool Run() override { return next().Run(); }

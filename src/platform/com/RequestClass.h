@@ -16,8 +16,8 @@ class XmlDocument;
 class RequestClass {
  public:
   virtual ~RequestClass() = default;
-  // Serves every func of `oXml`; `ologin` may be null (the request then gets an error reply).
-  virtual void myHandle(LoginContext* ologin, XmlDocument& oXml) = 0;
+  // Serves every func of `document`; `login` may be null (the request then gets an error reply).
+  virtual void myHandle(LoginContext* login, XmlDocument& document) = 0;
 };
 
 // Creates request classes by ProgID ("Corvane.COperation"), compared without regard to case.
