@@ -8,6 +8,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "reports/PagedList.h"
+#include "reports/ReportGroupings.h"
 #include "reports/ReportTempTable.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
@@ -57,13 +58,6 @@ constexpr AgeGrouping kGroupings[] = {
      " and kx_loanvouch.strbuditemid is not null", "", "BG_Item.citemname as cname",
      "BG_Item on loan.ccode=BG_Item.cItemCode", false},
 };
-
-const AgeGrouping& groupingOf(const std::string& text) {
-  for (const AgeGrouping& grouping : kGroupings) {
-    if (GetResString(grouping.messageId) == text) return grouping;
-  }
-  raiseMessageFrom(kSource, 1001, "Z7.Corvane.0343", text);
-}
 
 // The report date as a literal; anything that is no date is refused before any SQL is written.
 std::string reportDateLiteral(const std::string& text) {
@@ -164,7 +158,7 @@ std::string loanAgeReply(LoginContext& login, db::Connection& connection, const 
   const PageRequest page = readPageRequest(func);
   const std::string date = reportDateLiteral(dateText);
   const XmlNode condition = func.selectSingleNode("in/cond");
-  const AgeGrouping& grouping = groupingOf(groupingText);
+  const AgeGrouping& grouping = groupingNamed<AgeGrouping>(kGroupings, groupingText, kSource);
   const std::string where = (condition ? BuildWhereFromXml(condition) : std::string("1=1")) +
                             " and kx_loanvouch.dtloandate<" + date + grouping.condition;
   const std::string from = GetAuthSource(login, "kx_loanvouch", true) + grouping.joins;

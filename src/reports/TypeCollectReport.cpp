@@ -7,6 +7,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "reports/PagedList.h"
+#include "reports/ReportGroupings.h"
 #include "reports/ReportTempTable.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
@@ -59,13 +60,6 @@ constexpr TypeGrouping kGroupings[] = {
      " and kx_vch.strbuditemid is not null", "", "select loan.*,BG_Item.citemname as cname from(",
      ")loan left join BG_Item on loan.ccode=BG_Item.cItemCode", false},
 };
-
-const TypeGrouping& groupingOf(const std::string& text) {
-  for (const TypeGrouping& grouping : kGroupings) {
-    if (GetResString(grouping.messageId) == text) return grouping;
-  }
-  raiseMessageFrom(kSource, 1001, "Z7.Corvane.0343", text);
-}
 
 struct OperationType {
   std::string code;
@@ -200,7 +194,7 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
   std::string codes;
   for (const OperationType& type : types) codes += (codes.empty() ? "" : ",") + db::quoteLiteral(type.code);
   where += " and kx_vch.strtypecode in(" + codes + ")";
-  const TypeGrouping& grouping = groupingOf(groupingText);
+  const TypeGrouping& grouping = groupingNamed<TypeGrouping>(kGroupings, groupingText, kSource);
   where += grouping.condition;
   const std::string from =
       GetAuthSource(login, loans ? "kx_loanvouch" : "kx_expenvouch", false) + " kx_vch" + grouping.joins;
