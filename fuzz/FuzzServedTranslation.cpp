@@ -183,7 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const TsqlTestDatabase database;
   static corvane::db::StatementCache statements;
   sqlite3_progress_handler(database.db(), 1000, stopLongStatements, nullptr);
-  const std::vector<std::string> texts = textsOf(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The server's texts never hold a NUL (their values come from XML, which cannot carry one), and
+  // SQLite reads a text only up to one, so a text that holds one is no text a connection runs.
+  if (input.find('\0') != std::string_view::npos) return 0;
+  const std::vector<std::string> texts = textsOf(input);
   for (std::size_t round = 0; round < kRounds; ++round) {
     steps = 0;
     const std::vector<Answer> served = runRound(database, texts, round, &statements, [&](const std::string& text) {
