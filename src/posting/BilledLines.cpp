@@ -72,7 +72,8 @@ std::vector<EditedLine> readLines(db::Connection& connection, const std::string&
 std::vector<BilledPayment> readPayments(db::Connection& connection, const std::string& sources) {
   const std::string currency = " left join foreigncurrency on foreigncurrency.cexch_name = h.strBill";
   const std::string columns =
-      "h.GUID as source, h.strVouchID, h.fltRate, foreigncurrency.iotherused, foreigncurrency.bcal, ";
+      "h.GUID as source, h.strVouchID, h.fltRate, foreigncurrency.iotherused, foreigncurrency.bcal, "
+      "foreigncurrency.nerror, ";
   db::Recordset rs = sql::openReadOnly(
       connection,
       "select " + columns +
@@ -88,8 +89,7 @@ std::vector<BilledPayment> readPayments(db::Connection& connection, const std::s
           "order by source, line");
   std::vector<BilledPayment> payments;
   for (; !rs.eof(); rs.moveNext()) {
-    const CurrencyRule rule{NullToNum(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()),
-                            Factor()};
+    const CurrencyRule rule = currencyRuleOf(rs);
     const Currency amount = currencyOf(rs.field("dblMoney").value());
     payments.push_back({upper(textOf(rs, "source")), textOf(rs, "strVouchID"),
                         NullToNum(rs.field("debit").value()) != 0,

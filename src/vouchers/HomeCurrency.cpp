@@ -59,12 +59,16 @@ Currency CurrencyRule::homeAmount(Currency amount, const Factor& rate) const {
   return multiplies ? rate.times(amount, 2) : rate.divides(amount, 2);
 }
 
+CurrencyRule currencyRuleOf(const db::Recordset& rs) {
+  return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()),
+                      Factor::of(rs.field("nerror").value())};
+}
+
 std::optional<CurrencyRule> readCurrencyRule(db::Connection& connection, const std::string& strBill) {
   const db::Recordset rs = sql::open(
       connection, "select iotherused,bcal,nerror from foreigncurrency where cexch_name=" + quoteLiteral(strBill));
   if (rs.eof()) return std::nullopt;
-  return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()),
-                      Factor::of(rs.field("nerror").value())};
+  return currencyRuleOf(rs);
 }
 
 std::string accountRate(db::Connection& connection, const LoginContext& login, const std::string& strBill,

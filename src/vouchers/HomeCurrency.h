@@ -18,7 +18,8 @@ namespace corvane {
 
 namespace db {
 class Connection;
-}
+class Recordset;
+}  // namespace db
 
 class LoginContext;
 
@@ -31,6 +32,10 @@ struct CurrencyRule {
   // is not the home currency must not be 0. Overflow (6) beyond the range of amounts.
   Currency homeAmount(Currency amount, const Factor& rate) const;
 };
+
+// The rule of the currency in the current record of `rs`, which reads foreigncurrency's iotherused,
+// bcal and nerror (Null where no currency joined: a currency that multiplies nothing).
+CurrencyRule currencyRuleOf(const db::Recordset& rs);
 
 // The rule of the currency named `strBill`; nothing when no currency has that name.
 std::optional<CurrencyRule> readCurrencyRule(db::Connection& connection, const std::string& strBill);
