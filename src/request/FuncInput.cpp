@@ -21,6 +21,10 @@ XmlNode FuncInput::firstElement(std::string_view path) const {
   return first;
 }
 
+std::vector<XmlNode> FuncInput::elements(std::string_view path) const {
+  return node_ ? node_.selectNodes(path) : std::vector<XmlNode>();
+}
+
 std::string FuncInput::optionalText(std::string_view path) const {
   const XmlNode found = find(path);
   return found ? found.text() : std::string();
@@ -31,6 +35,10 @@ std::string FuncInput::attribute(std::string_view name) const {
   if (!value) raiseMissing("The request has no attribute '" + std::string(name) + "'.");
   return std::move(*value);
 }
+
+std::string FuncInput::optionalAttribute(std::string_view name) const { return node_.attribute(name); }
+
+std::optional<std::string> FuncInput::findAttribute(std::string_view name) const { return node_.findAttribute(name); }
 
 void FuncInput::raiseMissing(std::string description) const {
   if (missing_ == Missing::Named) raiseObjectMissing(std::move(description));

@@ -5,8 +5,10 @@
 // an optional one reads as empty text (as `GetAttrValue` reads an attribute). The error's description is the reader's
 // one setting: the run time's own text, or one that names what is missing (the public services' replies name it).
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/xml/XmlDocument.h"
 
@@ -31,12 +33,18 @@ class FuncInput {
   FuncInput at(std::string_view path) const { return FuncInput(element(path), missing_); }
   // The first child element of the element that `path` selects ("in": the func's first input).
   XmlNode firstElement(std::string_view path) const;
+  // Every element that `path` selects under the node, in document order; none when there is none.
+  std::vector<XmlNode> elements(std::string_view path) const;
   // The text of the element that `path` selects.
   std::string text(std::string_view path) const { return element(path).text(); }
   // The same, or empty text when there is no such element.
   std::string optionalText(std::string_view path) const;
   // The attribute `name` of the node.
   std::string attribute(std::string_view name) const;
+  // The same, or empty text when the node has no such attribute.
+  std::string optionalAttribute(std::string_view name) const;
+  // The same, or no value when the node has no such attribute (for a sender's "not sent").
+  std::optional<std::string> findAttribute(std::string_view name) const;
 
  private:
   // The element that `path` selects under the node; null when there is none (or no node).

@@ -38,6 +38,14 @@ TEST_F(FuncInputTest, MissingOptionalValuesReadAsEmptyText) {
   EXPECT_EQ(FuncInput(func()).optionalText("in/none"), "");
   EXPECT_EQ(FuncInput(func()).optionalText("none/type"), "");
   EXPECT_EQ(FuncInput(XmlNode()).optionalText("in"), "");
+  EXPECT_EQ(FuncInput(func()).at("in/row").optionalAttribute("pos"), "");
+  EXPECT_EQ(FuncInput(func()).at("in/row").optionalAttribute("rule"), "1,2");
+  EXPECT_EQ(FuncInput(func()).at("in/row").findAttribute("pos"), std::nullopt);
+  EXPECT_EQ(FuncInput(func()).at("in/row").findAttribute("blank"), std::optional<std::string>(""));
+  EXPECT_TRUE(FuncInput(func()).elements("in/none").empty());
+  EXPECT_TRUE(FuncInput(XmlNode()).elements("in").empty());
+  ASSERT_EQ(FuncInput(func()).elements("in/*").size(), 3u);
+  EXPECT_EQ(FuncInput(func()).elements("in/*")[2].name(), "row");
 }
 
 // Every missing required value raises 91; only the description depends on the reader's setting.
@@ -72,13 +80,21 @@ TEST_F(FuncInputTest, MissingRequiredValuesRaiseObjectMissing) {
   }
 }
 
+// An attribute is read of a node the request must have sent, optional or not.
 TEST_F(FuncInputTest, AttributeOfNoNodeIsMissing) {
-  try {
-    FuncInput(XmlNode()).attribute("GUID");
-    ADD_FAILURE() << "raised nothing";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number(), errnum::kObjectMissing);
-    EXPECT_EQ(error.description(), kRunTimeText);
+  const std::function<void(const FuncInput&)> reads[] = {
+      [](const FuncInput& in) { in.attribute("GUID"); },
+      [](const FuncInput& in) { in.optionalAttribute("GUID"); },
+      [](const FuncInput& in) { in.findAttribute("GUID"); },
+  };
+  for (const auto& read : reads) {
+    try {
+      read(FuncInput(XmlNode()));
+      ADD_FAILURE() << "raised nothing";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.number(), errnum::kObjectMissing);
+      EXPECT_EQ(error.description(), kRunTimeText);
+    }
   }
 }
 
