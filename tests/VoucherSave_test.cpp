@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ const SaveKind kClaimSave{
       return saveExpenseVoucherWith(claim, call, services);
     }};
 // clang-format on
+
+// Names the kind in a failure's report.
+void PrintTo(const SaveKind* kind, std::ostream* out) { *out << kind->name; }
 
 class VoucherSaveTest : public VoucherTestAccount, public ::testing::WithParamInterface<const SaveKind*> {
  protected:
