@@ -114,9 +114,6 @@ class VoucherSaveTest : public VoucherTestAccount, public ::testing::WithParamIn
       statement.replace(at, 1, number);
     return statement;
   }
-  void submitOnSave() {
-    connection_.execute("UPDATE AccInformation SET cValue = 'TRUE' WHERE cSysID = 'KX' AND cID = '105'");
-  }
 
   const SaveKind& kind_;
   FlowState flow_;
@@ -186,7 +183,7 @@ TEST_P(VoucherSaveTest, TakenNumbersAreReplacedByDrawnOnes) {
 }
 
 TEST_P(VoucherSaveTest, SubmitOnSaveHandsTheNewVoucherToTheSubmission) {
-  submitOnSave();
+  connection_.execute("UPDATE AccInformation SET cValue = 'TRUE' WHERE cSysID = 'KX' AND cID = '105'");
   ASSERT_TRUE(save(newHead(), {kind_.line})) << reply_.xml();
   const std::string guid = newGuid();
   EXPECT_EQ(submitted_, std::vector<std::string>{guid + " " + kind_.newHead.at("strVouchID")});
