@@ -14,6 +14,7 @@
 #include "request/Messages.h"
 #include "request/Values.h"
 #include "support/ConnectionTestAccount.h"
+#include "support/DemoVoucherRows.h"
 #include "support/VoucherTestAccount.h"
 
 namespace corvane {
@@ -21,24 +22,9 @@ namespace {
 
 constexpr const char* kSavedClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000004}";  // demo: expense, saved, 04/0009
 
-Attributes newHead() {
-  return {{"GUID", ""},
-          {"strTypeCode", "202"},
-          {"strVouchID", "BX2026010009"},
-          {"dtLoanDate", "2026-01-20T00:00:00"},
-          {"strDepartID", "04"},
-          {"strLoanID", "0010"},
-          {"strBill", "人民币"},
-          {"fltRate", "1"},
-          {"dblMoney", "999"},
-          {"dblOldMoney", "999"},
-          {"strUsed", "办公用品"},
-          {"strPersonID", "周建国"}};
-}
-
 // The head of the demo claim that is saved and not submitted, as its form read it.
 Attributes storedHead(const std::string& ts) {
-  Attributes row = newHead();
+  Attributes row = newClaimHead();
   row["GUID"] = kSavedClaim;
   row["ts"] = ts;
   row["strVouchID"] = "BX2026010002";
@@ -47,8 +33,7 @@ Attributes storedHead(const std::string& ts) {
   return row;
 }
 
-Attributes officeLine(const std::string& amount = "100") { return {{"strIOItem", "202"}, {"dblMoney", amount}}; }
-
+// What the save does alike for claims and loans is tested once for both kinds in tests/VoucherSave_test.cpp.
 class ExpenseSaveTest : public VoucherTestAccount {
  protected:
   ExpenseSaveTest() {
@@ -103,18 +88,18 @@ class ExpenseSaveTest : public VoucherTestAccount {
 
 TEST_F(ExpenseSaveTest, NewClaimIsStoredWithItsLinesAndBecomesCurrent) {
   const std::string after = "<func name='getVouchListID'><in><strAutoID/><Director>1</Director></in></func>";
-  Attributes row = newHead();
+  Attributes row = newClaimHead();
   row["strUsed"] = "O'Brien <办公>";
   row["cDefine1"] = "12";
   row["cDefine5"] = "12";
   row["cDefine7"] = "abc";
-  Attributes second = officeLine("250.25");
+  Attributes second = claimOfficeLine("250.25");
   second["dtBDate"] = "2026-01-19";
   second["strEZero"] = "101";
   second["cDefine26"] = "3.5";
   second["cDefine22"] = "it's";
   second["dblVouch"] = "260";
-  ASSERT_TRUE(save(row, {officeLine("100.1"), second}, after)) << reply_.xml();
+  ASSERT_TRUE(save(row, {claimOfficeLine("100.1"), second}, after)) << reply_.xml();
   EXPECT_EQ(reply_.xml(), "");
   const std::string guid = newGuid();
   EXPECT_EQ(head("strVouchID + '|' + strUsed + '|' + cDefine1", guid), "BX2026010009|O'Brien <办公>|12");
@@ -140,7 +125,7 @@ TEST_F(ExpenseSaveTest, NewClaimIsStoredWithItsLinesAndBecomesCurrent) {
 }
 
 TEST_F(ExpenseSaveTest, HeadWithoutLinesKeepsItsAmountAndKindGivesTheCard) {
-  Attributes row = newHead();
+  Attributes row = newClaimHead();
   row["strTypeCode"] = "101";
   row["strVouchID"] = "BX2026010001";  // an expense claim's number is free for an income claim
   ASSERT_TRUE(save(row, {})) << reply_.xml();
@@ -183,10 +168,10 @@ TEST_F(ExpenseSaveTest, HeadChecksRefuseInTheirOrder) {
   const std::string before = claimRows();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Attributes row = newHead();
+    Attributes row = newClaimHead();
     for (const char* name : c.removed) row.erase(name);
     for (const auto& [name, value] : c.changed) row[name] = value;
-    expectRefused(row, {officeLine()}, msg(c.message));
+    expectRefused(row, {claimOfficeLine()}, msg(c.message));
     EXPECT_EQ(claimRows(), before);
   }
 }
@@ -209,10 +194,10 @@ TEST_F(ExpenseSaveTest, ItemsAndBudgetPortsAreAccepted) {
   int number = 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Attributes row = newHead();
+    Attributes row = newClaimHead();
     row["strVouchID"] = "BX20260100" + std::to_string(number++);
     for (const auto& [name, value] : c.changed) row[name] = value;
-    ASSERT_TRUE(save(row, {officeLine()})) << reply_.xml();
+    ASSERT_TRUE(save(row, {claimOfficeLine()})) << reply_.xml();
     EXPECT_EQ(head("IsNull(strItemClassID,'-') + '|' + IsNull(strItemID,'-') + '|' + IsNull(strBudItemID,'-') "
                    "+ '|' + IsNull(strPort1,'-') + '|' + IsNull(strPort1Value,'-')",
                    newGuid()),
@@ -234,10 +219,10 @@ TEST_F(ExpenseSaveTest, BudgetPortsComeInPairs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    Attributes row = newHead();
+    Attributes row = newClaimHead();
     row["strBudItemID"] = "B01";
     for (const auto& [name, value] : c.ports) row[name] = value;
-    expectRefused(row, {officeLine()}, msg(c.message));
+    expectRefused(row, {claimOfficeLine()}, msg(c.message));
   }
 }
 
@@ -281,7 +266,7 @@ TEST_F(ExpenseSaveTest, StoredClaimChangesOnlyInTheStatesItsGuardsAllow) {
     row["strUsed"] = "改过的用途";
     flow_.asked.clear();
     if (!*c.message) {
-      ASSERT_TRUE(save(row, {officeLine("120"), officeLine("30")})) << reply_.xml();
+      ASSERT_TRUE(save(row, {claimOfficeLine("120"), claimOfficeLine("30")})) << reply_.xml();
       EXPECT_EQ(head("strUsed + '/' + Cast(dblMoney As varchar(20)) + '/' + Cast(Cast(blnAudi As int) As varchar(1))",
                      kSavedClaim),
                 std::string("改过的用途/150.00/") + (c.submitOnSave ? "1" : "0"));
@@ -292,79 +277,29 @@ TEST_F(ExpenseSaveTest, StoredClaimChangesOnlyInTheStatesItsGuardsAllow) {
       EXPECT_EQ(submitted_.size(), c.submitOnSave ? 1u : 0u);
       submitted_.clear();
     } else {
-      expectRefused(row, {officeLine()}, msg(c.message));
+      expectRefused(row, {claimOfficeLine()}, msg(c.message));
     }
   }
-}
-
-TEST_F(ExpenseSaveTest, ApprovalFlowMustLetAStoredClaimChange) {
-  flow_.inFlow = true;
-  flow_.allowChange = false;
-  flow_.reason = "流程已在审批中";
-  expectRefused(storedHead(storedTs()), {officeLine()}, msg("Z7.Corvane.0196", "流程已在审批中"));
-  EXPECT_EQ(flow_.asked, (std::vector<std::string>{"SetLogin", std::string("IsInFlow 47 ") + kSavedClaim + " 11",
-                                                   std::string("AllowChange 47 ") + kSavedClaim + " 11"}));
-  flow_ = FlowState{true, true, "", {}};
-  EXPECT_TRUE(save(storedHead(storedTs()), {officeLine()})) << reply_.xml();
 }
 
 TEST_F(ExpenseSaveTest, ANumberTakenByTheUniqueIndexAnswersItsMessage) {
   // Another expense claim holds the number the stored claim is changed to.
   Attributes row = storedHead(storedTs());
   row["strVouchID"] = "BX2026010001";
-  EXPECT_FALSE(save(row, {officeLine()}));
+  EXPECT_FALSE(save(row, {claimOfficeLine()}));
   EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), "Corvane:CExpense:SaveVouch:-2147217873") << reply_.xml();
   EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), msg("Z7.Corvane.0236"));
 }
 
 TEST_F(ExpenseSaveTest, AnAmountBeyondTheMoneyColumnAnswersTheOverflowMessage) {
   const Rollback undo(connection_);
-  Attributes line = officeLine();
+  Attributes line = claimOfficeLine();
   line["dblStand"] = "9999999999999999";  // a value of the form, stored as sent
-  EXPECT_FALSE(save(newHead(), {line}));
+  EXPECT_FALSE(save(newClaimHead(), {line}));
   EXPECT_EQ(reply_.selectSingleNode("/error/id").text(),
             "Corvane:CExpense:SaveVouch:" + std::to_string(errnum::kDbOverflow))
       << reply_.xml();
   EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), msg("Z7.Corvane.0377"));
-}
-
-TEST_F(ExpenseSaveTest, TakenNumbersAreReplacedByDrawnOnes) {
-  struct Case {
-    const char* name;
-    int takenDraws;      // numbers BX2026010003 on that are taken before the save
-    bool manualNumbers;  // the format lets users type numbers
-    std::string stored;  // the claim's number, or the failure's message
-  };
-  const Case cases[] = {
-      {"the client's number is taken", 0, false, "BX2026010003"},
-      {"four drawn numbers are taken as well", 4, false, "BX2026010007"},
-      {"five drawn numbers are taken as well", 5, false, msg("Z7.Corvane.0239")},
-      {"users type numbers by hand", 0, true, msg("Z7.Corvane.0236")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Rollback undo(connection_);
-    for (int n = 3; n < 3 + c.takenDraws; ++n) {
-      connection_.execute("INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ('{N" + std::to_string(n) +
-                          "}', '201', 'BX202601000" + std::to_string(n) + "')");
-    }
-    if (c.manualNumbers) {
-      connection_.execute(
-          "UPDATE BillNumberFormat SET FormatXml = replace(FormatXml, '允许手工修改=\"false\"', "
-          "'允许手工修改=\"TRUE\"') WHERE CardNumber = 'KX03'");
-    }
-    Attributes row = newHead();
-    row["strVouchID"] = "BX2026010001";
-    const bool ok = save(row, {officeLine()});
-    if (c.stored.starts_with("BX")) {
-      ASSERT_TRUE(ok) << reply_.xml();
-      EXPECT_EQ(head("strVouchID", newGuid()), c.stored);
-      EXPECT_EQ(reply_.selectSingleNode("/vchno").text(), c.stored) << reply_.xml();
-    } else {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), c.stored) << reply_.xml();
-    }
-  }
 }
 
 TEST_F(ExpenseSaveTest, AmountsArePlainWholeCents) {
@@ -390,16 +325,16 @@ TEST_F(ExpenseSaveTest, AmountsArePlainWholeCents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Rollback undo(connection_);
-    Attributes row = newHead();
+    Attributes row = newClaimHead();
     row["dblMoney"] = c.headMoney;
-    expectRefused(row, {officeLine(), c.line}, c.message);
+    expectRefused(row, {claimOfficeLine(), c.line}, c.message);
   }
 
   // The head's amount is the claim's only without lines: with lines it is not read.
   const Rollback undo(connection_);
-  Attributes row = newHead();
+  Attributes row = newClaimHead();
   row["dblMoney"] = "inf";
-  ASSERT_TRUE(save(row, {officeLine("120.5")})) << reply_.xml();
+  ASSERT_TRUE(save(row, {claimOfficeLine("120.5")})) << reply_.xml();
   EXPECT_EQ(head("dblMoney", newGuid()) + "/" + head("dblOldMoney", newGuid()), "120.5/120.5");
   row["strVouchID"] = "BX2026010010";
   expectRefused(row, {}, msg("Z7.Corvane.0730", "dblMoney", msg("Z7.Corvane.0750"), "inf"));
@@ -411,13 +346,13 @@ TEST_F(ExpenseSaveTest, HomeAmountsAreDerivedFromTheAmountsByTheCurrencysRule) {
   const Rollback undo(connection_);
   connection_.execute("UPDATE AccInformation SET cValue = 'TRUE' WHERE cSysID = 'KX' AND cID = '105'");
   // Dollars are multiplied by the rate; each line and the head's total are rounded to the cent.
-  Attributes dollars = newHead();
+  Attributes dollars = newClaimHead();
   dollars["strBill"] = "美元";
   dollars["fltRate"] = "7.18";
   dollars["dblOldMoney"] = "1";  // what the client declares is not read
-  Attributes first = officeLine("100.01");
+  Attributes first = claimOfficeLine("100.01");
   first["dblOldMoney"] = "1";
-  ASSERT_TRUE(save(dollars, {first, officeLine("50"), officeLine("-0.01")})) << reply_.xml();
+  ASSERT_TRUE(save(dollars, {first, claimOfficeLine("50"), claimOfficeLine("-0.01")})) << reply_.xml();
   std::string guid = newGuid();
   EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "150/1077");
   for (const auto& [money, home] :
@@ -428,7 +363,7 @@ TEST_F(ExpenseSaveTest, HomeAmountsAreDerivedFromTheAmountsByTheCurrencysRule) {
   EXPECT_EQ(submittedHomeAmounts_, std::vector<std::string>{"1077"});  // the approval flow's amount
 
   // Without lines the head's own amount is converted.
-  Attributes noLines = newHead();
+  Attributes noLines = newClaimHead();
   noLines["strVouchID"] = "BX2026010020";
   noLines["strBill"] = "美元";
   noLines["fltRate"] = "7.18";
@@ -438,10 +373,10 @@ TEST_F(ExpenseSaveTest, HomeAmountsAreDerivedFromTheAmountsByTheCurrencysRule) {
   EXPECT_EQ(head("dblMoney", guid) + "/" + head("dblOldMoney", guid), "10.01/71.87");
 
   // The home currency takes the rate 1 alone.
-  Attributes home = newHead();
+  Attributes home = newClaimHead();
   home["strVouchID"] = "BX2026010021";
   home["fltRate"] = "1000";
-  expectRefused(home, {officeLine()}, msg("Z7.Corvane.0752", "人民币", "1000"));
+  expectRefused(home, {claimOfficeLine()}, msg("Z7.Corvane.0752", "人民币", "1000"));
 }
 
 TEST_F(ExpenseSaveTest, LineChecksStopTheSave) {
@@ -452,16 +387,16 @@ TEST_F(ExpenseSaveTest, LineChecksStopTheSave) {
   };
   const Case cases[] = {
       {"a group item on line 3",
-       {officeLine(), officeLine(), {{"strIOItem", "201"}, {"dblMoney", "1"}}},
+       {claimOfficeLine(), claimOfficeLine(), {{"strIOItem", "201"}, {"dblMoney", "1"}}},
        msg("Z7.Corvane.0280", "(3)")},
       {"an unknown item on line 2",
-       {officeLine(), {{"strIOItem", "999'"}, {"dblMoney", "1"}}},
+       {claimOfficeLine(), {{"strIOItem", "999'"}, {"dblMoney", "1"}}},
        msg("Z7.Corvane.0281", "(2)")},
-      {"no item on line 2", {officeLine(), {{"dblMoney", "1"}}}, msg("Z7.Corvane.0281", "(2)")},
+      {"no item on line 2", {claimOfficeLine(), {{"dblMoney", "1"}}}, msg("Z7.Corvane.0281", "(2)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expectRefused(newHead(), c.lines, c.message);
+    expectRefused(newClaimHead(), c.lines, c.message);
   }
 }
 
@@ -471,13 +406,14 @@ TEST_F(ExpenseSaveTest, LineThatStoresNoRowNamesItsNumber) {
                                  "Count(*) FROM KX_ExpenVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT "
                                  "RAISE(IGNORE); END");
   const Rollback undo(connection_);
-  expectRefused(newHead(), {officeLine(), officeLine(), officeLine()}, msg("Z7.Corvane.0255", "(3)"));
+  expectRefused(newClaimHead(), {claimOfficeLine(), claimOfficeLine(), claimOfficeLine()},
+                msg("Z7.Corvane.0255", "(3)"));
 }
 
 TEST_F(ExpenseSaveTest, StandardsOfTheLines) {
   // Allowance of the sales groups: prompting, 1000 up to a voucher of 1000; lodging of the head
   // office: strict, by the claimant's grade, which the demo persons have not.
-  Attributes sales = newHead();
+  Attributes sales = newClaimHead();
   sales["strDepartID"] = "0301";
   sales["strLoanID"] = "0005";
   const Attributes over = {{"strIOItem", "20103"}, {"dblVouch", "800"}, {"dblMoney", "1200"}};
@@ -490,11 +426,11 @@ TEST_F(ExpenseSaveTest, StandardsOfTheLines) {
   EXPECT_EQ(reply_.selectSingleNode("/message/text").text(), finding);
   EXPECT_EQ(head("dblMoney", newGuid()), "3300");
 
-  Attributes office = newHead();
+  Attributes office = newClaimHead();
   office["strVouchID"] = "BX2026010030";
   office["strDepartID"] = "01";
   office["strLoanID"] = "0001";
-  expectRefused(office, {officeLine(), {{"strIOItem", "20102"}, {"strEZero", "101"}, {"dblMoney", "1"}}},
+  expectRefused(office, {claimOfficeLine(), {{"strIOItem", "20102"}, {"strEZero", "101"}, {"dblMoney", "1"}}},
                 msg("Z7.Corvane.0279", "(2)", GetResString("Z7.Corvane.0030", "zh-CN", "住宿费标准")));
 
   // An empty voucher amount under amount bands; an absent one is stored as Null unchecked.
@@ -506,27 +442,14 @@ TEST_F(ExpenseSaveTest, StandardsOfTheLines) {
             "null");
 }
 
-TEST_F(ExpenseSaveTest, SubmitOnSaveHandsTheNewClaimToTheSubmission) {
+TEST_F(ExpenseSaveTest, ARefusedSubmissionLeavesTheCurrentClaimAsItWas) {
   connection_.execute("UPDATE AccInformation SET cValue = 'TRUE' WHERE cSysID = 'KX' AND cID = '105'");
-  ASSERT_TRUE(save(newHead(), {officeLine()})) << reply_.xml();
-  const std::string guid = newGuid();
-  EXPECT_EQ(submitted_, std::vector<std::string>{guid + " BX2026010009"});
-  EXPECT_EQ(head("Cast(blnAudi As int)", guid), "1");
-  EXPECT_EQ(request_.selectSingleNode("//z:row").attribute("GUID"), guid);
-
-  // A renumbered claim is submitted with the number it was stored with.
-  submitted_.clear();
-  Attributes renumbered = newHead();
-  renumbered["strVouchID"] = "BX2026010001";
-  ASSERT_TRUE(save(renumbered, {officeLine()})) << reply_.xml();
-  EXPECT_EQ(submitted_, std::vector<std::string>{newGuid() + " BX2026010003"});
-
-  // A refused submission ends the save without a reply of its own; the claim is not current.
+  ASSERT_TRUE(save(newClaimHead(), {claimOfficeLine()})) << reply_.xml();
   submitAnswer_ = false;
   const std::string current = claim_.AutoID;
-  Attributes refused = newHead();
+  Attributes refused = newClaimHead();
   refused["strVouchID"] = "BX2026010010";
-  EXPECT_FALSE(save(refused, {officeLine()}));
+  EXPECT_FALSE(save(refused, {claimOfficeLine()}));
   EXPECT_EQ(reply_.xml(), "");
   EXPECT_EQ(claim_.AutoID, current);
 }
@@ -563,10 +486,10 @@ TEST_F(ExpenseSaveTest, BrokenRequestsEndInTheErrorReply) {
       FuncCall call_ = call(c.request);
       ok = saveExpenseVoucherWith(claim_, call_, {[](XmlNode) { return true; }});
     } else {
-      Attributes row = c.stored ? storedHead("") : newHead();
+      Attributes row = c.stored ? storedHead("") : newClaimHead();
       if (c.stored) row.erase("ts");
       if (std::string(c.name).starts_with("a number")) row["strVouchID"] = "BX2026010001";
-      ok = save(row, {officeLine()}, c.after);
+      ok = save(row, {claimOfficeLine()}, c.after);
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), c.id) << reply_.xml();
@@ -576,7 +499,7 @@ TEST_F(ExpenseSaveTest, BrokenRequestsEndInTheErrorReply) {
     EXPECT_EQ(claim_.AutoID, "");
   }
   // A line without a claimed amount cannot be totalled.
-  EXPECT_FALSE(save(newHead(), {{{"strIOItem", "202"}}}));
+  EXPECT_FALSE(save(newClaimHead(), {{{"strIOItem", "202"}}}));
   EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), "Corvane:CExpense:SaveVouch:13") << reply_.xml();
 }
 

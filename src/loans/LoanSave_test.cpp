@@ -13,6 +13,7 @@
 #include "platform/db/AccountFiles.h"
 #include "request/Values.h"
 #include "support/ConnectionTestAccount.h"
+#include "support/DemoVoucherRows.h"
 #include "support/VoucherTestAccount.h"
 
 namespace corvane {
@@ -22,23 +23,7 @@ constexpr const char* kLoan1 = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";  // 000
 constexpr const char* kLoan2 = "{3A6F0C21-5B1E-4C8A-9D01-000000000002}";  // 0009, saved
 constexpr const char* kLoan3 = "{3A6F0C21-5B1E-4C8A-9D01-000000000003}";  // 0002, opening loan
 
-Attributes newHead() {
-  return {{"GUID", ""},
-          {"strTypeCode", "301"},
-          {"strVouchID", "JK2026010009"},
-          {"dtLoanDate", "2026-01-20T00:00:00"},
-          {"strDepartID", "0301"},
-          {"strLoanID", "0006"},
-          {"strBill", "人民币"},
-          {"fltRate", "1"},
-          {"dblMoney", "1000"},
-          {"dblOldMoney", "1000"},
-          {"strUsed", "客户拜访借款"},
-          {"strPersonID", "周建国"}};
-}
-
-Attributes cashLine(const std::string& amount = "1000") { return {{"strBalanceID", "1"}, {"dblMoney", amount}}; }
-
+// What the save does alike for loans and claims is tested once for both kinds in tests/VoucherSave_test.cpp.
 class LoanSaveTest : public VoucherTestAccount {
  protected:
   LoanSaveTest() {
@@ -54,7 +39,6 @@ class LoanSaveTest : public VoucherTestAccount {
                       "</head><body>" + body + "</body></xml></in></func>" + after + "</req>");
     const VoucherSaveServices services{[this](XmlNode row) {
       submitted_.push_back(row.attribute("GUID"));
-      submittedNumbers_.push_back(row.attribute("strVouchID"));
       submittedHomeAmounts_.push_back(row.attribute("dblOldMoney"));
       if (duringSubmit_) connection_.execute(duringSubmit_);
       return submitAnswer_;
@@ -88,7 +72,6 @@ class LoanSaveTest : public VoucherTestAccount {
 
   FlowState flow_;
   std::vector<std::string> submitted_;
-  std::vector<std::string> submittedNumbers_;
   std::vector<std::string> submittedHomeAmounts_;
   const char* duringSubmit_ = nullptr;  // a statement the submission runs
   bool submitAnswer_ = true;
@@ -96,7 +79,7 @@ class LoanSaveTest : public VoucherTestAccount {
 
 TEST_F(LoanSaveTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
   const std::string after = "<func name='getVouchListID'><in><strAutoID/><Director>1</Director></in></func>";
-  std::vector<Attributes> lines = {cashLine("500"),
+  std::vector<Attributes> lines = {loanCashLine("500"),
                                    {{"strBalanceID", "3"},
                                     {"dblMoney", "0"},
                                     {"dblPreMoney", "300"},
@@ -105,7 +88,7 @@ TEST_F(LoanSaveTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
                                     {"strBankAcc", "6225'01"},
                                     {"cDefine26", "12.5"},
                                     {"cDefine22", "备注"}}};
-  Attributes row = newHead();
+  Attributes row = newLoanHead();
   row["dtExpDate"] = "2026-02-20T00:00:00";
   row["strUsed"] = "O'Brien <差旅>";
   row["cDefine5"] = "abc";
@@ -146,7 +129,7 @@ TEST_F(LoanSaveTest, LinesComeFromTheSavedVouchersOwnBody) {
   FuncCall c = call(
       "<req><func name='other'><in><body><z:row strBalanceID='1' dblMoney='9'/><z:row "
       "strBalanceID='1' dblMoney='9'/></body></in></func><func name='savevouch'><in><xml><head>" +
-      rowXml(newHead()) + "</head><body>" + rowXml(cashLine("250")) + "</body></xml></in></func></req>");
+      rowXml(newLoanHead()) + "</head><body>" + rowXml(loanCashLine("250")) + "</body></xml></in></func></req>");
   c.func = request_.selectSingleNode("//func[@name='savevouch']");
   const VoucherSaveServices services{[](XmlNode) { return true; }};
   ASSERT_TRUE(saveLoanVoucherWith(c, services)) << reply_.xml();
@@ -169,18 +152,18 @@ TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
   };
   // clang-format off
   const Case cases[] = {
-      {"an amount and a second amount", {cashLine("500"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "300"}}},
+      {"an amount and a second amount", {loanCashLine("500"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "300"}}},
        "500", "800", "False", "500,0"},
       {"only second amounts", {{{"strBalanceID", "1"}, {"dblPreMoney", "300"}}, {{"strBalanceID", "3"}, {"dblPreMoney", "200"}}},
        "0", "500", "True", "-,-"},
       {"a cheque lends its second amount, whatever amount it sends",
-       {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"dblPreMoney", "650"}, {"strBillID", "ZP001"}}, cashLine("100")},
+       {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"dblPreMoney", "650"}, {"strBillID", "ZP001"}}, loanCashLine("100")},
        "800", "750", "False", "-,100"},
       {"a bill settlement keeps no line amount but counts in the head, lending nothing without a second amount",
-       {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"strBillID", "ZP001"}}, cashLine("0.1"), cashLine("0.2")},
+       {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"strBillID", "ZP001"}}, loanCashLine("0.1"), loanCashLine("0.2")},
        "700.3", "0.3", "False", "-,0.1,0.2"},
       {"a line beside a cash line with an amount of its own lends that amount",
-       {{{"strBalanceID", "3"}, {"dblMoney", "200"}, {"dblPreMoney", "900"}}, cashLine("100")},
+       {{{"strBalanceID", "3"}, {"dblMoney", "200"}, {"dblPreMoney", "900"}}, loanCashLine("100")},
        "300", "300", "False", "200,100"},
       {"no lines", {}, "0", "0", "True", ""},
   };
@@ -188,7 +171,7 @@ TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     connection_.beginTrans();
-    ASSERT_TRUE(save(newHead(), c.lines)) << reply_.xml();
+    ASSERT_TRUE(save(newLoanHead(), c.lines)) << reply_.xml();
     const std::string guid = newGuid();
     EXPECT_EQ(head("dblMoney", guid), c.total);
     EXPECT_EQ(head("dblOldMoney", guid), c.homeAmount);
@@ -239,14 +222,14 @@ TEST_F(LoanSaveTest, HeadChecksRefuseInTheirOrder) {
   connection_.beginTrans();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     if (std::string(c.attribute) == "strItemID") row["strItemClassID"] = "01";
     if (std::string(c.value) == "-") {
       row.erase(c.attribute);
     } else {
       row[c.attribute] = c.value;
     }
-    expectRefused(row, {cashLine()}, msg(c.message));
+    expectRefused(row, {loanCashLine()}, msg(c.message));
   }
   EXPECT_EQ(loanTables(), "3/4");  // the checks come before any write
   connection_.rollbackTrans();
@@ -263,10 +246,10 @@ TEST_F(LoanSaveTest, ItemsAreCheckedInTheTableOfTheirClass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.itemClass) + "/" + c.item);
     connection_.beginTrans();
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row["strItemClassID"] = c.itemClass;
     row["strItemID"] = c.item;
-    EXPECT_EQ(save(row, {cashLine()}), c.stored) << reply_.xml();
+    EXPECT_EQ(save(row, {loanCashLine()}), c.stored) << reply_.xml();
     connection_.rollbackTrans();
   }
 }
@@ -292,7 +275,7 @@ TEST_F(LoanSaveTest, LineChecksRefuseTheWholeVoucher) {
   connection_.beginTrans();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expectRefused(newHead(), {cashLine(), c.line}, c.message);
+    expectRefused(newLoanHead(), {loanCashLine(), c.line}, c.message);
   }
   connection_.rollbackTrans();
 }
@@ -303,7 +286,8 @@ TEST_F(LoanSaveTest, LineThatStoresNoRowNamesItsPositionCountedFromZero) {
                                  "Count(*) FROM KX_LoanVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT "
                                  "RAISE(IGNORE); END");
   connection_.beginTrans();
-  expectRefused(newHead(), {cashLine("400"), cashLine("300"), cashLine("300")}, msg("Z7.Corvane.0255", "2"));
+  expectRefused(newLoanHead(), {loanCashLine("400"), loanCashLine("300"), loanCashLine("300")},
+                msg("Z7.Corvane.0255", "2"));
   connection_.rollbackTrans();
 }
 
@@ -338,9 +322,9 @@ TEST_F(LoanSaveTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     connection_.beginTrans();
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row["dblMoney"] = c.headMoney;
-    expectRefused(row, {cashLine(), c.line}, c.message);
+    expectRefused(row, {loanCashLine(), c.line}, c.message);
     connection_.rollbackTrans();
   }
 
@@ -348,7 +332,7 @@ TEST_F(LoanSaveTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
   // the head's amount, which the lines' total replaces, is not read. The home amount counts what
   // the lines lend, the second line's dblPreMoney too.
   connection_.beginTrans();
-  Attributes row = newHead();
+  Attributes row = newLoanHead();
   row["dblMoney"] = "NaN";
   ASSERT_TRUE(save(row, {{{"strBalanceID", "1"}, {"dblMoney", "+5."}},
                          {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", ".50"}}}))
@@ -382,12 +366,12 @@ TEST_F(LoanSaveTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.currency) + " " + c.rate);
     connection_.beginTrans();
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row["strBill"] = c.currency;
     row["fltRate"] = c.rate;
     row["dblOldMoney"] = "1";  // what the client declares is not read
     std::vector<Attributes> lines;
-    for (const std::string& amount : c.lines) lines.push_back(cashLine(amount));
+    for (const std::string& amount : c.lines) lines.push_back(loanCashLine(amount));
     submittedHomeAmounts_.clear();
     if (c.homeAmount.find_first_not_of("0123456789.") != std::string::npos) {
       expectRefused(row, lines, c.homeAmount);
@@ -438,14 +422,14 @@ TEST_F(LoanSaveTest, RateIsTheAccountsForTheVouchersDate) {
     SCOPED_TRACE(c.name);
     connection_.beginTrans();
     if (*c.setup != '\0') connection_.execute(c.setup);
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row["strBill"] = c.currency;
     row["dtLoanDate"] = c.date;
     row["fltRate"] = c.rate;
     if (c.refusal.empty()) {
-      EXPECT_TRUE(save(row, {cashLine("100")})) << reply_.xml();
+      EXPECT_TRUE(save(row, {loanCashLine("100")})) << reply_.xml();
     } else {
-      expectRefused(row, {cashLine("100")}, c.refusal);
+      expectRefused(row, {loanCashLine("100")}, c.refusal);
     }
     connection_.rollbackTrans();
   }
@@ -476,12 +460,12 @@ TEST_F(LoanSaveTest, BudgetItemNeedsItsPortsInPairs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget.at("strBudItemID") + "/" + std::to_string(c.budget.size()));
     connection_.beginTrans();
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row.insert(c.budget.begin(), c.budget.end());
     if (*c.message) {
-      expectRefused(row, {cashLine()}, msg(c.message));
+      expectRefused(row, {loanCashLine()}, msg(c.message));
     } else {
-      ASSERT_TRUE(save(row, {cashLine()})) << reply_.xml();
+      ASSERT_TRUE(save(row, {loanCashLine()})) << reply_.xml();
       EXPECT_EQ(head("IsNull(strBudItemID,'') + '|' + IsNull(strPort1,'') + '|' + IsNull(strPort1Value,'') + '|' + "
                      "IsNull(strPort3Value,'')",
                      newGuid()),
@@ -558,14 +542,14 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
     } else if (*c.setup) {
       connection_.execute(c.setup);
     }
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row["strLoanID"] = "0005";
     row["dtLoanDate"] = c.date;
     if (c.message.empty()) {
-      EXPECT_TRUE(save(row, {cashLine(c.amount)}, c.headExtra)) << reply_.xml();
+      EXPECT_TRUE(save(row, {loanCashLine(c.amount)}, c.headExtra)) << reply_.xml();
       connection_.rollbackTrans();
     } else {
-      expectRefused(row, {cashLine(c.amount)}, c.message, c.headExtra);
+      expectRefused(row, {loanCashLine(c.amount)}, c.message, c.headExtra);
       connection_.rollbackTrans();
     }
   }
@@ -574,14 +558,14 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
     SCOPED_TRACE(amount);
     connection_.beginTrans();
     connection_.execute("UPDATE KX_PersonCtrl SET intMoney = 7871.99 WHERE strPersonCode = '0005'");
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row["strLoanID"] = "0005";
     row["strBill"] = "美元";
     row["fltRate"] = "7.18";
     if (refused) {
-      expectRefused(row, {cashLine(amount)}, msg("Z7.Corvane.0234", "7871.99", "5000.00"));
+      expectRefused(row, {loanCashLine(amount)}, msg("Z7.Corvane.0234", "7871.99", "5000.00"));
     } else {
-      EXPECT_TRUE(save(row, {cashLine(amount)})) << reply_.xml();
+      EXPECT_TRUE(save(row, {loanCashLine(amount)})) << reply_.xml();
     }
     connection_.rollbackTrans();
   }
@@ -601,14 +585,14 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
       {"a cheque up to the limit", {cheque("", "3000")}, false},
       {"a cheque sending a small dblMoney", {cheque("1", "3000.01")}, true},
       {"a cheque sending a large dblMoney", {cheque("3000.01", "3000")}, false},
-      {"a line of 0 beside cash", {cashLine("0.01"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "3000"}}}, true},
+      {"a line of 0 beside cash", {loanCashLine("0.01"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "3000"}}}, true},
   };
   // clang-format on
   for (const OwnLines& c : ownLines) {
     SCOPED_TRACE(c.name);
     connection_.beginTrans();
     connection_.execute("UPDATE KX_PersonCtrl SET blnNumber = 0 WHERE strPersonCode = '0005'");
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row["strLoanID"] = "0005";
     if (c.refused) {
       expectRefused(row, c.lines, msg("Z7.Corvane.0234", "8000", "5000.00"));
@@ -622,19 +606,19 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
   addOpenLoan("0005", "2026-01-15", "100", "JK-OPEN-1");
   connection_.execute(
       "UPDATE KX_LoanVouch SET strAuditorID = NULL, blnAudi = 0, strDepartID = '0301' WHERE AutoID = 1");
-  Attributes row = newHead();
+  Attributes row = newLoanHead();
   row["GUID"] = kLoan1;
   row["ts"] = head("Cast(ts As money)", kLoan1);
   row["strLoanID"] = "0005";
   row["strVouchID"] = "JK2026010001";
-  EXPECT_TRUE(save(row, {cashLine()})) << reply_.xml();
+  EXPECT_TRUE(save(row, {loanCashLine()})) << reply_.xml();
   connection_.rollbackTrans();
 }
 
 // The head row of a stored demo loan as its form would send it back.
 Attributes storedHead(VoucherTestAccount& account, const std::string& guid, const std::string& number,
                       const std::string& person, const std::string& department) {
-  Attributes row = newHead();
+  Attributes row = newLoanHead();
   row["GUID"] = guid;
   row["ts"] = account.scalar("Select Cast(ts As money) From KX_LoanVouch Where GUID = '" + guid + "'");
   row["strVouchID"] = number;
@@ -708,10 +692,10 @@ TEST_F(LoanSaveTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
     submitted_.clear();
     const std::string headAttributes = opening ? " blnBegin='1'" : "";
     if (*c.message) {
-      EXPECT_FALSE(save(row, {cashLine("300"), cashLine("200")}, headAttributes));
+      EXPECT_FALSE(save(row, {loanCashLine("300"), loanCashLine("200")}, headAttributes));
       EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), msg(c.message)) << reply_.xml();
     } else {
-      ASSERT_TRUE(save(row, {cashLine("300"), cashLine("200")}, headAttributes)) << reply_.xml();
+      ASSERT_TRUE(save(row, {loanCashLine("300"), loanCashLine("200")}, headAttributes)) << reply_.xml();
       EXPECT_EQ(head("blnAudi", c.guid), c.blnAudi);
       EXPECT_EQ(head("dblMoney", c.guid), "500");
       EXPECT_EQ(head("intBudPass", c.guid), "0");
@@ -732,110 +716,22 @@ TEST_F(LoanSaveTest, RowVersionThatIsNoNumberNamesNoVoucher) {
     connection_.beginTrans();
     Attributes row = storedHead(*this, kLoan2, "JK2026010002", "0009", "04");
     row["ts"] = ts;
-    EXPECT_FALSE(save(row, {cashLine()}));
+    EXPECT_FALSE(save(row, {loanCashLine()}));
     EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), msg("Z7.Corvane.0248")) << reply_.xml();
     EXPECT_EQ(head("strUsed", kLoan2), "样机采购备用金");
     connection_.rollbackTrans();
   }
 }
 
-TEST_F(LoanSaveTest, ApprovalFlowMustLetAStoredVoucherChange) {
-  struct Case {
-    bool inFlow;
-    bool allowChange;
-    bool stored;
-  };
-  const Case cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.inFlow) + std::to_string(c.allowChange));
-    flow_ = FlowState{c.inFlow, c.allowChange, "流程已在审批中", {}};
-    connection_.beginTrans();
-    EXPECT_EQ(save(storedHead(*this, kLoan2, "JK2026010002", "0009", "04"), {cashLine()}), c.stored);
-    connection_.rollbackTrans();
-    const std::string isInFlow = std::string("IsInFlow 45 ") + kLoan2 + " 11";
-    const std::string allowChange = std::string("AllowChange 45 ") + kLoan2 + " 11";
-    const std::vector<std::string> asked = c.inFlow ? std::vector<std::string>{"SetLogin", isInFlow, allowChange}
-                                                    : std::vector<std::string>{"SetLogin", isInFlow};
-    EXPECT_EQ(flow_.asked, asked);
-    if (!c.stored) {
-      EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), msg("Z7.Corvane.0196", "流程已在审批中"));
-    }
-  }
-}
-
-TEST_F(LoanSaveTest, TakenNumbersAreReplacedByDrawnOnes) {
-  struct Case {
-    const char* name;
-    int takenDraws;      // numbers JK2026010004 on that are taken before the save
-    bool manualNumbers;  // the format lets users type numbers
-    std::string stored;  // the voucher's number, or the failure's message
-  };
-  const Case cases[] = {
-      {"the client's number is taken", 0, false, "JK2026010004"},
-      {"four drawn numbers are taken as well", 4, false, "JK2026010008"},
-      {"five drawn numbers are taken as well", 5, false, msg("Z7.Corvane.0239")},
-      {"users type numbers by hand", 0, true, msg("Z7.Corvane.0237")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    connection_.beginTrans();
-    for (int n = 4; n < 4 + c.takenDraws; ++n)
-      addOpenLoan("0001", "2026-01-02", "1", "JK202601000" + std::to_string(n));
-    if (c.manualNumbers) {
-      connection_.execute(
-          "UPDATE BillNumberFormat SET FormatXml = replace(FormatXml, '允许手工修改=\"false\"', "
-          "'允许手工修改=\"TRUE\"') WHERE CardNumber = 'KX01'");
-    }
-    Attributes row = newHead();
-    row["strVouchID"] = "JK2026010001";
-    const bool ok = save(row, {cashLine()});
-    if (c.stored.starts_with("JK")) {
-      ASSERT_TRUE(ok) << reply_.xml();
-      EXPECT_EQ(head("strVouchID", newGuid()), c.stored);
-      EXPECT_EQ(reply_.selectSingleNode("/vchno").text(), c.stored) << reply_.xml();
-    } else {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), c.stored) << reply_.xml();
-    }
-    connection_.rollbackTrans();
-  }
-}
-
-TEST_F(LoanSaveTest, SubmitOnSaveHandsTheNewVoucherToTheSubmission) {
+TEST_F(LoanSaveTest, OpeningLoanIsApprovedByItsMakerAtOnceAndNeverSubmitted) {
   connection_.beginTrans();
   connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
-  ASSERT_TRUE(save(newHead(), {cashLine()})) << reply_.xml();
-  const std::string guid = newGuid();
-  EXPECT_EQ(submitted_, std::vector<std::string>{guid});
-  EXPECT_EQ(head("blnAudi", guid), "True");
-  EXPECT_EQ(request_.selectSingleNode("//z:row").attribute("GUID"), guid);
-
-  // An opening-balance loan is approved by the saving user at once and never submitted.
-  submitted_.clear();
-  Attributes opening = newHead();
+  Attributes opening = newLoanHead();
   opening["strVouchID"] = "JK2026010010";
-  ASSERT_TRUE(save(opening, {cashLine()}, " blnBegin='1'")) << reply_.xml();
+  ASSERT_TRUE(save(opening, {loanCashLine()}, " blnBegin='1'")) << reply_.xml();
   EXPECT_EQ(submitted_, std::vector<std::string>{});
   EXPECT_EQ(head("Cast(blnAudi As varchar(1)) + '/' + strAuditorID + '/' + strMakerID", newGuid()),
             "1/" + login_->UserName() + "/" + login_->UserName());
-
-  // A refused submission ends the save without a reply of its own.
-  submitAnswer_ = false;
-  Attributes refused = newHead();
-  refused["strVouchID"] = "JK2026010011";
-  EXPECT_FALSE(save(refused, {cashLine()}));
-  EXPECT_EQ(reply_.xml(), "");
-  connection_.rollbackTrans();
-}
-
-TEST_F(LoanSaveTest, RenumberedVoucherIsSubmittedWithTheNumberItWasStoredWith) {
-  connection_.beginTrans();
-  connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
-  Attributes row = newHead();
-  row["strVouchID"] = "JK2026010001";  // taken: the save draws JK2026010004
-  ASSERT_TRUE(save(row, {cashLine()})) << reply_.xml();
-  EXPECT_EQ(head("strVouchID", newGuid()), "JK2026010004");
-  EXPECT_EQ(submittedNumbers_, std::vector<std::string>{"JK2026010004"});
   connection_.rollbackTrans();
 }
 
@@ -846,7 +742,7 @@ TEST_F(LoanSaveTest, VoucherGoneAfterTheSaveIsAFailure) {
       "DELETE FROM KX_LoanVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_LoanVouch WHERE strVouchID = 'JK2026010009');"
       "DELETE FROM KX_LoanVouch WHERE strVouchID = 'JK2026010009'";
   EXPECT_FALSE(
-      save(newHead(), {cashLine()}, "", "<func name='getVouchListID'><in><strAutoID/><Director/></in></func>"));
+      save(newLoanHead(), {loanCashLine()}, "", "<func name='getVouchListID'><in><strAutoID/><Director/></in></func>"));
   EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), msg("Z7.Corvane.0248")) << reply_.xml();
   EXPECT_EQ(request_.selectSingleNode("//func[@name='getVouchListID']/in/Director").text(), "");
   connection_.rollbackTrans();
@@ -876,7 +772,7 @@ TEST_F(LoanSaveTest, OnlyADatabaseOverflowAnswersTheOverflowMessage) {
     }
     duringSubmit_ = c.duringSubmit;
     const Attributes row = storedHead(*this, kLoan2, "JK2026010002", "0009", "04");
-    EXPECT_FALSE(save(row, {cashLine()}));
+    EXPECT_FALSE(save(row, {loanCashLine()}));
     EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), c.id) << reply_.xml();
     EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), c.text);
     connection_.rollbackTrans();
@@ -906,9 +802,9 @@ TEST_F(LoanSaveTest, BrokenRequestsEndInTheErrorReply) {
     SCOPED_TRACE(c.name);
     connection_.beginTrans();
     if (*c.setup) connection_.execute(c.setup);
-    Attributes row = newHead();
+    Attributes row = newLoanHead();
     row.erase(c.removed);
-    EXPECT_FALSE(save(row, {cashLine()}, c.headAttributes, c.after));
+    EXPECT_FALSE(save(row, {loanCashLine()}, c.headAttributes, c.after));
     EXPECT_EQ(reply_.selectSingleNode("/error/id").text(), c.id) << reply_.xml();
     if (!c.text.empty()) {
       EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), c.text);
