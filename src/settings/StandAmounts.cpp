@@ -105,11 +105,11 @@ RowStatement amountStatement(const std::string& standard, XmlNode row) {
 }
 
 bool getSet(FuncCall& call) {
+  const FuncInput input(FuncInput(call.func).firstElement("in"));
   loadRows(call,
            "Select strPerID,strPerName,strZeroID,strZeroName,strToolID,strToolName,strMonID,strMonName,"
            "dblMoney,dblRate,Cast(ts As money) As ts,GUID From vwKXStandSet Where GUIDStand = " +
-               quoteLiteral(FuncInput(FuncInput(call.func).firstElement("in")).optionalAttribute("GUID")) +
-               " Order By strPerID,strZeroID,strToolID,strMonID");
+               quoteLiteral(input.optionalAttribute("GUID")) + " Order By strPerID,strZeroID,strToolID,strMonID");
   return true;
 }
 
