@@ -39,7 +39,7 @@ constexpr std::size_t kLongestCodeRule = 5;
 // budget system is usable, and the update statements collected so far.
 struct OptionEdit {
   db::Connection& connection;
-  XmlNode request;
+  FuncInput request;
   std::map<std::string, std::string> stored;
   bool budgetUsable;
   std::string batch;
@@ -93,7 +93,9 @@ const std::string& storedValue(const OptionEdit& edit, const OptionRule& rule) {
   return found->second;
 }
 
-std::string requestText(const OptionEdit& edit, const OptionRule& rule) { return edit.request.attribute(rule.name); }
+std::string requestText(const OptionEdit& edit, const OptionRule& rule) {
+  return edit.request.optionalAttribute(rule.name);
+}
 
 // A Boolean option's new value as it is stored: "True" or "False".
 std::string requestBoolean(const OptionEdit& edit, const OptionRule& rule) {
@@ -254,8 +256,8 @@ bool CChoice::recordGet(FuncCall& call) {
 bool CChoice::recordEdit(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
     const bool usable = budgetUsable(call);
-    OptionEdit edit{
-        call.connection, FuncInput(call.func).firstElement("in"), storedOptions(call.connection), usable, {}};
+    const FuncInput request(FuncInput(call.func).firstElement("in"));
+    OptionEdit edit{call.connection, request, storedOptions(call.connection), usable, {}};
     for (const OptionRule& rule : kOptionRules) rule.apply(edit, rule);
     if (!edit.batch.empty()) sql::execute(call.connection, edit.batch);
     return recordGet(call);

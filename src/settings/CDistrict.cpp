@@ -8,13 +8,14 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/RowXml.h"
+#include "request/SaveRows.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "settings/CodeRules.h"
-#include "settings/TreeRequests.h"
 
 namespace corvane {
 
@@ -45,7 +46,7 @@ std::string placeRule(db::Connection& connection) {
 }
 
 // The parent code as sent: empty when the attribute is missing. Empty and "0" mean the top level.
-std::string upCodeOf(XmlNode row) { return row.attribute("strupcode"); }
+std::string upCodeOf(const FuncInput& row) { return row.optionalAttribute("strupcode"); }
 
 void requireStoredParent(db::Connection& connection, const std::string& upCode) {
   if (upCode.empty() || upCode == "0") return;
@@ -101,14 +102,14 @@ bool CDistrict::recordNew(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordNew",
       [&] {
-        const XmlNode row = requestRow(call);
-        const std::string code = FuncInput(row).attribute("strcode");
+        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const std::string code = row.attribute("strcode");
         const std::string upCode = upCodeOf(row);
         requireStoredParent(call.connection, upCode);
         const long inserted = sql::execute(
             call.connection, "insert into KX_Position(strPositionCode,strPositionName,strGradeID,strupcode)values(" +
-                                 SqlStr(code) + "," + SqlStr(row.attribute("strname")) + "," +
-                                 SqlStr(row.attribute("strtypecode")) + "," + SqlStr(upCode) + ")");
+                                 SqlStr(code) + "," + SqlStr(row.optionalAttribute("strname")) + "," +
+                                 SqlStr(row.optionalAttribute("strtypecode")) + "," + SqlStr(upCode) + ")");
         if (inserted != 1) raiseMessage("Z7.Corvane.0046");
         return recordGet(call);
       },
@@ -117,11 +118,11 @@ bool CDistrict::recordNew(FuncCall& call) {
 
 bool CDistrict::recordEdit(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
-    const XmlNode row = requestRow(call);
-    const std::string code = FuncInput(row).attribute("strcode");
+    const FuncInput row(FuncInput(call.func).firstElement("in"));
+    const std::string code = row.attribute("strcode");
     requireStoredParent(call.connection, upCodeOf(row));
-    sql::execute(call.connection, "update KX_Position set strPositionName=" + SqlStr(row.attribute("strname")) +
-                                      ",strGradeID=" + SqlStr(row.attribute("strtypecode")) +
+    sql::execute(call.connection, "update KX_Position set strPositionName=" + SqlStr(row.optionalAttribute("strname")) +
+                                      ",strGradeID=" + SqlStr(row.optionalAttribute("strtypecode")) +
                                       " where strPositionCode=" + SqlStr(code));
     return recordGet(call);
   });
@@ -129,7 +130,7 @@ bool CDistrict::recordEdit(FuncCall& call) {
 
 bool CDistrict::recordDel(FuncCall& call) {
   return kMembers.answer(call.reply, "recordDel", [&] {
-    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
+    const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
     if (sql::exists(call.connection, "select * from kx_expenvouch_sub where strbzero=" + SqlStr(code) +
                                          " or strezero=" + SqlStr(code))) {
       raiseMessage("Z7.Corvane.0082");
@@ -148,7 +149,7 @@ bool CDistrict::recordDel(FuncCall& call) {
 
 bool CDistrict::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
+    const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
     db::Recordset rs =
         sql::open(call.connection,
                   "SELECT KX_Position.strPositionCode AS strcode,KX_Position.strPositionName AS strname, "

@@ -64,12 +64,12 @@ XmlNode treeParent(const std::map<std::string, XmlNode>& placed, const std::stri
   return root;
 }
 
-std::string gradeValue(XmlNode input) {
+std::string gradeValue(const FuncInput& input) {
   const std::optional<std::string> grade = input.findAttribute("strGradeID");
   return grade ? db::quoteLiteral(*grade) : "Null";
 }
 
-std::string gradeSaveStatement(XmlNode input, const std::string& personCode, const char*& failureMessage) {
+std::string gradeSaveStatement(const FuncInput& input, const std::string& personCode, const char*& failureMessage) {
   const std::optional<std::string> ts = input.findAttribute("ts");
   if (!ts) {
     failureMessage = "Z7.Corvane.0046";
@@ -84,21 +84,24 @@ std::string gradeSaveStatement(XmlNode input, const std::string& personCode, con
 }
 
 RowStatement accountStatement(XmlNode row, const std::string& personCode) {
+  const FuncInput account(row);
   const std::string person = db::quoteLiteral(personCode);
   switch (rowOperation(row)) {
     case RowOperation::Insert:
       return {"Insert Into KX_PersonAcc (strPersonCode,strBankAcc,strBank,blnDefault) Values (" + person + "," +
-                  db::quoteLiteral(row.attribute("strBankAcc")) + "," + db::quoteLiteral(row.attribute("strBank")) +
-                  "," + flagNumber(row.attribute("blnDefault")) + ")",
+                  db::quoteLiteral(account.optionalAttribute("strBankAcc")) + "," +
+                  db::quoteLiteral(account.optionalAttribute("strBank")) + "," +
+                  flagNumber(account.optionalAttribute("blnDefault")) + ")",
               "Z7.Corvane.0046"};
     case RowOperation::Update:
-      return {"Update KX_PersonAcc Set blnDefault = " + flagNumber(row.attribute("blnDefault")) +
-                  ",strBankAcc = " + db::quoteLiteral(row.attribute("strBankAcc")) +
-                  ",strBank = " + db::quoteLiteral(row.attribute("strBank")) + " Where " + rowVersion(row).condition() +
-                  " And GUID = " + db::quoteLiteral(row.attribute("GUID")) + " And strPersonCode = " + person,
+      return {"Update KX_PersonAcc Set blnDefault = " + flagNumber(account.optionalAttribute("blnDefault")) +
+                  ",strBankAcc = " + db::quoteLiteral(account.optionalAttribute("strBankAcc")) +
+                  ",strBank = " + db::quoteLiteral(account.optionalAttribute("strBank")) + " Where " +
+                  rowVersion(row).condition() + " And GUID = " + db::quoteLiteral(account.optionalAttribute("GUID")) +
+                  " And strPersonCode = " + person,
               "Z7.Corvane.0047"};
     case RowOperation::Delete:
-      return {"Delete KX_PersonAcc Where GUID = " + db::quoteLiteral(row.attribute("GUID")) + " And " +
+      return {"Delete KX_PersonAcc Where GUID = " + db::quoteLiteral(account.optionalAttribute("GUID")) + " And " +
                   rowVersion(row).condition() + " And strPersonCode = " + person,
               "Z7.Corvane.0047"};
   }
@@ -146,7 +149,7 @@ bool CPerson::getDepart(FuncCall& call) {
 
 bool CPerson::getPerList(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const std::string department = firstInput(call).attribute("strDepCode");
+    const std::string department = personInput(call).optionalAttribute("strDepCode");
     const std::string allowed = GetRowAuth(call.login, "person");
     db::Recordset rs =
         sql::open(call.connection,
@@ -162,7 +165,7 @@ bool CPerson::getPerList(FuncCall& call) {
 
 bool CPerson::getPerBas(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const std::string personCode = firstInput(call).attribute("strPersonCode");
+    const std::string personCode = personInput(call).optionalAttribute("strPersonCode");
     db::Recordset rs =
         sql::open(call.connection,
                   "Select Person.cPersonCode As strPersonCode,KX_PersonCtrl.strGradeID,"
@@ -182,8 +185,8 @@ bool CPerson::getPerBas(FuncCall& call) {
 
 bool CPerson::savePerBas(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
-    const XmlNode input = firstInput(call);
-    const std::string personCode = input.attribute("strPersonCode");
+    const FuncInput input = personInput(call);
+    const std::string personCode = input.optionalAttribute("strPersonCode");
     checkPersonExists(call.connection, personCode);
     const char* failureMessage = nullptr;
     const std::string statement = gradeSaveStatement(input, personCode, failureMessage);
@@ -195,7 +198,7 @@ bool CPerson::savePerBas(FuncCall& call) {
 
 bool CPerson::getPerAcc(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const std::string personCode = firstInput(call).attribute("strPersonCode");
+    const std::string personCode = personInput(call).optionalAttribute("strPersonCode");
     db::Recordset rs = sql::open(call.connection,
                                  "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID "
                                  "From KX_PersonAcc Where strPersonCode = " +
@@ -209,10 +212,10 @@ bool CPerson::savePerAcc(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordEdit",
       [&] {
-        const XmlNode input = firstInput(call);
-        const std::string personCode = input.attribute("strPersonCode");
+        const FuncInput input = personInput(call);
+        const std::string personCode = input.optionalAttribute("strPersonCode");
         checkPersonExists(call.connection, personCode);
-        for (const XmlNode row : input.children()) {
+        for (const XmlNode row : input.elements("*")) {
           const RowStatement statement = accountStatement(row, personCode);
           if (sql::execute(call.connection, statement.sql) != 1) raiseMessage(statement.failureMessage);
           checkOneDefaultAccount(call.connection, personCode);

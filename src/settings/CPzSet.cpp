@@ -42,36 +42,37 @@ constexpr const char* kPayment = "Z7.Corvane.0186";
 constexpr const char* kStoredLocale = "zh-CN";
 
 // A column whose missing attribute means Null and whose empty value stays empty text.
-std::string textOrNull(XmlNode row, const char* name) {
+std::string textOrNull(const FuncInput& row, const char* name) {
   const std::optional<std::string> value = row.findAttribute(name);
   return value ? db::quoteLiteral(*value) : "Null";
 }
 
 // A column whose missing attribute or empty value means Null.
-std::string literalOrNull(XmlNode row, const char* name) {
+std::string literalOrNull(const FuncInput& row, const char* name) {
   const std::optional<std::string> value = row.findAttribute(name);
   return value ? SqlStr(Variant(*value)) : "Null";
 }
 
-std::string quoted(XmlNode row, const char* name) { return db::quoteLiteral(row.attribute(name)); }
+std::string quoted(const FuncInput& row, const char* name) { return db::quoteLiteral(row.optionalAttribute(name)); }
 
-std::string rowKey(XmlNode row) {
-  return "Where " + rowVersion(row).condition() + " And " + "GUID = " + quoted(row, "GUID");
+std::string rowKey(const FuncInput& row) {
+  return "Where " + rowVersion(row.node()).condition() + " And " + "GUID = " + quoted(row, "GUID");
 }
 
-std::string deleteStatement(const char* table, XmlNode row) {
+std::string deleteStatement(const char* table, const FuncInput& row) {
   return std::string("Delete ") + table + " " + "Where GUID = " + quoted(row, "GUID") + " And " +
-         rowVersion(row).condition();
+         rowVersion(row.node()).condition();
 }
 
-RowStatement incomeStatement(FuncCall&, XmlNode row) {
-  switch (rowOperation(row)) {
+RowStatement incomeStatement(FuncCall&, XmlNode node) {
+  const FuncInput row(node);
+  switch (rowOperation(node)) {
     case RowOperation::Insert:
       return {std::string("Insert Into KX_PzSet_IO ") +
                   "(strOperatType,strIOItemCode,strCurrency,strSubject,blnModiDire) Values " + "(" +
-                  SqlStr(Variant(row.attribute("strOperatType"))) + "," + literalOrNull(row, "strIOItemCode") + "," +
-                  literalOrNull(row, "strCurrency") + "," + SqlStr(Variant(row.attribute("strCode"))) + "," +
-                  SqlStr(Variant(row.attribute("blnModiDire"))) + ")",
+                  SqlStr(Variant(row.optionalAttribute("strOperatType"))) + "," + literalOrNull(row, "strIOItemCode") +
+                  "," + literalOrNull(row, "strCurrency") + "," + SqlStr(Variant(row.optionalAttribute("strCode"))) +
+                  "," + SqlStr(Variant(row.optionalAttribute("blnModiDire"))) + ")",
               "Z7.Corvane.0046"};
     case RowOperation::Update:
       return {std::string("Update KX_PzSet_IO Set ") + "strOperatType = " + quoted(row, "strOperatType") + "," +
@@ -85,13 +86,14 @@ RowStatement incomeStatement(FuncCall&, XmlNode row) {
 }
 
 // The request names the direction in its locale's text; anything but "payment" is a receipt.
-std::string storedDirection(XmlNode row) {
-  const bool payment = row.attribute("strOperatType") == GetResString(kPayment);
+std::string storedDirection(const FuncInput& row) {
+  const bool payment = row.optionalAttribute("strOperatType") == GetResString(kPayment);
   return GetResString(payment ? kPayment : kReceipt, kStoredLocale);
 }
 
-RowStatement paymentStatement(FuncCall&, XmlNode row) {
-  switch (rowOperation(row)) {
+RowStatement paymentStatement(FuncCall&, XmlNode node) {
+  const FuncInput row(node);
+  switch (rowOperation(node)) {
     case RowOperation::Insert:
       return {std::string("Insert Into KX_PzSet_OP ") +
                   "(strOperatType,strBalanceType,strBankID,strCurrency,strSubject) Values " + "(" +

@@ -9,14 +9,15 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/RowVersion.h"
 #include "request/RowXml.h"
+#include "request/SaveRows.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "settings/CodeRules.h"
-#include "settings/TreeRequests.h"
 
 namespace corvane {
 
@@ -74,8 +75,8 @@ void requireStoredParent(db::Connection& connection, const std::string& upCode) 
 }
 
 // The operation type of a new or edited item: required and not empty.
-std::string requiredTypeCode(XmlNode row) {
-  const std::string typeCode = SqlStr(row.attribute("strtypecode"));
+std::string requiredTypeCode(const FuncInput& row) {
+  const std::string typeCode = SqlStr(row.optionalAttribute("strtypecode"));
   if (typeCode == "null") raiseMessage("Z7.Corvane.0011");
   return typeCode;
 }
@@ -151,16 +152,16 @@ bool CRPItem::recordNew(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordNew",
       [&] {
-        const XmlNode row = requestRow(call);
-        const std::string code = FuncInput(row).attribute("strcode");
-        const std::string upCode = FuncInput(row).attribute("strupcode");
+        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const std::string code = row.attribute("strcode");
+        const std::string upCode = row.attribute("strupcode");
         requireStoredParent(call.connection, upCode);
         if (itemCount(call.connection, code) != 0) raiseMessage("Z7.Corvane.0007");
         refuseWhenUsed(call.connection, upCode, kParentUseChecks);
         const std::string typeCode = requiredTypeCode(row);
         sql::execute(call.connection, "insert into KX_IOItem(strcode,strname,strtypecode,strupcode,blnend)values(" +
-                                          SqlStr(code) + "," + SqlStr(row.attribute("strname")) + "," + typeCode + "," +
-                                          SqlStr(upCode) + ",1)");
+                                          SqlStr(code) + "," + SqlStr(row.optionalAttribute("strname")) + "," +
+                                          typeCode + "," + SqlStr(upCode) + ",1)");
         sql::execute(call.connection, "Update KX_IOItem Set blnEnd = 0 Where strCode = " + SqlStr(upCode));
         return recordGet(call);
       },
@@ -171,16 +172,16 @@ bool CRPItem::recordEdit(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordEdit",
       [&] {
-        const XmlNode row = requestRow(call);
-        const std::string code = FuncInput(row).attribute("strcode");
-        requireStoredParent(call.connection, FuncInput(row).attribute("strupcode"));
+        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const std::string code = row.attribute("strcode");
+        requireStoredParent(call.connection, row.attribute("strupcode"));
         if (itemCount(call.connection, code) != 1) raiseMessageNumbered(0, "Z7.Corvane.0013");
         const std::string typeCode = requiredTypeCode(row);
         // A stale row version (or a ts that is no number) changes nothing; the answer then shows the
         // row as stored.
-        const std::optional<RowVersion> version = RowVersion::parseNumber(row.attribute("ts"));
+        const std::optional<RowVersion> version = RowVersion::parseNumber(row.optionalAttribute("ts"));
         if (version) {
-          sql::execute(call.connection, "update KX_IOItem set strname=" + SqlStr(row.attribute("strname")) +
+          sql::execute(call.connection, "update KX_IOItem set strname=" + SqlStr(row.optionalAttribute("strname")) +
                                             ",strtypecode=" + typeCode + " where strcode=" + SqlStr(code) + " And " +
                                             version->condition());
         }
@@ -193,20 +194,20 @@ bool CRPItem::recordDel(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordDel",
       [&] {
-        const XmlNode row = requestRow(call);
-        const std::string code = FuncInput(row).attribute("strcode");
+        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const std::string code = row.attribute("strcode");
         if (sql::count(call.connection, "select count(*) from KX_IOItem where strUpCode = " + db::quoteLiteral(code)) !=
             0) {
           raiseMessage("Z7.Corvane.0015");
         }
         refuseWhenUsed(call.connection, code, kDeleteUseChecks);
-        const std::optional<RowVersion> version = RowVersion::parseNumber(row.attribute("ts"));
+        const std::optional<RowVersion> version = RowVersion::parseNumber(row.optionalAttribute("ts"));
         const long deleted = version
                                  ? sql::execute(call.connection, "delete from KX_IOItem where strcode=" + SqlStr(code) +
                                                                      " And " + version->condition())
                                  : 0;
         if (deleted != 1) raiseMessage("Z7.Corvane.0019");
-        const std::string upCode = db::quoteLiteral(row.attribute("strupcode"));
+        const std::string upCode = db::quoteLiteral(row.optionalAttribute("strupcode"));
         sql::execute(call.connection, "Update KX_IOItem Set blnEnd = 1 Where strCode = " + upCode +
                                           " And (Select Count(*) From KX_IOItem Where strUpCode = " + upCode + ") = 0");
         loadReply(call.reply, "<success/>");
@@ -217,7 +218,7 @@ bool CRPItem::recordDel(FuncCall& call) {
 
 bool CRPItem::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const std::string code = FuncInput(requestRow(call)).attribute("strcode");
+    const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
     db::Recordset rs = sql::open(call.connection,
                                  "select KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,"
                                  "KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,"

@@ -62,8 +62,8 @@ std::string roundedAmount(const std::string& number) {
   return Currency::fromScaled(cents * 100).toString();
 }
 
-std::vector<XmlNode> limitNodes(XmlNode input) {
-  std::vector<XmlNode> nodes = input.children();
+std::vector<XmlNode> limitNodes(const FuncInput& input) {
+  std::vector<XmlNode> nodes = input.elements("*");
   if (nodes.size() < kLimits.size()) {
     raiseObjectMissing("The request does not give all three limits.");
   }
@@ -128,7 +128,7 @@ std::string limitsInsertStatement(const std::string& personCode, std::span<const
   std::string values = " Values (" + db::quoteLiteral(personCode);
   for (std::size_t i = 0; i < kLimits.size(); ++i) {
     const LimitColumns& limit = kLimits[i];
-    const XmlNode node = limits[i];
+    const FuncInput node(limits[i]);
     if (const auto flag = node.findAttribute("blnCtrl")) {
       columns += std::string(",") + limit.flag;
       values += "," + flagNumber(*flag);
@@ -153,13 +153,13 @@ std::string limitsUpdateStatement(const std::string& personCode, std::span<const
   std::string assignments;
   for (std::size_t i = 0; i < kLimits.size(); ++i) {
     const LimitColumns& limit = kLimits[i];
-    const XmlNode node = limits[i];
-    const std::string flag = node.attribute("blnCtrl");
+    const FuncInput node(limits[i]);
+    const std::string flag = node.optionalAttribute("blnCtrl");
     if (flag.empty() || flag == "0" || flag == GetResString("Z7.Corvane.0023")) {
       assignments += std::string(limit.flag) + " = 0," + limit.value + " = Null,";
       continue;
     }
-    const std::string number = SqlNum(Variant(node.attribute("dblMoney")));
+    const std::string number = SqlNum(Variant(node.optionalAttribute("dblMoney")));
     const std::string value = limit.maxWhole > 0 ? checkedWhole(limit, number) : roundedAmount(number);
     const auto type = node.findAttribute("strCtrlType");
     assignments += std::string(limit.flag) + " = " + flagNumber(flag) + "," + limit.value + " = " + value + "," +
@@ -172,10 +172,10 @@ std::string limitsUpdateStatement(const std::string& personCode, std::span<const
 
 bool CPerson::getPerson(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const XmlNode input = firstInput(call);
-    const std::string personCode = input.attribute("strPersonCode");
+    const FuncInput input = personInput(call);
+    const std::string personCode = input.optionalAttribute("strPersonCode");
     if (personCode.empty()) raiseMessage("Z7.Corvane.0120");
-    const bool show = input.hasAttribute("Show");
+    const bool show = input.findAttribute("Show").has_value();
     db::Recordset rs = sql::open(call.connection, limitsSelect(personCode));
     if (rs.eof()) {
       if (show) raiseMessage("Z7.Corvane.0122");
@@ -194,10 +194,10 @@ bool CPerson::getPerson(FuncCall& call) {
 
 bool CPerson::savePerson(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
-    const XmlNode input = firstInput(call);
-    const std::string personCode = input.attribute("strPersonCode");
+    const FuncInput input = personInput(call);
+    const std::string personCode = input.optionalAttribute("strPersonCode");
     checkPersonExists(call.connection, personCode);
-    const std::string ts = input.attribute("ts");
+    const std::string ts = input.optionalAttribute("ts");
     const std::vector<XmlNode> limits = limitNodes(input);
     const std::string statement =
         ts.empty() ? limitsInsertStatement(personCode, limits) : limitsUpdateStatement(personCode, limits, ts);

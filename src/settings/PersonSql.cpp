@@ -1,5 +1,7 @@
 #include "settings/PersonSql.h"
 
+#include <vector>
+
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -10,10 +12,10 @@
 
 namespace corvane {
 
-XmlNode firstInput(const FuncCall& call) {
-  const XmlNode first = call.func.child("in").firstChild();
-  if (!first) raiseObjectMissing("The request has no input element.");
-  return first;
+FuncInput personInput(const FuncCall& call) {
+  const std::vector<XmlNode> inputs = FuncInput(call.func).at("in").elements("*");
+  if (inputs.empty()) raiseObjectMissing("The request has no input element.");
+  return FuncInput(inputs.front());
 }
 
 std::string flagNumber(const std::string& text) {

@@ -8,6 +8,7 @@
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/SaveRows.h"
 #include "request/SqlText.h"
@@ -30,7 +31,7 @@ constexpr Currency kHighestRate = Currency::fromScaled(100 * 10000);
 constexpr Currency kOne = Currency::fromScaled(10000);
 
 // The four value codes as SQL values: an absent attribute is Null, a present one its text.
-std::array<std::string, 4> valueCodes(XmlNode row) {
+std::array<std::string, 4> valueCodes(const FuncInput& row) {
   std::array<std::string, 4> codes;
   bool anyGiven = false;
   for (std::size_t i = 0; i < kValueAttributes.size(); ++i) {
@@ -44,8 +45,8 @@ std::array<std::string, 4> valueCodes(XmlNode row) {
 
 // A number sent as text, for the SQL text: a plain decimal as sent, any other number the client
 // may write as its value; a text that is no number raises type mismatch.
-std::string numberText(XmlNode row, const char* attribute) {
-  const std::string text = row.attribute(attribute);
+std::string numberText(const FuncInput& row, const char* attribute) {
+  const std::string text = row.optionalAttribute(attribute);
   const double value = CDbl(Variant(text));
   return isDecimalText(text) ? text : CStr(Variant::dbl(value));
 }
@@ -62,13 +63,13 @@ bool aboveHighestRate(const std::string& rate) {
   }
 }
 
-std::string checkedRate(XmlNode row) {
+std::string checkedRate(const FuncInput& row) {
   const std::string rate = numberText(row, "dblRate");
   if (aboveHighestRate(rate)) raiseMessage("Z7.Corvane.0063");
   return rate;
 }
 
-RowStatement insertAmount(const std::string& standard, XmlNode row) {
+RowStatement insertAmount(const std::string& standard, const FuncInput& row) {
   const std::array<std::string, 4> codes = valueCodes(row);
   const std::string rate = checkedRate(row);
   return {"Insert Into KX_StandSet (GUIDStand,strField1,strField2,strField3,strField4,dblMoney,dblRate) Values (" +
@@ -77,48 +78,48 @@ RowStatement insertAmount(const std::string& standard, XmlNode row) {
           "Z7.Corvane.0046"};
 }
 
-RowStatement updateAmount(XmlNode row) {
+RowStatement updateAmount(const FuncInput& row) {
   const std::array<std::string, 4> codes = valueCodes(row);
   const std::string rate = checkedRate(row);
   return {"Update KX_StandSet Set strField1 = " + codes[0] + ",strField2 = " + codes[1] + ",strField3 = " + codes[2] +
               ",strField4 = " + codes[3] + ",dblMoney = " + quoteLiteral(numberText(row, "dblMoney")) +
-              ",dblRate = " + quoteLiteral(rate) + " Where " + rowVersion(row).condition() +
-              " And GUID = " + quoteLiteral(row.attribute("GUID")),
+              ",dblRate = " + quoteLiteral(rate) + " Where " + rowVersion(row.node()).condition() +
+              " And GUID = " + quoteLiteral(row.optionalAttribute("GUID")),
           "Z7.Corvane.0047"};
 }
 
-RowStatement deleteAmount(XmlNode row) {
-  return {
-      "Delete KX_StandSet Where GUID = " + quoteLiteral(row.attribute("GUID")) + " And " + rowVersion(row).condition(),
-      "Z7.Corvane.0047"};
+RowStatement deleteAmount(const FuncInput& row) {
+  return {"Delete KX_StandSet Where GUID = " + quoteLiteral(row.optionalAttribute("GUID")) + " And " +
+              rowVersion(row.node()).condition(),
+          "Z7.Corvane.0047"};
 }
 
 RowStatement amountStatement(const std::string& standard, XmlNode row) {
+  const FuncInput values(row);
   switch (rowOperation(row)) {
-    case RowOperation::Insert: return insertAmount(standard, row);
-    case RowOperation::Update: return updateAmount(row);
-    case RowOperation::Delete: return deleteAmount(row);
+    case RowOperation::Insert: return insertAmount(standard, values);
+    case RowOperation::Update: return updateAmount(values);
+    case RowOperation::Delete: return deleteAmount(values);
   }
   raiseMessage("Z7.Corvane.0048");
 }
 
 bool getSet(FuncCall& call) {
+  const FuncInput input(FuncInput(call.func).firstElement("in"));
   loadRows(call,
            "Select strPerID,strPerName,strZeroID,strZeroName,strToolID,strToolName,strMonID,strMonName,"
            "dblMoney,dblRate,Cast(ts As money) As ts,GUID From vwKXStandSet Where GUIDStand = " +
-               quoteLiteral(firstInput(call).attribute("GUID")) + " Order By strPerID,strZeroID,strToolID,strMonID");
+               quoteLiteral(input.optionalAttribute("GUID")) + " Order By strPerID,strZeroID,strToolID,strMonID");
   return true;
 }
 
 // The rows are the children of the first child of the standard's element.
 bool saveSet(FuncCall& call) {
-  const XmlNode input = firstInput(call);
-  const std::string standard = input.attribute("GUID");
-  if (const XmlNode list = input.firstChild()) {
-    for (const XmlNode row : list.children()) {
-      const RowStatement statement = amountStatement(standard, row);
-      executeOne(call, statement.sql, statement.failureMessage);
-    }
+  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const std::string standard = input.optionalAttribute("GUID");
+  for (const XmlNode row : input.elements("*[1]/*")) {
+    const RowStatement statement = amountStatement(standard, row);
+    executeOne(call, statement.sql, statement.failureMessage);
   }
   return GetSet(call);
 }

@@ -11,6 +11,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"
@@ -109,12 +110,12 @@ std::string chosenItemsSql(const std::string& guid) {
 
 // The id of a chosen item: its text up to the first comma.
 std::string chosenItem(XmlNode choice) {
-  const std::string id = choice.attribute("id");
+  const std::string id = FuncInput(choice).optionalAttribute("id");
   return id.substr(0, id.find(','));
 }
 
 bool getEffect(FuncCall& call) {
-  const std::string guid = firstInput(call).attribute("GUID");
+  const std::string guid = FuncInput(FuncInput(call.func).firstElement("in")).optionalAttribute("GUID");
   db::Recordset rs = sql::open(call.connection, chosenItemsSql(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
   replyRows(call.reply, "Rows", rs);
@@ -122,13 +123,13 @@ bool getEffect(FuncCall& call) {
 }
 
 bool saveEffect(FuncCall& call) {
-  const XmlNode input = firstInput(call);
-  const std::string guid = input.attribute("GUID");
+  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const std::string guid = input.optionalAttribute("GUID");
   if (sql::exists(call.connection, "Select Top 1 GUID From KX_StandSet Where GUIDStand = " + quoteLiteral(guid))) {
     raiseMessage("Z7.Corvane.0056");
   }
   sql::execute(call.connection, "Delete KX_EffectItem Where GUIDStand = " + quoteLiteral(guid));
-  for (const XmlNode choice : input.children()) {
+  for (const XmlNode choice : input.elements("*")) {
     executeOne(call,
                "Insert Into KX_EffectItem (GUIDStand,intEDCode) Values (" + quoteLiteral(guid) + "," +
                    quoteLiteral(chosenItem(choice)) + ")",
@@ -138,9 +139,9 @@ bool saveEffect(FuncCall& call) {
 }
 
 bool getEffectValue(FuncCall& call) {
-  const XmlNode input = firstInput(call);
-  const std::string guid = input.attribute("GUID");
-  const std::string item = itemNumber(input.attribute("strItem"));
+  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const std::string guid = input.optionalAttribute("GUID");
+  const std::string item = itemNumber(input.optionalAttribute("strItem"));
   const ItemDefinition definition = readDefinition(
       call, definitionColumns() +
                 "Join KX_EffectItem_Default_Lang on  "
@@ -165,44 +166,45 @@ void checkValueUnused(FuncCall& call, const std::string& item, const std::string
 }
 
 void insertValue(FuncCall& call, const ItemDefinition& definition, const std::string& item, const std::string& guid,
-                 XmlNode row) {
+                 const FuncInput& row) {
   const std::string code = GetNextCode(call.connection, definition.table, definition.codeField, item);
   std::string sql =
       "Insert Into " + definition.table + " (" + definition.codeField + "," + definition.nameField + ",intEICode";
   sql += definition.perStandard ? ",GUIDStand) Values (" : ") Values (";
-  sql += quoteLiteral(code) + "," + quoteLiteral(row.attribute("strName")) + "," + item;
+  sql += quoteLiteral(code) + "," + quoteLiteral(row.optionalAttribute("strName")) + "," + item;
   sql += definition.perStandard ? "," + quoteLiteral(guid) + ")" : ")";
   executeOne(call, sql, "Z7.Corvane.0046");
 }
 
 void updateValue(FuncCall& call, const ItemDefinition& definition, const std::string& item, const std::string& guid,
-                 XmlNode row) {
+                 const FuncInput& row) {
   std::string sql = "Update " + definition.table + " Set " + definition.codeField + " = " +
-                    quoteLiteral(row.attribute("strCode")) + "," + definition.nameField + " = " +
-                    quoteLiteral(row.attribute("strName")) + " " + "Where " + rowVersion(row).condition() + " And " +
-                    "intEICode = " + item;
+                    quoteLiteral(row.optionalAttribute("strCode")) + "," + definition.nameField + " = " +
+                    quoteLiteral(row.optionalAttribute("strName")) + " " + "Where " +
+                    rowVersion(row.node()).condition() + " And " + "intEICode = " + item;
   if (definition.perStandard) sql += " And GUIDStand = " + quoteLiteral(guid);
   executeOne(call, sql, "Z7.Corvane.0047");
 }
 
 void deleteValue(FuncCall& call, const ItemDefinition& definition, const std::string& item, const std::string& guid,
-                 XmlNode row) {
-  const std::string code = row.attribute("strCode");
+                 const FuncInput& row) {
+  const std::string code = row.optionalAttribute("strCode");
   checkValueUnused(call, item, code);
   std::string sql = "Delete " + definition.table + " " + "Where ";
   if (definition.perStandard) sql += "GUIDStand = " + quoteLiteral(guid) + " And ";
   sql += definition.codeField + " = " + quoteLiteral(code) + " And " + "intEICode = " + item + " And " +
-         rowVersion(row).condition();
+         rowVersion(row.node()).condition();
   executeOne(call, sql, "Z7.Corvane.0047");
 }
 
 bool saveEffectValue(FuncCall& call) {
-  const XmlNode input = firstInput(call);
-  const std::string guid = input.attribute("GUID");
-  const std::string item = itemNumber(input.attribute("strItem"));
+  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const std::string guid = input.optionalAttribute("GUID");
+  const std::string item = itemNumber(input.optionalAttribute("strItem"));
   const ItemDefinition definition = readDefinition(call, definitionColumns() + "Where intEDCode = " + item);
-  for (const XmlNode row : input.children()) {
-    switch (rowOperation(row)) {
+  for (const XmlNode node : input.elements("*")) {
+    const FuncInput row(node);
+    switch (rowOperation(node)) {
       case RowOperation::Insert: insertValue(call, definition, item, guid, row); break;
       case RowOperation::Update: updateValue(call, definition, item, guid, row); break;
       case RowOperation::Delete: deleteValue(call, definition, item, guid, row); break;

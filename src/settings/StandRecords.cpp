@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"
@@ -30,22 +31,22 @@ constexpr std::array kStandConstraints = {
 constexpr const char* kPromptStored = "提示";
 constexpr const char* kStrictStored = "严格控制";
 
-std::string storedControlType(XmlNode row) {
-  return row.attribute("strControlType") == GetResString("Z7.Corvane.0028") ? kPromptStored : kStrictStored;
+std::string storedControlType(const FuncInput& row) {
+  return row.optionalAttribute("strControlType") == GetResString("Z7.Corvane.0028") ? kPromptStored : kStrictStored;
 }
 
 // A row to insert or update names all three values; an empty one is accepted.
-void checkStandValues(XmlNode row) {
-  if (!row.hasAttribute("strStandName")) raiseMessage("Z7.Corvane.0065");
-  if (!row.hasAttribute("strIOCode")) raiseMessage("Z7.Corvane.0066");
-  if (!row.hasAttribute("strControlType")) raiseMessage("Z7.Corvane.0067");
+void checkStandValues(const FuncInput& row) {
+  if (!row.findAttribute("strStandName")) raiseMessage("Z7.Corvane.0065");
+  if (!row.findAttribute("strIOCode")) raiseMessage("Z7.Corvane.0066");
+  if (!row.findAttribute("strControlType")) raiseMessage("Z7.Corvane.0067");
 }
 
 // Refuses moving a standard to an item when another standard of that item has one of its
 // departments.
-void checkDepartmentsFree(FuncCall& call, XmlNode row) {
-  const std::string guid = quoteLiteral(row.attribute("GUID"));
-  const std::string item = quoteLiteral(row.attribute("strIOCode"));
+void checkDepartmentsFree(FuncCall& call, const FuncInput& row) {
+  const std::string guid = quoteLiteral(row.optionalAttribute("GUID"));
+  const std::string item = quoteLiteral(row.optionalAttribute("strIOCode"));
   const bool taken = sql::exists(
       call.connection, "Select strDepartID From KX_ExpenseDepart Where GuidMain = " + guid +
                            " And strDepartID In (Select KX_ExpenseDepart.strDepartID From KX_ExpenseDepart " +
@@ -53,37 +54,39 @@ void checkDepartmentsFree(FuncCall& call, XmlNode row) {
                            "Where KX_Expense.GUID <> " + guid + " And KX_Expense.strIOItemCode = " + item + ")");
   if (!taken) return;
   const std::string itemName = sql::text(call.connection, "Select strName From KX_IOItem Where strCode = " + item);
-  raiseMessage("Z7.Corvane.0068", itemName, row.attribute("strStandName"));
+  raiseMessage("Z7.Corvane.0068", itemName, row.optionalAttribute("strStandName"));
 }
 
-RowStatement insertStand(XmlNode row) {
+RowStatement insertStand(const FuncInput& row) {
   checkStandValues(row);
   return {"Insert Into KX_Expense (strStandName,strIOItemCode,strControlType) Values (" +
-              quoteLiteral(row.attribute("strStandName")) + "," + quoteLiteral(row.attribute("strIOCode")) + "," +
-              quoteLiteral(storedControlType(row)) + ")",
+              quoteLiteral(row.optionalAttribute("strStandName")) + "," +
+              quoteLiteral(row.optionalAttribute("strIOCode")) + "," + quoteLiteral(storedControlType(row)) + ")",
           "Z7.Corvane.0046"};
 }
 
-RowStatement updateStand(FuncCall& call, XmlNode row) {
+RowStatement updateStand(FuncCall& call, const FuncInput& row) {
   checkStandValues(row);
   checkDepartmentsFree(call, row);
-  return {"Update KX_Expense Set strStandName = " + quoteLiteral(row.attribute("strStandName")) + ",strIOItemCode = " +
-              quoteLiteral(row.attribute("strIOCode")) + ",strControlType = " + quoteLiteral(storedControlType(row)) +
-              " Where " + rowVersion(row).condition() + " And GUID = " + quoteLiteral(row.attribute("GUID")),
+  return {"Update KX_Expense Set strStandName = " + quoteLiteral(row.optionalAttribute("strStandName")) +
+              ",strIOItemCode = " + quoteLiteral(row.optionalAttribute("strIOCode")) +
+              ",strControlType = " + quoteLiteral(storedControlType(row)) + " Where " +
+              rowVersion(row.node()).condition() + " And GUID = " + quoteLiteral(row.optionalAttribute("GUID")),
           "Z7.Corvane.0047"};
 }
 
-RowStatement deleteStand(XmlNode row) {
-  return {
-      "Delete KX_Expense Where GUID = " + quoteLiteral(row.attribute("GUID")) + " And " + rowVersion(row).condition(),
-      "Z7.Corvane.0047"};
+RowStatement deleteStand(const FuncInput& row) {
+  return {"Delete KX_Expense Where GUID = " + quoteLiteral(row.optionalAttribute("GUID")) + " And " +
+              rowVersion(row.node()).condition(),
+          "Z7.Corvane.0047"};
 }
 
 RowStatement standStatement(FuncCall& call, XmlNode row) {
+  const FuncInput values(row);
   switch (rowOperation(row)) {
-    case RowOperation::Insert: return insertStand(row);
-    case RowOperation::Update: return updateStand(call, row);
-    case RowOperation::Delete: return deleteStand(row);
+    case RowOperation::Insert: return insertStand(values);
+    case RowOperation::Update: return updateStand(call, values);
+    case RowOperation::Delete: return deleteStand(values);
   }
   raiseMessage("Z7.Corvane.0048");
 }
@@ -102,7 +105,7 @@ bool getStand(FuncCall& call) {
 }
 
 bool getDepart(FuncCall& call) {
-  const std::string guid = quoteLiteral(firstInput(call).attribute("GUID"));
+  const std::string guid = quoteLiteral(FuncInput(FuncInput(call.func).firstElement("in")).optionalAttribute("GUID"));
   db::Recordset rs =
       sql::open(call.connection, "Select cDepCode,cDepName,GUID From vwKXExpenDepart Where GUID = " + guid +
                                      " Union Select cDepCode,cDepName,NULL As GUID From Department Where bDepEnd = 1 " +
@@ -133,10 +136,12 @@ void addDepartment(FuncCall& call, const std::string& guid, const std::string& d
 }
 
 bool saveDepart(FuncCall& call) {
-  const XmlNode input = firstInput(call);
-  const std::string guid = quoteLiteral(input.attribute("GUID"));
+  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const std::string guid = quoteLiteral(input.optionalAttribute("GUID"));
   sql::execute(call.connection, "Delete KX_ExpenseDepart Where GuidMain = " + guid);
-  for (const XmlNode department : input.children()) addDepartment(call, guid, department.attribute("id"));
+  for (const XmlNode department : input.elements("*")) {
+    addDepartment(call, guid, FuncInput(department).optionalAttribute("id"));
+  }
   return GetDepart(call);
 }
 

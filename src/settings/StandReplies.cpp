@@ -16,8 +16,6 @@ constexpr MemberAnswers kMembers{.className = "CStand"};
 
 }  // namespace
 
-XmlNode firstInput(const FuncCall& call) { return call.func.child("in").firstChild(); }
-
 void loadRows(FuncCall& call, const std::string& tsql) {
   db::Recordset rs = sql::open(call.connection, tsql);
   replyRows(call.reply, "Rows", rs);

@@ -1,6 +1,6 @@
 #pragma once
-// What the members of the expense-standard settings share: their input element, their `Rows`
-// replies and their error replies (reads answer "recordGet", writes "recordEdit").
+// What the members of the expense-standard settings share: their `Rows` replies and their error replies (reads answer
+// "recordGet", writes "recordEdit").
 
 #include <functional>
 #include <span>
@@ -10,10 +10,6 @@
 #include "request/SaveRows.h"
 
 namespace corvane::stand {
-
-// The first child element of the func's `in` (a null node when there is none: reading it then
-// raises object missing, 91).
-XmlNode firstInput(const FuncCall& call);
 
 // Runs `tsql` (after FixSqlText) and loads the reply with "<Rows>", a row per record, "</Rows>".
 void loadRows(FuncCall& call, const std::string& tsql);
