@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/LoginContext.h"
 #include "platform/com/AsciiText.h"
@@ -13,6 +14,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "request/Amounts.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RowVersion.h"
@@ -33,13 +35,14 @@ using namespace voucher;
 constexpr const char* kClassName = "CExpense";
 
 // A text attribute as an SQL literal; a missing one is Null.
-std::string textOrNull(const XmlNode& row, std::string_view name) {
-  return row.hasAttribute(name) ? SqlStr(Variant(row.attribute(name))) : "Null";
+std::string textOrNull(const FuncInput& row, std::string_view name) {
+  const std::optional<std::string> text = row.findAttribute(name);
+  return text ? SqlStr(Variant(*text)) : "Null";
 }
 
 // 1 receipt when the text is the receipt's display text, 2 payment for any other.
-std::string lineKind(const XmlNode& row) {
-  const std::string shown = row.attribute("intIOType");
+std::string lineKind(const FuncInput& row) {
+  const std::string shown = row.optionalAttribute("intIOType");
   if (shown.empty()) raiseMessage("Z7.Corvane.0291");
   return shown == GetResString("Z7.Corvane.0185") ? "1" : "2";
 }
@@ -57,27 +60,27 @@ struct LineValues {
 // new line without one (its attribute missing or empty) stores Null, as does an updated line whose
 // attribute is empty; an updated line must carry the attribute. A line of no amount moves nothing:
 // the net bank sends none.
-LineValues lineValues(const XmlNode& row, const std::string& kind, std::size_t position, bool inserted) {
+LineValues lineValues(const FuncInput& row, const std::string& kind, std::size_t position, bool inserted) {
   const AmountRow at = AmountRow::row(position);
-  const std::string text = inserted ? row.attribute("dblMoney") : FuncInput(row).attribute("dblMoney");
+  const std::string text = inserted ? row.optionalAttribute("dblMoney") : row.attribute("dblMoney");
   if (text.empty()) return {kind, std::nullopt, at};
   return {kind, requireNonNegativeAmount(text, "dblMoney", at), at};
 }
 
 // "And Cast(ts As money) = <ts>" of a row; a text that is no row version matches no line.
-std::string versionCondition(const XmlNode& row) {
-  return " And " + requireRowVersion(FuncInput(row).attribute("ts"), "Z7.Corvane.0112").condition();
+std::string versionCondition(const FuncInput& row) {
+  return " And " + requireRowVersion(row.attribute("ts"), "Z7.Corvane.0112").condition();
 }
 
 // The line a row names, as the client read it, among the lines of the claim saved: a line of
 // another claim answers as one that does not exist, so that no line moves between claims.
-std::string lineCondition(const XmlNode& row, const std::string& claim) {
-  return "GUID = " + SqlStr(Variant(FuncInput(row).attribute("GUID"))) + versionCondition(row) +
+std::string lineCondition(const FuncInput& row, const std::string& claim) {
+  return "GUID = " + SqlStr(Variant(row.attribute("GUID"))) + versionCondition(row) +
          " And ExpenGUID = " + db::quoteLiteral(claim);
 }
 
-std::string insertStatement(const XmlNode& row, const LineValues& values, const std::string& claim) {
-  const std::string balance = SqlStr(Variant(FuncInput(row).attribute("strBalanceID")));
+std::string insertStatement(const FuncInput& row, const LineValues& values, const std::string& claim) {
+  const std::string balance = SqlStr(Variant(row.attribute("strBalanceID")));
   return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,"
          "strPayment,strRecBank,strRecAcc) Values (" +
          db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amountLiteral() + "," +
@@ -100,7 +103,7 @@ constexpr BillField kBillTextFields[] = {{"strBalanceID", "strBalanceID"},
 // claim, kind, amount, settle style, banks, account and bill number. Raises "Z7.Corvane.0740"
 // naming the first field the row would change; its free text may change. A line not sent, or not
 // found, is left to the update.
-void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValues& values,
+void keepSentLine(db::Connection& connection, const FuncInput& row, const LineValues& values,
                   const std::string& condition) {
   const db::Recordset sent =
       sql::open(connection,
@@ -113,13 +116,13 @@ void keepSentLine(db::Connection& connection, const XmlNode& row, const LineValu
   const Variant amount = sent.field("dblMoney").value();
   if (amount.isNull() || !values.amount || currencyOf(amount) != *values.amount) refuse("dblMoney");
   for (const BillField& field : kBillTextFields) {
-    if (NullToStr(sent.field(field.column).value()) != row.attribute(field.attribute)) refuse(field.attribute);
+    if (NullToStr(sent.field(field.column).value()) != row.optionalAttribute(field.attribute)) refuse(field.attribute);
   }
 }
 
-std::string updateStatement(db::Connection& connection, const XmlNode& row, const LineValues& values,
+std::string updateStatement(db::Connection& connection, const FuncInput& row, const LineValues& values,
                             const std::string& claim) {
-  const std::string balance = SqlStr(Variant(FuncInput(row).attribute("strBalanceID")));
+  const std::string balance = SqlStr(Variant(row.attribute("strBalanceID")));
   const std::string condition = lineCondition(row, claim);
   keepSentLine(connection, row, values, condition);
   return "Update KX_BalanceInfo Set ExpenGUID = " + db::quoteLiteral(claim) + ",intIOType = " + values.kind +
@@ -131,11 +134,11 @@ std::string updateStatement(db::Connection& connection, const XmlNode& row, cons
 
 // A line sent to the net bank stays ("Z7.Corvane.0380", whichever claim within the user's data
 // rights it belongs to); others go when their row version still holds.
-std::string deleteStatement(FuncCall& call, const XmlNode& row, const std::string& claim) {
+std::string deleteStatement(FuncCall& call, const FuncInput& row, const std::string& claim) {
   const std::string condition = lineCondition(row, claim);
   const db::Recordset sent =
       sql::open(call.connection, "select top 1 ExpenGUID from KX_BalanceInfo where Guid=" +
-                                     SqlStr(Variant(row.attribute("GUID"))) + " and isnull(strPayID,'')<>''");
+                                     SqlStr(Variant(row.optionalAttribute("GUID"))) + " and isnull(strPayID,'')<>''");
   if (!sent.eof() && VoucherRights(call.login, kExpenseClaimKind.headTable)
                          .containsGuid(call.connection, NullToStr(sent.field("ExpenGUID").value()))) {
     raiseMessage("Z7.Corvane.0380");
@@ -144,9 +147,9 @@ std::string deleteStatement(FuncCall& call, const XmlNode& row, const std::strin
 }
 
 // The statement of the row at `position` (counted from 1); empty for an unchanged row.
-std::string rowStatement(FuncCall& call, const XmlNode& row, std::size_t position, const std::string& claim) {
+std::string rowStatement(FuncCall& call, const FuncInput& row, std::size_t position, const std::string& claim) {
   const std::string kind = lineKind(row);
-  const std::string action = FuncInput(row).attribute("P");
+  const std::string action = row.attribute("P");
   if (action == "1") return insertStatement(row, lineValues(row, kind, position, true), claim);
   if (action == "2") return updateStatement(call.connection, row, lineValues(row, kind, position, false), claim);
   if (action == "3") return deleteStatement(call, row, claim);
@@ -156,24 +159,21 @@ std::string rowStatement(FuncCall& call, const XmlNode& row, std::size_t positio
 
 // Whether a row that stores a line sends an amount that lineValues refuses: a text that is no
 // plain amount, or one below zero (an empty amount is stored Null).
-bool refusesARowAmount(const XmlNode& in) {
-  const XmlNode container = in.firstChild();
-  if (container.isNull()) return false;
-  for (const XmlNode& row : container.children()) {
-    const std::string action = row.attribute("P");
-    const std::string text = row.attribute("dblMoney");
+bool refusesARowAmount(const std::vector<XmlNode>& rows) {
+  for (const XmlNode& node : rows) {
+    const FuncInput row(node);
+    const std::string action = row.optionalAttribute("P");
+    const std::string text = row.optionalAttribute("dblMoney");
     const std::optional<Currency> amount = plainAmount(text);
     if ((action == "1" || action == "2") && !text.empty() && !(amount && *amount >= Currency())) return true;
   }
   return false;
 }
 
-void saveRows(FuncCall& call, const XmlNode& in, const std::string& claim) {
-  const XmlNode container = in.firstChild();
-  if (container.isNull()) return;
+void saveRows(FuncCall& call, const std::vector<XmlNode>& rows, const std::string& claim) {
   std::size_t position = 0;
-  for (const XmlNode& row : container.children()) {
-    const std::string statement = rowStatement(call, row, ++position, claim);
+  for (const XmlNode& row : rows) {
+    const std::string statement = rowStatement(call, FuncInput(row), ++position, claim);
     if (statement.empty()) continue;
     if (sql::execute(call.connection, statement) != 1) raiseMessage("Z7.Corvane.0112");
   }
@@ -215,16 +215,18 @@ void settleWhenMatched(FuncCall& call, const std::string& claim, const std::stri
 }
 
 bool saveExpenInfo(FuncCall& call) {
-  const XmlNode in = FuncInput(call.func).element("in");
-  if (in.attribute("GUID").empty()) raiseMessage("Z7.Corvane.0290");
-  const std::string claim = in.attribute("GUID");
-  const std::string ts = FuncInput(in).attribute("ts");
+  const FuncInput in = FuncInput(call.func).at("in");
+  const std::string claim = in.optionalAttribute("GUID");
+  if (claim.empty()) raiseMessage("Z7.Corvane.0290");
+  const std::string ts = in.attribute("ts");
+  // The rows are the children of the first element in `in`; none when it has none.
+  const std::vector<XmlNode> rows = in.elements("*[1]/*");
   // A claim outside the user's data rights answers as one that does not exist.
   const VoucherRights claims(call.login, kExpenseClaimKind.headTable);
   if (!claims.containsGuid(call.connection, claim)) raiseMessage("Z7.Corvane.0293");
   // A claim changed since its client read it answers so (0293) before any amount of its rows is refused.
-  if (refusesARowAmount(in)) claimKind(call.connection, claim, ts);
-  saveRows(call, in, claim);
+  if (refusesARowAmount(rows)) claimKind(call.connection, claim, ts);
+  saveRows(call, rows, claim);
   refusePostedClaim(call.connection, claim, "Z7.Corvane.0376");
   const std::string kind = claimKind(call.connection, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
@@ -250,8 +252,8 @@ std::string listSql(const std::string& claim) {
 }
 
 bool getExpenInfo(FuncCall& call) {
-  const XmlNode& func = call.func;
-  const std::string claim = func.hasAttribute("GUID") ? func.attribute("GUID") : GetAttrValue(func, "GUID", "in");
+  const std::optional<std::string> named = FuncInput(call.func).findAttribute("GUID");
+  const std::string claim = named ? *named : GetAttrValue(call.func, "GUID", "in");
   if (claim.empty()) raiseMessage("Z7.Corvane.0289");
   // A claim outside the user's data rights shows as one that does not exist: no lines.
   if (!VoucherRights(call.login, kExpenseClaimKind.headTable).containsGuid(call.connection, claim)) {
@@ -267,7 +269,7 @@ bool getExpenInfo(FuncCall& call) {
 // "following") from this func.
 bool claimFuncAlong(const FuncCall& call, const char* axis, std::string_view name, const std::string& claim) {
   const std::string funcs = std::string(axis) + "::func[@name='" + std::string(name) + "']";
-  for (const XmlNode& func : call.func.selectNodes(funcs)) {
+  for (const XmlNode& func : FuncInput(call.func).elements(funcs)) {
     if (equalsIgnoringCase(GetAttrValue(func, "GUID", "in"), claim)) return true;
   }
   return false;
@@ -297,11 +299,12 @@ void handClaimVersionTo(FuncCall& call, const std::string& claim, std::string_vi
   const db::Recordset rs = sql::open(
       call.connection, "select Cast(ts As Money)as ts from KX_ExpenVouch where GUID=" + db::quoteLiteral(claim));
   const std::string version = rs.eof() ? std::string() : NullToStr(rs.field("ts").value());
-  for (const XmlNode& func : call.func.selectNodes("//func[@name='" + std::string(partner) + "']")) {
+  for (const XmlNode& func : FuncInput(call.func).elements("//func[@name='" + std::string(partner) + "']")) {
     if (!equalsIgnoringCase(GetAttrValue(func, "GUID", "in"), claim)) continue;
-    XmlNode in = func.child("in");
-    if (in.isNull() || !in.hasAttribute("ts")) raiseObjectMissing();
-    in.setAttribute("ts", version);
+    // Raises when the partner's `in` carries no version to replace.
+    const FuncInput in = FuncInput(func).at("in");
+    in.attribute("ts");
+    in.node().setAttribute("ts", version);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "request/Amounts.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RowVersion.h"
@@ -48,7 +49,7 @@ const VoucherSaveRules kClaimSaveRules{
 };
 
 // A line's item must be a leaf of the income and expense items; an empty item is not checked.
-void checkLineItem(FuncCall& call, const XmlNode& line, const std::string& n) {
+void checkLineItem(FuncCall& call, const FuncInput& line, const std::string& n) {
   const std::optional<std::string> item = line.findAttribute("strIOItem");
   if (!item) raiseMessage("Z7.Corvane.0281", n);
   if (item->empty()) return;
@@ -60,18 +61,18 @@ void checkLineItem(FuncCall& call, const XmlNode& line, const std::string& n) {
 }
 
 // A line over a strict standard stops the save; over a prompting one it adds to the warnings.
-void checkLineStandard(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
-                       const VoucherLineAmounts& amounts, const std::string& n, std::string& warnings) {
-  const StandardCheckLine checked{line.attribute("strIOItem"),
-                                  request.row.attribute("strDepartID"),
-                                  request.row.attribute("strLoanID"),
-                                  line.attribute("strEZero"),
-                                  line.attribute("strJTTools"),
+void checkLineStandard(FuncCall& call, const FuncInput& head, const FuncInput& line, const VoucherLineAmounts& amounts,
+                       const std::string& n, std::string& warnings) {
+  const StandardCheckLine checked{line.optionalAttribute("strIOItem"),
+                                  head.optionalAttribute("strDepartID"),
+                                  head.optionalAttribute("strLoanID"),
+                                  line.optionalAttribute("strEZero"),
+                                  line.optionalAttribute("strJTTools"),
                                   amounts.second.value_or(Currency()),
                                   amounts.money,
-                                  Factor::of(Variant(line.attribute("dblNumber"))),
-                                  request.row.attribute("strBill"),
-                                  Factor::of(Variant(request.row.attribute("fltRate")))};
+                                  Factor::of(Variant(line.optionalAttribute("dblNumber"))),
+                                  head.optionalAttribute("strBill"),
+                                  Factor::of(Variant(head.optionalAttribute("fltRate")))};
   const StandardCheckResult result = CheckExpenseStand(call.connection, checked);
   if (!result.exceeded()) return;
   const std::string finding = GetResString("Z7.Corvane.0279", "", n, result.message);
@@ -87,11 +88,11 @@ std::string lineValue(const XmlNode& line, std::string_view name, bool number) {
 
 // The line's voucher amount: Null when absent or empty (where the line's standard has no amount
 // bands, which need one).
-std::string voucherAmountValue(FuncCall& call, const VoucherSaveRequest& request, const XmlNode& line,
+std::string voucherAmountValue(FuncCall& call, const FuncInput& head, const FuncInput& line,
                                const VoucherLineAmounts& amounts) {
   if (amounts.second) return amounts.second->toString();
-  if (line.hasAttribute("dblVouch") &&
-      HasAmountBand(call.connection, line.attribute("strIOItem"), request.row.attribute("strDepartID"))) {
+  if (line.findAttribute("dblVouch") &&
+      HasAmountBand(call.connection, line.optionalAttribute("strIOItem"), head.optionalAttribute("strDepartID"))) {
     raiseMessage("Z7.Corvane.0282");
   }
   return "Null";
@@ -101,7 +102,9 @@ class ClaimSaveSteps : public VoucherSaveSteps {
  public:
   explicit ClaimSaveSteps(CExpense& claim) : VoucherSaveSteps(kClaimSaveRules), claim_(claim) {}
 
-  const VoucherKind& kindOf(const XmlNode& row) const override { return claimKindOf(row.attribute("strTypeCode")); }
+  const VoucherKind& kindOf(const XmlNode& row) const override {
+    return claimKindOf(FuncInput(row).optionalAttribute("strTypeCode"));
+  }
 
   // A stored claim changes only while it is as the client read it, in entry, and without
   // receipt, payment or write-off lines.
@@ -132,10 +135,12 @@ class ClaimSaveSteps : public VoucherSaveSteps {
   // are kept for the reply); its columns, its home amount derived from its claimed amount.
   std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, std::size_t index) override {
     const XmlNode& line = request.lines[index];
+    const FuncInput head(request.row);
+    const FuncInput input(line);
     const std::string n = lineNumber(index);
-    checkLineItem(call, line, n);
+    checkLineItem(call, input, n);
     const VoucherLineAmounts amounts = lineAmounts(request, index);
-    checkLineStandard(call, request, line, amounts, n, warnings_);
+    checkLineStandard(call, head, input, amounts, n, warnings_);
     struct LineColumn {
       const char* name;
       bool number;
@@ -156,7 +161,7 @@ class ClaimSaveSteps : public VoucherSaveSteps {
     columns.reserve(33);  // the line's columns
     columns.push_back({"MGuid", db::quoteLiteral(request.guid)});
     add(columns, kBefore);
-    columns.push_back({"dblVouch", voucherAmountValue(call, request, line, amounts)});
+    columns.push_back({"dblVouch", voucherAmountValue(call, head, input, amounts)});
     add(columns, kBetween);
     columns.push_back({"dblMoney", amounts.money.toString()});
     const Currency homeAmount = request.currency.homeAmount(amounts.money, request.rate);

@@ -37,13 +37,38 @@ bool usesEffectItem(db::Connection& connection, const std::string& guid, int cod
                                      " And GUIDStand=" + db::quoteLiteral(guid));
 }
 
-// The grade in `sql`'s first record; `missing` when there is none, `empty` when it is blank.
-std::string requiredGrade(db::Connection& connection, const std::string& sql, const char* missing, const char* empty,
-                          const std::string& standardName) {
-  const db::Recordset rs = sql::open(connection, sql);
-  if (rs.eof()) raiseMessage(missing, standardName);
+// An effect item that selects a standard's amount rows by a value of the line: the rows hold in
+// strField<code> the value's grade, or the value itself for an item without grades. Each refusal
+// names the standard.
+struct EffectItem {
+  int code;
+  std::string StandardCheckLine::*value;
+  const char* valueMissing;  // the line has no value
+  const char* gradeQuery;    // reads the value's grade, its literal appended; null: no grades
+  const char* gradeMissing;  // no record holds the value
+  const char* gradeEmpty;    // the value's grade is blank
+};
+
+// clang-format off
+constexpr EffectItem kEffectItems[] = {
+    {1, &StandardCheckLine::strLoanID, "Z7.Corvane.0029",
+     "select strGradeID from KX_PersonCtrl where strpersoncode=", "Z7.Corvane.0030", "Z7.Corvane.0031"},
+    {2, &StandardCheckLine::strEZero, "Z7.Corvane.0032",
+     "select strGradeID from KX_Position where strPositionCode=", "Z7.Corvane.0033", "Z7.Corvane.0034"},
+    {3, &StandardCheckLine::strJTTools, "Z7.Corvane.0035", nullptr, nullptr, nullptr},
+};
+// clang-format on
+
+// What the item's field of the amount rows must hold for the line.
+std::string effectValue(db::Connection& connection, const EffectItem& item, const StandardCheckLine& line,
+                        const std::string& standardName) {
+  const std::string& value = line.*item.value;
+  if (value.empty()) raiseMessage(item.valueMissing, standardName);
+  if (!item.gradeQuery) return value;
+  const db::Recordset rs = sql::open(connection, item.gradeQuery + db::quoteLiteral(value));
+  if (rs.eof()) raiseMessage(item.gradeMissing, standardName);
   const std::string grade = NullToStr(rs.field("strGradeID").value());
-  if (grade.empty()) raiseMessage(empty, standardName);
+  if (grade.empty()) raiseMessage(item.gradeEmpty, standardName);
   return grade;
 }
 
@@ -58,25 +83,10 @@ struct Standard {
 std::string amountRowCondition(db::Connection& connection, const StandardCheckLine& line, const std::string& guid,
                                const std::string& name, bool& banded) {
   std::string condition = "KX_StandSet.GUIDStand=" + db::quoteLiteral(guid);
-  if (usesEffectItem(connection, guid, 1)) {
-    if (line.strLoanID.empty()) raiseMessage("Z7.Corvane.0029", name);
-    condition +=
-        " and KX_StandSet.strField1=" +
-        db::quoteLiteral(requiredGrade(
-            connection, "select strGradeID from KX_PersonCtrl where strpersoncode=" + db::quoteLiteral(line.strLoanID),
-            "Z7.Corvane.0030", "Z7.Corvane.0031", name));
-  }
-  if (usesEffectItem(connection, guid, 2)) {
-    if (line.strEZero.empty()) raiseMessage("Z7.Corvane.0032", name);
-    condition +=
-        " and KX_StandSet.strField2=" +
-        db::quoteLiteral(requiredGrade(
-            connection, "select strGradeID from KX_Position where strPositionCode=" + db::quoteLiteral(line.strEZero),
-            "Z7.Corvane.0033", "Z7.Corvane.0034", name));
-  }
-  if (usesEffectItem(connection, guid, 3)) {
-    if (line.strJTTools.empty()) raiseMessage("Z7.Corvane.0035", name);
-    condition += " and KX_StandSet.strField3=" + db::quoteLiteral(line.strJTTools);
+  for (const EffectItem& item : kEffectItems) {
+    if (!usesEffectItem(connection, guid, item.code)) continue;
+    condition += " and KX_StandSet.strField" + std::to_string(item.code) + "=" +
+                 db::quoteLiteral(effectValue(connection, item, line, name));
   }
   banded = usesEffectItem(connection, guid, 4);
   if (banded && line.dblVouch == Currency()) raiseMessage("Z7.Corvane.0036", name);
@@ -155,7 +165,7 @@ std::string formGrade(db::Connection& connection, const std::string& claimant) {
 }
 
 struct FormLine {
-  XmlNode node;
+  FuncInput input;
   std::string department;
   std::string grade;
 };
@@ -163,7 +173,7 @@ struct FormLine {
 // The condition of the line's effect-item values on the amount rows, highest item first; nothing
 // when the standard has no effect items or the line lacks a value one of them needs.
 std::optional<std::string> formCondition(db::Connection& connection, const FormLine& line) {
-  const std::string item = line.node.attribute("strIOItem");
+  const std::string item = line.input.optionalAttribute("strIOItem");
   db::Recordset items =
       sql::open(connection,
                 "SELECT DISTINCT KX_EffectItem_Default_Lang.strEDName , KX_EffectItem_Default_Base.intEDCode"
@@ -181,9 +191,9 @@ std::optional<std::string> formCondition(db::Connection& connection, const FormL
   std::string condition;
   for (; !items.eof(); items.moveNext()) {
     const std::string code = NullToStr(items.field("intEDCode").value());
-    const std::string vouch = line.node.attribute("dblVouch");
-    const std::string tool = line.node.attribute("strjttools");
-    const std::string place = line.node.attribute("strezero");
+    const std::string vouch = line.input.optionalAttribute("dblVouch");
+    const std::string tool = line.input.optionalAttribute("strjttools");
+    const std::string place = line.input.optionalAttribute("strezero");
     if (code == "4") {
       if (!IsNumeric(Variant(vouch))) return std::nullopt;  // only a number reaches the SQL text
       condition += "And Cast(KX_EISet_Stand.strEIName as money) >= " + SqlNum(Variant(vouch)) + " ";
@@ -218,10 +228,10 @@ std::string formAnswer(db::Connection& connection, const FormLine& line) {
           "KX_Expense.GUID = KX_StandSet.GUIDStand LEFT OUTER JOIN KX_EISet_Stand ON KX_StandSet.strField4 = "
           "KX_EISet_Stand.strEICode AND KX_Expense.GUID = KX_EISet_Stand.GUIDStand Where "
           "KX_Expense.strIOItemCode = " +
-          db::quoteLiteral(line.node.attribute("strIOItem")) + " And KX_ExpenseDepart.strDepartID = " +
+          db::quoteLiteral(line.input.optionalAttribute("strIOItem")) + " And KX_ExpenseDepart.strDepartID = " +
           db::quoteLiteral(line.department) + " " + *condition + "Order By Cast(KX_EISet_Stand.strEIName As money) ");
   if (rs.eof()) return "";
-  return "<row id='" + XmlEncode(line.node.attribute("row")) + "' strControlType='" +
+  return "<row id='" + XmlEncode(line.input.optionalAttribute("row")) + "' strControlType='" +
          XmlEncode(NullToStr(rs.field("strControlType").value())) + "' dblMoney='" +
          XmlEncode(NullToStr(rs.field("dblMoney").value())) + "' dblRate='" +
          XmlEncode(NullToStr(rs.field("dblRate").value())) + "' />";
@@ -257,13 +267,16 @@ bool HasAmountBand(db::Connection& connection, const std::string& item, const st
 
 bool GetStand(FuncCall& call) {
   return voucherMembers("CExpense").answer(call.reply, "GetStand", [&] {
-    const XmlNode rows = FuncInput(call.func).element("in/Rows");
-    const std::vector<XmlNode> lines = rows.children();
+    const std::vector<XmlNode> lines = FuncInput(call.func).at("in/Rows").elements("*");
     std::string answers;
     if (!lines.empty()) {
-      const std::string department = lines.front().attribute("strDepartID");
-      const std::string grade = formGrade(call.connection, lines.front().attribute("strLoanID"));
-      for (const XmlNode& line : lines) answers += formAnswer(call.connection, FormLine{line, department, grade});
+      // The first line carries the claim's department and claimant.
+      const FuncInput first(lines.front());
+      const std::string department = first.optionalAttribute("strDepartID");
+      const std::string grade = formGrade(call.connection, first.optionalAttribute("strLoanID"));
+      for (const XmlNode& line : lines) {
+        answers += formAnswer(call.connection, FormLine{FuncInput(line), department, grade});
+      }
     }
     loadReply(call.reply, "<Rows>" + answers + "</Rows>");
     return true;

@@ -87,9 +87,9 @@ struct LoanInfoRequest {
 };
 
 LoanInfoRequest readLoanInfoRequest(const XmlNode& func) {
-  const XmlNode in = FuncInput(func).element("in");
-  LoanInfoRequest request{in.attribute("strLoanID"), in.attribute("GUID"), FuncInput(in).attribute("strBill"),
-                          FuncInput(in).attribute("fltRate")};
+  const FuncInput in = FuncInput(func).at("in");
+  LoanInfoRequest request{in.optionalAttribute("strLoanID"), in.optionalAttribute("GUID"), in.attribute("strBill"),
+                          in.attribute("fltRate")};
   if (request.loanId.empty() && request.claim.empty()) raiseMessage("Z7.Corvane.0284");
   request.rate = requiredNumber(request.rate);
   return request;
@@ -257,13 +257,14 @@ int checkRowVersions(db::Connection& connection, const std::vector<XmlNode>& row
   std::string writeOffs = "1=0";
   int lineCount = 0;
   int writeOffCount = 0;
-  for (const XmlNode& row : rows) {
-    if (!row.attribute("GUID").empty()) {
-      lines += versionTerm("KX_LoanVouch_Sub", row.attribute("GUID"), row.attribute("ts"));
+  for (const XmlNode& node : rows) {
+    const FuncInput row(node);
+    if (const std::string line = row.optionalAttribute("GUID"); !line.empty()) {
+      lines += versionTerm("KX_LoanVouch_Sub", line, row.optionalAttribute("ts"));
       ++lineCount;
     }
-    if (!row.attribute("GUID1").empty()) {
-      writeOffs += versionTerm("KX_ExpenLoanInfo", row.attribute("GUID1"), row.attribute("ts1"));
+    if (const std::string writeOff = row.optionalAttribute("GUID1"); !writeOff.empty()) {
+      writeOffs += versionTerm("KX_ExpenLoanInfo", writeOff, row.optionalAttribute("ts1"));
       ++writeOffCount;
     }
   }
@@ -343,10 +344,10 @@ struct WriteOff {
 // A line marked used writes nothing off, whatever amount the row sends. Any other write-off's
 // amount is a plain amount ("Z7.Corvane.0730"), never below zero ("Z7.Corvane.0731"); an empty one
 // counts 0.
-std::optional<WriteOff> readWriteOff(const XmlNode& row, std::size_t position) {
-  WriteOff writeOff{row.attribute("GUID"), writeOffMode(FuncInput(row).attribute("blnUsed")), Currency(),
+std::optional<WriteOff> readWriteOff(const FuncInput& row, std::size_t position) {
+  WriteOff writeOff{row.optionalAttribute("GUID"), writeOffMode(row.attribute("blnUsed")), Currency(),
                     AmountRow::row(position)};
-  const std::string amount = FuncInput(row).attribute("dblRetValue");
+  const std::string amount = row.attribute("dblRetValue");
   if (writeOff.mode == WriteOffMode::Used) return writeOff;
   if (!amount.empty()) writeOff.amount = requireAmount(amount, "dblRetValue", writeOff.row);
   if (writeOff.amount == Currency()) return std::nullopt;
@@ -370,7 +371,7 @@ std::vector<WriteOff> readWriteOffs(FuncCall& call, const Claim& claim, const st
   std::vector<WriteOff> writeOffs;
   std::size_t position = 0;
   for (const XmlNode& row : rows) {
-    std::optional<WriteOff> writeOff = readWriteOff(row, ++position);
+    std::optional<WriteOff> writeOff = readWriteOff(FuncInput(row), ++position);
     if (!writeOff) continue;
     writeOff->offered = amongClaimantsLines(call, claim, writeOff->line, true);
     if (!writeOff->offered && !(claim.approved && amongClaimantsLines(call, claim, writeOff->line, false))) {
@@ -475,32 +476,20 @@ void settleClaim(FuncCall& call, const Claim& claim) {
       "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + claim.literal);
 }
 
-std::vector<XmlNode> saveRows(const XmlNode& in) {
-  const XmlNode container = in.firstChild();
-  return container.isNull() ? std::vector<XmlNode>{} : container.children();
-}
-
-std::vector<XmlNode> namedRows(const std::vector<XmlNode>& rows) {
-  std::vector<XmlNode> named;
-  for (const XmlNode& row : rows) {
-    if (row.name() == "row") named.push_back(row);
-  }
-  return named;
-}
-
 bool saveLoanInfo(FuncCall& call, std::string& right) {
-  const XmlNode in = FuncInput(call.func).element("in");
-  const std::string guid = in.attribute("GUID");
-  const std::string ts = FuncInput(in).attribute("ts");
-  const bool removeAll = FuncInput(in).attribute("del") == "1";
+  const FuncInput in = FuncInput(call.func).at("in");
+  const std::string guid = in.optionalAttribute("GUID");
+  const std::string ts = in.attribute("ts");
+  const bool removeAll = in.attribute("del") == "1";
   const Claim claim = readClaim(call, guid, ts);
   right = claim.approved ? kApprovedRight : kUnapprovedRight;
   if (!ApplyTask(&call.login, right, call.reply)) return false;
   // A posted claim's write-offs are in its ledger voucher: they stay as they are.
   refusePostedClaim(call.connection, claim.guid, "Z7.Corvane.0760");
 
-  const std::vector<XmlNode> rows = saveRows(in);
-  const std::vector<XmlNode> named = namedRows(rows);
+  // The rows are the children of the first element in `in`; only those named "row" carry versions.
+  const std::vector<XmlNode> rows = in.elements("*[1]/*");
+  const std::vector<XmlNode> named = in.elements("*[1]/row");
   const int namedWriteOffs = named.empty() ? 0 : checkRowVersions(call.connection, named);
   const std::vector<WriteOff> writeOffs = removeAll ? std::vector<WriteOff>{} : readWriteOffs(call, claim, rows);
   undoAppliedWriteOffs(call.connection, claim, namedWriteOffs);

@@ -5,7 +5,7 @@
 
 #include "loans/LoanChecks.h"
 #include "loans/LoanSave.h"
-#include "platform/com/RuntimeError.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/Values.h"
 #include "vouchers/Templates.h"
@@ -67,8 +67,7 @@ bool CLoan::GetOperList(FuncCall& call) {
 }
 
 bool CLoan::VchModuleGet(FuncCall& call) {
-  XmlNode id = call.func.selectSingleNode("in/id");
-  if (!id) raiseObjectMissing();
+  XmlNode id = FuncInput(call.func).element("in/id");
   if (id.text().empty()) id.setText(strShowModel);
   return serveTemplate(call);
 }

@@ -32,21 +32,21 @@ std::string warning(const char* id, const std::string& limit, const std::string&
 // The voucher's amount in the home currency: derived from its amount at its currency's rate, as
 // the save derives it, when the row carries them readably; else the amount the row declares. The
 // warnings are only advice: an amount the save would refuse does not keep them from the form.
-Currency homeAmountOf(FuncCall& call, const XmlNode& row) {
-  const std::string strBill = row.attribute("strBill");
+Currency homeAmountOf(FuncCall& call, const FuncInput& row) {
+  const std::string strBill = row.optionalAttribute("strBill");
   const std::optional<CurrencyRule> currency =
       strBill.empty() ? std::nullopt : readCurrencyRule(call.connection, strBill);
-  const Factor rate = Factor::of(Variant(row.attribute("fltRate")));
-  const std::optional<Currency> amount = plainAmount(row.attribute("dblMoney"));
-  if (!currency || rate.sign() <= 0 || !amount) return currencyOf(Variant(row.attribute("dblOldMoney")));
+  const Factor rate = Factor::of(Variant(row.optionalAttribute("fltRate")));
+  const std::optional<Currency> amount = plainAmount(row.optionalAttribute("dblMoney"));
+  if (!currency || rate.sign() <= 0 || !amount) return currencyOf(Variant(row.optionalAttribute("dblOldMoney")));
   return currency->homeAmount(*amount, rate);
 }
 
 // The warnings of the limits the voucher `row` would break, and whether one of them is hard.
-std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLimits& limits) {
-  const long days = voucherAgeInDays(call.login, row.attribute("dtDate"));
+std::string limitWarnings(FuncCall& call, const FuncInput& row, const PersonLoanLimits& limits) {
+  const long days = voucherAgeInDays(call.login, row.optionalAttribute("dtDate"));
   const OpenLoans open =
-      readOpenLoans(call.connection, call.login, row.attribute("strPersonCode"), row.attribute("GUID"));
+      readOpenLoans(call.connection, call.login, row.optionalAttribute("strPersonCode"), row.optionalAttribute("GUID"));
   std::string rows;
   bool hard = false;
   const auto broken = [&](const LoanLimit& limit, const std::string& line) {
@@ -75,9 +75,10 @@ std::string limitWarnings(FuncCall& call, const XmlNode& row, const PersonLoanLi
 
 bool CheckLoanXY(FuncCall& call) {
   return kMembers.answer(call.reply, "CheckLoanXY", [&] {
-    const XmlNode row = FuncInput(call.func).firstElement("in");
-    requirePersonWithinRights(call.login, call.connection, row.attribute("strPersonCode"));
-    const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, row.attribute("strPersonCode"));
+    const FuncInput row(FuncInput(call.func).firstElement("in"));
+    const std::string person = row.optionalAttribute("strPersonCode");
+    requirePersonWithinRights(call.login, call.connection, person);
+    const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, person);
     if (limits) loadReply(call.reply, limitWarnings(call, row, *limits));
     return true;
   });
@@ -85,21 +86,21 @@ bool CheckLoanXY(FuncCall& call) {
 
 bool GetHXInfo(FuncCall& call) {
   return kMembers.answer(call.reply, "GetHXInfo", [&] {
-    const XmlNode row = FuncInput(call.func).firstElement("in");
-    if (!row.hasAttribute("GUID")) raiseMessage("Z7.Corvane.0263");
+    const FuncInput row(FuncInput(call.func).firstElement("in"));
+    const std::optional<std::string> guid = row.findAttribute("GUID");
+    if (!guid) raiseMessage("Z7.Corvane.0263");
     // A loan outside the user's data rights shows as one that does not exist: no lines.
-    const std::string guid = row.attribute("GUID");
-    const bool visible = VoucherRights(call.login, kLoanKind.headTable).containsGuid(call.connection, guid);
-    loadReply(call.reply, visible ? writeOffRows(call.connection, guid) : "<Rows></Rows>");
+    const bool visible = VoucherRights(call.login, kLoanKind.headTable).containsGuid(call.connection, *guid);
+    loadReply(call.reply, visible ? writeOffRows(call.connection, *guid) : "<Rows></Rows>");
     return true;
   });
 }
 
 bool CheckModify(FuncCall& call) {
   return kMembers.answer(call.reply, "CheckModify", [&] {
-    const FuncInput in = FuncInput(call.func).at("in");
-    const std::string guid = in.node().text();
-    const std::string flag = in.attribute("flag");
+    const FuncInput func(call.func);
+    const std::string guid = func.text("in");
+    const std::string flag = func.at("in").attribute("flag");
     if (guid.empty()) raiseMessage("Z7.Corvane.0268");
     // A loan outside the user's data rights answers as one that does not exist.
     const bool visible = VoucherRights(call.login, kLoanKind.headTable).containsGuid(call.connection, guid);

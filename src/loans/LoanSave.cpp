@@ -13,6 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/Amounts.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RequestText.h"
@@ -72,13 +73,14 @@ bool settlesByBill(FuncCall& call, const std::string& code) {
 
 // The hard limits of the borrower.
 void checkLoanLimits(FuncCall& call, const VoucherSaveRequest& request) {
-  const std::string borrower = request.row.attribute("strLoanID");
+  const FuncInput head(request.row);
+  const std::string borrower = head.optionalAttribute("strLoanID");
   const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, borrower);
   if (!limits || !(limits->days.hard() || limits->count.hard() || limits->amount.hard())) return;
   const OpenLoans open = readOpenLoans(call.connection, call.login, borrower, request.guid);
   if (limits->days.hard() &&
       limitValue(limits->days) <
-          loanAgeInDays(voucherAgeInDays(call.login, request.row.attribute("dtLoanDate")), open)) {
+          loanAgeInDays(voucherAgeInDays(call.login, head.optionalAttribute("dtLoanDate")), open)) {
     raiseMessage("Z7.Corvane.0231", NullToStr(limits->days.value), NullToStr(open.oldestDays));
   }
   if (limits->count.hard() && limitValue(limits->count) < wholeNumber(open.count + 1)) {
@@ -97,7 +99,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
 
   // The head element's blnBegin, when given, must be a whole number.
   void readHeadElement(const XmlNode& head) override {
-    const std::optional<std::string> begin = head.findAttribute("blnBegin");
+    const std::optional<std::string> begin = FuncInput(head).findAttribute("blnBegin");
     if (!begin) return;
     const std::optional<std::string> whole = wholeNumberText(*begin);
     if (!whole || whole->size() > 9) raiseTypeMismatch();
@@ -108,11 +110,13 @@ class LoanSaveSteps : public VoucherSaveSteps {
   // lends its dblPreMoney, whatever dblMoney it sends.
   Currency worth(FuncCall& call, const VoucherSaveRequest& request) override {
     Currency lent;
-    for (const XmlNode& line : request.lines) {
-      const Currency money = plainAmount(line.attribute("dblMoney")).value_or(Currency());
-      const bool billSettlement = money != Currency() && settlesByBill(call, line.attribute("strBalanceID"));
+    for (const XmlNode& node : request.lines) {
+      const FuncInput line(node);
+      const std::string sent = line.optionalAttribute("dblMoney");
+      const Currency money = plainAmount(sent).value_or(Currency());
+      const bool billSettlement = money != Currency() && settlesByBill(call, line.optionalAttribute("strBalanceID"));
       const StoredLoanLine stored =
-          storedLoanLine(billSettlement, given(line, "dblMoney"), money, plainAmount(line.attribute("dblPreMoney")));
+          storedLoanLine(billSettlement, !sent.empty(), money, plainAmount(line.optionalAttribute("dblPreMoney")));
       lent = lent + lentOnLine(stored.money, stored.preMoney);
     }
     return lent;
@@ -156,21 +160,21 @@ class LoanSaveSteps : public VoucherSaveSteps {
   // Its amounts are read once its settlement style is known.
   std::string lineStatement(FuncCall& call, const VoucherSaveRequest& request, std::size_t index) override {
     const XmlNode& line = request.lines[index];
-    if (!present(line, "strBalanceID")) raiseMessage("Z7.Corvane.0249");
-    const db::Recordset style = requireRecord(call,
-                                              "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " +
-                                                  db::quoteLiteral(line.attribute("strBalanceID")) + ")",
-                                              "Z7.Corvane.0250");
+    const FuncInput input(line);
+    const std::optional<std::string> balance = input.findAttribute("strBalanceID");
+    if (!balance) raiseMessage("Z7.Corvane.0249");
+    const db::Recordset style = requireRecord(
+        call, "SELECT bSSEnd, bSSFlag From dbo.SettleStyle WHERE (cSSCode = " + db::quoteLiteral(*balance) + ")",
+        "Z7.Corvane.0250");
     const Variant leaf = style.field("bSSEnd").value();
     if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0251");
     const bool billSettlement = flagSet(style.field("bSSFlag").value());
     const VoucherLineAmounts amounts = lineAmounts(request, index);
     if (amounts.money == Currency() && !amounts.second) raiseMessage("Z7.Corvane.0252");
     if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
-    if (given(line, "strPayBankID")) {
-      requireRecord(
-          call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(line.attribute("strPayBankID")) + ")",
-          "Z7.Corvane.0254");
+    if (const std::string bank = input.optionalAttribute("strPayBankID"); !bank.empty()) {
+      requireRecord(call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(bank) + ")",
+                    "Z7.Corvane.0254");
     }
     const StoredLoanLine stored =
         storedLoanLine(billSettlement, given(line, "dblMoney"), amounts.money, amounts.second);
