@@ -16,6 +16,7 @@
 #include "posting/EditedDraftSave.h"
 #include "posting/LedgerConversion.h"
 #include "posting/LedgerVoiding.h"
+#include "posting/PostingMembers.h"
 #include "request/ErrorReply.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
@@ -31,8 +32,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 constexpr std::size_t kBatchDigits = 29;
 
@@ -231,7 +230,7 @@ void CMakePZ::prepareDraftMaking(FuncCall& call, bool preview) {
 }
 
 bool CMakePZ::MakePZ(FuncCall& call) {
-  return kMembers.answer(call.reply, "recordGet", [&] {
+  return kPostingMembers.answer(call.reply, "recordGet", [&] {
     const MakeRequest request = readRequest(call.func);
     const bool stopAtDraft = request.stopAtDraft || state_.preview;
     RequestTransaction transaction(call.connection);
@@ -322,7 +321,7 @@ bool CMakePZ::GetPZData(FuncCall& call) {
 bool CMakePZ::GetTempPZData(FuncCall& call) {
   const DraftTables tables(call.connection, state_);
   if (!MakePZ(call)) return false;
-  return kMembers.answer(call.reply, "recordGet", [&] {
+  return kPostingMembers.answer(call.reply, "recordGet", [&] {
     RequestTransaction transaction(call.connection);
     renumberLinesWithAmounts(call.connection, state_.table);
     const std::string rows = previewRows(call.connection, state_.table);
@@ -333,7 +332,7 @@ bool CMakePZ::GetTempPZData(FuncCall& call) {
 }
 
 bool CMakePZ::GetGLPZData(FuncCall& call) {
-  return kMembers.answer(call.reply, "recordGet", [&] {
+  return kPostingMembers.answer(call.reply, "recordGet", [&] {
     const std::string code = FuncInput(call.func).optionalText("//in/strpzcode");
     // A voucher outside the user's data rights reads as one that does not exist: no lines.
     if (ledgerVoucherOutsideRights(call.login, call.connection, codeCondition("voucherLine", code))) {

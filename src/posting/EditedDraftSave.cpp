@@ -16,7 +16,7 @@
 #include "posting/BilledLines.h"
 #include "posting/DraftLine.h"
 #include "posting/DraftSql.h"
-#include "request/ErrorReply.h"
+#include "posting/PostingMembers.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
@@ -26,8 +26,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr MemberAnswers kMembers{.className = "CLoan"};
 
 std::string textOf(const Variant& value) { return value.isNull() || value.isEmpty() ? std::string() : CStr(value); }
 
@@ -209,7 +207,7 @@ void saveLines(LoginContext& login, db::Connection& connection, const XmlNode& f
 
 bool SaveTempPZData(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                     PostingDraft& draft, const DraftTableCreator& createDraftTable) {
-  const bool saved = kMembers.answer(document, "recordGet", [&] {
+  const bool saved = kPostingMembers.answer(document, "recordGet", [&] {
     saveLines(login, connection, funcNode, draft, createDraftTable);
     return true;
   });

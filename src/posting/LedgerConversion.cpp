@@ -17,6 +17,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/DraftLine.h"
+#include "posting/PostingMembers.h"
 #include "request/ErrorReply.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
@@ -300,14 +301,14 @@ void convert(LoginContext& login, db::Connection& connection, const XmlNode& fun
 
 bool convertDraft(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                   const PostingDraft& draft) {
-  try {
-    convert(login, connection, funcNode, draft);
-  } catch (const RuntimeError& error) {
-    releaseClaims(connection, draft);
-    loadReply(document, ErrorReply("CLoan", "recordGet", error.number(), error.description()));
-    return false;
-  }
-  return true;
+  return kPostingMembers.answer(document, "recordGet", [&] {
+    try {
+      convert(login, connection, funcNode, draft);
+    } catch (...) {
+      releaseClaims(connection, draft);
+      throw;
+    }
+  });
 }
 
 void registerDraftCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft,

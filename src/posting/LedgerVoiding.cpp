@@ -13,6 +13,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/LedgerVoucherLock.h"
+#include "posting/PostingMembers.h"
 #include "request/ErrorReply.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
@@ -198,18 +199,17 @@ std::string CancelPZ(const LoginContext& login, db::Connection& connection, cons
 
 bool CancelPZList(const LoginContext& login, db::Connection& connection, const XmlNode& funcNode,
                   XmlDocument& document) {
-  std::string refusals;
-  const std::vector<XmlNode> rows = FuncInput(funcNode).elements("in/rows/*");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string refusal = CancelPZ(login, connection, rows[i]);
-    if (!refusal.empty()) refusals += GetResString("Z7.Corvane.0299", "", std::to_string(i + 1), refusal + "\n");
-  }
-  if (refusals.empty()) {
+  return kPostingMembers.answer(document, "recordGet", [&] {
+    std::string refusals;
+    const std::vector<XmlNode> rows = FuncInput(funcNode).elements("in/rows/*");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string refusal = CancelPZ(login, connection, rows[i]);
+      if (!refusal.empty()) refusals += GetResString("Z7.Corvane.0299", "", std::to_string(i + 1), refusal + "\n");
+    }
+    // The refused rows answer as one refusal; the others stay voided.
+    if (!refusals.empty()) raiseBusiness(refusals);
     loadReply(document, "<Return />");
-    return true;
-  }
-  loadReply(document, ErrorReply("CLoan", "recordGet", errnum::kBusiness, refusals));
-  return false;
+  });
 }
 
 }  // namespace corvane
