@@ -16,6 +16,7 @@
 #include "posting/EditedDraftSave.h"
 #include "posting/LedgerConversion.h"
 #include "posting/LedgerVoiding.h"
+#include "posting/PostingMembers.h"
 #include "request/ErrorReply.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
@@ -32,48 +33,42 @@ namespace corvane {
 
 namespace {
 
-constexpr MemberAnswers kMembers{.className = "CLoan"};
-
 constexpr std::size_t kBatchDigits = 29;
 
 // What a "makepz" func asks for, in either of its forms.
 struct MakeRequest {
-  std::vector<XmlNode> vouchers;
+  std::vector<FuncInput> vouchers;
   std::string voucherType;
   std::string voucherDate;
   bool stopAtDraft = true;
   bool merge = false;  // all vouchers go into one ledger voucher with their lines merged
 };
 
-std::string childText(const XmlNode& parent, std::string_view name) {
-  const XmlNode node = parent.child(name);
-  return node ? node.text() : std::string();
-}
-
 // The parameter form has in/pztype; the row form carries the type word and date on `in`, and
 // only those of its children that name a voucher (guid or strtypecode) are vouchers.
 MakeRequest readRequest(const XmlNode& func) {
-  const XmlNode in = FuncInput(func).element("in");
+  const FuncInput in = FuncInput(func).at("in");
   MakeRequest request;
-  request.merge = in.attribute("con") == "1";
-  if (in.child("pztype")) {
-    request.voucherType = childText(in, "pztype");
-    request.voucherDate = childText(in, "pzdate");
-    if (const XmlNode temp = in.child("blnTemp")) request.stopAtDraft = temp.text() == "1";
-    if (const XmlNode rows = in.child("rows")) request.vouchers = rows.children();
+  request.merge = in.optionalAttribute("con") == "1";
+  if (!in.elements("pztype").empty()) {
+    request.voucherType = in.optionalText("pztype");
+    request.voucherDate = in.optionalText("pzdate");
+    if (!in.elements("blnTemp").empty()) request.stopAtDraft = in.text("blnTemp") == "1";
+    for (const XmlNode& voucher : in.elements("rows[1]/*")) request.vouchers.emplace_back(voucher);
     return request;
   }
-  request.voucherType = in.attribute("csign");
-  request.voucherDate = in.attribute("dbill_date");
-  for (const XmlNode& child : in.children()) {
-    if (child.hasAttribute("guid") || child.hasAttribute("strtypecode")) request.vouchers.push_back(child);
+  request.voucherType = in.optionalAttribute("csign");
+  request.voucherDate = in.optionalAttribute("dbill_date");
+  for (const XmlNode& child : in.elements("*")) {
+    const FuncInput voucher(child);
+    if (voucher.findAttribute("guid") || voucher.findAttribute("strtypecode")) request.vouchers.push_back(voucher);
   }
   return request;
 }
 
 // The kind of a voucher is the first character of its operation type code.
-char kindOf(const XmlNode& voucher) {
-  const std::string code = voucher.attribute("strtypecode");
+char kindOf(const FuncInput& voucher) {
+  const std::string code = voucher.optionalAttribute("strtypecode");
   return code.empty() ? '\0' : code.front();
 }
 
@@ -89,10 +84,10 @@ std::string visibleGuids(const LoginContext& login, const std::string& head) {
 }
 
 // A payment of the voucher handed to the net bank and not yet confirmed stops the whole request.
-void checkPendingPayments(FuncCall& call, const std::vector<XmlNode>& vouchers) {
-  for (const XmlNode& voucher : vouchers) {
+void checkPendingPayments(FuncCall& call, const std::vector<FuncInput>& vouchers) {
+  for (const FuncInput& voucher : vouchers) {
     const bool loan = kindOf(voucher) == '3';
-    const std::string guid = db::quoteLiteral(voucher.attribute("guid"));
+    const std::string guid = db::quoteLiteral(voucher.optionalAttribute("guid"));
     const std::string pending =
         loan
             ? "select guid from KX_LoanVouch_sub where isnull(strpayid,'')<>'' and isnull(blnnetok,0)<>1 and mguid=" +
@@ -119,20 +114,21 @@ std::string freeVoucherCondition(const LoginContext& login, const std::string& h
 }
 
 // A voucher claimed for conversion must also be as the client read it, when the client says so.
-std::string readVersionCondition(const XmlNode& voucher) {
-  if (!voucher.hasAttribute("ts")) return "";
-  const std::optional<RowVersion> version = RowVersion::parse(voucher.attribute("ts"));
+std::string readVersionCondition(const FuncInput& voucher) {
+  const std::optional<std::string> ts = voucher.findAttribute("ts");
+  if (!ts) return "";
+  const std::optional<RowVersion> version = RowVersion::parse(*ts);
   return version ? " And " + version->condition() : " And 1 = 2";
 }
 
 // How a refusal names a source voucher: by the number the request gives, else by the number stored
 // for its GUID. Without either (no such voucher, or one outside the user's data rights) it is
 // refused as a voucher that does not exist.
-std::string refusedVoucherNumber(FuncCall& call, const std::string& head, const XmlNode& voucher) {
-  const std::string sent = voucher.attribute("strvouchid");
+std::string refusedVoucherNumber(FuncCall& call, const std::string& head, const FuncInput& voucher) {
+  const std::string sent = voucher.optionalAttribute("strvouchid");
   if (!sent.empty()) return sent;
   const db::Recordset rs = sql::openReadOnly(call.connection, "Select strVouchID From " + head + " Where GUID = " +
-                                                                  db::quoteLiteral(voucher.attribute("guid")) +
+                                                                  db::quoteLiteral(voucher.optionalAttribute("guid")) +
                                                                   " And GUID In " + visibleGuids(call.login, head));
   const std::string stored = rs.eof() ? std::string() : NullToStr(rs.field("strVouchID").value());
   if (stored.empty()) raiseMessage("Z7.Corvane.0257");
@@ -234,7 +230,7 @@ void CMakePZ::prepareDraftMaking(FuncCall& call, bool preview) {
 }
 
 bool CMakePZ::MakePZ(FuncCall& call) {
-  return kMembers.answer(call.reply, "recordGet", [&] {
+  return kPostingMembers.answer(call.reply, "recordGet", [&] {
     const MakeRequest request = readRequest(call.func);
     const bool stopAtDraft = request.stopAtDraft || state_.preview;
     RequestTransaction transaction(call.connection);
@@ -244,7 +240,7 @@ bool CMakePZ::MakePZ(FuncCall& call) {
     state_.voucherType = request.voucherType;
     state_.voucherDate = request.voucherDate;
     if (!IsDate(Variant(state_.voucherDate))) raiseMessage("Z7.Corvane.0314");
-    for (const XmlNode& voucher : request.vouchers) MakeVouchRows(call, voucher, !stopAtDraft);
+    for (const FuncInput& voucher : request.vouchers) MakeVouchRows(call, voucher, !stopAtDraft);
     UpdateItemClass(call.connection, state_.table);
     if (request.merge) {
       state_.table = MergePZRows(call.connection, call.login, state_.table);
@@ -266,10 +262,10 @@ bool CMakePZ::MakePZ(FuncCall& call) {
 // claim sent as an expense claim would be booked the other way round. A voucher of another kind
 // than the request says is refused ("Z7.Corvane.0780"); one that does not exist is left to the
 // checks that follow.
-void requireStoredKind(FuncCall& call, const std::string& head, const XmlNode& voucher, char kind) {
+void requireStoredKind(FuncCall& call, const std::string& head, const FuncInput& voucher, char kind) {
   const db::Recordset rs =
       sql::openReadOnly(call.connection, "Select strTypeCode,strVouchID From " + head +
-                                             " Where GUID = " + db::quoteLiteral(voucher.attribute("guid")) +
+                                             " Where GUID = " + db::quoteLiteral(voucher.optionalAttribute("guid")) +
                                              " And GUID In " + visibleGuids(call.login, head));
   if (rs.eof()) return;
   if (NullToStr(rs.field("strTypeCode").value()).rfind(kind, 0) != 0) {
@@ -277,11 +273,11 @@ void requireStoredKind(FuncCall& call, const std::string& head, const XmlNode& v
   }
 }
 
-void CMakePZ::MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim) {
+void CMakePZ::MakeVouchRows(FuncCall& call, const FuncInput& voucher, bool claim) {
   const char kind = kindOf(voucher);
   const std::string head = headOf(kind);
   if (state_.batchId.size() == kBatchDigits) state_.batchId.insert(state_.batchId.begin(), kind);
-  const std::string guid = voucher.attribute("guid");
+  const std::string guid = voucher.optionalAttribute("guid");
   requireStoredKind(call, head, voucher, kind);
   const std::string free = freeVoucherCondition(call.login, head, guid);
   if (state_.preview) {
@@ -291,7 +287,7 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim) 
       raiseMessage("Z7.Corvane.0257");
     }
   } else if (claim) {
-    ClaimedVoucher claimed{head, guid, voucher.attribute("strvouchid"),
+    ClaimedVoucher claimed{head, guid, voucher.optionalAttribute("strvouchid"),
                            "Update " + head + " Set strMakerID = " + db::quoteLiteral(DraftState::kClaimMark) +
                                " Where " + free + readVersionCondition(voucher),
                            ""};
@@ -317,8 +313,7 @@ void CMakePZ::UpdatePublicInfo(FuncCall& call) {
 }
 
 bool CMakePZ::GetPZData(FuncCall& call) {
-  const XmlNode temp = call.func.selectSingleNode("//in/blnTemp");
-  if (temp && temp.text() == "1") return GetGLPZData(call);
+  if (FuncInput(call.func).optionalText("//in/blnTemp") == "1") return GetGLPZData(call);
   prepareDraftMaking(call, true);
   return GetTempPZData(call);
 }
@@ -326,7 +321,7 @@ bool CMakePZ::GetPZData(FuncCall& call) {
 bool CMakePZ::GetTempPZData(FuncCall& call) {
   const DraftTables tables(call.connection, state_);
   if (!MakePZ(call)) return false;
-  return kMembers.answer(call.reply, "recordGet", [&] {
+  return kPostingMembers.answer(call.reply, "recordGet", [&] {
     RequestTransaction transaction(call.connection);
     renumberLinesWithAmounts(call.connection, state_.table);
     const std::string rows = previewRows(call.connection, state_.table);
@@ -337,9 +332,8 @@ bool CMakePZ::GetTempPZData(FuncCall& call) {
 }
 
 bool CMakePZ::GetGLPZData(FuncCall& call) {
-  return kMembers.answer(call.reply, "recordGet", [&] {
-    const XmlNode codeNode = call.func.selectSingleNode("//in/strpzcode");
-    const std::string code = codeNode ? codeNode.text() : std::string();
+  return kPostingMembers.answer(call.reply, "recordGet", [&] {
+    const std::string code = FuncInput(call.func).optionalText("//in/strpzcode");
     // A voucher outside the user's data rights reads as one that does not exist: no lines.
     if (ledgerVoucherOutsideRights(call.login, call.connection, codeCondition("voucherLine", code))) {
       loadReply(call.reply, "<Rows></Rows>");

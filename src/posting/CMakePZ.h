@@ -16,6 +16,8 @@
 
 namespace corvane {
 
+class FuncInput;
+
 class CMakePZ : public FramedClass<CMakePZ> {
  public:
   static const FrameSettings kFrame;
@@ -80,7 +82,7 @@ class CMakePZ : public FramedClass<CMakePZ> {
 
  private:
   // Checks or claims one source voucher and writes its lines (raises on failure).
-  void MakeVouchRows(FuncCall& call, const XmlNode& voucher, bool claim);
+  void MakeVouchRows(FuncCall& call, const FuncInput& voucher, bool claim);
 
   DraftState state_;
 };

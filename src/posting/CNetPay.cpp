@@ -224,8 +224,9 @@ void withdraw(PaymentWork& work, const PaymentRowKind& kind, const std::string& 
 
 void serveRow(PaymentWork& work, const XmlNode& row, bool blnPay) {
   RequestTransaction transaction(work.call.connection);
-  const PaymentRowKind& kind = kindOf(row.attribute("strtypecode"));
-  const std::string guid = row.attribute("guid");
+  const FuncInput sent(row);
+  const PaymentRowKind& kind = kindOf(sent.optionalAttribute("strtypecode"));
+  const std::string guid = sent.optionalAttribute("guid");
   const std::optional<PaymentRowState> state = readPaymentRow(work.call, kind, guid);
   if (!state) raiseMessage(kind.notFound);
   if (blnPay) {
@@ -276,9 +277,9 @@ bool CNetPay::KXtoNB(FuncCall& call, bool blnPay) {
   return kMembers.answer(
       call.reply, "KXtoNB",
       [&] {
-        const XmlNode in = FuncInput(call.func).element("in");
+        const std::vector<XmlNode> rows = FuncInput(call.func).at("in").elements("*");
         PaymentWork work{call, *bank, table};
-        for (const XmlNode& row : in.children()) serveRow(work, row, blnPay);
+        for (const XmlNode& row : rows) serveRow(work, row, blnPay);
         // Each row drops its own bill table; this drop after the rows, whose payments are
         // committed already, must not turn their success into a failure.
         DropTmpTable(call.connection, table);

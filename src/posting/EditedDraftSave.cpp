@@ -16,7 +16,8 @@
 #include "posting/BilledLines.h"
 #include "posting/DraftLine.h"
 #include "posting/DraftSql.h"
-#include "request/ErrorReply.h"
+#include "posting/PostingMembers.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
@@ -26,12 +27,10 @@ namespace corvane {
 
 namespace {
 
-constexpr MemberAnswers kMembers{.className = "CLoan"};
-
 std::string textOf(const Variant& value) { return value.isNull() || value.isEmpty() ? std::string() : CStr(value); }
 
-DateTime checkedVoucherDate(const XmlNode& in) {
-  const std::optional<DateTime> date = DateTime::parse(in.attribute("dbill_date"));
+DateTime checkedVoucherDate(const FuncInput& in) {
+  const std::optional<DateTime> date = DateTime::parse(in.optionalAttribute("dbill_date"));
   if (!date) raiseMessage("Z7.Corvane.0314");
   return DateTime{date->year, date->month, date->day};
 }
@@ -83,25 +82,26 @@ void refuseSourcesOutsideRights(const LoginContext& login, db::Connection& conne
                                 const std::vector<XmlNode>& lines) {
   std::set<std::string> guids;
   std::set<std::string> batches;
-  for (const XmlNode& line : lines) {
-    for (std::string& guid : draftLineSources(line.attribute("coutid"), line.attribute("VouchGUID")))
+  for (const XmlNode& node : lines) {
+    const FuncInput line(node);
+    for (std::string& guid : draftLineSources(line.optionalAttribute("coutid"), line.optionalAttribute("VouchGUID")))
       guids.insert(std::move(guid));
-    batches.insert(line.attribute("coutno_id"));
+    batches.insert(line.optionalAttribute("coutno_id"));
   }
   if (newLedgerVoucherOutsideRights(login, connection, guids, batches)) raiseMessage("Z7.Corvane.0167");
 }
 
-void checkLineSource(db::Connection& connection, const XmlNode& line, CheckedSources& checked) {
-  const bool isLoan = line.attribute("strTypeCode").rfind('3', 0) == 0;
+void checkLineSource(db::Connection& connection, const FuncInput& line, CheckedSources& checked) {
+  const bool isLoan = line.optionalAttribute("strTypeCode").rfind('3', 0) == 0;
   const std::string table = isLoan ? "KX_LoanVouch" : "KX_ExpenVouch";
-  const std::string batch = line.attribute("coutno_id");
+  const std::string batch = line.optionalAttribute("coutno_id");
   if (checked.batches.insert(batch).second &&
       !sql::openReadOnly(connection,
                          "select guid from KX_LoanVouch where pzguid=" + db::quoteLiteral(batch) +
                              " union select guid from KX_ExpenVouch where pzguid=" + db::quoteLiteral(batch))
            .eof())
     raiseMessage("Z7.Corvane.0320");
-  const std::string claim = line.attribute("coutid");
+  const std::string claim = line.optionalAttribute("coutid");
   if (isLoan || !checked.claims.insert(claim).second) return;
   const db::Recordset rs =
       sql::openReadOnly(connection, "select strVerifier from " + table + " where guid=" + db::quoteLiteral(claim));
@@ -155,7 +155,8 @@ std::string columnValue(const db::Field& field, const std::string& text) {
 // Writes one edited line; answers its batch id.
 std::string writeLine(db::Connection& connection, const std::string& table, const db::Recordset& columns,
                       const XmlNode& line, const DateTime& voucherDate, const std::set<std::string>& settleAccounts) {
-  const bool keepsSettleStyle = settleAccounts.count(line.attribute("ccode")) > 0;
+  const FuncInput sent(line);
+  const bool keepsSettleStyle = settleAccounts.count(sent.optionalAttribute("ccode")) > 0;
   std::string names;
   std::string values;
   for (const auto& [name, view] : line.attributes()) {
@@ -173,7 +174,7 @@ std::string writeLine(db::Connection& connection, const std::string& table, cons
   if (names.empty()) raiseMessage("Z7.Corvane.0321");
   sql::execute(connection, "Insert Into " + table + " (" + names + "dbill_date) Values (" + values +
                                db::quoteLiteral(voucherDate.toSqlString()) + ")");
-  return line.attribute("coutno_id");
+  return sent.optionalAttribute("coutno_id");
 }
 
 void saveLines(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, PostingDraft& draft,
@@ -182,18 +183,18 @@ void saveLines(LoginContext& login, db::Connection& connection, const XmlNode& f
   const std::string table = createDraftTable(connection, login);
   if (table.empty()) raiseMessage("Z7.Corvane.0371");
   const db::Recordset columns = sql::openReadOnly(connection, "Select * From " + table + " where 1= 2");
-  const XmlNode in = funcNode.selectSingleNode("//in");
-  const DateTime date = checkedVoucherDate(in);
+  const FuncInput input(funcNode);
+  const DateTime date = checkedVoucherDate(input.at("//in"));
   refuseBeforeModuleStart(connection, date);
   refuseClosedPeriod(login, connection, date);
   refuseOutsideLoginYear(login, connection, date);
   const std::set<std::string> settleAccounts = accountsKeepingSettleStyle(connection);
-  const std::vector<XmlNode> lines = funcNode.selectNodes("//Rows/*");
+  const std::vector<XmlNode> lines = input.elements("//Rows/*");
   refuseSourcesOutsideRights(login, connection, lines);
   CheckedSources checked;
   std::string batch;
   for (const XmlNode& line : lines) {
-    checkLineSource(connection, line, checked);
+    checkLineSource(connection, FuncInput(line), checked);
     const std::string lineBatch = writeLine(connection, table, columns, line, date, settleAccounts);
     if (!lineBatch.empty()) batch = lineBatch;
   }
@@ -206,7 +207,7 @@ void saveLines(LoginContext& login, db::Connection& connection, const XmlNode& f
 
 bool SaveTempPZData(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                     PostingDraft& draft, const DraftTableCreator& createDraftTable) {
-  const bool saved = kMembers.answer(document, "recordGet", [&] {
+  const bool saved = kPostingMembers.answer(document, "recordGet", [&] {
     saveLines(login, connection, funcNode, draft, createDraftTable);
     return true;
   });

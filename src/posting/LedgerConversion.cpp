@@ -17,7 +17,9 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/DraftLine.h"
+#include "posting/PostingMembers.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestTransaction.h"
@@ -56,10 +58,11 @@ std::string textOf(const Variant& value) { return value.isNull() || value.isEmpt
 std::vector<SourceVoucher> requestSources(const XmlNode& funcNode) {
   std::vector<SourceVoucher> sources;
   std::set<std::string> seen;
-  for (const XmlNode& row : funcNode.selectNodes("//daily/*")) {
-    const std::string guid = row.attribute("guid");
+  for (const XmlNode& node : FuncInput(funcNode).elements("//daily/*")) {
+    const FuncInput row(node);
+    const std::string guid = row.optionalAttribute("guid");
     if (!seen.insert(upper(guid)).second) continue;
-    sources.push_back({guid, row.attribute("ts"), row.attribute("strtypecode").rfind('3', 0) == 0});
+    sources.push_back({guid, row.optionalAttribute("ts"), row.optionalAttribute("strtypecode").rfind('3', 0) == 0});
   }
   return sources;
 }
@@ -298,14 +301,14 @@ void convert(LoginContext& login, db::Connection& connection, const XmlNode& fun
 
 bool convertDraft(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                   const PostingDraft& draft) {
-  try {
-    convert(login, connection, funcNode, draft);
-  } catch (const RuntimeError& error) {
-    releaseClaims(connection, draft);
-    loadReply(document, ErrorReply("CLoan", "recordGet", error.number(), error.description()));
-    return false;
-  }
-  return true;
+  return kPostingMembers.answer(document, "recordGet", [&] {
+    try {
+      convert(login, connection, funcNode, draft);
+    } catch (...) {
+      releaseClaims(connection, draft);
+      throw;
+    }
+  });
 }
 
 void registerDraftCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft,

@@ -13,7 +13,9 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/LedgerVoucherLock.h"
+#include "posting/PostingMembers.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
@@ -62,7 +64,7 @@ struct VoidedVoucher {
   std::string strpzcode;
 };
 
-bool showsVoided(const XmlNode& row) {
+bool showsVoided(const FuncInput& row) {
   const std::optional<std::string> state = row.findAttribute("iflag");
   if (!state) return false;
   for (const char* locale : kListLocales)
@@ -70,15 +72,15 @@ bool showsVoided(const XmlNode& row) {
   return *state == GetResString("Z7.Corvane.Web.0744");
 }
 
-VoidedVoucher readRow(const XmlNode& row) {
+VoidedVoucher readRow(const FuncInput& row) {
   if (showsVoided(row)) raiseMessage("Z7.Corvane.0300");
-  const std::string batch = row.attribute("pzguid");
+  const std::string batch = row.optionalAttribute("pzguid");
   if (batch.empty()) raiseMessage("Z7.Corvane.0300");
-  std::string signSeq = row.attribute("isignseq");
-  if (signSeq.empty()) signSeq = row.attribute("strpztypeid");
+  std::string signSeq = row.optionalAttribute("isignseq");
+  if (signSeq.empty()) signSeq = row.optionalAttribute("strpztypeid");
   if (!signSeq.empty()) signSeq = checkedNumber(signSeq);
-  return VoidedVoucher{db::quoteLiteral(batch), checkedNumber(row.attribute("ino_id")), signSeq,
-                       row.attribute("strpzcode")};
+  return VoidedVoucher{db::quoteLiteral(batch), checkedNumber(row.optionalAttribute("ino_id")), signSeq,
+                       row.optionalAttribute("strpzcode")};
 }
 
 // The period of the voucher code "sign-period-number".
@@ -182,7 +184,7 @@ void voidVoucher(const LoginContext& login, db::Connection& connection, const Vo
 
 std::string CancelPZ(const LoginContext& login, db::Connection& connection, const XmlNode& row) {
   try {
-    const VoidedVoucher voucher = readRow(row);
+    const VoidedVoucher voucher = readRow(FuncInput(row));
     refuseOutsideRights(login, connection, voucher);
     refuseMarked(connection, voucher);
     const std::string sign = checkLedgerState(connection, voucher);
@@ -197,18 +199,17 @@ std::string CancelPZ(const LoginContext& login, db::Connection& connection, cons
 
 bool CancelPZList(const LoginContext& login, db::Connection& connection, const XmlNode& funcNode,
                   XmlDocument& document) {
-  std::string refusals;
-  const std::vector<XmlNode> rows = funcNode.selectNodes("in/rows/*");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string refusal = CancelPZ(login, connection, rows[i]);
-    if (!refusal.empty()) refusals += GetResString("Z7.Corvane.0299", "", std::to_string(i + 1), refusal + "\n");
-  }
-  if (refusals.empty()) {
+  return kPostingMembers.answer(document, "recordGet", [&] {
+    std::string refusals;
+    const std::vector<XmlNode> rows = FuncInput(funcNode).elements("in/rows/*");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string refusal = CancelPZ(login, connection, rows[i]);
+      if (!refusal.empty()) refusals += GetResString("Z7.Corvane.0299", "", std::to_string(i + 1), refusal + "\n");
+    }
+    // The refused rows answer as one refusal; the others stay voided.
+    if (!refusals.empty()) raiseBusiness(refusals);
     loadReply(document, "<Return />");
-    return true;
-  }
-  loadReply(document, ErrorReply("CLoan", "recordGet", errnum::kBusiness, refusals));
-  return false;
+  });
 }
 
 }  // namespace corvane

@@ -37,9 +37,7 @@ std::string rightsClause(const std::string& rights) {
 // The mode as a byte: the numeric value of the text (0 for no number), rounded; overflow
 // outside 0 to 255.
 int templateMode(const XmlNode& func) {
-  const XmlNode kind = func.selectSingleNode("in/kind");
-  if (!kind) return 0;
-  const std::int32_t mode = CLng(Variant::dbl(NullToNum(Variant(kind.text()))));
+  const std::int32_t mode = CLng(Variant::dbl(NullToNum(Variant(FuncInput(func).optionalText("in/kind")))));
   if (mode < 0 || mode > kLargestMode) raiseOverflow();
   return mode;
 }

@@ -29,9 +29,9 @@ constexpr std::int32_t kNoCommandText = static_cast<std::int32_t>(0x80040E0C);
 
 // The rights (VoucherRights) narrow the source; the filters keep the vouchers in entry.
 std::string loanFilter(const FuncCall& call, const std::string& submitFlag) {
-  const std::string begin = FuncInput(call.func).optionalText("in/begin");
-  if (call.func.selectSingleNode("in/begin")) {
-    const std::optional<std::string> number = wholeNumberText(begin);
+  const FuncInput input(call.func);
+  if (!input.elements("in/begin").empty()) {
+    const std::optional<std::string> number = wholeNumberText(input.text("in/begin"));
     if (!number) raiseTypeMismatch();
     if (*number != "0") {
       return "blnBegin = 1 And GUID in (SELECT DISTINCT MGuid From KX_LoanVouch_Sub WHERE "

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/Host.h"
 #include "platform/com/RuntimeError.h"
@@ -48,9 +49,13 @@ void loadFormat(XmlDocument& document, BillNumber& bill) {
   if (!document.loadXML(bill.GetBillFormat())) raiseMessageNumbered(0, "Z7.Corvane.0100");
 }
 
-XmlNode voucherHeadRow(const XmlNode& func) {
-  const XmlNode persisted = func.selectSingleNode("in/voucher/rs:data/z:row");
-  return persisted ? persisted : func.selectSingleNode("in/voucher/head/z:row");
+// The head row of the voucher sent, as a stored record set or as a head; no node when there is none.
+XmlNode voucherHeadRow(const FuncInput& input) {
+  for (const char* path : {"in/voucher/rs:data/z:row", "in/voucher/head/z:row"}) {
+    const std::vector<XmlNode> rows = input.elements(path);
+    if (!rows.empty()) return rows.front();
+  }
+  return XmlNode();
 }
 
 // A field whose name ends in "date" (any case) holding a date-time keeps its date part.
@@ -64,10 +69,8 @@ void fillSeeds(XmlDocument& format, const XmlNode& head) {
   for (XmlNode part : format.selectNodes("//单据编号/前缀")) {
     if (formatAttribute(part, "对象名称") == "远程号") continue;
     const std::string field = formatAttribute(part, "源表字段名");
-    if (!head) {
-      raiseObjectMissing();
-    }
-    part.setAttribute("种子", seedValue(field, head.attribute(field)));
+    // A format that seeds from the head needs one (91 without it).
+    part.setAttribute("种子", seedValue(field, FuncInput(head).optionalAttribute(field)));
   }
 }
 
@@ -80,10 +83,10 @@ void answerNumberFormat(FuncCall& call) {
 }
 
 void answerVoucherNumber(FuncCall& call) {
-  const std::string card = FuncInput(call.func).text("in/type");
-  const XmlNode flag = call.func.selectSingleNode("in/true");
-  bool take = flag ? CBool(Variant(flag.text())) : false;
-  const XmlNode head = voucherHeadRow(call.func);
+  const FuncInput input(call.func);
+  const std::string card = input.text("in/type");
+  bool take = !input.elements("in/true").empty() && CBool(Variant(input.text("in/true")));
+  const XmlNode head = voucherHeadRow(input);
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
   XmlDocument format;
   loadFormat(format, *bill);

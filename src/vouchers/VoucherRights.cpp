@@ -12,6 +12,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/FuncInput.h"
 #include "request/QueryBuilders.h"
 #include "request/RequestHost.h"
 #include "request/RequestTransaction.h"
@@ -175,12 +176,13 @@ bool VoucherRights::containsLine(db::Connection& connection, const std::string& 
 
 void requireHeadWithinRights(const LoginContext& login, db::Connection& connection, const XmlNode& row,
                              const VoucherKind& kind) {
+  const FuncInput head(row);
   for (const HeadRight& right : kHeadRights) {
-    const std::string value = row.attribute(right.column);
+    const std::string value = head.optionalAttribute(right.column);
     if (!valueAllowed(connection, right, GetRowAuth(login, right.object), value)) raiseMessage(right.refusal, value);
   }
   const std::string types = templateCondition(login, kind.headTable);
-  const std::string type = row.attribute("strTypeCode");
+  const std::string type = head.optionalAttribute("strTypeCode");
   if (!types.empty() && !sql::exists(connection, "Select strCode From KX_OperationType Where strCode = " +
                                                      db::quoteLiteral(type) + " And " + types)) {
     raiseMessage("Z7.Corvane.0724", type);

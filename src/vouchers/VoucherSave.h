@@ -36,8 +36,10 @@ inline RowVersion requireRowVersion(std::string_view text, const char* id) {
   return *version;
 }
 
-inline bool present(const XmlNode& row, std::string_view name) { return row.hasAttribute(name); }
-inline bool given(const XmlNode& row, std::string_view name) { return !row.attribute(name).empty(); }
+inline bool present(const XmlNode& row, std::string_view name) {
+  return FuncInput(row).findAttribute(name).has_value();
+}
+inline bool given(const XmlNode& row, std::string_view name) { return !FuncInput(row).optionalAttribute(name).empty(); }
 
 // A stored bit read back: Null counts as not set.
 inline bool flagSet(const Variant& value) { return !value.isNull() && CBool(value); }
@@ -76,12 +78,13 @@ inline Assignments budgetColumns(const XmlNode& row) {
   columns.push_back({"strBudItemID", "Null"});
   for (const char* port : kPorts) columns.push_back({port, "Null"});
   if (!given(row, "strBudItemID")) return columns;
-  columns[0].value = SqlStr(row.attribute("strBudItemID"));
+  const FuncInput head(row);
+  columns[0].value = SqlStr(head.optionalAttribute("strBudItemID"));
   int count = 0;
   for (std::size_t i = 0; i < kPorts.size(); ++i) {
     if (given(row, kPorts[i])) {
       ++count;
-      columns[i + 1].value = SqlStr(row.attribute(kPorts[i]));
+      columns[i + 1].value = SqlStr(head.optionalAttribute(kPorts[i]));
     }
     if (i % 2 == 1 && count % 2 == 1) raiseMessage(kPairMessages[i / 2]);
   }
@@ -91,12 +94,12 @@ inline Assignments budgetColumns(const XmlNode& row) {
 
 // S of the attribute, Null when it is absent or empty.
 inline std::string textValue(const XmlNode& row, std::string_view name) {
-  std::string text = row.attribute(name);
+  std::string text = FuncInput(row).optionalAttribute(name);
   return text.empty() ? "null" : SqlStr(Variant(std::move(text)));
 }
 // N of the attribute: its number, Null when it is absent or no number.
 inline std::string numberValue(const XmlNode& row, std::string_view name) {
-  std::string text = row.attribute(name);
+  std::string text = FuncInput(row).optionalAttribute(name);
   return text.empty() ? "null" : SqlNum(Variant(std::move(text)));
 }
 
@@ -194,11 +197,12 @@ inline void requirePresent(const XmlNode& row, std::string_view name, const char
 
 // The item class and item of a head, when given, must exist.
 inline void checkItem(FuncCall& call, const XmlNode& row) {
-  const std::string itemClass = row.attribute("strItemClassID");
+  const FuncInput head(row);
+  const std::string itemClass = head.optionalAttribute("strItemClassID");
   if (itemClass.empty()) return;
   requireRecord(call, "SELECT citem_class FROM fitem Where citem_class = " + db::quoteLiteral(itemClass),
                 "Z7.Corvane.0219");
-  const std::string item = row.attribute("strItemID");
+  const std::string item = head.optionalAttribute("strItemID");
   if (item.empty()) return;
   if (!isPlainCode(itemClass)) raiseMessage("Z7.Corvane.0220");
   requireRecord(call,

@@ -12,6 +12,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "request/Amounts.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestFrame.h"
 #include "request/RowVersion.h"
@@ -42,32 +43,33 @@ std::string saveFailureText(const VoucherSaveRules& rules, const RuntimeError& e
 VoucherSaveRequest readRequest(FuncCall& call, VoucherSaveSteps& steps) {
   VoucherSaveRequest request;
   request.submitOnSave = submitsOnSave(call.connection);
-  request.head = call.func.selectSingleNode("in/xml/head");
-  request.row = request.head ? request.head.selectSingleNode("z:row") : XmlNode();
-  request.body = call.func.selectSingleNode("in/xml/body");
-  if (!request.row || !request.body) raiseObjectMissing();
+  const FuncInput input(call.func);
+  request.head = input.element("in/xml/head");
+  request.row = FuncInput(request.head).element("z:row");
+  request.body = input.element("in/xml/body");
   steps.readHeadElement(request.head);
+  const FuncInput row(request.row);
   request.existing = given(request.row, "GUID");
-  request.guid = request.existing ? request.row.attribute("GUID") : GetNewGuid(call.connection);
+  request.guid = request.existing ? row.optionalAttribute("GUID") : GetNewGuid(call.connection);
   request.kind = &steps.kindOf(request.row);
-  request.number = request.row.attribute("strVouchID");
-  request.lines = request.body.children();
+  request.number = row.optionalAttribute("strVouchID");
+  request.lines = FuncInput(request.body).elements("*");
   return request;
 }
 
 void checkDepartment(FuncCall& call, const XmlNode& row) {
   requirePresent(row, "strDepartID", "Z7.Corvane.0214");
+  const std::string code = FuncInput(row).optionalAttribute("strDepartID");
   const db::Recordset department = requireRecord(
-      call,
-      "SELECT cDepCode, bDepEnd FROM Department Where cDepCode = " + db::quoteLiteral(row.attribute("strDepartID")),
-      "Z7.Corvane.0215");
+      call, "SELECT cDepCode, bDepEnd FROM Department Where cDepCode = " + db::quoteLiteral(code), "Z7.Corvane.0215");
   const Variant leaf = department.field("bDepEnd").value();
   if (!leaf.isNull() && !CBool(leaf)) raiseMessage("Z7.Corvane.0216");
 }
 
 CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
   requirePresent(row, "strBill", "Z7.Corvane.0221");
-  const std::optional<CurrencyRule> rule = readCurrencyRule(call.connection, row.attribute("strBill"));
+  const std::optional<CurrencyRule> rule =
+      readCurrencyRule(call.connection, FuncInput(row).optionalAttribute("strBill"));
   if (!rule) raiseMessage("Z7.Corvane.0222");
   return *rule;
 }
@@ -75,13 +77,14 @@ CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
 // Another currency's rate is the account's for the voucher's date, within the currency's
 // tolerance: the limits, the budget and the bank read the amount it gives in the home currency.
 void requireAccountRate(FuncCall& call, const XmlNode& row, const CurrencyRule& currency, const Factor& rate) {
-  const DateTime at = CDate(Variant(removeMidnight(row.attribute("dtLoanDate"))));
+  const FuncInput head(row);
+  const DateTime at = CDate(Variant(removeMidnight(head.optionalAttribute("dtLoanDate"))));
   const DateTime date{at.year, at.month, at.day};
-  const std::string strBill = row.attribute("strBill");
+  const std::string strBill = head.optionalAttribute("strBill");
   const std::string held = accountRate(call.connection, call.login, strBill, date);
   if (held.empty()) raiseMessage("Z7.Corvane.0770", strBill, date.toString());
   if (!rate.within(Factor::of(Variant(held)), currency.tolerance)) {
-    raiseMessage("Z7.Corvane.0771", strBill, date.toString(), row.attribute("fltRate"), held);
+    raiseMessage("Z7.Corvane.0771", strBill, date.toString(), head.optionalAttribute("fltRate"), held);
   }
 }
 
@@ -89,12 +92,14 @@ void requireAccountRate(FuncCall& call, const XmlNode& row, const CurrencyRule& 
 // currency's the account's.
 Factor requireRate(FuncCall& call, const XmlNode& row, const CurrencyRule& currency) {
   requirePresent(row, "fltRate", "Z7.Corvane.0223");
-  const Variant rate(row.attribute("fltRate"));
+  const FuncInput head(row);
+  const Variant rate(head.optionalAttribute("fltRate"));
   if (!IsNumeric(rate)) raiseMessage("Z7.Corvane.0224");
   if (!(NullToNum(rate) > 0)) raiseMessage("Z7.Corvane.0225");
   const Factor factor = Factor::of(rate);
   if (currency.home) {
-    if (!factor.isOne()) raiseMessage("Z7.Corvane.0752", row.attribute("strBill"), row.attribute("fltRate"));
+    if (!factor.isOne())
+      raiseMessage("Z7.Corvane.0752", head.optionalAttribute("strBill"), head.optionalAttribute("fltRate"));
   } else {
     requireAccountRate(call, row, currency, factor);
   }
@@ -105,17 +110,18 @@ Factor requireRate(FuncCall& call, const XmlNode& row, const CurrencyRule& curre
 // the currency and the rate in `request`.
 void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRules& rules) {
   const XmlNode& row = request.row;
+  const FuncInput head(row);
   requirePresent(row, "strTypeCode", "Z7.Corvane.0011");
   requirePresent(row, "strVouchID", "Z7.Corvane.0211");
   requirePresent(row, "dtLoanDate", "Z7.Corvane.0212");
   if (rules.usedMissing) requirePresent(row, "strUsed", rules.usedMissing);
-  if (!IsDate(Variant(removeMidnight(row.attribute("dtLoanDate"))))) raiseMessage("Z7.Corvane.0213");
+  if (!IsDate(Variant(removeMidnight(head.optionalAttribute("dtLoanDate"))))) raiseMessage("Z7.Corvane.0213");
   checkDepartment(call, row);
   requirePresent(row, "strLoanID", rules.claimantMissing);
-  requireRecord(
-      call,
-      "SELECT cPersonCode, cDepCode FROM Person Where cPersonCode = " + db::quoteLiteral(row.attribute("strLoanID")),
-      rules.claimantUnknown);
+  requireRecord(call,
+                "SELECT cPersonCode, cDepCode FROM Person Where cPersonCode = " +
+                    db::quoteLiteral(head.optionalAttribute("strLoanID")),
+                rules.claimantUnknown);
   checkItem(call, row);
   request.currency = requireCurrency(call, row);
   request.rate = requireRate(call, row, request.currency);
@@ -126,7 +132,7 @@ void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRul
   requirePresent(row, "strPersonID", "Z7.Corvane.0228");
   requireRecord(call,
                 "SELECT cUser_Name FROM VqSystem.dbo.UA_User Where cUser_Name = " +
-                    db::quoteLiteral(row.attribute("strPersonID")),
+                    db::quoteLiteral(head.optionalAttribute("strPersonID")),
                 "Z7.Corvane.0229");
 }
 
@@ -136,15 +142,18 @@ VoucherLineAmounts readLineAmounts(const XmlNode& line, std::size_t n, const Vou
   const auto amount = [&](const char* field, const std::string& text) {
     return rules.negativeAllowed ? requireAmount(text, field, row) : requireNonNegativeAmount(text, field, row);
   };
+  const FuncInput sent(line);
   VoucherLineAmounts amounts;
   if (rules.moneyRequired) {
-    const std::optional<std::string> money = line.findAttribute("dblMoney");
+    const std::optional<std::string> money = sent.findAttribute("dblMoney");
     if (!money) raiseTypeMismatch();
     amounts.money = amount("dblMoney", *money);
   } else if (given(line, "dblMoney")) {
-    amounts.money = amount("dblMoney", line.attribute("dblMoney"));
+    amounts.money = amount("dblMoney", sent.optionalAttribute("dblMoney"));
   }
-  if (given(line, rules.secondAmount)) amounts.second = amount(rules.secondAmount, line.attribute(rules.secondAmount));
+  if (given(line, rules.secondAmount)) {
+    amounts.second = amount(rules.secondAmount, sent.optionalAttribute(rules.secondAmount));
+  }
   return amounts;
 }
 
@@ -158,7 +167,9 @@ bool amountOnTheHead(const VoucherSaveRequest& request, const VoucherLineRules& 
 // line or head that sends it is refused when the save reads it, so a stored voucher's amount is
 // this one.
 Currency amountAsSent(const VoucherSaveRequest& request, const VoucherLineRules& rules) {
-  const auto sent = [](const XmlNode& row) { return plainAmount(row.attribute("dblMoney")).value_or(Currency()); };
+  const auto sent = [](const XmlNode& row) {
+    return plainAmount(FuncInput(row).optionalAttribute("dblMoney")).value_or(Currency());
+  };
   if (amountOnTheHead(request, rules)) return sent(request.row);
   Currency total;
   for (const XmlNode& line : request.lines) total = total + sent(line);
@@ -169,6 +180,7 @@ Currency amountAsSent(const VoucherSaveRequest& request, const VoucherLineRules&
 // statements.
 void addDataColumns(Assignments& columns, const VoucherSaveRequest& request, const VoucherSaveRules& rules) {
   const XmlNode& row = request.row;
+  const FuncInput head(row);
   addTextColumns(columns, row, {"strTypeCode"});
   columns.push_back({"strVouchID", SqlStr(request.number)});
   addTextColumns(columns, row, {"dtLoanDate", "strDepartID", "strLoanID", "strItemClassID", "strItemID"});
@@ -177,8 +189,10 @@ void addDataColumns(Assignments& columns, const VoucherSaveRequest& request, con
   columns.push_back({"fltRate", numberValue(row, "fltRate")});
   columns.push_back({"dblMoney", request.amount.toString()});
   columns.push_back({"dblOldMoney", request.homeAmount.toString()});
-  columns.push_back({"strUsed", SqlStr(FuncInput(row).attribute("strUsed"))});
-  if (rules.keepsExpiryDate) columns.push_back({"dtExpDate", SqlStr(removeMidnight(row.attribute("dtExpDate")))});
+  columns.push_back({"strUsed", SqlStr(head.attribute("strUsed"))});
+  if (rules.keepsExpiryDate) {
+    columns.push_back({"dtExpDate", SqlStr(removeMidnight(head.optionalAttribute("dtExpDate")))});
+  }
   addTextColumns(columns, row, {"strPersonID"});
 }
 
@@ -217,7 +231,9 @@ std::string updateStatement(const VoucherSaveRequest& request, const VoucherSave
 // amount, where it is the voucher's, is read here; what the save derived must be kept by the money
 // columns.
 void checkHeadAmounts(const VoucherSaveRequest& request, const VoucherLineRules& rules) {
-  if (amountOnTheHead(request, rules)) requireAmount(request.row.attribute("dblMoney"), "dblMoney", AmountRow::head());
+  if (amountOnTheHead(request, rules)) {
+    requireAmount(FuncInput(request.row).optionalAttribute("dblMoney"), "dblMoney", AmountRow::head());
+  }
   requireKeptAmount(request.amount, "dblMoney", AmountRow::head());
   requireKeptAmount(request.homeAmount, "dblOldMoney", AmountRow::head());
 }
@@ -301,11 +317,11 @@ void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveStep
                                      " Where GUID = " + db::quoteLiteral(request.guid));
   if (stored.eof()) raiseMessage("Z7.Corvane.0248");
   const std::string autoId = NullToStr(stored.field("AutoID").value());
-  const XmlNode requests = call.func.parent();
-  XmlNode listAutoId = requests ? requests.selectSingleNode("func[@name='getVouchListID']/in/strAutoID") : XmlNode();
-  if (listAutoId) {
-    XmlNode director = requests.selectSingleNode("func[@name='getVouchListID']/in/Director");
-    if (!director) raiseObjectMissing();
+  const FuncInput requests(call.func.parent());
+  const std::vector<XmlNode> listAutoIds = requests.elements("func[@name='getVouchListID']/in/strAutoID");
+  if (!listAutoIds.empty()) {
+    XmlNode director = requests.element("func[@name='getVouchListID']/in/Director");
+    XmlNode listAutoId = listAutoIds.front();
     listAutoId.setText(autoId);
     director.setText("3");
   }
