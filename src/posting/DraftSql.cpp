@@ -5,7 +5,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "platform/xml/XmlDocument.h"
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 
@@ -23,11 +22,6 @@ int GetPeriodOfDate(const LoginContext& login, db::Connection& connection, const
                       " and cacc_id=" + db::quoteLiteral(login.AccountId()) + " and bisdelete=0");
   if (rs.eof()) raiseMessage("Z7.Corvane.0323");
   return CLng(rs.field(0).value());
-}
-
-std::string NodeSqlValue(const XmlNode& node) {
-  if (!node) return " null";
-  return db::quoteLiteral(node.text());
 }
 
 }  // namespace corvane

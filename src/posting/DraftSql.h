@@ -1,6 +1,5 @@
 #pragma once
-// Small helpers over a draft ledger voucher table: its columns, the accounting period of a date,
-// and a request node's text as an SQL value.
+// Small helpers over a draft ledger voucher table: its columns and the accounting period of a date.
 
 #include <string>
 #include <string_view>
@@ -10,7 +9,6 @@
 namespace corvane {
 
 class LoginContext;
-class XmlNode;
 namespace db {
 class Connection;
 class Recordset;
@@ -23,8 +21,5 @@ bool FieldExists(const db::Recordset& rs, std::string_view name);
 // (its day; removed periods left out), from the system database. No such period: RuntimeError
 // 9000 with the text of "Z7.Corvane.0323". Database errors reach the caller.
 int GetPeriodOfDate(const LoginContext& login, db::Connection& connection, const DateTime& date);
-
-// " null" for a missing node, else the node's text as a literal with apostrophes doubled.
-std::string NodeSqlValue(const XmlNode& node);
 
 }  // namespace corvane

@@ -6,19 +6,10 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "platform/xml/XmlDocument.h"
 #include "support/CaseAccount.h"
 
 namespace corvane {
 namespace {
-
-TEST(DraftSqlTest, NodeSqlValueQuotesTheTextSafelyAndNullsAMissingNode) {
-  XmlDocument document;
-  document.loadXML("<row><a>O'Brien</a><b/></row>");
-  EXPECT_EQ(NodeSqlValue(document.selectSingleNode("//a")), "'O''Brien'");
-  EXPECT_EQ(NodeSqlValue(document.selectSingleNode("//b")), "''");
-  EXPECT_EQ(NodeSqlValue(document.selectSingleNode("//c")), " null");
-}
 
 TEST(DraftSqlTest, PeriodOfADateInTheLoginYear) {
   const std::string previous = gLocaleID;
