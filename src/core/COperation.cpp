@@ -10,6 +10,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RowXml.h"
 #include "request/SaveRows.h"
@@ -51,8 +52,8 @@ constexpr std::array kKindTexts = {
 // Each kind holds the codes <digit>01 to <digit>99.
 constexpr int kLastSerial = 99;
 
-char kindOf(XmlNode row) {
-  const std::string text = row.attribute("intType");
+char kindOf(const FuncInput& row) {
+  const std::string text = row.optionalAttribute("intType");
   for (const KindText& entry : kKindTexts) {
     if (text == GetResString(entry.messageId)) return entry.kind;
   }
@@ -70,38 +71,40 @@ std::string nextCode(db::Connection& connection, char kind) {
   return std::to_string(next);
 }
 
-std::string linkValue(XmlNode row) {
+std::string linkValue(const FuncInput& row) {
   const std::optional<std::string> link = row.findAttribute("strLink");
   return link ? db::quoteLiteral(*link) : "Null";
 }
 
-RowStatement insertStatement(db::Connection& connection, char kind, XmlNode row) {
+RowStatement insertStatement(db::Connection& connection, char kind, const FuncInput& row) {
   return {std::string("Insert Into KX_OperationType ") +
               "(intType,strCode,strName,strShowModel,strPrintModel,strLink) Values " + "(" + kind + "," +
-              db::quoteLiteral(nextCode(connection, kind)) + "," + db::quoteLiteral(row.attribute("strName")) + "," +
-              db::quoteLiteral(row.attribute("strShowID")) + "," + db::quoteLiteral(row.attribute("strPrintID")) + "," +
-              linkValue(row) + ")",
+              db::quoteLiteral(nextCode(connection, kind)) + "," + db::quoteLiteral(row.optionalAttribute("strName")) +
+              "," + db::quoteLiteral(row.optionalAttribute("strShowID")) + "," +
+              db::quoteLiteral(row.optionalAttribute("strPrintID")) + "," + linkValue(row) + ")",
           "Z7.Corvane.0046"};
 }
 
-RowStatement updateStatement(char kind, XmlNode row) {
+RowStatement updateStatement(char kind, const FuncInput& row) {
   return {std::string("Update KX_OperationType Set ") + "intType = " + kind + "," +
-              "strName = " + db::quoteLiteral(row.attribute("strName")) + "," +
-              "strShowModel = " + db::quoteLiteral(row.attribute("strShowID")) + "," + "strPrintModel = " +
-              db::quoteLiteral(row.attribute("strPrintID")) + "," + "strLink = " + linkValue(row) + " " + "Where " +
-              rowVersion(row).condition() + " And " + "strCode = " + db::quoteLiteral(row.attribute("strCode")),
+              "strName = " + db::quoteLiteral(row.optionalAttribute("strName")) + "," +
+              "strShowModel = " + db::quoteLiteral(row.optionalAttribute("strShowID")) + "," +
+              "strPrintModel = " + db::quoteLiteral(row.optionalAttribute("strPrintID")) + "," +
+              "strLink = " + linkValue(row) + " " + "Where " + rowVersion(row.node()).condition() + " And " +
+              "strCode = " + db::quoteLiteral(row.optionalAttribute("strCode")),
           "Z7.Corvane.0047"};
 }
 
-RowStatement deleteStatement(XmlNode row) {
-  return {std::string("Delete KX_OperationType ") + "Where strCode = " + db::quoteLiteral(row.attribute("strCode")) +
-              " And " + rowVersion(row).condition(),
+RowStatement deleteStatement(const FuncInput& row) {
+  return {std::string("Delete KX_OperationType ") + "Where strCode = " +
+              db::quoteLiteral(row.optionalAttribute("strCode")) + " And " + rowVersion(row.node()).condition(),
           "Z7.Corvane.0047"};
 }
 
-RowStatement operationTypeStatement(FuncCall& call, XmlNode row) {
+RowStatement operationTypeStatement(FuncCall& call, XmlNode node) {
+  const FuncInput row(node);
   const char kind = kindOf(row);  // checked for every row, deletes included
-  switch (rowOperation(row)) {
+  switch (rowOperation(node)) {
     case RowOperation::Insert: return insertStatement(call.connection, kind, row);
     case RowOperation::Update: return updateStatement(kind, row);
     case RowOperation::Delete: return deleteStatement(row);

@@ -29,8 +29,8 @@ std::string attr(std::string_view name, const std::string& value) {
 }
 
 // A paging number of the request: its text as a whole number, 0 when it is not numeric.
-long pagingNumber(const XmlNode& element, std::string_view name) {
-  const Variant text(element.attribute(name));
+long pagingNumber(const FuncInput& element, std::string_view name) {
+  const Variant text(element.optionalAttribute(name));
   return IsNumeric(text) ? CLng(text) : 0;
 }
 
@@ -50,11 +50,11 @@ struct FieldSource {
 
 // The field's source from the attributes `source` and `rule` (split at its first comma); nullopt
 // for a source outside -1 to 2.
-std::optional<FieldSource> fieldSourceOf(const XmlNode& element) {
-  const std::int32_t source = CLng(Variant(pub::input(element).attribute("source")));
+std::optional<FieldSource> fieldSourceOf(const FuncInput& element) {
+  const std::int32_t source = CLng(Variant(element.attribute("source")));
   if (source == -1 || source == 0) return FieldSource{0, "UserDefine", "cValue", ""};
   if (source != 1 && source != 2) return std::nullopt;
-  const std::string rule = pub::input(element).attribute("rule");
+  const std::string rule = element.attribute("rule");
   const auto comma = rule.find(',');
   if (comma == std::string::npos) {
     throw RuntimeError(errnum::kInvalidArgument, "The rule '" + rule + "' has no comma.");
@@ -65,7 +65,7 @@ std::optional<FieldSource> fieldSourceOf(const XmlNode& element) {
   return FieldSource{2, "", after, before};
 }
 
-int positionOf(const XmlNode& element) { return CLng(Variant(pub::input(element).attribute("pos"))); }
+int positionOf(const FuncInput& element) { return CLng(Variant(element.attribute("pos"))); }
 
 struct ReferKind {
   std::string_view auth;
@@ -90,34 +90,38 @@ std::string withMatch(const std::string& sql, const std::string& match, bool any
   return sql + (hasWhere ? " and " : " where ") + match;
 }
 
+// The element these services read: the first child of the func's `in`.
+FuncInput inElement(const XmlNode& func) { return pub::input(pub::input(func).firstElement("in")); }
+
 struct ReferRequest {
-  XmlNode element;
+  FuncInput element;
   std::string flag, type, name, auth, match, order;
   long count = 0, current = 0, length = 0;
 };
 
 ReferRequest readRefer(const XmlNode& func) {
-  ReferRequest request;
-  request.element = pub::input(func).firstElement("in");
-  const XmlNode& e = request.element;
-  request.flag = e.attribute("flag");
-  request.type = e.attribute("type");
-  request.name = e.attribute("name");
-  request.auth = e.attribute("auth");
-  if (request.auth.empty()) request.auth = "0";
-  request.match = withoutLineBreaks(e.attribute("match"));
-  request.order = e.attribute("order");
-  request.count = pagingNumber(e, "count");
-  request.length = pagingNumber(e, "length");
-  request.current = pagingNumber(e, "current");
-  return request;
+  const FuncInput e = inElement(func);
+  const std::string auth = e.optionalAttribute("auth");
+  const long count = pagingNumber(e, "count");
+  const long length = pagingNumber(e, "length");
+  const long current = pagingNumber(e, "current");
+  return ReferRequest{.element = e,
+                      .flag = e.optionalAttribute("flag"),
+                      .type = e.optionalAttribute("type"),
+                      .name = e.optionalAttribute("name"),
+                      .auth = auth.empty() ? "0" : auth,
+                      .match = withoutLineBreaks(e.optionalAttribute("match")),
+                      .order = e.optionalAttribute("order"),
+                      .count = count,
+                      .current = current,
+                      .length = length};
 }
 
 }  // namespace
 
 std::string referFilterGet(const LoginContext& login, const XmlNode& refer) {
   try {
-    const std::string auth = refer.attribute("auth");
+    const std::string auth = FuncInput(refer).optionalAttribute("auth");
     for (const ReferKind& kind : kReferKinds) {
       if (auth != kind.auth) continue;
       const std::string rights = GetRowAuth(login, std::string(kind.businessObject));
@@ -132,16 +136,17 @@ std::string referFilterGet(const LoginContext& login, const XmlNode& refer) {
 }
 
 std::string userdefReferSql(const LoginContext& login, XmlNode refer, db::Connection& connection, std::string& head) {
-  const std::string name = refer.attribute("name");
+  const FuncInput input = pub::input(refer);
+  const std::string name = input.optionalAttribute("name");
   if (name == "fd_dwref") {
     refer.setAttribute("col", "1");
     return "Select iid,cUnitCode,cUnitName,cMark,iType,accunit_id from fd_accunit ";
   }
   if (name != "userdef") return {};
-  const std::string userName = refer.attribute("username");
-  const std::string userValue = refer.attribute("uservalue");
-  const std::optional<FieldSource> source = fieldSourceOf(refer);
-  const int pos = positionOf(refer);
+  const std::string userName = input.optionalAttribute("username");
+  const std::string userValue = input.optionalAttribute("uservalue");
+  const std::optional<FieldSource> source = fieldSourceOf(input);
+  const int pos = positionOf(input);
   if (!source) return {};
   const std::unique_ptr<FieldDef> service = login.host().fieldDef();
   if (!service->init(connection, login.UserId())) return {};
@@ -160,15 +165,16 @@ bool itemRefer(FuncCall& call) {
     ReferRequest r = readRefer(call.func);
     if (r.auth != "0") {
       if (r.match.empty()) r.match = " 1=1 ";
-      r.match = referFilterGet(call.login, r.element) + " and(" + r.match + ")";
+      r.match = referFilterGet(call.login, r.element.node()) + " and(" + r.match + ")";
     }
     db::Recordset rs;
     db::Recordset format;
     std::string errorText;
     std::string head;
     if (r.type == "user" || r.type == "sql") {
-      r.element.setAttribute("col", "0");
-      std::string sql = r.type == "user" ? userdefReferSql(call.login, r.element, call.connection, head) : r.name;
+      r.element.node().setAttribute("col", "0");
+      std::string sql =
+          r.type == "user" ? userdefReferSql(call.login, r.element.node(), call.connection, head) : r.name;
       if (sql.empty()) raiseMessageNumbered(0, "Z7.Corvane.0336");
       sql = withMatch(sql, r.match, r.type == "sql");
       if (r.type == "sql" && !r.order.empty()) sql += " order by " + r.order;
@@ -195,11 +201,12 @@ bool itemRefer(FuncCall& call) {
     if (!rs.isOpen()) throw RuntimeError(0, errorText);
     if (rs.recordCount() == 0 && lower(r.name) != "gl_bdigest") raiseMessageNumbered(0, "Z7.Corvane.0087");
 
-    if (r.element.attribute("col") == "1") {
+    // "user" and "sql" lists have set col; a "name" list answers the col the request sent.
+    if (r.element.optionalAttribute("col") == "1") {
       if (r.name == "UserDefine") {
         format = server->GetTitleFormat(call.login, "userdefineref");
       } else if (r.name.rfind("fitemss", 0) != 0) {
-        format = server->GetTitleFormat(call.login, r.element.attribute("name"));
+        format = server->GetTitleFormat(call.login, r.element.optionalAttribute("name"));
       }
     }
 
@@ -216,7 +223,7 @@ bool itemRefer(FuncCall& call) {
 
 bool referCheck(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "accGet", [&] {
-    const std::string text = pub::input(pub::input(call.func).firstElement("in")).attribute("strsql");
+    const std::string text = inElement(call.func).attribute("strsql");
     requireReadOnlyQuery(FixSqlText(text));
     const db::Recordset rs = sql::openReadOnly(call.connection, text);
     std::string attributes;
@@ -232,10 +239,10 @@ bool referCheck(FuncCall& call) {
 
 bool userdefCheck(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "userdefCheck", [&] {
-    const XmlNode field = pub::input(call.func).firstElement("in");
-    const std::string name = field.attribute("name");
-    const std::string value = field.attribute("value");
-    const bool build = field.attribute("build") == "1";
+    const FuncInput field = inElement(call.func);
+    const std::string name = field.optionalAttribute("name");
+    const std::string value = field.optionalAttribute("value");
+    const bool build = field.optionalAttribute("build") == "1";
     const std::optional<FieldSource> source = fieldSourceOf(field);
     if (!source) raiseMessageNumbered(0, "Z7.Corvane.0088");
     const int pos = positionOf(field);
@@ -259,13 +266,12 @@ bool userdefCheck(FuncCall& call) {
 
 bool userdefData(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "userdefData", [&] {
-    const XmlNode field = pub::input(call.func).firstElement("in");
+    const FuncInput field = inElement(call.func);
     long count = pagingNumber(field, "count");
     long length = pagingNumber(field, "length");
     long current = pagingNumber(field, "current");
-    const FuncInput fieldInput = pub::input(field);
-    const std::string name = fieldInput.attribute("name");
-    const std::string value = fieldInput.attribute("value");
+    const std::string name = field.attribute("name");
+    const std::string value = field.attribute("value");
     const bool isFree = name.find("cfree") != std::string::npos;
     std::optional<FieldSource> source;
     int pos = 0;

@@ -1,5 +1,7 @@
 #include "core/PubReference.h"
 
+#include <vector>
+
 #include "host/LoginContext.h"
 #include "host/ReferServerQuery.h"
 #include "platform/db/Connection.h"
@@ -50,8 +52,9 @@ bool accGet2(FuncCall& call) {
 
 bool authGet(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "authGet", [&] {
-    const XmlNode userNode = pub::input(call.func).element("in").child("user");
-    const std::string user = quoteLiteral(userNode ? userNode.text() : call.login.UserId());
+    // The first user element names the user, even when empty; without one, the login's user.
+    const std::vector<XmlNode> users = pub::input(call.func).at("in").elements("user");
+    const std::string user = quoteLiteral(users.empty() ? call.login.UserId() : users.front().text());
     return rowsReply(
         call, "SELECT lower(cauth_id) as name FROM UA_HoldAuth WHERE cAcc_Id=" + quoteLiteral(call.login.AccountId()) +
                   " AND iYear=" + SqlNum(call.login.LoginYear()) + " AND (iIsUser=1 AND cUser_Id = " + user +

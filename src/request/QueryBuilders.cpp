@@ -14,6 +14,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/FuncInput.h"
 #include "request/RequestHost.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -88,19 +89,20 @@ std::string conditionNumber(const std::string& value) {
 }
 
 // One " and ..." comparison of a condition child that has a value; empty for an unknown type.
-std::string conditionComparison(const XmlNode& child, const std::string& value) {
-  const std::string type = child.attribute("type");
-  const std::string fieldtype = child.attribute("fieldtype");
+std::string conditionComparison(const FuncInput& child, const std::string& value) {
+  const std::string type = child.optionalAttribute("type");
+  const std::string fieldtype = child.optionalAttribute("fieldtype");
   if (type == "0" || type == "1" || type == "5") {
-    return " and " + checkedColumnName(child.attribute("fieldname")) + comparisonOperator(fieldtype) +
+    return " and " + checkedColumnName(child.optionalAttribute("fieldname")) + comparisonOperator(fieldtype) +
            db::quoteLiteral(NullToStr(Variant(value)));
   }
   if (type == "2" || type == "3" || type == "4") {
-    return " and " + checkedColumnName(child.attribute("fieldname")) + comparisonOperator(fieldtype) +
+    return " and " + checkedColumnName(child.optionalAttribute("fieldname")) + comparisonOperator(fieldtype) +
            conditionNumber(value);
   }
   if (type == "6") {
-    return " and " + checkedColumnName(child.attribute("fieldname")) + "=" + (CBool(Variant(value)) ? "1" : "0");
+    return " and " + checkedColumnName(child.optionalAttribute("fieldname")) + "=" +
+           (CBool(Variant(value)) ? "1" : "0");
   }
   return {};
 }
@@ -183,7 +185,8 @@ std::string GetItemTableSql(const std::string& itemClass, db::Connection& connec
 
 std::string BuildWhereFromXml(const XmlNode& condition) {
   std::string where = "1=1";
-  for (const XmlNode& child : condition.children()) {
+  for (const XmlNode& node : FuncInput(condition).elements("*")) {
+    const FuncInput child(node);
     const std::optional<std::string> value = child.findAttribute("value");
     if (value) where += conditionComparison(child, *value);
   }

@@ -46,9 +46,10 @@ std::string GetAccInfo(const std::string& cname, db::Connection& connection, con
 // before any SQL is written. Database errors reach the caller.
 std::string GetItemTableSql(const std::string& itemClass, db::Connection& connection);
 
-// "1=1" and one comparison per child of `condition` that has a `value`, built from its
-// attributes `fieldname`, `fieldtype` ("0" =, "1" >=, else <=), `value` and `type` ("0", "1",
-// "5" text; "2", "3", "4" number; "6" Boolean; else skipped). Text values are written with
+// "1=1" and one comparison per child of `condition` that has a `value` (just "1=1" when the
+// request sent no condition: a null node), built from its attributes `fieldname`, `fieldtype`
+// ("0" =, "1" >=, else <=), `value` and `type` ("0", "1", "5" text; "2", "3", "4" number; "6"
+// Boolean; else skipped). Text values are written with
 // apostrophes doubled, numbers as numbers (0 when the value is not numeric). A `fieldname` that
 // is not a plain column name (letters, digits and "_", at most one qualifier, either part
 // optionally in square brackets) raises RuntimeError 5; a Boolean value that does not convert

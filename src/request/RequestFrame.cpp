@@ -10,6 +10,7 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/Transaction.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/HeldRight.h"
 #include "request/Messages.h"
 #include "request/RequestHost.h"
@@ -22,12 +23,17 @@ namespace corvane {
 
 namespace {
 
+// The reply goes under the func's `out`, made when the request sent none: where the reply is
+// written, not what the func is given.
 XmlNode outOf(XmlNode func) {
   XmlNode out = func.child("out");
   return out ? out : func.appendElement("out");
 }
 
-bool goesOnAfterFailure(XmlNode func) { return func.attribute("goon") == "1"; }
+// The member that the request names for the func; empty when it names none.
+std::string funcName(XmlNode func) { return FuncInput(func).optionalAttribute("name"); }
+
+bool goesOnAfterFailure(XmlNode func) { return FuncInput(func).optionalAttribute("goon") == "1"; }
 
 // Replaces the request document by the dispatcher's error reply for a failure numbered `number`.
 void replaceByError(const FrameSettings& settings, XmlDocument& document, std::int32_t number,
@@ -84,7 +90,7 @@ class RequestWalk {
 
   bool anyFuncWrites(const std::vector<XmlNode>& funcs) const {
     for (const XmlNode& func : funcs) {
-      const std::optional<FuncRoute> target = route_(func.attribute("name"));
+      const std::optional<FuncRoute> target = route_(funcName(func));
       if (target && target->inFrameTransaction) return true;
     }
     return false;
@@ -103,7 +109,7 @@ class RequestWalk {
   bool serveFunc(XmlNode func) {
     XmlNode out = outOf(func);
     XmlDocument reply = XmlDocument::besideOf(document_);
-    const std::string name = func.attribute("name");
+    const std::string name = funcName(func);
     const bool result = callMember(name, func, reply);
     if (reply.isEmpty() && !result) {
       loadReply(reply, settings_.failReply ? settings_.failReply(name) : FailReply(name));

@@ -5,6 +5,7 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 
@@ -20,7 +21,7 @@ void saveOneRow(FuncCall& call, const SaveRowsEditor& editor, XmlNode row) {
 }  // namespace
 
 RowOperation rowOperation(XmlNode row) {
-  const std::string p = row.attribute("P");
+  const std::string p = FuncInput(row).optionalAttribute("P");
   if (p == "1") return RowOperation::Insert;
   if (p == "2") return RowOperation::Update;
   if (p == "3") return RowOperation::Delete;
@@ -28,7 +29,7 @@ RowOperation rowOperation(XmlNode row) {
 }
 
 RowVersion rowVersion(XmlNode row) {
-  const std::optional<RowVersion> version = RowVersion::parseSigned(row.attribute("ts"));
+  const std::optional<RowVersion> version = RowVersion::parseSigned(FuncInput(row).optionalAttribute("ts"));
   if (!version) raiseMessage("Z7.Corvane.0047");
   return *version;
 }
@@ -51,10 +52,8 @@ bool saveRows(FuncCall& call, const SaveRowsEditor& editor) {
   return MemberAnswers{.className = editor.className}.answer(
       call.reply, editor.procedure,
       [&] {
-        XmlNode list = call.func.child("in").firstChild();
-        if (list) {
-          for (XmlNode row : list.children()) saveOneRow(call, editor, row);
-        }
+        // Object missing without `in`; an `in` without a list saves nothing.
+        for (XmlNode row : FuncInput(call.func).at("in").elements("*[1]/*")) saveOneRow(call, editor, row);
         return editor.readBack(call);
       },
       namingConstraints(editor.constraints));

@@ -1,10 +1,12 @@
 #include "request/Values.h"
 
 #include <string_view>
+#include <vector>
 
 #include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/FuncInput.h"
 
 namespace corvane {
 
@@ -86,9 +88,10 @@ std::string XmlEncode(const std::string& s) { return escapeXml(s); }
 
 std::string GetAttrValue(const XmlNode& node, const std::string& attrName, const std::string& xpath) {
   if (node.isNull()) raiseObjectMissing("Object variable not set");
-  if (isBlank(xpath)) return node.attribute(attrName);
-  const XmlNode selected = node.selectSingleNode(xpath);
-  return selected.isNull() ? std::string() : selected.attribute(attrName);
+  const FuncInput input(node);
+  if (isBlank(xpath)) return input.optionalAttribute(attrName);
+  const std::vector<XmlNode> selected = input.elements(xpath);
+  return selected.empty() ? std::string() : FuncInput(selected.front()).optionalAttribute(attrName);
 }
 
 std::string GetAttrValue(const XmlDocument& document, const std::string& attrName, const std::string& xpath) {
