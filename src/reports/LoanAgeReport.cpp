@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "reports/ListQueries.h"
 #include "reports/PagedList.h"
 #include "reports/ReportGroupings.h"
 #include "reports/ReportTempTable.h"
@@ -67,7 +68,7 @@ std::string reportDateLiteral(const std::string& text) {
 
 // The interval's upper bound in days: a 16-bit whole number, halves rounded to even.
 int upperBound(const XmlNode& interval) {
-  const std::optional<std::string> count = interval.findAttribute("icount");
+  const std::optional<std::string> count = FuncInput(interval).findAttribute("icount");
   if (!count) raiseTypeMismatch();
   return CInt(Variant(*count));
 }
@@ -136,7 +137,7 @@ std::string LoanAgeFormat(const std::vector<XmlNode>& intervals, const std::stri
   const std::string amount = m("Z7.Corvane.Web.0631");
   const std::string share = m("Z7.Corvane.0378") + "(％)";
   for (std::size_t i = 0; i < intervals.size(); ++i) {
-    const std::string caption = XmlEncode(intervals[i].attribute("cdays"));
+    const std::string caption = XmlEncode(FuncInput(intervals[i]).optionalAttribute("cdays"));
     const std::string n = std::to_string(i);
     format += "<row name='' text='" + caption + "' printname='imoney" + n + ",irate" + n + "' printtext='" + caption +
               "@2|" + amount + "," + share + "'><row name='imoney" + n + "' text='" + amount +
@@ -150,17 +151,16 @@ std::string LoanAgeFormat(const std::vector<XmlNode>& intervals, const std::stri
 }
 
 std::string loanAgeReply(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const std::vector<XmlNode> intervals = func.selectNodes("in/age/age/row");
-  const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
-  const std::string dateText = FuncInput(func).element("in/type/row[@name='dtdate']").attribute("value");
+  const FuncInput request(func);
+  const std::vector<XmlNode> intervals = request.elements("in/age/age/row");
+  const std::string groupingText = request.at("in/type/row[@name='stritem']").optionalAttribute("value");
+  const std::string dateText = request.at("in/type/row[@name='dtdate']").optionalAttribute("value");
   const std::string format = LoanAgeFormat(intervals, groupingText);
   if (format.empty()) raiseMessageFrom(kSource, 1001, "Z7.Corvane.0133");
   const PageRequest page = readPageRequest(func);
   const std::string date = reportDateLiteral(dateText);
-  const XmlNode condition = func.selectSingleNode("in/cond");
   const AgeGrouping& grouping = groupingNamed<AgeGrouping>(kGroupings, groupingText, kSource);
-  const std::string where = (condition ? BuildWhereFromXml(condition) : std::string("1=1")) +
-                            " and kx_loanvouch.dtloandate<" + date + grouping.condition;
+  const std::string where = conditionWhere(func) + " and kx_loanvouch.dtloandate<" + date + grouping.condition;
   const std::string from = GetAuthSource(login, "kx_loanvouch", true) + grouping.joins;
   const std::string inner = "select " + std::string(grouping.codes) +
                             ",kx_loanvouch.dtloandate as dtloandate,sum(isnull(kx_loanvouch.dblmoney,0)-isnull("

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "reports/ListQueries.h"
 #include "reports/PagedList.h"
 #include "reports/ReportGroupings.h"
 #include "reports/ReportTempTable.h"
@@ -69,9 +70,10 @@ struct OperationType {
 std::vector<OperationType> operationTypes(const std::vector<XmlNode>& elements) {
   std::vector<OperationType> types;
   for (const XmlNode& element : elements) {
-    const std::optional<std::string> text = element.findAttribute("text");
+    const FuncInput type(element);
+    const std::optional<std::string> text = type.findAttribute("text");
     if (!text) raiseObjectMissing();
-    types.push_back({element.attribute("code"), *text});
+    types.push_back({type.optionalAttribute("code"), *text});
   }
   return types;
 }
@@ -160,7 +162,7 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
   const std::string currencyAmount = m("Z7.Corvane.0140");
   const std::string localAmount = m("Z7.Corvane.0141");
   for (std::size_t i = 0; i < types.size(); ++i) {
-    const std::string caption = XmlEncode(types[i].attribute("text"));
+    const std::string caption = XmlEncode(FuncInput(types[i]).optionalAttribute("text"));
     const std::string n = std::to_string(i);
     if (perCurrency) {
       format += "<row name='' text='" + caption + "' printname='imoneyf" + n + ",imoney" + n + "' printtext='" +
@@ -178,19 +180,19 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
 }
 
 std::string typeCollectReply(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const XmlNode kindRow = FuncInput(func).element("in/type/row[@name='strtype']");
-  const std::vector<XmlNode> typeElements = kindRow.children();
-  const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
-  const std::string display = FuncInput(func).element("in/type/row[@name='strshow']").attribute("value");
+  const FuncInput request(func);
+  const FuncInput kindRow = request.at("in/type/row[@name='strtype']");
+  const std::vector<XmlNode> typeElements = kindRow.elements("*");
+  const std::string groupingText = request.at("in/type/row[@name='stritem']").optionalAttribute("value");
+  const std::string display = request.at("in/type/row[@name='strshow']").optionalAttribute("value");
   const std::string format = TypeCollectFormat(typeElements, groupingText, display);
   if (format.empty()) raiseMessageFrom(kSource, 1001, "Z7.Corvane.0145");
   const std::vector<OperationType> types = operationTypes(typeElements);
-  const bool loans = kindRow.attribute("value") == GetResString("Z7.Corvane.0044");
+  const bool loans = kindRow.optionalAttribute("value") == GetResString("Z7.Corvane.0044");
   const bool perCurrency = display != GetResString("Z7.Corvane.0139");
   const PageRequest page = readPageRequest(func);
 
-  const XmlNode condition = func.selectSingleNode("in/cond");
-  std::string where = condition ? BuildWhereFromXml(condition) : std::string("1=1");
+  std::string where = conditionWhere(func);
   std::string codes;
   for (const OperationType& type : types) codes += (codes.empty() ? "" : ",") + db::quoteLiteral(type.code);
   where += " and kx_vch.strtypecode in(" + codes + ")";
