@@ -22,44 +22,25 @@ namespace {
 
 constexpr const char* kSource = "Corvane:CReport:typeCollectData";
 
-struct TypeGrouping {
-  const char* messageId;
-  const char* codes;      // SELECT list of the code columns
-  const char* groupBy;    // GROUP BY of the code columns
-  const char* condition;  // added to WHERE
-  const char* joins;      // added to FROM
-  const char* nameHead;   // the final query's text before the rows
-  const char* nameTail;   // and after them; the item grouping appends the items
-  bool twoCodes;          // the item grouping: class and item
-};
-
-constexpr TypeGrouping kGroupings[] = {
+constexpr ReportGrouping kGroupings[] = {
     {"Z7.Corvane.Web.0624", "kx_vch.strdepartid as ccode", "kx_vch.strdepartid", " and kx_vch.strdepartid is not null",
-     "", "select loan.*,department.cdepname as cname from(",
-     ")loan left join department on loan.ccode=department.cdepcode", false},
+     "", &kDepartmentNames, false},
     {"Z7.Corvane.0143", "convert(varchar(10),kx_vch.dtloandate,120)as ccode", "kx_vch.dtloandate",
-     " and kx_vch.dtloandate is not null", "", "", "", false},
+     " and kx_vch.dtloandate is not null", "", nullptr, false},
     {"Z7.Corvane.0146", "kx_vch.strloanid as ccode", "kx_vch.strloanid", " and kx_vch.strloanid is not null", "",
-     "select loan.*,person.cpersonname as cname from(", ")loan left join person on loan.ccode=person.cpersoncode",
-     false},
+     &kPersonNames, false},
     {"Z7.Corvane.0135", "KX_EISet_NUStand.strEICode as ccode", "KX_EISet_NUStand.strEICode",
      " and KX_EISet_NUStand.strEICode is not null",
      " left join KX_PersonCtrl on kx_vch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on "
      "KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
-     "select loan.*,KX_EISet_NUStand.strEIName as cname from(",
-     ")loan left join KX_EISet_NUStand on KX_EISet_NUStand.intEICode=1 and loan.ccode=KX_EISet_NUStand.strEICode",
-     false},
+     &kGradeNames, false},
     {"Z7.Corvane.0131", "kx_vch.stritemclassid as ccode", "kx_vch.stritemclassid",
-     " and kx_vch.stritemclassid is not null", "", "select loan.*,fitem.citem_name as cname from(",
-     ")loan left join fitem on loan.ccode=fitem.citem_class", false},
+     " and kx_vch.stritemclassid is not null", "", &kItemClassNames, false},
     {"Z7.Corvane.Web.0634", "kx_vch.stritemclassid as cclasscode,kx_vch.stritemid as ccode",
      "kx_vch.stritemclassid,kx_vch.stritemid",
-     " and kx_vch.stritemclassid is not null and kx_vch.stritemid is not null", "",
-     "select loan.*,fitem.citem_name as cclassname,fitems.citemname as cname from(",
-     ")loan left join fitem on loan.cclasscode=fitem.citem_class left join ", true},
+     " and kx_vch.stritemclassid is not null and kx_vch.stritemid is not null", "", &kItemNames, true},
     {"Z7.Corvane.Web.0635", "kx_vch.strbuditemid as ccode", "kx_vch.strbuditemid",
-     " and kx_vch.strbuditemid is not null", "", "select loan.*,BG_Item.citemname as cname from(",
-     ")loan left join BG_Item on loan.ccode=BG_Item.cItemCode", false},
+     " and kx_vch.strbuditemid is not null", "", &kBudgetItemNames, false},
 };
 
 struct OperationType {
@@ -103,7 +84,7 @@ std::string pageColumns(bool twoCodes, bool perCurrency, std::size_t typeCount) 
 }
 
 // The report's rows, one per group (and currency), from the detail table `detail`.
-std::string pivotQuery(const TypeGrouping& grouping, bool perCurrency, const std::vector<OperationType>& types,
+std::string pivotQuery(const ReportGrouping& grouping, bool perCurrency, const std::vector<OperationType>& types,
                        const std::string& detail) {
   const std::string keys =
       std::string(grouping.twoCodes ? "cclasscode,ccode" : "ccode") + (perCurrency ? ",cexchname" : "");
@@ -196,7 +177,7 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
   std::string codes;
   for (const OperationType& type : types) codes += (codes.empty() ? "" : ",") + db::quoteLiteral(type.code);
   where += " and kx_vch.strtypecode in(" + codes + ")";
-  const TypeGrouping& grouping = groupingNamed<TypeGrouping>(kGroupings, groupingText, kSource);
+  const ReportGrouping& grouping = groupingNamed(kGroupings, groupingText, kSource);
   where += grouping.condition;
   const std::string from =
       GetAuthSource(login, loans ? "kx_loanvouch" : "kx_expenvouch", false) + " kx_vch" + grouping.joins;
@@ -211,22 +192,22 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
   const ReportTempTable detail(connection, detailColumns(grouping.twoCodes, perCurrency));
   sql::execute(connection, "insert into " + detail.fullName() + " select * from(" + detailQuery + ")r where imoney<>0");
   const std::string pivot = pivotQuery(grouping, perCurrency, types, detail.fullName());
-  std::string tail = grouping.nameTail;
-  if (grouping.twoCodes) {
-    tail +=
-        GetItemTableSql("", connection) + " on fitem.citem_class=fitems.citem_class and loan.ccode=fitems.citemcode";
-  }
+  // The rows of `rows` with the names of their groups.
+  const std::string join = grouping.names == nullptr ? std::string() : namesJoin(grouping, connection);
+  const auto named = [&grouping, &join](const std::string& rows) {
+    if (grouping.names == nullptr) return rows;
+    return "select loan.*," + std::string(grouping.names->columns) + " from(" + rows + ")loan left join " + join;
+  };
   PageCut served;
   std::string data;
   if (page.rows == 0) {
-    data = persistedRows(connection, grouping.nameHead + pivot + tail, kSource);
+    data = persistedRows(connection, named(pivot), kSource);
   } else {
     const ReportTempTable pageTable(connection, pageColumns(grouping.twoCodes, perCurrency, types.size()));
     sql::execute(connection, "insert into " + pageTable.fullName() + pivot);
     served = cutNumberedPage(connection, page, pageTable.fullName(), kSource);
-    data = persistedRows(
-        connection, grouping.nameHead + (" select * from " + pageTable.fullName() + " where " + served.where) + tail,
-        kSource);
+    data =
+        persistedRows(connection, named(" select * from " + pageTable.fullName() + " where " + served.where), kSource);
   }
   return pagedReplyText(served, page.rows, data, &format);
 }
