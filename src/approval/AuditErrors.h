@@ -1,19 +1,35 @@
 #pragma once
-// The error replies of approval's members. The four database failures that mean "busy or broken,
-// try again" are answered with the text of 0159 instead of their description.
+// How approval's members answer their errors. The four database failures that mean "busy or
+// broken, try again", and an error of another kind, are answered with the text of 0159 instead of
+// their description.
 
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
+
+#include "request/ErrorReply.h"
+#include "vouchers/VoucherCard.h"
 
 namespace corvane {
 
-// The error reply of the voucher list members ("CheckAudit", "AuditVouch"):
-// "Corvane:CExpense:myHandle:<number>" with 0159 for a retry error, else
-// "Corvane:CLoan:recordGet:<number>" with the description.
-std::string voucherListErrorReply(std::int32_t number, const std::string& description);
+// The source a voucher list names a retry-later failure by: "CExpense:myHandle", as the request
+// frame names it; none for any other error.
+std::optional<ErrorSource> voucherListRetrySource(std::int32_t number);
 
-// "Corvane:CAudit:<procedure>:<number>" with 0159 for a retry error, else the description.
-std::string auditErrorReply(std::string_view procedure, std::int32_t number, const std::string& description);
+// The procedure in the error ids of the voucher list members.
+inline constexpr std::string_view kVoucherListProcedure = "recordGet";
+
+// How the voucher list members ("CheckAudit", "AuditVouch") answer, under kVoucherListProcedure:
+// "Corvane:CLoan:recordGet:<number>" with the description, a retry-later failure
+// "Corvane:CExpense:myHandle:<number>" with 0159.
+inline constexpr MemberAnswers kVoucherListMembers{.className = "CLoan",
+                                                   .describe = voucherFailureText,
+                                                   .namedAs = voucherListRetrySource,
+                                                   .describesEveryError = true};
+
+// How the approval's own members answer: "Corvane:CAudit:<procedure>:<number>" with 0159 for a
+// retry-later failure, else the description.
+inline constexpr MemberAnswers kAuditMembers{
+    .className = "CAudit", .describe = voucherFailureText, .describesEveryError = true};
 
 }  // namespace corvane

@@ -1,7 +1,5 @@
 #include "approval/CAudit.h"
 
-#include <exception>
-
 #include "approval/AuditErrors.h"
 #include "approval/AuditGuards.h"
 #include "approval/AuditKinds.h"
@@ -18,6 +16,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/HeldRight.h"
 #include "request/Messages.h"
 #include "request/PubCommon.h"
@@ -80,28 +79,24 @@ class AuditList {
   explicit AuditList(FuncCall& call) : call_(call) {}
 
   bool serve() {
-    try {
-      const XmlNode list = pub::input(call_.func).firstElement("in");
-      flag_ = list.attribute("flag");
+    return kVoucherListMembers.answer(call_.reply, kVoucherListProcedure, [&] {
+      const FuncInput list(pub::input(call_.func).firstElement("in"));
+      flag_ = list.optionalAttribute("flag");
       approving_ = flag_ == "1";
       int number = 0;
-      for (const XmlNode element : list.children()) {
+      for (const XmlNode element : list.elements("*")) {
         if (!serveRow(readRow(element), ++number)) return false;
       }
       answer();
       return true;
-    } catch (const RuntimeError& error) {
-      fail(error.number(), error.description());
-    } catch (const std::exception& error) {
-      fail(errnum::kDbUnspecified, error.what());
-    }
-    return false;
+    });
   }
 
  private:
   static AuditRow readRow(const XmlNode& element) {
-    return {element.attribute("guid"), element.attribute("ts"), element.attribute("strType"),
-            element.attribute("strVouchID")};
+    const FuncInput row(element);
+    return {row.optionalAttribute("guid"), row.optionalAttribute("ts"), row.optionalAttribute("strType"),
+            row.optionalAttribute("strVouchID")};
   }
 
   // False when the voucher's right was refused: the func ends with the refusal.
@@ -169,11 +164,6 @@ class AuditList {
     } else if (!rows_.empty()) {
       loadReply(call_.reply, "<Rows flag='" + XmlEncode(flag_) + "'>" + rows_ + "</Rows>");
     }
-  }
-
-  // The voucher's transaction and right were given up on the way out.
-  void fail(std::int32_t number, const std::string& description) {
-    loadReply(call_.reply, voucherListErrorReply(number, description));
   }
 
   FuncCall& call_;

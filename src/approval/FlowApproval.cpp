@@ -1,7 +1,7 @@
 #include "approval/FlowApproval.h"
 
-#include <exception>
 #include <optional>
+#include <vector>
 
 #include "approval/AuditErrors.h"
 #include "approval/AuditGuards.h"
@@ -12,6 +12,7 @@
 #include "host/Host.h"
 #include "platform/com/RuntimeError.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/HeldRight.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
@@ -30,9 +31,15 @@ constexpr CancelRefusalIds kCancelRefusals{"Z7.Corvane.0170", "Z7.Corvane.0171",
 
 // The task handed to the flow for each step: the approver's task id and remark, escaped; both
 // empty when the request has no task (taking a step back needs none).
-std::string taskDocument(const XmlNode& task) {
-  const std::string id = task ? task.attribute("EAAID") : std::string();
-  const std::string remark = task ? task.attribute("remark") : std::string();
+std::string taskDocument(const FuncInput& request) {
+  std::string id;
+  std::string remark;
+  const std::vector<XmlNode> tasks = request.elements("//EASTdata/task");
+  if (!tasks.empty()) {
+    const FuncInput task(tasks.front());
+    id = task.optionalAttribute("EAAID");
+    remark = task.optionalAttribute("remark");
+  }
   return "<?xml version='1.0' encoding='utf-8' ?><EASTdata><task EAAID='" + XmlEncode(id) + "' remark='" +
          XmlEncode(remark) + "'/></EASTdata >";
 }
@@ -40,26 +47,21 @@ std::string taskDocument(const XmlNode& task) {
 }  // namespace
 
 bool FlowApproval::serve() {
-  try {
-    task_ = taskDocument(call_.func.selectSingleNode("//EASTdata/task"));
-    const XmlNode rows = call_.func.selectSingleNode("//strGUID/Rows");
-    if (!rows) raiseObjectMissing("The request has no element 'strGUID/Rows'.");
-    approving_ = rows.attribute("flag") == "1";
-    for (const XmlNode element : rows.children()) {
-      serveRow({element.attribute("strGUID"), element.attribute("ts"), element.attribute("strType"),
-                element.attribute("strVouchID")});
+  return kVoucherListMembers.answer(call_.reply, kVoucherListProcedure, [&] {
+    const FuncInput request(call_.func);
+    task_ = taskDocument(request);
+    const std::vector<XmlNode> found = request.elements("//strGUID/Rows");
+    if (found.empty()) raiseObjectMissing("The request has no element 'strGUID/Rows'.");
+    const FuncInput rows(found.front());
+    approving_ = rows.optionalAttribute("flag") == "1";
+    for (const XmlNode element : rows.elements("*")) {
+      const FuncInput row(element);
+      serveRow({row.optionalAttribute("strGUID"), row.optionalAttribute("ts"), row.optionalAttribute("strType"),
+                row.optionalAttribute("strVouchID")});
     }
-    if (!failed_ && messages_.empty()) {
-      loadReply(call_.reply, "<Return />");
-      return true;
-    }
-    loadReply(call_.reply, ErrorReply("CLoan", "recordGet", errnum::kBusiness, messages_));
-  } catch (const RuntimeError& error) {
-    loadReply(call_.reply, voucherListErrorReply(error.number(), error.description()));
-  } catch (const std::exception& error) {
-    loadReply(call_.reply, voucherListErrorReply(errnum::kDbUnspecified, error.what()));
-  }
-  return false;
+    if (failed_ || !messages_.empty()) raiseBusiness(messages_);
+    loadReply(call_.reply, "<Return />");
+  });
 }
 
 void FlowApproval::serveRow(const Row& row) {

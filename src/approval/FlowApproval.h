@@ -12,7 +12,7 @@
 // messages of all vouchers run together (a refusal of the voucher's kind, right, state or row
 // version; the flow's reason, ending in a line feed; a budget text wrapped in 0176) in the error
 // reply "Corvane:CLoan:recordGet:9000", and false; the vouchers that went through stay committed.
-// Any other run-time error ends the func with its error reply (voucherListErrorReply).
+// Any other error ends the func with its error reply (kVoucherListMembers).
 
 #include <string>
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "approval/CAudit.h"
+#include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -28,6 +29,7 @@ struct FlowScript {
   bool silentRemoval = false;       // RemoveFromFlow refuses without a reason
   bool infoRefused = false;         // GetFlowInfo refuses naming the GUID
   bool historyWithoutStep = false;  // GetHistory answers a record whose step is Null
+  bool busy = false;                // IsInFlow fails as a busy database does
 };
 
 class ScriptedFlow final : public ApprovalFlowServer {
@@ -50,6 +52,7 @@ class ScriptedFlow final : public ApprovalFlowServer {
     return inner_->AllowChange(c, t, g, s);
   }
   bool IsInFlow(db::Connection& c, const std::string& t, const std::string& g, const std::string& s) override {
+    if (script_.busy) throw RuntimeError(errnum::kDbTimeout, "busy");
     return inner_->IsInFlow(c, t, g, s);
   }
   bool QueryFlow(db::Connection& c, const std::string& t, std::vector<std::string>& g,
@@ -165,6 +168,36 @@ TEST_F(FlowFuncTest, AWithdrawalTheFlowRefusesWithoutAReasonSaysSoAndChangesNoth
             "</error></out>");
   EXPECT_EQ(tsOf(kWaitingIncome), ts);
   EXPECT_EQ(flowOf(kWaitingIncome), "0/0/0");
+}
+
+// A busy database ends each approval func with the retry text: the voucher lists name it as their
+// dispatcher does, the withdrawal as its own class.
+TEST_F(FlowFuncTest, ABusyDatabaseAnswersTheRetryText) {
+  script.busy = true;
+  const std::string guid = kWaitingIncome;
+  const std::string ts = tsOf(kWaitingIncome);
+  struct Case {
+    const char* func;
+    std::string in;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"AuditVouch",
+       "<strGUID><Rows flag='1'><row strGUID='" + guid + "' ts='" + ts +
+           "' strType='KX01' strVouchID='SR2026010002'/></Rows></strGUID>",
+       "Corvane:CExpense:myHandle:-2147217871"},
+      {"CheckAudit",
+       "<list flag='1'><row guid='" + guid + "' ts='" + ts + "' strType='KX01' strVouchID='SR2026010002'/></list>",
+       "Corvane:CExpense:myHandle:-2147217871"},
+      {"DelAudit", "<GUID>" + guid + "</GUID><ts>" + ts + "</ts><type>KX02</type>",
+       "Corvane:CAudit:DelAudit:-2147217871"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(serve("<req><func name='" + std::string(c.func) + "'><in>" + c.in + "</in></func></req>"),
+              "<out><error><id>" + std::string(c.id) + "</id><text>数据库操作失败，请稍后重试。</text></error></out>")
+        << c.func;
+  }
+  EXPECT_EQ(tsOf(kWaitingIncome), ts);
 }
 
 TEST_F(FlowFuncTest, FlowInformationRefusedLeavesTheGuidOut) {

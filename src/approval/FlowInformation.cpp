@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Recordset.h"
 #include "request/ErrorReply.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/PubCommon.h"
 #include "request/Values.h"
@@ -50,9 +51,9 @@ std::string printLine(const db::Recordset& history) {
 
 bool answerFlowInfo(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const XmlNode element = pub::input(call.func).firstElement("in");
-    const std::string guid = element.attribute("guid");
-    const AuditKind* kind = auditKindOf(element.attribute("strType"));
+    const FuncInput element(pub::input(call.func).firstElement("in"));
+    const std::string guid = element.optionalAttribute("guid");
+    const AuditKind* kind = auditKindOf(element.optionalAttribute("strType"));
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
     // A voucher the user may not see is asked for as no voucher at all.
     const std::string asked = visible(call, *kind, guid) ? guid : std::string();
@@ -69,9 +70,9 @@ bool answerFlowInfo(FuncCall& call) {
 
 bool answerFlowHistory(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const XmlNode element = pub::input(call.func).firstElement("in");
-    const std::string guid = element.attribute("GUID");
-    const std::string strType = element.attribute("strType");
+    const FuncInput element(pub::input(call.func).firstElement("in"));
+    const std::string guid = element.optionalAttribute("GUID");
+    const std::string strType = element.optionalAttribute("strType");
     const AuditKind* kind = strType.empty() ? nullptr : auditKindOfDigit(strType.front());
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
     if (!visible(call, *kind, guid)) return true;

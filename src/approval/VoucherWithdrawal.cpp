@@ -1,6 +1,5 @@
 #include "approval/VoucherWithdrawal.h"
 
-#include <exception>
 #include <optional>
 
 #include "approval/AuditErrors.h"
@@ -68,9 +67,10 @@ void resetToSaved(FuncCall& call, const VoucherKind& kind, const std::string& gu
 }
 
 bool withdraw(FuncCall& call) {
-  const std::string guid = FuncInput(call.func).text("in/GUID");
-  const std::string ts = FuncInput(call.func).text("in/ts");
-  const VoucherKind* kind = findVoucherKindOfCard(FuncInput(call.func).text("in/type"));
+  const FuncInput request(call.func);
+  const std::string guid = request.text("in/GUID");
+  const std::string ts = request.text("in/ts");
+  const VoucherKind* kind = findVoucherKindOfCard(request.text("in/type"));
   if (kind == nullptr) raiseMessage("Z7.Corvane.0177");
   const HeldRight held(call.login, rightOf(*kind));
   if (!ApplyTask(&call.login, rightOf(*kind), call.reply)) return false;
@@ -87,14 +87,7 @@ bool withdraw(FuncCall& call) {
 }  // namespace
 
 bool withdrawVoucher(FuncCall& call) {
-  try {
-    return withdraw(call);
-  } catch (const RuntimeError& error) {
-    loadReply(call.reply, auditErrorReply("DelAudit", error.number(), error.description()));
-  } catch (const std::exception& error) {
-    loadReply(call.reply, auditErrorReply("DelAudit", errnum::kDbUnspecified, error.what()));
-  }
-  return false;
+  return kAuditMembers.answer(call.reply, "DelAudit", [&] { return withdraw(call); });
 }
 
 }  // namespace corvane

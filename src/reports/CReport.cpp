@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "platform/com/RuntimeError.h"
@@ -58,7 +59,8 @@ bool CReport::LoanAlertData(FuncCall& call) {
 bool CReport::AgeGet(FuncCall& call) {
   return kMembers.answer(call.reply, "AgeGet", "Z7.Corvane.0128", [&] {
     // The interval kind is checked, but the component keeps one set of intervals per module.
-    if (const XmlNode kind = call.func.selectSingleNode("in/agetype")) CInt(Variant(kind.text()));
+    const FuncInput request(call.func);
+    if (!request.elements("in/agetype").empty()) CInt(Variant(request.text("in/agetype")));
     const std::string intervals = call.host().aging(call.connection)->getAge(call.login, "KX");
     // A document that does not parse leaves the func without answer.
     call.reply.loadXML(std::string(kXmlDeclaration) + intervals);
@@ -68,9 +70,10 @@ bool CReport::AgeGet(FuncCall& call) {
 
 bool CReport::AgeSet(FuncCall& call) {
   return kMembers.answer(call.reply, "AgeSet", "Z7.Corvane.0129", [&] {
-    const XmlNode age = FuncInput(call.func).element("in/age");
-    const XmlNode intervals = age.firstChild();
-    if (!call.host().aging(call.connection)->SaveAge(call.login, intervals ? intervals.xml() : std::string())) {
+    const std::vector<XmlNode> intervals = FuncInput(call.func).at("in/age").elements("*");
+    if (!call.host()
+             .aging(call.connection)
+             ->SaveAge(call.login, intervals.empty() ? std::string() : intervals.front().xml())) {
       raiseMessage("Z7.Corvane.0129");
     }
     loadReply(call.reply, "<success/>");
@@ -79,11 +82,8 @@ bool CReport::AgeSet(FuncCall& call) {
 }
 
 bool CReport::LoanAgeData(FuncCall& call) {
-  if (!AgeSet(call)) {
-    loadReply(call.reply, ErrorReply(kMembers.className, "LoanAgeData", 0, GetResString("Z7.Corvane.0137")));
-    return false;
-  }
   return kMembers.answer(call.reply, "LoanAgeData", "Z7.Corvane.0137", [&] {
+    if (!AgeSet(call)) raiseMessageNumbered(0, "Z7.Corvane.0137");
     loadReply(call.reply, loanAgeReply(call.login, call.connection, call.func));
     return true;
   });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/FlowInfo.h"
 #include "host/Host.h"
@@ -14,6 +15,7 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"
@@ -22,23 +24,20 @@
 
 namespace corvane {
 
-namespace {
-
-XmlNode conditionOf(const XmlNode& func) { return func.selectSingleNode("in/cond"); }
-
-// The WHERE text of the request's condition rows; "1=1" without any.
 std::string conditionWhere(const XmlNode& func) {
-  const XmlNode condition = conditionOf(func);
-  return condition ? BuildWhereFromXml(condition) : std::string("1=1");
+  const std::vector<XmlNode> conditions = FuncInput(func).elements("in/cond");
+  return conditions.empty() ? std::string("1=1") : BuildWhereFromXml(conditions.front());
 }
+
+namespace {
 
 // True when every condition row names a column of one of `tables` ("table.column"): the list's
 // keys can then be read from those tables alone, without the joins that only add names.
 bool conditionsOnlyOn(const XmlNode& func, std::initializer_list<std::string_view> tables) {
-  const XmlNode condition = conditionOf(func);
-  if (!condition) return true;
-  for (const XmlNode& row : condition.children()) {
-    std::string name = row.attribute("fieldname");
+  const std::vector<XmlNode> conditions = FuncInput(func).elements("in/cond");
+  if (conditions.empty()) return true;
+  for (const XmlNode& element : FuncInput(conditions.front()).elements("*")) {
+    std::string name = FuncInput(element).optionalAttribute("fieldname");
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) return false;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -47,11 +46,17 @@ bool conditionsOnlyOn(const XmlNode& func, std::initializer_list<std::string_vie
   return true;
 }
 
+// The attribute `name` of the first element that `path` selects in the request; empty when there
+// is no such element or attribute.
+std::string attributeOfFirst(const XmlNode& func, std::string_view path, std::string_view name) {
+  const std::vector<XmlNode> found = FuncInput(func).elements(path);
+  return found.empty() ? std::string() : FuncInput(found.front()).optionalAttribute(name);
+}
+
 // The items the list joins: of the class named by the "stritemclassid" row anywhere in the
 // request, or of every class.
 std::string itemTable(const XmlNode& func, db::Connection& connection) {
-  const XmlNode row = func.selectSingleNode("//row[@name='stritemclassid']");
-  return GetItemTableSql(row ? row.attribute("value") : std::string(), connection);
+  return GetItemTableSql(attributeOfFirst(func, "//row[@name='stritemclassid']", "value"), connection);
 }
 
 // The joins from a voucher head (alias `head`) to the names the lists show.
@@ -100,7 +105,7 @@ std::string approvalSelect(const ApprovalListShape& shape) {
 
 // The request's approval condition: a whole number (blanks around it allowed), 0 when the
 // attribute is missing; any other text raises RuntimeError 13.
-int auditCondition(const XmlNode& auditcond) {
+int auditCondition(const FuncInput& auditcond) {
   const std::optional<std::string> attribute = auditcond.findAttribute("auditcondition");
   if (!attribute) return 0;
   const std::size_t begin = attribute->find_first_not_of(' ');
@@ -118,8 +123,8 @@ int auditCondition(const XmlNode& auditcond) {
 
 // The user whose approvals the list shows: the logged-in user, or for an administrator the one
 // the request names.
-std::string auditorOf(const XmlNode& auditcond, const LoginContext& login) {
-  const std::string asked = auditcond.attribute("Auditor");
+std::string auditorOf(const FuncInput& auditcond, const LoginContext& login) {
+  const std::string asked = auditcond.optionalAttribute("Auditor");
   return login.IsAdmin() && !asked.empty() ? asked : login.UserName();
 }
 
@@ -128,10 +133,11 @@ std::string auditorOf(const XmlNode& auditcond, const LoginContext& login) {
 // from the index the count walks instead of computing a trimmed copy of each voucher's (a fifth of
 // the count's work at a million loans); it compares ignoring case, as the column does.
 std::string approvalFilter(const ApprovalListShape& shape, const XmlNode& func, const LoginContext& login) {
-  const XmlNode auditcond = func.selectSingleNode("//auditcond");
-  if (!auditcond) return {};
+  const std::vector<XmlNode> found = FuncInput(func).elements("//auditcond");
+  if (found.empty()) return {};
+  const FuncInput auditcond(found.front());
   int condition = auditCondition(auditcond);
-  if (condition == -1 && auditcond.attribute("Auditor").empty()) return {};
+  if (condition == -1 && auditcond.optionalAttribute("Auditor").empty()) return {};
   std::string auditor = auditorOf(auditcond, login);
   const std::unique_ptr<FlowInfo> flowInfo = login.host().flowInfo();
   const std::string t = shape.table;
@@ -367,7 +373,7 @@ PagedQuery loanAlertQuery(LoginContext& login, db::Connection& connection, const
 }
 
 PagedQuery ledgerListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const SourceKinds kinds = sourceKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypecode']"));
+  const SourceKinds kinds = sourceKindsOf(attributeOfFirst(func, "in/cond/row[@name='strtypecode']", "value"));
   PagedQuery query;
   query.select = ledgerSelect();
   query.from = "( " + ledgerInner(kinds, login, connection) + ") kx_pz";
@@ -382,11 +388,8 @@ PagedQuery ledgerListQuery(LoginContext& login, db::Connection& connection, cons
 }
 
 PagedQuery payableLineListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const XmlNode typeRow = func.selectSingleNode("in/cond/row[@name='strtypeclasscode']");
-  if (!typeRow || !typeRow.hasAttribute("value")) {
-    raiseObjectMissing();
-  }
-  const LineSource& lines = typeRow.attribute("value") == "3" ? kLoanLines : kClaimLines;
+  const std::string type = FuncInput(func).at("in/cond/row[@name='strtypeclasscode']").attribute("value");
+  const LineSource& lines = type == "3" ? kLoanLines : kClaimLines;
   std::string where = conditionWhere(func) + " and kx_vch.dblmoney > 0";
   if (&lines == &kClaimLines) where += " and isnull(kx_vch.strverifier,'') <>'' ";
   const std::string linesAndHeads = std::string(lines.lineTable) + " kx_vchs left join " +
@@ -406,7 +409,7 @@ PagedQuery payableLineListQuery(LoginContext& login, db::Connection& connection,
 }
 
 PagedQuery postableVoucherListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const PostableKinds kinds = postableKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypeclasscode']"));
+  const PostableKinds kinds = postableKindsOf(attributeOfFirst(func, "in/cond/row[@name='strtypeclasscode']", "value"));
   const std::string lineCondition =
       conditionWhere(func) +
       " and isnull(kx_vch.strauditorid,'')<>'' and ((isnull(strpayid,'')='' and isnull(blnnetok,0)=0)or"

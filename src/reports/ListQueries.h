@@ -5,6 +5,8 @@
 // only (GetAuthSource). Each builder raises RuntimeError for a request it cannot serve; database
 // errors reach the caller.
 
+#include <string>
+
 #include "reports/PagedList.h"
 
 namespace corvane {
@@ -14,6 +16,10 @@ class XmlNode;
 namespace db {
 class Connection;
 }
+
+// The WHERE text of the condition rows that the func sends in its `in/cond` (BuildWhereFromXml);
+// "1=1" without them.
+std::string conditionWhere(const XmlNode& func);
 
 enum class ApprovalListKind { Loan, Claim };
 

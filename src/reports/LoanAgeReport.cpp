@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "reports/ListQueries.h"
 #include "reports/PagedList.h"
 #include "reports/ReportGroupings.h"
 #include "reports/ReportTempTable.h"
@@ -22,41 +23,23 @@ namespace {
 
 constexpr const char* kSource = "Corvane:CReport:LoanAgeData";
 
-struct AgeGrouping {
-  const char* messageId;
-  const char* codes;       // SELECT list of the code columns
-  const char* groupBy;     // GROUP BY of the code columns
-  const char* condition;   // added to WHERE
-  const char* joins;       // added to FROM
-  const char* nameColumn;  // the names of the final query
-  const char* nameJoin;    // the join of the final query; the item grouping appends the items
-  bool twoCodes;           // the item grouping: class and item
-};
-
-constexpr AgeGrouping kGroupings[] = {
+constexpr ReportGrouping kGroupings[] = {
     {"Z7.Corvane.Web.0624", "kx_loanvouch.strdepartid as ccode", "kx_loanvouch.strdepartid",
-     " and kx_loanvouch.strdepartid is not null", "", "department.cdepname as cname",
-     "department on loan.ccode=department.cdepcode", false},
+     " and kx_loanvouch.strdepartid is not null", "", &kDepartmentNames, false},
     {"Z7.Corvane.0134", "kx_loanvouch.strloanid as ccode", "kx_loanvouch.strloanid",
-     " and kx_loanvouch.strloanid is not null", "", "person.cpersonname as cname",
-     "person on loan.ccode=person.cpersoncode", false},
+     " and kx_loanvouch.strloanid is not null", "", &kPersonNames, false},
     {"Z7.Corvane.0135", "KX_EISet_NUStand.strEICode as ccode", "KX_EISet_NUStand.strEICode",
      " and KX_EISet_NUStand.strEICode is not null",
      " left join KX_PersonCtrl on kx_loanvouch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on "
      "KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
-     "KX_EISet_NUStand.strEIName as cname",
-     "KX_EISet_NUStand on KX_EISet_NUStand.intEICode=1 and loan.ccode=KX_EISet_NUStand.strEICode", false},
+     &kGradeNames, false},
     {"Z7.Corvane.0131", "kx_loanvouch.stritemclassid as ccode", "kx_loanvouch.stritemclassid",
-     " and kx_loanvouch.stritemclassid is not null", "", "fitem.citem_name as cname",
-     "fitem on loan.ccode=fitem.citem_class", false},
+     " and kx_loanvouch.stritemclassid is not null", "", &kItemClassNames, false},
     {"Z7.Corvane.Web.0634", "kx_loanvouch.stritemclassid as cclasscode,kx_loanvouch.stritemid as ccode",
      "kx_loanvouch.stritemclassid,kx_loanvouch.stritemid",
-     " and kx_loanvouch.stritemclassid is not null and kx_loanvouch.stritemid is not null", "",
-     "fitem.citem_name as cclassname,fitems.citemname as cname",
-     "fitem on loan.cclasscode=fitem.citem_class left join ", true},
+     " and kx_loanvouch.stritemclassid is not null and kx_loanvouch.stritemid is not null", "", &kItemNames, true},
     {"Z7.Corvane.Web.0635", "kx_loanvouch.strbuditemid as ccode", "kx_loanvouch.strbuditemid",
-     " and kx_loanvouch.strbuditemid is not null", "", "BG_Item.citemname as cname",
-     "BG_Item on loan.ccode=BG_Item.cItemCode", false},
+     " and kx_loanvouch.strbuditemid is not null", "", &kBudgetItemNames, false},
 };
 
 // The report date as a literal; anything that is no date is refused before any SQL is written.
@@ -67,7 +50,7 @@ std::string reportDateLiteral(const std::string& text) {
 
 // The interval's upper bound in days: a 16-bit whole number, halves rounded to even.
 int upperBound(const XmlNode& interval) {
-  const std::optional<std::string> count = interval.findAttribute("icount");
+  const std::optional<std::string> count = FuncInput(interval).findAttribute("icount");
   if (!count) raiseTypeMismatch();
   return CInt(Variant(*count));
 }
@@ -81,7 +64,7 @@ std::string columnsOf(bool twoCodes, bool withIdentity) {
 }
 
 // The SQL of the report's rows over the page table `pageTable`.
-std::string reportQuery(const AgeGrouping& grouping, const std::vector<XmlNode>& intervals, const std::string& date,
+std::string reportQuery(const ReportGrouping& grouping, const std::vector<XmlNode>& intervals, const std::string& date,
                         const std::string& pageTable, db::Connection& connection) {
   const std::string codes = grouping.twoCodes ? "cclasscode,ccode" : "ccode";
   const std::string days = "datediff(day,dtloandate," + date + ")";
@@ -105,12 +88,8 @@ std::string reportQuery(const AgeGrouping& grouping, const std::vector<XmlNode>&
                ".dbllack*100/loans.dbllack)) end)as irate" + std::to_string(i);
   }
   columns += ",loans.dbllack as imoney";
-  const std::string nameJoin = grouping.twoCodes
-                                   ? grouping.nameJoin + GetItemTableSql("", connection) +
-                                         " on fitem.citem_class=fitems.citem_class and loan.ccode=fitems.citemcode"
-                                   : std::string(grouping.nameJoin);
-  return "select distinct loan.*," + std::string(grouping.nameColumn) + " from (select " + columns + " from " + body +
-         ")loan left join " + nameJoin;
+  return "select distinct loan.*," + std::string(grouping.names->columns) + " from (select " + columns + " from " +
+         body + ")loan left join " + namesJoin(grouping, connection);
 }
 
 }  // namespace
@@ -136,7 +115,7 @@ std::string LoanAgeFormat(const std::vector<XmlNode>& intervals, const std::stri
   const std::string amount = m("Z7.Corvane.Web.0631");
   const std::string share = m("Z7.Corvane.0378") + "(％)";
   for (std::size_t i = 0; i < intervals.size(); ++i) {
-    const std::string caption = XmlEncode(intervals[i].attribute("cdays"));
+    const std::string caption = XmlEncode(FuncInput(intervals[i]).optionalAttribute("cdays"));
     const std::string n = std::to_string(i);
     format += "<row name='' text='" + caption + "' printname='imoney" + n + ",irate" + n + "' printtext='" + caption +
               "@2|" + amount + "," + share + "'><row name='imoney" + n + "' text='" + amount +
@@ -150,17 +129,16 @@ std::string LoanAgeFormat(const std::vector<XmlNode>& intervals, const std::stri
 }
 
 std::string loanAgeReply(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const std::vector<XmlNode> intervals = func.selectNodes("in/age/age/row");
-  const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
-  const std::string dateText = FuncInput(func).element("in/type/row[@name='dtdate']").attribute("value");
+  const FuncInput request(func);
+  const std::vector<XmlNode> intervals = request.elements("in/age/age/row");
+  const std::string groupingText = request.at("in/type/row[@name='stritem']").optionalAttribute("value");
+  const std::string dateText = request.at("in/type/row[@name='dtdate']").optionalAttribute("value");
   const std::string format = LoanAgeFormat(intervals, groupingText);
   if (format.empty()) raiseMessageFrom(kSource, 1001, "Z7.Corvane.0133");
   const PageRequest page = readPageRequest(func);
   const std::string date = reportDateLiteral(dateText);
-  const XmlNode condition = func.selectSingleNode("in/cond");
-  const AgeGrouping& grouping = groupingNamed<AgeGrouping>(kGroupings, groupingText, kSource);
-  const std::string where = (condition ? BuildWhereFromXml(condition) : std::string("1=1")) +
-                            " and kx_loanvouch.dtloandate<" + date + grouping.condition;
+  const ReportGrouping& grouping = groupingNamed(kGroupings, groupingText, kSource);
+  const std::string where = conditionWhere(func) + " and kx_loanvouch.dtloandate<" + date + grouping.condition;
   const std::string from = GetAuthSource(login, "kx_loanvouch", true) + grouping.joins;
   const std::string inner = "select " + std::string(grouping.codes) +
                             ",kx_loanvouch.dtloandate as dtloandate,sum(isnull(kx_loanvouch.dblmoney,0)-isnull("

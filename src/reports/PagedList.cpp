@@ -24,8 +24,8 @@ constexpr long kMaxRows = 10000;
 // and a page index beyond the last page becomes the last page anyway).
 constexpr double kLargestWhole = 1e9;
 
-long wholeNumberAt(const XmlNode& func, const char* xpath) {
-  const double value = std::floor(NullToNum(Variant(FuncInput(func).text(xpath))));
+long wholeNumberOf(const std::string& text) {
+  const double value = std::floor(NullToNum(Variant(text)));
   if (value < 0) return 0;
   return static_cast<long>(std::min(value, kLargestWhole));
 }
@@ -141,7 +141,8 @@ std::string pageData(db::Connection& connection, const PagedQuery& query, const 
 }  // namespace
 
 PageRequest readPageRequest(const XmlNode& func) {
-  return {wholeNumberAt(func, "in/page/current"), wholeNumberAt(func, "in/page/rows")};
+  const FuncInput request(func);
+  return {wholeNumberOf(request.text("in/page/current")), wholeNumberOf(request.text("in/page/rows"))};
 }
 
 void answerPage(db::Connection& connection, const PageRequest& page, const PagedQuery& query, const std::string& source,

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
+#include "reports/ListQueries.h"
 #include "reports/PagedList.h"
 #include "reports/ReportGroupings.h"
 #include "reports/ReportTempTable.h"
@@ -21,44 +22,25 @@ namespace {
 
 constexpr const char* kSource = "Corvane:CReport:typeCollectData";
 
-struct TypeGrouping {
-  const char* messageId;
-  const char* codes;      // SELECT list of the code columns
-  const char* groupBy;    // GROUP BY of the code columns
-  const char* condition;  // added to WHERE
-  const char* joins;      // added to FROM
-  const char* nameHead;   // the final query's text before the rows
-  const char* nameTail;   // and after them; the item grouping appends the items
-  bool twoCodes;          // the item grouping: class and item
-};
-
-constexpr TypeGrouping kGroupings[] = {
+constexpr ReportGrouping kGroupings[] = {
     {"Z7.Corvane.Web.0624", "kx_vch.strdepartid as ccode", "kx_vch.strdepartid", " and kx_vch.strdepartid is not null",
-     "", "select loan.*,department.cdepname as cname from(",
-     ")loan left join department on loan.ccode=department.cdepcode", false},
+     "", &kDepartmentNames, false},
     {"Z7.Corvane.0143", "convert(varchar(10),kx_vch.dtloandate,120)as ccode", "kx_vch.dtloandate",
-     " and kx_vch.dtloandate is not null", "", "", "", false},
+     " and kx_vch.dtloandate is not null", "", nullptr, false},
     {"Z7.Corvane.0146", "kx_vch.strloanid as ccode", "kx_vch.strloanid", " and kx_vch.strloanid is not null", "",
-     "select loan.*,person.cpersonname as cname from(", ")loan left join person on loan.ccode=person.cpersoncode",
-     false},
+     &kPersonNames, false},
     {"Z7.Corvane.0135", "KX_EISet_NUStand.strEICode as ccode", "KX_EISet_NUStand.strEICode",
      " and KX_EISet_NUStand.strEICode is not null",
      " left join KX_PersonCtrl on kx_vch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on "
      "KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
-     "select loan.*,KX_EISet_NUStand.strEIName as cname from(",
-     ")loan left join KX_EISet_NUStand on KX_EISet_NUStand.intEICode=1 and loan.ccode=KX_EISet_NUStand.strEICode",
-     false},
+     &kGradeNames, false},
     {"Z7.Corvane.0131", "kx_vch.stritemclassid as ccode", "kx_vch.stritemclassid",
-     " and kx_vch.stritemclassid is not null", "", "select loan.*,fitem.citem_name as cname from(",
-     ")loan left join fitem on loan.ccode=fitem.citem_class", false},
+     " and kx_vch.stritemclassid is not null", "", &kItemClassNames, false},
     {"Z7.Corvane.Web.0634", "kx_vch.stritemclassid as cclasscode,kx_vch.stritemid as ccode",
      "kx_vch.stritemclassid,kx_vch.stritemid",
-     " and kx_vch.stritemclassid is not null and kx_vch.stritemid is not null", "",
-     "select loan.*,fitem.citem_name as cclassname,fitems.citemname as cname from(",
-     ")loan left join fitem on loan.cclasscode=fitem.citem_class left join ", true},
+     " and kx_vch.stritemclassid is not null and kx_vch.stritemid is not null", "", &kItemNames, true},
     {"Z7.Corvane.Web.0635", "kx_vch.strbuditemid as ccode", "kx_vch.strbuditemid",
-     " and kx_vch.strbuditemid is not null", "", "select loan.*,BG_Item.citemname as cname from(",
-     ")loan left join BG_Item on loan.ccode=BG_Item.cItemCode", false},
+     " and kx_vch.strbuditemid is not null", "", &kBudgetItemNames, false},
 };
 
 struct OperationType {
@@ -69,9 +51,10 @@ struct OperationType {
 std::vector<OperationType> operationTypes(const std::vector<XmlNode>& elements) {
   std::vector<OperationType> types;
   for (const XmlNode& element : elements) {
-    const std::optional<std::string> text = element.findAttribute("text");
+    const FuncInput type(element);
+    const std::optional<std::string> text = type.findAttribute("text");
     if (!text) raiseObjectMissing();
-    types.push_back({element.attribute("code"), *text});
+    types.push_back({type.optionalAttribute("code"), *text});
   }
   return types;
 }
@@ -101,7 +84,7 @@ std::string pageColumns(bool twoCodes, bool perCurrency, std::size_t typeCount) 
 }
 
 // The report's rows, one per group (and currency), from the detail table `detail`.
-std::string pivotQuery(const TypeGrouping& grouping, bool perCurrency, const std::vector<OperationType>& types,
+std::string pivotQuery(const ReportGrouping& grouping, bool perCurrency, const std::vector<OperationType>& types,
                        const std::string& detail) {
   const std::string keys =
       std::string(grouping.twoCodes ? "cclasscode,ccode" : "ccode") + (perCurrency ? ",cexchname" : "");
@@ -160,7 +143,7 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
   const std::string currencyAmount = m("Z7.Corvane.0140");
   const std::string localAmount = m("Z7.Corvane.0141");
   for (std::size_t i = 0; i < types.size(); ++i) {
-    const std::string caption = XmlEncode(types[i].attribute("text"));
+    const std::string caption = XmlEncode(FuncInput(types[i]).optionalAttribute("text"));
     const std::string n = std::to_string(i);
     if (perCurrency) {
       format += "<row name='' text='" + caption + "' printname='imoneyf" + n + ",imoney" + n + "' printtext='" +
@@ -178,23 +161,23 @@ std::string TypeCollectFormat(const std::vector<XmlNode>& types, const std::stri
 }
 
 std::string typeCollectReply(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const XmlNode kindRow = FuncInput(func).element("in/type/row[@name='strtype']");
-  const std::vector<XmlNode> typeElements = kindRow.children();
-  const std::string groupingText = FuncInput(func).element("in/type/row[@name='stritem']").attribute("value");
-  const std::string display = FuncInput(func).element("in/type/row[@name='strshow']").attribute("value");
+  const FuncInput request(func);
+  const FuncInput kindRow = request.at("in/type/row[@name='strtype']");
+  const std::vector<XmlNode> typeElements = kindRow.elements("*");
+  const std::string groupingText = request.at("in/type/row[@name='stritem']").optionalAttribute("value");
+  const std::string display = request.at("in/type/row[@name='strshow']").optionalAttribute("value");
   const std::string format = TypeCollectFormat(typeElements, groupingText, display);
   if (format.empty()) raiseMessageFrom(kSource, 1001, "Z7.Corvane.0145");
   const std::vector<OperationType> types = operationTypes(typeElements);
-  const bool loans = kindRow.attribute("value") == GetResString("Z7.Corvane.0044");
+  const bool loans = kindRow.optionalAttribute("value") == GetResString("Z7.Corvane.0044");
   const bool perCurrency = display != GetResString("Z7.Corvane.0139");
   const PageRequest page = readPageRequest(func);
 
-  const XmlNode condition = func.selectSingleNode("in/cond");
-  std::string where = condition ? BuildWhereFromXml(condition) : std::string("1=1");
+  std::string where = conditionWhere(func);
   std::string codes;
   for (const OperationType& type : types) codes += (codes.empty() ? "" : ",") + db::quoteLiteral(type.code);
   where += " and kx_vch.strtypecode in(" + codes + ")";
-  const TypeGrouping& grouping = groupingNamed<TypeGrouping>(kGroupings, groupingText, kSource);
+  const ReportGrouping& grouping = groupingNamed(kGroupings, groupingText, kSource);
   where += grouping.condition;
   const std::string from =
       GetAuthSource(login, loans ? "kx_loanvouch" : "kx_expenvouch", false) + " kx_vch" + grouping.joins;
@@ -209,22 +192,22 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
   const ReportTempTable detail(connection, detailColumns(grouping.twoCodes, perCurrency));
   sql::execute(connection, "insert into " + detail.fullName() + " select * from(" + detailQuery + ")r where imoney<>0");
   const std::string pivot = pivotQuery(grouping, perCurrency, types, detail.fullName());
-  std::string tail = grouping.nameTail;
-  if (grouping.twoCodes) {
-    tail +=
-        GetItemTableSql("", connection) + " on fitem.citem_class=fitems.citem_class and loan.ccode=fitems.citemcode";
-  }
+  // The rows of `rows` with the names of their groups.
+  const std::string join = grouping.names == nullptr ? std::string() : namesJoin(grouping, connection);
+  const auto named = [&grouping, &join](const std::string& rows) {
+    if (grouping.names == nullptr) return rows;
+    return "select loan.*," + std::string(grouping.names->columns) + " from(" + rows + ")loan left join " + join;
+  };
   PageCut served;
   std::string data;
   if (page.rows == 0) {
-    data = persistedRows(connection, grouping.nameHead + pivot + tail, kSource);
+    data = persistedRows(connection, named(pivot), kSource);
   } else {
     const ReportTempTable pageTable(connection, pageColumns(grouping.twoCodes, perCurrency, types.size()));
     sql::execute(connection, "insert into " + pageTable.fullName() + pivot);
     served = cutNumberedPage(connection, page, pageTable.fullName(), kSource);
-    data = persistedRows(
-        connection, grouping.nameHead + (" select * from " + pageTable.fullName() + " where " + served.where) + tail,
-        kSource);
+    data =
+        persistedRows(connection, named(" select * from " + pageTable.fullName() + " where " + served.where), kSource);
   }
   return pagedReplyText(served, page.rows, data, &format);
 }

@@ -1,5 +1,8 @@
 #include "request/ErrorReply.h"
 
+#include <exception>
+#include <optional>
+
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/ErrorTexts.h"
 #include "platform/xml/XmlDocument.h"
@@ -75,18 +78,28 @@ std::string FailReply(std::string_view funcName) {
   return text;
 }
 
-bool answerAsMember(XmlDocument& reply, std::string_view className, std::string_view procedure,
-                    const std::function<bool()>& work,
-                    const std::function<std::string(const RuntimeError&)>& describe) {
+bool MemberAnswers::run(XmlDocument& reply, std::string_view procedure, const std::function<bool()>& work,
+                        const std::function<std::string(const RuntimeError&)>& describedBy) const {
   try {
     return work();
   } catch (const RuntimeError& error) {
-    loadReply(reply,
-              ErrorReply(className, procedure, error.number(), describe ? describe(error) : error.description()));
+    answerError(reply, procedure, error, describedBy);
   } catch (const std::exception& error) {
-    loadReply(reply, ErrorReply(className, procedure, errnum::kDbUnspecified, error.what()));
+    if (describesEveryError) {
+      answerError(reply, procedure, RuntimeError(errnum::kDbUnspecified, error.what()), describedBy);
+    } else {
+      loadReply(reply, ErrorReply(className, procedure, errnum::kDbUnspecified, error.what()));
+    }
   }
   return false;
+}
+
+void MemberAnswers::answerError(XmlDocument& reply, std::string_view procedure, const RuntimeError& error,
+                                const std::function<std::string(const RuntimeError&)>& describedBy) const {
+  const std::optional<ErrorSource> other = namedAs ? namedAs(error.number()) : std::nullopt;
+  const ErrorSource source = other ? *other : ErrorSource{className, procedure};
+  loadReply(reply, ErrorReply(source.className, source.procedure, error.number(),
+                              describedBy ? describedBy(error) : error.description()));
 }
 
 std::function<std::string(const RuntimeError&)> MemberAnswers::describedOr(std::string_view fallbackId) const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,13 +41,11 @@ std::string errorReplyWithText(std::string_view className, std::string_view proc
 // a well-formed reply.
 std::string FailReply(std::string_view funcName);
 
-// Runs a member's work, which writes its reply and answers the member's result (members call it
-// through their class's MemberAnswers, below). A run-time error
-// becomes the member's error reply "Corvane:<className>:<procedure>:<number>", whose text is
-// `describe` of the error (its description when no describe is given), and the answer false.
-bool answerAsMember(XmlDocument& reply, std::string_view className, std::string_view procedure,
-                    const std::function<bool()>& work,
-                    const std::function<std::string(const RuntimeError&)>& describe = {});
+// The class and procedure that an error reply's id names.
+struct ErrorSource {
+  std::string_view className;
+  std::string_view procedure;
+};
 
 // How the members of a class answer: the class their error ids name, and how their errors are
 // described. A class (or a group of members that answer as one class) keeps one, and its members
@@ -55,19 +54,27 @@ struct MemberAnswers {
   std::string_view className;
   // The text of an error's reply; the error's description when null.
   std::string (*describe)(const RuntimeError& error) = nullptr;
+  // The source an error's id names in place of the member's, for the errors a class answers as
+  // another one does (a retry-later failure named as the dispatcher names it); no value, or null:
+  // the member's own.
+  std::optional<ErrorSource> (*namedAs)(std::int32_t number) = nullptr;
+  // true: an error of another kind than a run-time error is answered as the database's
+  // unspecified failure (errnum::kDbUnspecified) with its text, named and described as a run-time
+  // error is; false: "Corvane:<className>:<procedure>:<kDbUnspecified>" with its text as it is.
+  bool describesEveryError = false;
 
   // Runs `work`, which writes the member's reply and answers the member's result (a work that
   // answers nothing succeeds when it returns). A run-time error becomes the error reply
-  // "Corvane:<className>:<procedure>:<number>" and the answer false (answerAsMember).
+  // "Corvane:<className>:<procedure>:<number>" (or of the source namedAs gives) and the answer false.
   template <class Work>
   bool answer(XmlDocument& reply, std::string_view procedure, Work&& work) const {
-    return answerAsMember(reply, className, procedure, result(work), describe);
+    return run(reply, procedure, result(work), describe);
   }
 
   // The same, an error whose text is empty shown with the text of message `fallbackId`.
   template <class Work>
   bool answer(XmlDocument& reply, std::string_view procedure, std::string_view fallbackId, Work&& work) const {
-    return answerAsMember(reply, className, procedure, result(work), describedOr(fallbackId));
+    return run(reply, procedure, result(work), describedOr(fallbackId));
   }
 
   // The same, its errors described by `describedBy` in place of the class's rule: for a text that
@@ -75,10 +82,15 @@ struct MemberAnswers {
   template <class Work>
   bool answer(XmlDocument& reply, std::string_view procedure, Work&& work,
               const std::function<std::string(const RuntimeError&)>& describedBy) const {
-    return answerAsMember(reply, className, procedure, result(work), describedBy);
+    return run(reply, procedure, result(work), describedBy);
   }
 
  private:
+  bool run(XmlDocument& reply, std::string_view procedure, const std::function<bool()>& work,
+           const std::function<std::string(const RuntimeError&)>& describedBy) const;
+  void answerError(XmlDocument& reply, std::string_view procedure, const RuntimeError& error,
+                   const std::function<std::string(const RuntimeError&)>& describedBy) const;
+
   template <class Work>
   static std::function<bool()> result(Work& work) {
     if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {

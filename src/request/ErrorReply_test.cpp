@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/com/Locale.h"
@@ -49,9 +50,14 @@ std::string describedAsRefused(const RuntimeError& error) {
   return error.number() == 7 ? std::string() : "refused: " + error.description();
 }
 
+std::optional<ErrorSource> sevenNamedElsewhere(std::int32_t number) {
+  return number == 7 || number == errnum::kDbUnspecified ? std::optional<ErrorSource>({"CZ", "elsewhere"})
+                                                         : std::nullopt;
+}
+
 // A member's work answers its result; a failure becomes the error reply of the member's class
-// and procedure, its text as the class describes errors, or the fallback message's text where
-// that text is empty.
+// and procedure (or of the source the class names some errors by), its text as the class describes
+// errors, or the fallback message's text where that text is empty.
 TEST(MemberAnswers, AnswerTheResultOrTheClassErrorReply) {
   const ScopedLocale english("en-us");
   struct Case {
@@ -100,6 +106,41 @@ TEST(MemberAnswers, AnswerTheResultOrTheClassErrorReply) {
        false,
        "Corvane:CY:proc:7",
        "The operation failed."},
+      {"named elsewhere",
+       {.className = "CX", .namedAs = sevenNamedElsewhere},
+       nullptr,
+       raising(7, "busy"),
+       false,
+       "Corvane:CZ:elsewhere:7",
+       "busy"},
+      {"not named elsewhere",
+       {.className = "CX", .namedAs = sevenNamedElsewhere},
+       nullptr,
+       raising(5, "bad"),
+       false,
+       "Corvane:CX:proc:5",
+       "bad"},
+      {"error of another kind described",
+       {.className = "CY", .describe = describedAsRefused, .describesEveryError = true},
+       nullptr,
+       []() -> bool { throw std::runtime_error("disk gone"); },
+       false,
+       "Corvane:CY:proc:-2147467259",
+       "refused: disk gone"},
+      {"error of another kind not described",
+       {.className = "CY", .describe = describedAsRefused, .namedAs = sevenNamedElsewhere},
+       nullptr,
+       []() -> bool { throw std::runtime_error("disk gone"); },
+       false,
+       "Corvane:CY:proc:-2147467259",
+       "disk gone"},
+      {"error of another kind named elsewhere",
+       {.className = "CX", .namedAs = sevenNamedElsewhere, .describesEveryError = true},
+       nullptr,
+       []() -> bool { throw std::runtime_error("disk gone"); },
+       false,
+       "Corvane:CZ:elsewhere:-2147467259",
+       "disk gone"},
   };
   for (const Case& c : cases) {
     XmlDocument reply;
