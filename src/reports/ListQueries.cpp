@@ -46,17 +46,10 @@ bool conditionsOnlyOn(const XmlNode& func, std::initializer_list<std::string_vie
   return true;
 }
 
-// The attribute `name` of the first element that `path` selects in the request; empty when there
-// is no such element or attribute.
-std::string attributeOfFirst(const XmlNode& func, std::string_view path, std::string_view name) {
-  const std::vector<XmlNode> found = FuncInput(func).elements(path);
-  return found.empty() ? std::string() : FuncInput(found.front()).optionalAttribute(name);
-}
-
 // The items the list joins: of the class named by the "stritemclassid" row anywhere in the
 // request, or of every class.
 std::string itemTable(const XmlNode& func, db::Connection& connection) {
-  return GetItemTableSql(attributeOfFirst(func, "//row[@name='stritemclassid']", "value"), connection);
+  return GetItemTableSql(GetAttrValue(func, "value", "//row[@name='stritemclassid']"), connection);
 }
 
 // The joins from a voucher head (alias `head`) to the names the lists show.
@@ -373,7 +366,7 @@ PagedQuery loanAlertQuery(LoginContext& login, db::Connection& connection, const
 }
 
 PagedQuery ledgerListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const SourceKinds kinds = sourceKindsOf(attributeOfFirst(func, "in/cond/row[@name='strtypecode']", "value"));
+  const SourceKinds kinds = sourceKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypecode']"));
   PagedQuery query;
   query.select = ledgerSelect();
   query.from = "( " + ledgerInner(kinds, login, connection) + ") kx_pz";
@@ -409,7 +402,7 @@ PagedQuery payableLineListQuery(LoginContext& login, db::Connection& connection,
 }
 
 PagedQuery postableVoucherListQuery(LoginContext& login, db::Connection& connection, const XmlNode& func) {
-  const PostableKinds kinds = postableKindsOf(attributeOfFirst(func, "in/cond/row[@name='strtypeclasscode']", "value"));
+  const PostableKinds kinds = postableKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypeclasscode']"));
   const std::string lineCondition =
       conditionWhere(func) +
       " and isnull(kx_vch.strauditorid,'')<>'' and ((isnull(strpayid,'')='' and isnull(blnnetok,0)=0)or"
