@@ -33,15 +33,13 @@ std::string cancelRefusal(db::Connection& connection, const AuditKind& kind, con
                     : "Select strPayID From KX_BalanceInfo Where ExpenGUID = " + key;
   if (sql::exists(connection, paidLines + " And IsNull(strPayID ,'') <> ''")) return GetResString(ids.paid);
   const std::string writtenOff =
-      "select Expenguid from KX_ExpenLoanInfo where Loansubguid in(SELECT Guid From KX_LoanVouch_Sub "
-      "WHERE MGuid=" +
+      "select Expenguid from KX_ExpenLoanInfo where Loansubguid in(SELECT Guid From KX_LoanVouch_Sub WHERE MGuid=" +
       key + ")";
   if (kind.isLoan() && sql::exists(connection, writtenOff)) return GetResString(ids.writtenOff);
   // A claim settled by its verifier would go back to entry still marked as settled.
-  if (!kind.isLoan() && sql::exists(connection,
-                                    "Select strVerifier From KX_ExpenVouch Where IsNull(strVerifier,'') <> '' "
-                                    "And GUID = " +
-                                        key))
+  if (!kind.isLoan() &&
+      sql::exists(connection,
+                  "Select strVerifier From KX_ExpenVouch Where IsNull(strVerifier,'') <> '' And GUID = " + key))
     return GetResString("Z7.Corvane.0162");
   return {};
 }

@@ -18,18 +18,9 @@ namespace corvane {
 namespace {
 
 std::string chequeLinesSql(const std::string& loanGuid) {
-  return "Select kx_loanvouch_sub.strBillID, kx_loanvouch_sub.strBalanceID, kx_loanvouch_sub.strPayBankID, "
-         "kx_loanvouch_sub.dblPreMoney, kx_loanvouch.strTypeCode, kx_loanvouch.strVouchID, "
-         "kx_loanvouch.strbill, "
-         "kx_loanvouch.strUsed, department.cDepName, person.cPersonName "
-         "From kx_loanvouch_sub Inner Join kx_loanvouch On kx_loanvouch_sub.MGuid = kx_loanvouch.GUID "
-         "Left Join settlestyle On kx_loanvouch_sub.strBalanceID = settlestyle.csscode "
-         "Left Join department On kx_loanvouch.strDepartID = department.cDepCode "
-         "Left Join person On kx_loanvouch.strLoanID = person.cPersonCode "
-         "where kx_loanvouch_sub.MGuid = " +
+  return "Select kx_loanvouch_sub.strBillID, kx_loanvouch_sub.strBalanceID, kx_loanvouch_sub.strPayBankID, kx_loanvouch_sub.dblPreMoney, kx_loanvouch.strTypeCode, kx_loanvouch.strVouchID, kx_loanvouch.strbill, kx_loanvouch.strUsed, department.cDepName, person.cPersonName From kx_loanvouch_sub Inner Join kx_loanvouch On kx_loanvouch_sub.MGuid = kx_loanvouch.GUID Left Join settlestyle On kx_loanvouch_sub.strBalanceID = settlestyle.csscode Left Join department On kx_loanvouch.strDepartID = department.cDepCode Left Join person On kx_loanvouch.strLoanID = person.cPersonCode where kx_loanvouch_sub.MGuid = " +
          db::quoteLiteral(loanGuid) +
-         " and IsNull(kx_loanvouch_sub.dblpremoney, 0) <> 0 and isnull(settlestyle.bssflag,0)=1 "
-         "Order By kx_loanvouch_sub.AutoID";
+         " and IsNull(kx_loanvouch_sub.dblpremoney, 0) <> 0 and isnull(settlestyle.bssflag,0)=1 Order By kx_loanvouch_sub.AutoID";
 }
 
 std::string text(const db::Recordset& rs, const char* name) { return NullToStr(rs.field(name).value()); }

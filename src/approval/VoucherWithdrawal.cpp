@@ -59,10 +59,10 @@ void removeFromFlow(FuncCall& call, const VoucherKind& kind, const std::string& 
 
 void resetToSaved(FuncCall& call, const VoucherKind& kind, const std::string& guid) {
   const long affected = sql::execute(
-      call.connection, "Update " + std::string(kind.headTable) +
-                           " Set blnAudi = 0,intOverBud=-1,strOverPerson=Null,strOverDate=Null,strOverDesc=Null "
-                           "Where blnAudi = 1 And Isnull(strAuditorID,'') = '' And GUID = " +
-                           db::quoteLiteral(guid));
+      call.connection,
+      "Update " + std::string(kind.headTable) +
+          " Set blnAudi = 0,intOverBud=-1,strOverPerson=Null,strOverDate=Null,strOverDesc=Null Where blnAudi = 1 And Isnull(strAuditorID,'') = '' And GUID = " +
+          db::quoteLiteral(guid));
   if (affected != 1) raiseMessage("Z7.Corvane.0178");
 }
 

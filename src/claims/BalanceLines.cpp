@@ -81,8 +81,7 @@ std::string lineCondition(const FuncInput& row, const std::string& claim) {
 
 std::string insertStatement(const FuncInput& row, const LineValues& values, const std::string& claim) {
   const std::string balance = SqlStr(Variant(row.attribute("strBalanceID")));
-  return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,"
-         "strPayment,strRecBank,strRecAcc) Values (" +
+  return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,strPayment,strRecBank,strRecAcc) Values (" +
          db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amountLiteral() + "," +
          textOrNull(row, "strBillID") + "," + textOrNull(row, "strPayBankID") + "," + textOrNull(row, "strPayment") +
          "," + textOrNull(row, "strBankName") + "," + textOrNull(row, "strBankAcc") + ")";
@@ -105,11 +104,10 @@ constexpr BillField kBillTextFields[] = {{"strBalanceID", "strBalanceID"},
 // found, is left to the update.
 void keepSentLine(db::Connection& connection, const FuncInput& row, const LineValues& values,
                   const std::string& condition) {
-  const db::Recordset sent =
-      sql::open(connection,
-                "Select intIOType,dblMoney,strBalanceID,strPayBankID,strRecBank,strRecAcc,strBillID From "
-                "KX_BalanceInfo Where " +
-                    condition + " And isnull(strPayID,'')<>''");
+  const db::Recordset sent = sql::open(
+      connection,
+      "Select intIOType,dblMoney,strBalanceID,strPayBankID,strRecBank,strRecAcc,strBillID From KX_BalanceInfo Where " +
+          condition + " And isnull(strPayID,'')<>''");
   if (sent.eof()) return;
   const auto refuse = [&](const char* field) { raiseMessage("Z7.Corvane.0740", field, values.row.label()); };
   if (NullToStr(sent.field("intIOType").value()) != values.kind) refuse("intIOType");
@@ -196,19 +194,19 @@ void settleWhenMatched(FuncCall& call, const std::string& claim, const std::stri
   const std::string set = "Update KX_ExpenVouch Set strVerifier=" + db::quoteLiteral(call.login.UserName()) +
                           ",blnSettle = 1 Where Left(strTypeCode,1) = ";
   if (kind == "1") {
-    sql::execute(call.connection, set + "'1' And GUID = " + guid +
-                                      " And isnull(dblMoney,0) = (Select isnull(Sum(isnull(dblMoney,0)),0) From "
-                                      "KX_BalanceInfo Where ExpenGUID = " +
-                                      guid + ")");
+    sql::execute(
+        call.connection,
+        set + "'1' And GUID = " + guid +
+            " And isnull(dblMoney,0) = (Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where ExpenGUID = " +
+            guid + ")");
   } else {
-    sql::execute(call.connection,
-                 set + "'2' And GUID = " + guid +
-                     " And dblMoney = ((Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo "
-                     "Where intIOtype = 2 and ExpenGUID = " +
-                     guid +
-                     ")-(Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 1 "
-                     "And ExpenGUID = " +
-                     guid + "))");
+    sql::execute(
+        call.connection,
+        set + "'2' And GUID = " + guid +
+            " And dblMoney = ((Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 2 and ExpenGUID = " +
+            guid +
+            ")-(Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 1 And ExpenGUID = " +
+            guid + "))");
   }
   sql::execute(call.connection,
                "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + guid);
@@ -241,13 +239,7 @@ std::string listSql(const std::string& claim) {
   return "SELECT KX_BalanceInfo.GUID, (Case When KX_BalanceInfo.intIOType = 1 Then " +
          db::quoteLiteral(GetResString("Z7.Corvane.0185")) + " Else " +
          db::quoteLiteral(GetResString("Z7.Corvane.0186")) +
-         " End ) As intIOType, KX_BalanceInfo.strBalanceID,bank.cBName As strPayBankName,bank.cBAccount As "
-         "strPayBankAcc ,KX_BalanceInfo.dblMoney, KX_BalanceInfo.strBillID, KX_BalanceInfo.strPayBankID, "
-         "KX_BalanceInfo.strPayment, KX_BalanceInfo.strRecBank AS strBankName, KX_BalanceInfo.strRecAcc AS "
-         "strBankAcc, Cast(KX_BalanceInfo.ts As money) As ts, KX_BalanceInfo.strPayID, SettleStyle.cSSName AS "
-         "strBalance FROM KX_BalanceInfo LEFT OUTER JOIN SettleStyle ON KX_BalanceInfo.strBalanceID = "
-         "SettleStyle.cSSCode Left Outer Join Bank On Bank.cBCode = KX_BalanceInfo.strPayBankID Where "
-         "KX_BalanceInfo.ExpenGUID = " +
+         " End ) As intIOType, KX_BalanceInfo.strBalanceID,bank.cBName As strPayBankName,bank.cBAccount As strPayBankAcc ,KX_BalanceInfo.dblMoney, KX_BalanceInfo.strBillID, KX_BalanceInfo.strPayBankID, KX_BalanceInfo.strPayment, KX_BalanceInfo.strRecBank AS strBankName, KX_BalanceInfo.strRecAcc AS strBankAcc, Cast(KX_BalanceInfo.ts As money) As ts, KX_BalanceInfo.strPayID, SettleStyle.cSSName AS strBalance FROM KX_BalanceInfo LEFT OUTER JOIN SettleStyle ON KX_BalanceInfo.strBalanceID = SettleStyle.cSSCode Left Outer Join Bank On Bank.cBCode = KX_BalanceInfo.strPayBankID Where KX_BalanceInfo.ExpenGUID = " +
          db::quoteLiteral(claim) + " Order By KX_BalanceInfo.AutoID";
 }
 

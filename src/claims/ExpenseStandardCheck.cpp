@@ -99,12 +99,12 @@ std::string amountRowCondition(db::Connection& connection, const StandardCheckLi
 void readAmountRow(db::Connection& connection, const StandardCheckLine& line, const std::string& condition, bool banded,
                    Standard& standard) {
   const std::string sql =
-      banded ? "select top 1 dblMoney,dblRate from KX_StandSet left join(SELECT * From KX_EISet_Stand WHERE "
-               "intEICode=4)B ON(KX_StandSet.GUIDStand=B.GUIDStand AND KX_StandSet.strField4=B.strEICode) where " +
-                   condition + " and Cast(B.strEIName as decimal(20,2))>=" +
-                   line.dblNumber.divides(line.dblVouch, 4, Rounding::Up).toString() +
-                   " order by Cast(B.strEIName as decimal(20,2))"
-             : "select dblMoney,dblRate from KX_StandSet where " + condition;
+      banded
+          ? "select top 1 dblMoney,dblRate from KX_StandSet left join(SELECT * From KX_EISet_Stand WHERE intEICode=4)B ON(KX_StandSet.GUIDStand=B.GUIDStand AND KX_StandSet.strField4=B.strEICode) where " +
+                condition + " and Cast(B.strEIName as decimal(20,2))>=" +
+                line.dblNumber.divides(line.dblVouch, 4, Rounding::Up).toString() +
+                " order by Cast(B.strEIName as decimal(20,2))"
+          : "select dblMoney,dblRate from KX_StandSet where " + condition;
   const db::Recordset rs = sql::open(connection, sql);
   if (rs.eof()) raiseMessage("Z7.Corvane.0037", standard.name);
   standard.total = line.dblNumber.times(currencyOf(rs.field("dblMoney").value()), 4);
@@ -130,8 +130,7 @@ Currency allowedAmount(Currency money, Currency vouch, const Standard& standard)
 void applyStandard(db::Connection& connection, StandardCheckLine line, StandardCheckResult& result) {
   const db::Recordset found = sql::open(
       connection,
-      "select GUID,strStandName,strControlType from KX_Expense right join KX_ExpenseDepart on "
-      "KX_Expense.guid=KX_ExpenseDepart.guidmain where KX_Expense.strIOItemCode=" +
+      "select GUID,strStandName,strControlType from KX_Expense right join KX_ExpenseDepart on KX_Expense.guid=KX_ExpenseDepart.guidmain where KX_Expense.strIOItemCode=" +
           db::quoteLiteral(line.strIOItem) + " and KX_ExpenseDepart.strdepartid=" + db::quoteLiteral(line.strDepartID));
   if (found.eof()) return;  // no standard: the result still says none was found
   result.standardGuid = NullToStr(found.field("GUID").value());
@@ -174,20 +173,12 @@ struct FormLine {
 // when the standard has no effect items or the line lacks a value one of them needs.
 std::optional<std::string> formCondition(db::Connection& connection, const FormLine& line) {
   const std::string item = line.input.optionalAttribute("strIOItem");
-  db::Recordset items =
-      sql::open(connection,
-                "SELECT DISTINCT KX_EffectItem_Default_Lang.strEDName , KX_EffectItem_Default_Base.intEDCode"
-                " FROM KX_EffectItem_Default_Base"
-                " Join KX_EffectItem_Default_Lang on"
-                " KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode"
-                " RIGHT OUTER JOIN KX_ExpenseDepart"
-                " RIGHT OUTER JOIN KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID"
-                " LEFT OUTER JOIN KX_EffectItem ON KX_Expense.GUID = KX_EffectItem.GUIDStand"
-                " ON KX_EffectItem_Default_Base.intEDCode = KX_EffectItem.intEDCode"
-                " WHERE (KX_EffectItem_Default_Lang.LocaleID=" +
-                    db::quoteLiteral(gLocaleID) + ") and (KX_Expense.strIOItemCode = " + db::quoteLiteral(item) +
-                    ") AND (KX_ExpenseDepart.strDepartID = " + db::quoteLiteral(line.department) +
-                    ") Order By KX_EffectItem_Default_Base.intEDCode Desc");
+  db::Recordset items = sql::open(
+      connection,
+      "SELECT DISTINCT KX_EffectItem_Default_Lang.strEDName , KX_EffectItem_Default_Base.intEDCode FROM KX_EffectItem_Default_Base Join KX_EffectItem_Default_Lang on KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode RIGHT OUTER JOIN KX_ExpenseDepart RIGHT OUTER JOIN KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID LEFT OUTER JOIN KX_EffectItem ON KX_Expense.GUID = KX_EffectItem.GUIDStand ON KX_EffectItem_Default_Base.intEDCode = KX_EffectItem.intEDCode WHERE (KX_EffectItem_Default_Lang.LocaleID=" +
+          db::quoteLiteral(gLocaleID) + ") and (KX_Expense.strIOItemCode = " + db::quoteLiteral(item) +
+          ") AND (KX_ExpenseDepart.strDepartID = " + db::quoteLiteral(line.department) +
+          ") Order By KX_EffectItem_Default_Base.intEDCode Desc");
   std::string condition;
   for (; !items.eof(); items.moveNext()) {
     const std::string code = NullToStr(items.field("intEDCode").value());
@@ -223,11 +214,7 @@ std::string formAnswer(db::Connection& connection, const FormLine& line) {
           db::quoteLiteral(GetResString("Z7.Corvane.0028", "zh-CN")) + " then " +
           db::quoteLiteral(GetResString("Z7.Corvane.0028")) + " else " +
           db::quoteLiteral(GetResString("Z7.Corvane.0230")) +
-          " end as strControlType, KX_StandSet.dblMoney, KX_StandSet.dblRate FROM KX_ExpenseDepart INNER JOIN "
-          "KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID INNER JOIN KX_StandSet ON "
-          "KX_Expense.GUID = KX_StandSet.GUIDStand LEFT OUTER JOIN KX_EISet_Stand ON KX_StandSet.strField4 = "
-          "KX_EISet_Stand.strEICode AND KX_Expense.GUID = KX_EISet_Stand.GUIDStand Where "
-          "KX_Expense.strIOItemCode = " +
+          " end as strControlType, KX_StandSet.dblMoney, KX_StandSet.dblRate FROM KX_ExpenseDepart INNER JOIN KX_Expense ON KX_ExpenseDepart.GuidMain = KX_Expense.GUID INNER JOIN KX_StandSet ON KX_Expense.GUID = KX_StandSet.GUIDStand LEFT OUTER JOIN KX_EISet_Stand ON KX_StandSet.strField4 = KX_EISet_Stand.strEICode AND KX_Expense.GUID = KX_EISet_Stand.GUIDStand Where KX_Expense.strIOItemCode = " +
           db::quoteLiteral(line.input.optionalAttribute("strIOItem")) + " And KX_ExpenseDepart.strDepartID = " +
           db::quoteLiteral(line.department) + " " + *condition + "Order By Cast(KX_EISet_Stand.strEIName As money) ");
   if (rs.eof()) return "";
@@ -256,13 +243,10 @@ StandardCheckResult CheckExpenseStand(db::Connection& connection, const Standard
 
 bool HasAmountBand(db::Connection& connection, const std::string& item, const std::string& department) {
   if (item.empty()) return false;
-  return sql::exists(connection,
-                     "SELECT KX_EffectItem.intEDCode FROM KX_Expense INNER JOIN KX_ExpenseDepart ON "
-                     "KX_Expense.GUID = KX_ExpenseDepart.GuidMain LEFT OUTER JOIN KX_EffectItem ON "
-                     "KX_Expense.GUID = KX_EffectItem.GUIDStand WHERE (KX_EffectItem.intEDCode = 4) AND "
-                     "(KX_ExpenseDepart.strDepartID = " +
-                         db::quoteLiteral(department) + ") AND (KX_Expense.strIOItemCode = " + db::quoteLiteral(item) +
-                         ")");
+  return sql::exists(
+      connection,
+      "SELECT KX_EffectItem.intEDCode FROM KX_Expense INNER JOIN KX_ExpenseDepart ON KX_Expense.GUID = KX_ExpenseDepart.GuidMain LEFT OUTER JOIN KX_EffectItem ON KX_Expense.GUID = KX_EffectItem.GUIDStand WHERE (KX_EffectItem.intEDCode = 4) AND (KX_ExpenseDepart.strDepartID = " +
+          db::quoteLiteral(department) + ") AND (KX_Expense.strIOItemCode = " + db::quoteLiteral(item) + ")");
 }
 
 bool GetStand(FuncCall& call) {

@@ -97,18 +97,12 @@ LoanInfoRequest readLoanInfoRequest(const XmlNode& func) {
 
 // The columns of both lists, and what the line lent (dblLent), from which they show what is open.
 std::string selectList() {
-  return "SELECT Person.cPersonName AS strLoan, KX_LoanVouch.strLoanID, "
-         "KX_LoanVouch.dtLoanDate,KX_LoanVouch.strVouchID,KX_LoanVouch_Sub.strBalanceID, "
-         "SettleStyle.cSSName AS strBalance,KX_LoanVouch_Sub.dblMoney,KX_LoanVouch_Sub.dblPreMoney,"
-         "KX_LoanVouch_Sub.strBillID,CAST(KX_LoanVouch_Sub.ts AS money) AS ts,KX_LoanVouch_Sub.GUID,"
-         "KX_LoanVouch_Sub.blnSettle,KX_ExpenLoanInfo.GUID AS GUID1,CAST(KX_ExpenLoanInfo.ts AS money) AS ts1,"
-         "KX_ExpenLoanInfo.Expenguid,KX_ExpenLoanInfo.blnUsed,KX_ExpenLoanInfo.dblJE,KX_LoanVouch_Sub.dblReturn," +
+  return "SELECT Person.cPersonName AS strLoan, KX_LoanVouch.strLoanID, KX_LoanVouch.dtLoanDate,KX_LoanVouch.strVouchID,KX_LoanVouch_Sub.strBalanceID, SettleStyle.cSSName AS strBalance,KX_LoanVouch_Sub.dblMoney,KX_LoanVouch_Sub.dblPreMoney,KX_LoanVouch_Sub.strBillID,CAST(KX_LoanVouch_Sub.ts AS money) AS ts,KX_LoanVouch_Sub.GUID,KX_LoanVouch_Sub.blnSettle,KX_ExpenLoanInfo.GUID AS GUID1,CAST(KX_ExpenLoanInfo.ts AS money) AS ts1,KX_ExpenLoanInfo.Expenguid,KX_ExpenLoanInfo.blnUsed,KX_ExpenLoanInfo.dblJE,KX_LoanVouch_Sub.dblReturn," +
          lentOnLineSql() + " AS dblLent ";
 }
 
 constexpr const char* kNameJoins =
-    "LEFT OUTER JOIN SettleStyle ON KX_LoanVouch_Sub.strBalanceID = SettleStyle.cSSCode LEFT OUTER JOIN "
-    "Person ON KX_LoanVouch.strLoanID = Person.cPersonCode ";
+    "LEFT OUTER JOIN SettleStyle ON KX_LoanVouch_Sub.strBalanceID = SettleStyle.cSSCode LEFT OUTER JOIN Person ON KX_LoanVouch.strLoanID = Person.cPersonCode ";
 
 std::string currencyCondition(const LoanInfoRequest& request) {
   return " And strBill = " + db::quoteLiteral(request.bill) + " And fltRate =" + request.rate;
@@ -118,8 +112,7 @@ std::string currencyCondition(const LoanInfoRequest& request) {
 // currency and rate, one record per write-off of a line. The claimant's loans are offered whoever
 // entered them: the user's data rights do not narrow them.
 std::string claimantsLines(const LoanInfoRequest& request) {
-  return "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = "
-         "KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN KX_LoanVouch ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " +
+  return "FROM KX_LoanVouch_Sub Left OUTER JOIN KX_ExpenLoanInfo ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN KX_LoanVouch ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " +
          std::string(kNameJoins) + "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And KX_LoanVouch.strLoanID = " +
          db::quoteLiteral(request.loanId) + currencyCondition(request);
 }
@@ -136,8 +129,7 @@ std::string offerSql(const LoanInfoRequest& request) {
 
 std::string writeOffsSql(const FuncCall& call, const LoanInfoRequest& request) {
   return selectList() +
-         "FROM KX_ExpenLoanInfo INNER JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid "
-         "LEFT OUTER JOIN " +
+         "FROM KX_ExpenLoanInfo INNER JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid LEFT OUTER JOIN " +
          VoucherRights(call.login, kLoanKind.headTable).source(call.connection) +
          " ON KX_LoanVouch.GUID = KX_LoanVouch_Sub.MGuid " + kNameJoins +
          "WHERE (ISNULL(KX_LoanVouch.strAuditorID, '') <> '') And Expenguid = " + db::quoteLiteral(request.claim) +
@@ -466,11 +458,11 @@ void settleClaim(FuncCall& call, const Claim& claim) {
       readAmount(call.connection, balances + "1 And ExpenGUID = " + claim.literal) +
       readAmount(call.connection, balances + "2 And ExpenGUID = " + claim.literal);
   const std::string verifier = total == Currency() ? "Null" : db::quoteLiteral(call.login.UserName());
-  sql::execute(call.connection,
-               "Update KX_ExpenVouch Set strVerifier=" + verifier +
-                   ",blnSettle = (Case When (case left(strtypecode,1) when 1 then -isnull(dblmoney,0) else "
-                   "isnull(dblmoney,0) end) = " +
-                   CStr(Variant(total)) + " Then 1 Else 0 End) Where GUID = " + claim.literal);
+  sql::execute(
+      call.connection,
+      "Update KX_ExpenVouch Set strVerifier=" + verifier +
+          ",blnSettle = (Case When (case left(strtypecode,1) when 1 then -isnull(dblmoney,0) else isnull(dblmoney,0) end) = " +
+          CStr(Variant(total)) + " Then 1 Else 0 End) Where GUID = " + claim.literal);
   sql::execute(
       call.connection,
       "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + claim.literal);

@@ -127,10 +127,10 @@ bool COperation::recordEdit(FuncCall& call) {
 
 bool COperation::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    db::Recordset rs = sql::open(call.connection,
-                                 "SELECT intType,strCode,strName,strShowID,strShowName,strPrintID ,strPrintName "
-                                 ",strLink,ts From vwKXOperaType Where LocaleID=" +
-                                     db::quoteLiteral(gLocaleID));
+    db::Recordset rs = sql::open(
+        call.connection,
+        "SELECT intType,strCode,strName,strShowID,strShowName,strPrintID ,strPrintName ,strLink,ts From vwKXOperaType Where LocaleID=" +
+            db::quoteLiteral(gLocaleID));
     replyRows(call.reply, "Rows", rs);
     return true;
   });

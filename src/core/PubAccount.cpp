@@ -109,12 +109,9 @@ std::string groupList(db::Connection& cn, const std::string& uid) {
 
 std::string accountQuery(const std::string& uid, const std::string& groups) {
   const std::string head =
-      "(select distinct ua_holdauth.cacc_id,UA_Account.cAcc_Name,UA_HoldAuth.iYear,UA_Period.iID,"
-      "UA_Period.dBegin,UA_Period.dEnd ";
+      "(select distinct ua_holdauth.cacc_id,UA_Account.cAcc_Name,UA_HoldAuth.iYear,UA_Period.iID,UA_Period.dBegin,UA_Period.dEnd ";
   const std::string join =
-      " INNER JOIN UA_Period ON UA_HoldAuth.cAcc_ID=UA_Period.cAcc_ID AND "
-      "UA_HoldAuth.iYear=UA_Period.iYear) INNER JOIN UA_Account ON "
-      "UA_HoldAuth.cAcc_id=UA_Account.cAcc_id ";
+      " INNER JOIN UA_Period ON UA_HoldAuth.cAcc_ID=UA_Period.cAcc_ID AND UA_HoldAuth.iYear=UA_Period.iYear) INNER JOIN UA_Account ON UA_HoldAuth.cAcc_id=UA_Account.cAcc_id ";
   const std::string user = quoteLiteral(uid);
   if (groups.empty()) {
     return head + " from ((ua_holdauth inner join ua_auth ON (ua_holdauth.cauth_id=ua_auth.cauth_id)) " + join +

@@ -35,18 +35,15 @@ bool rowsReply(FuncCall& call, const std::string& tsql, std::string_view declara
 
 bool accGet(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "accGet", [&] {
-    return rowsReply(call,
-                     "SELECT csysid,cname,ctype,cvalue,cdefault FROM AccInformation where csysid "
-                     "IN ('AA','GL','KX') OR cName IN ('dNBFirstDate','dNBStartDate',"
-                     "'dNBStartDatePeriod','dBMFirstDate','dBMNatureDate','dBMPeriodDate')");
+    return rowsReply(
+        call,
+        "SELECT csysid,cname,ctype,cvalue,cdefault FROM AccInformation where csysid IN ('AA','GL','KX') OR cName IN ('dNBFirstDate','dNBStartDate','dNBStartDatePeriod','dBMFirstDate','dBMNatureDate','dBMPeriodDate')");
   });
 }
 
 bool accGet2(FuncCall& call) {
   return pub::kMembers.answer(call.reply, "accGet2", [&] {
-    return rowsReply(call,
-                     "SELECT cSysID,cID,cName,cType,cValue,cDefault FROM AccInformation where "
-                     "csysid IN ('AA')");
+    return rowsReply(call, "SELECT cSysID,cID,cName,cType,cValue,cDefault FROM AccInformation where csysid IN ('AA')");
   });
 }
 
@@ -58,9 +55,7 @@ bool authGet(FuncCall& call) {
     return rowsReply(
         call, "SELECT lower(cauth_id) as name FROM UA_HoldAuth WHERE cAcc_Id=" + quoteLiteral(call.login.AccountId()) +
                   " AND iYear=" + SqlNum(call.login.LoginYear()) + " AND (iIsUser=1 AND cUser_Id = " + user +
-                  " OR iIsUser=0 AND cUser_Id IN (SELECT cGroup_Id FROM UA_Role WHERE "
-                  "cUser_Id= " +
-                  user + "))");
+                  " OR iIsUser=0 AND cUser_Id IN (SELECT cGroup_Id FROM UA_Role WHERE cUser_Id= " + user + "))");
   });
 }
 

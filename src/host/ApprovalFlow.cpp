@@ -180,8 +180,7 @@ class EmbeddedApprovalFlow final : public ApprovalFlowServer {
     // A voucher sent back starts its flow again from the beginning.
     connection.execute("Delete From ApprovalFlowInstances Where " + flowKey(billType, billGuid));
     connection.execute(
-        "Insert Into ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, "
-        "iState) Values (" +
+        "Insert Into ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, iState) Values (" +
         db::quoteLiteral(billType) + ", " + db::quoteLiteral(billGuid) + ", " + db::quoteLiteral(billCode) + ", " +
         db::quoteLiteral(document) + ", " + db::quoteLiteral(submitter_) + ", 0)");
     return succeed();
@@ -238,10 +237,7 @@ class EmbeddedApprovalFlow final : public ApprovalFlowServer {
     const std::optional<FlowPosition> position = flowPosition(connection, billType, billGuid);
     if (!position) return refuse(kNotInFlow);
     history.openReadOnly(
-        "Select h.cUserName As cUser_Name, IsNull(s.cStepName, '') As EAA_Name, "
-        "IsNull(h.cRemark, '') As remark, h.dTime As EA_time "
-        "From ApprovalFlowHistory h Left Join ApprovalFlowSteps s On s.cBillType = h.cBillType "
-        "And s.iStep = h.iStep Where h.cBillType = " +
+        "Select h.cUserName As cUser_Name, IsNull(s.cStepName, '') As EAA_Name, IsNull(h.cRemark, '') As remark, h.dTime As EA_time From ApprovalFlowHistory h Left Join ApprovalFlowSteps s On s.cBillType = h.cBillType And s.iStep = h.iStep Where h.cBillType = " +
             db::quoteLiteral(billType) + " And h.cBillGUID = " + db::quoteLiteral(billGuid) + " Order By h.iID",
         connection);
     text = "<flowhistory state='" + std::to_string(position->state) + "'/>";
@@ -258,8 +254,7 @@ class EmbeddedApprovalFlow final : public ApprovalFlowServer {
   void record(db::Connection& connection, const std::string& billType, const std::string& billGuid, int step,
               int action, const std::string& remark) const {
     connection.execute(
-        "Insert Into ApprovalFlowHistory (cBillType, cBillGUID, iStep, iAction, cUserName, cRemark, "
-        "dTime) Values (" +
+        "Insert Into ApprovalFlowHistory (cBillType, cBillGUID, iStep, iAction, cUserName, cRemark, dTime) Values (" +
         db::quoteLiteral(billType) + ", " + db::quoteLiteral(billGuid) + ", " + std::to_string(step) + ", " +
         std::to_string(action) + ", " + db::quoteLiteral(submitter_) + ", " +
         db::quoteLiteral(action < 0 ? inLocale(kUndoneRemark) : remark) + ", " + db::quoteLiteral(now().toSqlString()) +

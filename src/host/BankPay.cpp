@@ -75,8 +75,7 @@ class EmbeddedBankPay final : public BankPay {
     if (payRow.empty()) return refuse(errorText, kNoPayRow);
     if (billState(connection, payRow)) return refuse(errorText, kBillHeld);
     connection.execute(
-        "Insert Into NetBankBills (cPayRowGUID, iSource, cNoteNo, cExch_name, iAmount_f, iAmount, "
-        "cNatBankAccount, cBankAccount, cPerson, cBill, iState) Values (" +
+        "Insert Into NetBankBills (cPayRowGUID, iSource, cNoteNo, cExch_name, iAmount_f, iAmount, cNatBankAccount, cBankAccount, cPerson, cBill, iState) Values (" +
         db::quoteLiteral(payRow) + ", " + std::to_string(source) + ", " + columnLiteral(*record, "cNoteNo") + ", " +
         columnLiteral(*record, "cExch_name") + ", " + columnLiteral(*record, "iAmount_f") + ", " +
         columnLiteral(*record, "iAmount") + ", " + columnLiteral(*record, "cNatBankAccount") + ", " +

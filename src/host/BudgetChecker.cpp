@@ -93,8 +93,7 @@ class EmbeddedBudget final : public BudgetChecker {
   BudgetItem GetItem(const std::string& itemCode) override {
     db::Recordset rs;
     rs.open(
-        "Select cPortCode1, cPortName1, cPortCode2, cPortName2, cPortCode3, cPortName3 "
-        "From BudgetItems Where cItemCode = " +
+        "Select cPortCode1, cPortName1, cPortCode2, cPortName2, cPortCode3, cPortName3 From BudgetItems Where cItemCode = " +
             db::quoteLiteral(itemCode),
         connection());
     BudgetItem item;
@@ -114,8 +113,7 @@ class EmbeddedBudget final : public BudgetChecker {
     if (!amount) return answered(answer, kRefused, inLocale(kBadAmount) + line->Amount);
     db::Recordset item;
     item.open(
-        "Select cPortCode1, cPortCode2, cPortCode3, iControlType, bRefuseOver From BudgetItems "
-        "Where cItemCode = " +
+        "Select cPortCode1, cPortCode2, cPortCode3, iControlType, bRefuseOver From BudgetItems Where cItemCode = " +
             db::quoteLiteral(line->BudgetItemCode),
         connection());
     if (item.eof()) return answered(answer, kRefused, inLocale(kNoItem) + line->BudgetItemCode);
@@ -193,14 +191,12 @@ class EmbeddedBudget final : public BudgetChecker {
     const std::string money = amount.toString();
     if (connection().execute("Update BudgetAmounts Set mUsed = mUsed + " + money + " Where " + key.where()) == 0) {
       connection().execute(
-          "Insert Into BudgetAmounts (cItemCode, cPortValue1, cPortValue2, cPortValue3, "
-          "mBudget, mUsed) Values (" +
+          "Insert Into BudgetAmounts (cItemCode, cPortValue1, cPortValue2, cPortValue3, mBudget, mUsed) Values (" +
           db::quoteLiteral(key.item) + ", " + db::quoteLiteral(key.values[0]) + ", " + db::quoteLiteral(key.values[1]) +
           ", " + db::quoteLiteral(key.values[2]) + ", 0, " + money + ")");
     }
     connection().execute(
-        "Insert Into BudgetLedger (cSysID, cVoucherGUID, cVoucherNo, cItemCode, cPortValue1, "
-        "cPortValue2, cPortValue3, mAmount) Values (" +
+        "Insert Into BudgetLedger (cSysID, cVoucherGUID, cVoucherNo, cItemCode, cPortValue1, cPortValue2, cPortValue3, mAmount) Values (" +
         db::quoteLiteral(sysId_) + ", " + db::quoteLiteral(voucher.VoucherGuid) + ", " +
         db::quoteLiteral(voucher.VoucherNo) + ", " + db::quoteLiteral(key.item) + ", " +
         db::quoteLiteral(key.values[0]) + ", " + db::quoteLiteral(key.values[1]) + ", " +

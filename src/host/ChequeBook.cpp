@@ -107,8 +107,7 @@ class EmbeddedChequeBook final : public ChequeBook {
     const Cheque& cheque = examinedCheque();
     reportFailure([&] {
       connection().execute(
-          "insert into ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, "
-          "cperson, cget, bWritten) values (" +
+          "insert into ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) values (" +
           quoteLiteral(cheque.number) + ", " + quoteLiteral(cheque.account) + ", " + quoteLiteral(cheque.settleStyle) +
           ", " + amountText(cheque) + ", " + quoteLiteral(cheque.billDate.toSqlString()) + ", " +
           quotedOrNull(cheque.remark) + ", " + quotedOrNull(cheque.department) + ", " + quotedOrNull(cheque.person) +

@@ -43,8 +43,7 @@ std::vector<std::string> flowKindsOf(const std::string& flowKinds) {
 
 // The approver rows (a) of the users named `auditorLiteral`: steps name their approvers by user id.
 std::string approversNamed(const std::string& auditorLiteral) {
-  return " from ApprovalFlowApprovers a inner join vqsystem..UA_User u on u.cUser_ID = a.cUserID"
-         " where u.cUser_Name = " +
+  return " from ApprovalFlowApprovers a inner join vqsystem..UA_User u on u.cUser_ID = a.cUserID where u.cUser_Name = " +
          auditorLiteral;
 }
 
@@ -73,8 +72,7 @@ class EmbeddedFlowInfo final : public FlowInfo {
     return "select i.cBillGUID from ApprovalFlowInstances i where i.cBillType in (" + db::quoteLiterals(kinds) +
            ") and i.iState = " + kSentBack + " union all select i.cBillGUID from (" +
            rangesNotTheirs(kinds, db::quoteLiteral(auditor)) +
-           ") w inner join ApprovalFlowInstances i on i.cBillType = w.cBillType and i.iDoneSteps > w.lo"
-           " and i.iDoneSteps < w.hi where i.iState <> " +
+           ") w inner join ApprovalFlowInstances i on i.cBillType = w.cBillType and i.iDoneSteps > w.lo and i.iDoneSteps < w.hi where i.iState <> " +
            kApproved + " and i.iState <> " + kSentBack;
   }
 
@@ -84,9 +82,7 @@ class EmbeddedFlowInfo final : public FlowInfo {
   std::string GetAuditUserListSql(std::string& auditor, const std::string& flowKinds,
                                   int& /*auditCondition*/) override {
     const std::string kinds = db::quoteLiterals(flowKindsOf(flowKinds));
-    return "select distinct h.cBillGUID from ApprovalFlowHistory h inner join ApprovalFlowInstances i"
-           " on i.cBillType = h.cBillType and i.cBillGUID = h.cBillGUID"
-           " where h.cBillType in (" +
+    return "select distinct h.cBillGUID from ApprovalFlowHistory h inner join ApprovalFlowInstances i on i.cBillType = h.cBillType and i.cBillGUID = h.cBillGUID where h.cBillType in (" +
            kinds + ") and h.cUserName = " + db::quoteLiteral(auditor) +
            " and h.iAction = 1 and h.iStep <= i.iDoneSteps and i.iState <> " + kSentBack +
            " and h.iID in (select max(iID) from ApprovalFlowHistory where cBillType in (" + kinds +

@@ -20,19 +20,11 @@ class EmbeddedFormTemplate final : public FormTemplate {
  public:
   db::Recordset GetTemplateData2(db::Connection& connection, const std::string& cardNumber,
                                  const std::string& templateId) override {
-    return query(connection,
-                 "Select VoucherTemplates.vt_id, VoucherTemplates.vt_name, VoucherTemplates.vt_cardnumber, "
-                 "VoucherTemplates.vt_templatemode, Vouchers.CardName, Vouchers.DEF_ID, "
-                 "VoucherTemplateItems.CardSection, VoucherTemplateItems.intOrder, "
-                 "VoucherTemplateItems.FieldName, VoucherTemplateItems.CardItemName, "
-                 "VoucherTemplateItems.intWidth, VoucherTemplateItems.blnVisible, "
-                 "VoucherTemplateItems.blnMustInput "
-                 "From VoucherTemplates "
-                 "Left Join Vouchers On Vouchers.CardNumber = VoucherTemplates.vt_cardnumber "
-                 "Left Join VoucherTemplateItems On VoucherTemplateItems.vt_id = VoucherTemplates.vt_id "
-                 "Where VoucherTemplates.vt_cardnumber = " +
-                     db::quoteLiteral(cardNumber) + " And VoucherTemplates.vt_id = " + db::quoteLiteral(templateId) +
-                     " Order By VoucherTemplateItems.CardSection Desc, VoucherTemplateItems.intOrder");
+    return query(
+        connection,
+        "Select VoucherTemplates.vt_id, VoucherTemplates.vt_name, VoucherTemplates.vt_cardnumber, VoucherTemplates.vt_templatemode, Vouchers.CardName, Vouchers.DEF_ID, VoucherTemplateItems.CardSection, VoucherTemplateItems.intOrder, VoucherTemplateItems.FieldName, VoucherTemplateItems.CardItemName, VoucherTemplateItems.intWidth, VoucherTemplateItems.blnVisible, VoucherTemplateItems.blnMustInput From VoucherTemplates Left Join Vouchers On Vouchers.CardNumber = VoucherTemplates.vt_cardnumber Left Join VoucherTemplateItems On VoucherTemplateItems.vt_id = VoucherTemplates.vt_id Where VoucherTemplates.vt_cardnumber = " +
+            db::quoteLiteral(cardNumber) + " And VoucherTemplates.vt_id = " + db::quoteLiteral(templateId) +
+            " Order By VoucherTemplateItems.CardSection Desc, VoucherTemplateItems.intOrder");
   }
 
   std::optional<db::Recordset> GetFixedData(db::Connection& connection, const std::string& templateId) override {

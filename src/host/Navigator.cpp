@@ -79,11 +79,9 @@ class EmbeddedNavigator final : public Navigator {
 
   std::vector<MenuEntry> readEntries(const std::string& subsystem) {
     db::Recordset rs;
-    rs.open(
-        "SELECT cMenu_ID, cParent_ID, cCaption, cAuth_ID, cUrl FROM vqsystem..UA_Menu "
-        "WHERE cSub_ID=" +
-            quoteLiteral(subsystem) + " ORDER BY iOrder, cMenu_ID",
-        connection_);
+    rs.open("SELECT cMenu_ID, cParent_ID, cCaption, cAuth_ID, cUrl FROM vqsystem..UA_Menu WHERE cSub_ID=" +
+                quoteLiteral(subsystem) + " ORDER BY iOrder, cMenu_ID",
+            connection_);
     std::vector<MenuEntry> entries;
     for (; !rs.eof(); rs.moveNext()) {
       entries.push_back({text(rs.field("cMenu_ID").value()), text(rs.field("cParent_ID").value()),
@@ -99,8 +97,7 @@ class EmbeddedNavigator final : public Navigator {
     return select + " FROM vqsystem..UA_HoldAuth WHERE cAcc_ID=" + quoteLiteral(accountId) +
            " AND iYear=" + std::to_string(CInt(Variant(year))) +
            " AND ((iIsUser=1 AND cUser_ID=" + quoteLiteral(userId) +
-           ") OR (iIsUser=0 AND cUser_ID IN (SELECT cgroup_id FROM vqsystem..UA_Role WHERE "
-           "cUser_id=" +
+           ") OR (iIsUser=0 AND cUser_ID IN (SELECT cgroup_id FROM vqsystem..UA_Role WHERE cUser_id=" +
            quoteLiteral(userId) + ")))";
   }
 

@@ -141,8 +141,7 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
   void refuseUnknownAccount() {
     db::Recordset rs;
     rs.openReadOnly("Select IsNull(ccode,'') From " + table_ + kAmountLines +
-                        " And (IsNull(ccode,'') = '' Or ccode Not In "
-                        "(Select ccode From code))",
+                        " And (IsNull(ccode,'') = '' Or ccode Not In (Select ccode From code))",
                     connection_);
     if (!rs.eof()) refuse(importer_error::kUnknownAccount, kUnknownAccountText, CStr(rs.field(0).value()));
   }
@@ -172,17 +171,10 @@ class EmbeddedVoucherImporter final : public VoucherImporter {
     const std::string year = std::to_string(year_);
     const std::string periodText = std::to_string(period);
     connection_.execute(
-        "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
-        "cexch_name, md, mc, md_f, mc_f, nfrat, nd_s, nc_s, csettle, cn_id, dt_date, cdept_id, cperson_id, "
-        "ccus_id, csup_id, citem_id, citem_class, ccode_equal, ioutyear, coutsysname, coutsysver, "
-        "doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, coutbillsign, coutid, iyear, iYPeriod, "
-        "ibook) Select " +
+        "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, cexch_name, md, mc, md_f, mc_f, nfrat, nd_s, nc_s, csettle, cn_id, dt_date, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, ccode_equal, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, coutbillsign, coutid, iyear, iYPeriod, ibook) Select " +
         periodText + ", csign, " + std::to_string(number) + ", inid, dbill_date, idoc, IsNull(cbill," +
         db::quoteLiteral(userName_) +
-        "), cdigest, ccode, cexch_name, IsNull(md,0), IsNull(mc,0), IsNull(md_f,0), IsNull(mc_f,0), "
-        "IsNull(nfrat,0), IsNull(nd_s,0), IsNull(nc_s,0), csettle, cn_id, dt_date, cdept_id, cperson_id, "
-        "ccus_id, csup_id, citem_id, citem_class, ccode_equal, ioutyear, coutsysname, coutsysver, "
-        "doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, coutbillsign, coutid, " +
+        "), cdigest, ccode, cexch_name, IsNull(md,0), IsNull(mc,0), IsNull(md_f,0), IsNull(mc_f,0), IsNull(nfrat,0), IsNull(nd_s,0), IsNull(nc_s,0), csettle, cn_id, dt_date, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, ccode_equal, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, coutbillsign, coutid, " +
         year + ", " + std::to_string(year_ * 100 + period) + ", 0 From " + table_ + kAmountLines + " Order By inid");
   }
 

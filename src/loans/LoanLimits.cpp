@@ -21,11 +21,10 @@ LoanLimit limitOf(const db::Recordset& rs, const char* switchColumn, const char*
 }  // namespace
 
 std::optional<PersonLoanLimits> readLoanLimits(db::Connection& connection, const std::string& personCode) {
-  const db::Recordset rs =
-      sql::open(connection,
-                "SELECT blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType , blnMoney, "
-                "intMoney, strMonCtrType FROM KX_PersonCtrl Where strPersonCode = " +
-                    db::quoteLiteral(personCode));
+  const db::Recordset rs = sql::open(
+      connection,
+      "SELECT blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType , blnMoney, intMoney, strMonCtrType FROM KX_PersonCtrl Where strPersonCode = " +
+          db::quoteLiteral(personCode));
   if (rs.eof()) return std::nullopt;
   return PersonLoanLimits{limitOf(rs, "blnDay", "intDay", "strDayCtrType"),
                           limitOf(rs, "blnNumber", "intNumber", "strNumCtrType"),
@@ -36,12 +35,11 @@ OpenLoans readOpenLoans(db::Connection& connection, const LoginContext& login, c
                         const std::string& excludedGuid) {
   // What each loan still owes counts what its lines lent, a cheque's amount included.
   const std::string open = openOnLoanSql("kx_loanvouch");
-  std::string query = "SELECT MAX(DATEDIFF([day], dtLoanDate, " +
-                      db::quoteLiteral(DateToStr(Variant(login.LoginDate()), "-")) +
-                      ")) AS A1, COUNT(*) AS A2,isnull(sum(case isnull(iotherused,0) when -1 then " + open +
-                      " else (case isnull(bcal,0) when 1 then " + open + "*isnull(fltrate,1) else " + open +
-                      "/isnull(fltrate,1) end) end),0)as A3 from kx_loanvouch "
-                      "left join foreigncurrency on kx_loanvouch.strbill=foreigncurrency.cexch_name WHERE ";
+  std::string query =
+      "SELECT MAX(DATEDIFF([day], dtLoanDate, " + db::quoteLiteral(DateToStr(Variant(login.LoginDate()), "-")) +
+      ")) AS A1, COUNT(*) AS A2,isnull(sum(case isnull(iotherused,0) when -1 then " + open +
+      " else (case isnull(bcal,0) when 1 then " + open + "*isnull(fltrate,1) else " + open +
+      "/isnull(fltrate,1) end) end),0)as A3 from kx_loanvouch left join foreigncurrency on kx_loanvouch.strbill=foreigncurrency.cexch_name WHERE ";
   if (!excludedGuid.empty()) query += "(GUID <> " + db::quoteLiteral(excludedGuid) + ") And ";
   query += "(blnSettle = 0) And (strLoanID = " + db::quoteLiteral(personCode) + ")";
   const db::Recordset rs = sql::open(connection, query);

@@ -137,10 +137,10 @@ class LoanSaveSteps : public VoucherSaveSteps {
     storedAsOpeningBalance_ = begin.isNull() || CBool(begin);
     if (storedAsOpeningBalance_) {
       // An opening-balance loan is approved at once: only its write-offs and payments keep it.
-      if (sql::exists(call.connection,
-                      "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
-                      "KX_LoanVouch_Sub Where MGUID = " +
-                          guid + ")"))
+      if (sql::exists(
+              call.connection,
+              "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From KX_LoanVouch_Sub Where MGUID = " +
+                  guid + ")"))
         raiseMessage("Z7.Corvane.0247");
     } else if (request.submitOnSave) {
       if (!NullToStr(stored.field("strAuditorID").value()).empty()) raiseMessage("Z7.Corvane.0245");

@@ -42,18 +42,10 @@ std::string writeOffRow(const db::Recordset& rs) {
 }  // namespace
 
 std::string writeOffRows(db::Connection& connection, const std::string& guid) {
-  db::Recordset rs =
-      sql::open(connection,
-                "Select strBalance,dblMoney,dblPreMoney,dblReturn,dblLeave,dblJE,dtLoanDate,strAuditorID,cPersonName,"
-                "strVouchID,blnUsed From (SELECT KX_LoanVouch_Sub.AutoID,SettleStyle.cSSName AS "
-                "strBalance,dbo.KX_LoanVouch_Sub.dblMoney, dbo.KX_LoanVouch_Sub.dblPreMoney, "
-                "dbo.KX_LoanVouch_Sub.dblReturn, 0 AS dblLeave, dbo.vwKXExpenInfo.dblJE, dbo.vwKXExpenInfo.dtLoanDate, "
-                "dbo.vwKXExpenInfo.strAuditorID, dbo.vwKXExpenInfo.cPersonName, dbo.vwKXExpenInfo.strVouchID, "
-                "dbo.vwKXExpenInfo.blnUsed, dbo.KX_LoanVouch_Sub.MGuid, dbo.KX_LoanVouch_Sub.GUID FROM "
-                "dbo.KX_LoanVouch_Sub LEFT OUTER JOIN dbo.vwKXExpenInfo ON dbo.KX_LoanVouch_Sub.GUID = "
-                "dbo.vwKXExpenInfo.LoanSubguid and vwKXExpenInfo.blnUsed in (1,0) LEFT OUTER JOIN dbo.SettleStyle ON "
-                "dbo.KX_LoanVouch_Sub.strBalanceID = dbo.SettleStyle.cSSCode) a Where MGUID = " +
-                    db::quoteLiteral(guid) + " ORDER BY AutoID ");
+  db::Recordset rs = sql::open(
+      connection,
+      "Select strBalance,dblMoney,dblPreMoney,dblReturn,dblLeave,dblJE,dtLoanDate,strAuditorID,cPersonName,strVouchID,blnUsed From (SELECT KX_LoanVouch_Sub.AutoID,SettleStyle.cSSName AS strBalance,dbo.KX_LoanVouch_Sub.dblMoney, dbo.KX_LoanVouch_Sub.dblPreMoney, dbo.KX_LoanVouch_Sub.dblReturn, 0 AS dblLeave, dbo.vwKXExpenInfo.dblJE, dbo.vwKXExpenInfo.dtLoanDate, dbo.vwKXExpenInfo.strAuditorID, dbo.vwKXExpenInfo.cPersonName, dbo.vwKXExpenInfo.strVouchID, dbo.vwKXExpenInfo.blnUsed, dbo.KX_LoanVouch_Sub.MGuid, dbo.KX_LoanVouch_Sub.GUID FROM dbo.KX_LoanVouch_Sub LEFT OUTER JOIN dbo.vwKXExpenInfo ON dbo.KX_LoanVouch_Sub.GUID = dbo.vwKXExpenInfo.LoanSubguid and vwKXExpenInfo.blnUsed in (1,0) LEFT OUTER JOIN dbo.SettleStyle ON dbo.KX_LoanVouch_Sub.strBalanceID = dbo.SettleStyle.cSSCode) a Where MGUID = " +
+          db::quoteLiteral(guid) + " ORDER BY AutoID ");
   std::string rows = "<Rows>";
   for (; !rs.eof(); rs.moveNext()) {
     rows += lineRow(rs);
@@ -63,10 +55,10 @@ std::string writeOffRows(db::Connection& connection, const std::string& guid) {
 }
 
 void refuseWrittenOffVoucher(db::Connection& connection, const std::string& guid) {
-  if (sql::exists(connection,
-                  "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
-                  "KX_LoanVouch_Sub Where MGUID = " +
-                      db::quoteLiteral(guid) + ")"))
+  if (sql::exists(
+          connection,
+          "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From KX_LoanVouch_Sub Where MGUID = " +
+              db::quoteLiteral(guid) + ")"))
     raiseMessage("Z7.Corvane.0270");
 }
 

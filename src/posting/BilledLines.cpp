@@ -72,21 +72,15 @@ std::vector<EditedLine> readLines(db::Connection& connection, const std::string&
 std::vector<BilledPayment> readPayments(db::Connection& connection, const std::string& sources) {
   const std::string currency = " left join foreigncurrency on foreigncurrency.cexch_name = h.strBill";
   const std::string columns =
-      "h.GUID as source, h.strVouchID, h.fltRate, foreigncurrency.iotherused, foreigncurrency.bcal, "
-      "foreigncurrency.nerror, ";
+      "h.GUID as source, h.strVouchID, h.fltRate, foreigncurrency.iotherused, foreigncurrency.bcal, foreigncurrency.nerror, ";
   db::Recordset rs = sql::openReadOnly(
       connection,
       "select " + columns +
-          "0 as debit, r.dblMoney, '' as strBillID, r.AutoID as line from KX_LoanVouch_Sub r join KX_LoanVouch h on "
-          "r.MGuid = h.GUID" +
+          "0 as debit, r.dblMoney, '' as strBillID, r.AutoID as line from KX_LoanVouch_Sub r join KX_LoanVouch h on r.MGuid = h.GUID" +
           currency + " where isnull(r.strPayID,'') <> '' and h.GUID in (" + sources + ") union all select " + columns +
-          "case when r.intIOType = 1 or h.strTypeCode like '1%' then 1 else 0 end, r.dblMoney, "
-          "case when settlestyle.bSSFlag = 1 then isnull(r.strBillID,'') else '' end, r.AutoID from "
-          "KX_BalanceInfo r join KX_ExpenVouch h on r.ExpenGUID = h.GUID left join settlestyle on "
-          "settlestyle.cSSCode = r.strBalanceID" +
+          "case when r.intIOType = 1 or h.strTypeCode like '1%' then 1 else 0 end, r.dblMoney, case when settlestyle.bSSFlag = 1 then isnull(r.strBillID,'') else '' end, r.AutoID from KX_BalanceInfo r join KX_ExpenVouch h on r.ExpenGUID = h.GUID left join settlestyle on settlestyle.cSSCode = r.strBalanceID" +
           currency + " where h.GUID in (" + sources +
-          ") and (isnull(r.strPayID,'') <> '' or (settlestyle.bSSFlag = 1 and isnull(r.strBillID,'') <> '')) "
-          "order by source, line");
+          ") and (isnull(r.strPayID,'') <> '' or (settlestyle.bSSFlag = 1 and isnull(r.strBillID,'') <> '')) order by source, line");
   std::vector<BilledPayment> payments;
   for (; !rs.eof(); rs.moveNext()) {
     const CurrencyRule rule = currencyRuleOf(rs);

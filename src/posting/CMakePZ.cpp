@@ -150,13 +150,7 @@ std::string codeCondition(const std::string& rows, const std::string& code) {
 
 // The preview's columns, as the client's draft form reads them.
 constexpr const char* kPreviewColumns =
-    "csign,ino_id,inid,cbill,doutbilldate,dbill_date,ccashier,idoc,ctext1,ctext2,cexch_name,cdigest,ccode,ccodename,"
-    "md,mc,md_f,mc_f,nfrat,nd_s,nc_s,csettle,csettlename as cssname,cn_id,dt_date,cdept_id,cdept_name,cperson_id,"
-    "cperson_name,ccus_id,ccus_name,csup_id,csup_name,citem_id,citem_name,citem_class,citemclassname,cname,"
-    "ccode_equal,bvouchedit,bvouchaddordele,bvouchmoneyhold,bvalueedit,bcodeedit,ccodecontrol,bPCSedit,bDeptedit,"
-    "bItemedit,bCusSupInput,coutaccset,ioutyear,coutsysname,coutsysver,ioutperiod,coutsign,coutno_id,doutdate,"
-    "coutbillsign,coutid,iflag,bWH_BgFlag,cdefine1,cdefine2,cdefine3,cdefine4,cdefine5,cdefine6,cdefine7,cdefine8,"
-    "cdefine9,cdefine10,cdefine11,cdefine12,cdefine13,cdefine14,cdefine15,strTypeCode,VouchGUID,cdefine16";
+    "csign,ino_id,inid,cbill,doutbilldate,dbill_date,ccashier,idoc,ctext1,ctext2,cexch_name,cdigest,ccode,ccodename,md,mc,md_f,mc_f,nfrat,nd_s,nc_s,csettle,csettlename as cssname,cn_id,dt_date,cdept_id,cdept_name,cperson_id,cperson_name,ccus_id,ccus_name,csup_id,csup_name,citem_id,citem_name,citem_class,citemclassname,cname,ccode_equal,bvouchedit,bvouchaddordele,bvouchmoneyhold,bvalueedit,bcodeedit,ccodecontrol,bPCSedit,bDeptedit,bItemedit,bCusSupInput,coutaccset,ioutyear,coutsysname,coutsysver,ioutperiod,coutsign,coutno_id,doutdate,coutbillsign,coutid,iflag,bWH_BgFlag,cdefine1,cdefine2,cdefine3,cdefine4,cdefine5,cdefine6,cdefine7,cdefine8,cdefine9,cdefine10,cdefine11,cdefine12,cdefine13,cdefine14,cdefine15,strTypeCode,VouchGUID,cdefine16";
 
 // The draft tables a func makes are dropped when the func ends, whatever its outcome: no one
 // reads them afterwards (the client gets a preview's lines, never its table, and the importer
@@ -344,23 +338,9 @@ bool CMakePZ::GetGLPZData(FuncCall& call) {
       userDefined += (i > 1 ? ",GL_accvouch.cdefine" : "GL_accvouch.cdefine") + std::to_string(i);
     db::Recordset rs = sql::openReadOnly(
         call.connection,
-        "SELECT GL_accvouch.cname,GL_accvouch.cn_id,GL_accvouch.ino_id, GL_accvouch.csign, GL_accvouch.dbill_date, "
-        "GL_accvouch.idoc, GL_accvouch.cdigest, GL_accvouch.ccode, code.ccode_name as ccodename, GL_accvouch.md, "
-        "GL_accvouch.mc,GL_accvouch.md_f, GL_accvouch.mc_f, GL_accvouch.cexch_name,GL_accvouch.csettle, "
-        "SettleStyle.cssname, GL_accvouch.cdept_id,Department.cDepName as cdept_name , GL_accvouch.cperson_id, "
-        "Person.cPersonName as cperson_name,GL_accvouch.ccus_id, Customer.cCusAbbName as ccus_name , "
-        "GL_accvouch.csup_id,Vendor.cVenAbbName as csup_name , GL_accvouch.citem_class,fitem.citem_name as "
-        "citemclassname,GL_accvouch.citem_id,fitems.citemname as citem_name, GL_accvouch.cbill, GL_accvouch.ccheck,"
-        "GL_accvouch.cbook, GL_accvouch.ccashier, GL_accvouch.coutsign,GL_accvouch.coutno_id, dsign.ctext,"
-        "GL_accvouch.nd_s , GL_accvouch.nc_s, Code.cmeasure, " +
+        "SELECT GL_accvouch.cname,GL_accvouch.cn_id,GL_accvouch.ino_id, GL_accvouch.csign, GL_accvouch.dbill_date, GL_accvouch.idoc, GL_accvouch.cdigest, GL_accvouch.ccode, code.ccode_name as ccodename, GL_accvouch.md, GL_accvouch.mc,GL_accvouch.md_f, GL_accvouch.mc_f, GL_accvouch.cexch_name,GL_accvouch.csettle, SettleStyle.cssname, GL_accvouch.cdept_id,Department.cDepName as cdept_name , GL_accvouch.cperson_id, Person.cPersonName as cperson_name,GL_accvouch.ccus_id, Customer.cCusAbbName as ccus_name , GL_accvouch.csup_id,Vendor.cVenAbbName as csup_name , GL_accvouch.citem_class,fitem.citem_name as citemclassname,GL_accvouch.citem_id,fitems.citemname as citem_name, GL_accvouch.cbill, GL_accvouch.ccheck,GL_accvouch.cbook, GL_accvouch.ccashier, GL_accvouch.coutsign,GL_accvouch.coutno_id, dsign.ctext,GL_accvouch.nd_s , GL_accvouch.nc_s, Code.cmeasure, " +
             userDefined +
-            " FROM (select * from gl_accvouch where coutsysname = 'kx') as GL_accvouch LEFT OUTER JOIN dsign ON "
-            "GL_accvouch.csign = dsign.csign LEFT OUTER JOIN Customer ON GL_accvouch.ccus_id = Customer.cCusCode "
-            "LEFT OUTER JOIN Vendor ON GL_accvouch.csup_id = Vendor.cVenCode LEFT OUTER JOIN Department ON "
-            "GL_accvouch.cdept_id = Department.cDepCode LEFT OUTER JOIN SettleStyle ON GL_accvouch.csettle = "
-            "SettleStyle.cSSCode LEFT OUTER JOIN code ON GL_accvouch.ccode = code.ccode LEFT OUTER JOIN Person ON "
-            "GL_accvouch.cperson_id = Person.cPersonCode AND Department.cDepCode = Person.cDepCode left join fitem on "
-            "GL_accvouch.citem_class=fitem.citem_class Left Join " +
+            " FROM (select * from gl_accvouch where coutsysname = 'kx') as GL_accvouch LEFT OUTER JOIN dsign ON GL_accvouch.csign = dsign.csign LEFT OUTER JOIN Customer ON GL_accvouch.ccus_id = Customer.cCusCode LEFT OUTER JOIN Vendor ON GL_accvouch.csup_id = Vendor.cVenCode LEFT OUTER JOIN Department ON GL_accvouch.cdept_id = Department.cDepCode LEFT OUTER JOIN SettleStyle ON GL_accvouch.csettle = SettleStyle.cSSCode LEFT OUTER JOIN code ON GL_accvouch.ccode = code.ccode LEFT OUTER JOIN Person ON GL_accvouch.cperson_id = Person.cPersonCode AND Department.cDepCode = Person.cDepCode left join fitem on GL_accvouch.citem_class=fitem.citem_class Left Join " +
             GetItemTableSql("", call.connection) +
             " on fitem.citem_class=fitems.citem_class and GL_accvouch.citem_id=fitems.citemcode Where " +
             codeCondition("GL_accvouch", code) + " Order By GL_accvouch.inid");

@@ -172,9 +172,8 @@ class Completion {
     std::vector<CurrencyTotals> totals;
     for (db::Recordset rs = sql::openReadOnly(
              connection_,
-             "select isnull(cexch_name,'') as cexch_name, sum(md) as md, sum(mc) as mc, count(*) as n "
-             "from " +
-                 table_ + " group by isnull(cexch_name,'')");
+             "select isnull(cexch_name,'') as cexch_name, sum(md) as md, sum(mc) as mc, count(*) as n from " + table_ +
+                 " group by isnull(cexch_name,'')");
          !rs.eof(); rs.moveNext()) {
       const std::string currency = NullToStr(rs.field("cexch_name").value());
       totals.push_back({currency, !currency.empty(), currencyOf(rs.field("md").value()),
@@ -214,8 +213,7 @@ class Completion {
       }
       const db::Recordset rs = sql::openReadOnly(
           connection_,
-          "select d.cdepcode,d.cdepName from person p left join department d on p.cdepcode=d.cdepcode "
-          "where p.cpersoncode=" +
+          "select d.cdepcode,d.cdepName from person p left join department d on p.cdepcode=d.cdepcode where p.cpersoncode=" +
               db::quoteLiteral(NullToStr(line.person)));
       const Variant code = rs.eof() ? Variant::null() : rs.field("cdepcode").value();
       const Variant name = rs.eof() ? Variant::null() : rs.field("cdepName").value();

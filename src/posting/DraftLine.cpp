@@ -21,11 +21,7 @@ namespace {
 constexpr std::size_t kDigestLength = 60;
 
 constexpr const char* kColumns =
-    "strTypeCode,VouchGUID,inid,csign,cdigest,ccode,ccodename,cexch_name,nfrat,md,md_f,mc,mc_f,nd_s,nc_s,"
-    "cdept_id,cdept_name,cperson_id,cperson_name,ccus_id,ccus_name,csup_id,csup_name,citem_id,citem_name,"
-    "citem_class,idoc,doutbilldate,coutid,ioutperiod,coutsysname,coutsign,coutno_id,doutdate,csettle,"
-    "csettlename,bDirFlag,bWH_BgFlag,cdefine1,cdefine2,cdefine3,cdefine4,cdefine5,cdefine6,cdefine7,"
-    "cdefine8,cdefine9,cdefine10,cdefine11,cdefine12,cdefine13,cdefine14,cdefine15,cdefine16,cn_id";
+    "strTypeCode,VouchGUID,inid,csign,cdigest,ccode,ccodename,cexch_name,nfrat,md,md_f,mc,mc_f,nd_s,nc_s,cdept_id,cdept_name,cperson_id,cperson_name,ccus_id,ccus_name,csup_id,csup_name,citem_id,citem_name,citem_class,idoc,doutbilldate,coutid,ioutperiod,coutsysname,coutsign,coutno_id,doutdate,csettle,csettlename,bDirFlag,bWH_BgFlag,cdefine1,cdefine2,cdefine3,cdefine4,cdefine5,cdefine6,cdefine7,cdefine8,cdefine9,cdefine10,cdefine11,cdefine12,cdefine13,cdefine14,cdefine15,cdefine16,cn_id";
 
 std::string text(const std::string& value) { return db::quoteLiteral(value); }
 

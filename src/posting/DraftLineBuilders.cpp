@@ -32,9 +32,7 @@ std::string headColumns(const std::string& head) {
 
 std::string nameJoins(const std::string& head) {
   return " Left Join Person On Person.cPersonCode = " + head +
-         ".strLoanID Left Join Department On "
-         "Department.cDepCode = " +
-         head + ".strDepartID";
+         ".strLoanID Left Join Department On Department.cDepCode = " + head + ".strDepartID";
 }
 
 void requireDraftTable(const DraftState& state) {
@@ -85,22 +83,14 @@ bool forEachRow(db::Connection& connection, const std::string& query,
 
 std::string claimLinesSql(const std::string& guid) {
   return "Select " + headColumns("KX_ExpenVouch") +
-         ",case when isnull(KX_ExpenVouch_Sub.dblMoney,0)<>0 then KX_ExpenVouch_Sub.dblMoney else "
-         "KX_ExpenVouch.dblMoney end as dblMoney,case when isnull(KX_ExpenVouch_Sub.dblOldMoney,0)<>0 then "
-         "KX_ExpenVouch_Sub.dblOldMoney else KX_ExpenVouch.dblOldMoney end as dblOldMoney,"
-         "KX_ExpenVouch_Sub.strIOItem,KX_ExpenVouch_Sub.dblNumber,KX_ExpenVouch_Sub.intAppend From KX_ExpenVouch "
-         "Left Join KX_ExpenVouch_Sub On KX_ExpenVouch_Sub.MGUID = KX_ExpenVouch.GUID" +
+         ",case when isnull(KX_ExpenVouch_Sub.dblMoney,0)<>0 then KX_ExpenVouch_Sub.dblMoney else KX_ExpenVouch.dblMoney end as dblMoney,case when isnull(KX_ExpenVouch_Sub.dblOldMoney,0)<>0 then KX_ExpenVouch_Sub.dblOldMoney else KX_ExpenVouch.dblOldMoney end as dblOldMoney,KX_ExpenVouch_Sub.strIOItem,KX_ExpenVouch_Sub.dblNumber,KX_ExpenVouch_Sub.intAppend From KX_ExpenVouch Left Join KX_ExpenVouch_Sub On KX_ExpenVouch_Sub.MGUID = KX_ExpenVouch.GUID" +
          nameJoins("KX_ExpenVouch") + " Where KX_ExpenVouch.GUID = " + db::quoteLiteral(guid) +
          " Order By KX_ExpenVouch_Sub.AutoID";
 }
 
 std::string settlementRowsSql(const std::string& guid) {
   return "Select " + headColumns("KX_ExpenVouch") +
-         ",foreigncurrency.bcal,KX_BalanceInfo.intIOType,KX_BalanceInfo.strBalanceID,SettleStyle.cSSName,"
-         "KX_BalanceInfo.strPayBankID,KX_BalanceInfo.dblMoney,KX_BalanceInfo.strBillID From KX_ExpenVouch "
-         "Inner Join foreigncurrency On foreigncurrency.cexch_name=KX_ExpenVouch.strbill Inner Join KX_BalanceInfo "
-         "On KX_BalanceInfo.ExpenGUID = KX_ExpenVouch.GUID Left Join SettleStyle On SettleStyle.cSSCode = "
-         "KX_BalanceInfo.strBalanceID" +
+         ",foreigncurrency.bcal,KX_BalanceInfo.intIOType,KX_BalanceInfo.strBalanceID,SettleStyle.cSSName,KX_BalanceInfo.strPayBankID,KX_BalanceInfo.dblMoney,KX_BalanceInfo.strBillID From KX_ExpenVouch Inner Join foreigncurrency On foreigncurrency.cexch_name=KX_ExpenVouch.strbill Inner Join KX_BalanceInfo On KX_BalanceInfo.ExpenGUID = KX_ExpenVouch.GUID Left Join SettleStyle On SettleStyle.cSSCode = KX_BalanceInfo.strBalanceID" +
          nameJoins("KX_ExpenVouch") + " Where KX_ExpenVouch.GUID = " + db::quoteLiteral(guid) +
          " Order By KX_BalanceInfo.AutoID";
 }
@@ -108,16 +98,11 @@ std::string settlementRowsSql(const std::string& guid) {
 std::string loanLinesSql(const std::string& head, const std::string& condition, const std::string& order,
                          const std::string& extraColumns, const std::string& extraJoin) {
   return "Select " + headColumns(head) +
-         ",foreigncurrency.bcal,KX_LoanVouch_Sub.strBillID,KX_LoanVouch_Sub.strBalanceID,"
-         "KX_LoanVouch_Sub.strPayBankID,SettleStyle.cSSName" +
+         ",foreigncurrency.bcal,KX_LoanVouch_Sub.strBillID,KX_LoanVouch_Sub.strBalanceID,KX_LoanVouch_Sub.strPayBankID,SettleStyle.cSSName" +
          extraColumns +
-         " From KX_LoanVouch Inner Join "
-         "foreigncurrency On foreigncurrency.cexch_name=KX_LoanVouch.strbill Inner Join KX_LoanVouch_Sub On "
-         "KX_LoanVouch_Sub.MGuid = KX_LoanVouch.GUID" +
-         extraJoin +
-         " Left Join SettleStyle On "
-         "SettleStyle.cSSCode = KX_LoanVouch_Sub.strBalanceID" +
-         nameJoins(head) + " Where " + condition + " Order By " + order;
+         " From KX_LoanVouch Inner Join foreigncurrency On foreigncurrency.cexch_name=KX_LoanVouch.strbill Inner Join KX_LoanVouch_Sub On KX_LoanVouch_Sub.MGuid = KX_LoanVouch.GUID" +
+         extraJoin + " Left Join SettleStyle On SettleStyle.cSSCode = KX_LoanVouch_Sub.strBalanceID" + nameJoins(head) +
+         " Where " + condition + " Order By " + order;
 }
 
 // The source date of a voucher's lines: read once, from its first row.
@@ -203,8 +188,7 @@ bool writeSettlementLines(ClaimBuild& build, bool paymentsOnDebit) {
 bool writeOffsetLines(ClaimBuild& build) {
   const std::string sql = loanLinesSql(
       "KX_LoanVouch", "KX_ExpenLoanInfo.Expenguid = " + db::quoteLiteral(build.guid), "KX_LoanVouch_Sub.AutoID",
-      ",CASE when isnull(KX_LoanVouch_Sub.dblpreMoney,0)=0 then 1 else 0 end as iop,"
-      "KX_ExpenLoanInfo.dblJE",
+      ",CASE when isnull(KX_LoanVouch_Sub.dblpreMoney,0)=0 then 1 else 0 end as iop,KX_ExpenLoanInfo.dblJE",
       " Inner Join KX_ExpenLoanInfo On KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid");
   return forEachRow(build.connection, sql, [&](const db::Recordset& rs) {
     build.sourceDate.take(rs);

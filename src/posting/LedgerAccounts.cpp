@@ -53,8 +53,7 @@ std::string sixteenNulls() {
 LedgerAccount GetIOSubject(db::Connection& connection, const std::string& operationType, const std::string& item,
                            const std::string& currency) {
   const std::string select =
-      "Select strSubject,ccode_name,blnModiDire From KX_PzSet_IO Left Join code On code.ccode = "
-      "KX_PzSet_IO.strSubject Where strOperatType = " +
+      "Select strSubject,ccode_name,blnModiDire From KX_PzSet_IO Left Join code On code.ccode = KX_PzSet_IO.strSubject Where strOperatType = " +
       db::quoteLiteral(operationType) + " And Isnull(strCurrency ,'') = " + db::quoteLiteral(currency);
   // The item's own setting first, then any of the operation type and currency.
   const std::string queries[] = {

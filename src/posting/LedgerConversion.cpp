@@ -149,11 +149,9 @@ void recordBankLinks(db::Connection& connection, const PostingDraft& draft, Bank
   const std::string batch = db::quoteLiteral(draft.batchId);
   db::Recordset rs = sql::openReadOnly(
       connection,
-      "select kx_loanvouch_sub.guid, isnull(kx_loanvouch_sub.strPayID,'') as strPayID from kx_loanvouch "
-      "join kx_loanvouch_sub on kx_loanvouch_sub.mguid=kx_loanvouch.guid where kx_loanvouch.pzguid = " +
+      "select kx_loanvouch_sub.guid, isnull(kx_loanvouch_sub.strPayID,'') as strPayID from kx_loanvouch join kx_loanvouch_sub on kx_loanvouch_sub.mguid=kx_loanvouch.guid where kx_loanvouch.pzguid = " +
           batch +
-          " union select KX_BalanceInfo.guid, isnull(KX_BalanceInfo.strPayID,'') as strPayID from kx_expenvouch "
-          "join KX_BalanceInfo on KX_BalanceInfo.expenguid=kx_expenvouch.guid where kx_expenvouch.pzguid = " +
+          " union select KX_BalanceInfo.guid, isnull(KX_BalanceInfo.strPayID,'') as strPayID from kx_expenvouch join KX_BalanceInfo on KX_BalanceInfo.expenguid=kx_expenvouch.guid where kx_expenvouch.pzguid = " +
           batch);
   for (; !rs.eof(); rs.moveNext()) {
     if (textOf(rs.field(1).value()).empty()) continue;
@@ -194,9 +192,7 @@ std::optional<BilledCheque> billedCheque(db::Connection& connection, const Posti
   for (const std::string& guid : sources) list += (list.empty() ? "" : ",") + db::quoteLiteral(guid);
   db::Recordset rows = sql::openReadOnly(
       connection,
-      "select e.guid, e.strLoanID, person.cPersonName, b.strBalanceID, b.dblMoney from kx_expenvouch e join "
-      "KX_BalanceInfo b on b.ExpenGUID = e.guid join settlestyle on settlestyle.cSSCode = b.strBalanceID and "
-      "settlestyle.bSSFlag = 1 left join Person on e.strLoanID = person.cPersonCode where e.pzguid = " +
+      "select e.guid, e.strLoanID, person.cPersonName, b.strBalanceID, b.dblMoney from kx_expenvouch e join KX_BalanceInfo b on b.ExpenGUID = e.guid join settlestyle on settlestyle.cSSCode = b.strBalanceID and settlestyle.bSSFlag = 1 left join Person on e.strLoanID = person.cPersonCode where e.pzguid = " +
           db::quoteLiteral(draft.batchId) + " and e.guid in (" + list +
           ") and b.strBillID = " + db::quoteLiteral(billNumber) + " order by b.AutoID");
   std::optional<BilledCheque> first;
@@ -220,14 +216,10 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Co
                                                const BilledCheque& billed, const QueuedCheque& cheque) {
   db::Recordset loans = sql::openReadOnly(
       connection,
-      "select l.GUID, l.strLoanID, l.strTypeCode, l.strbill, s.strBalanceID, s.strPayBankID, s.dblPreMoney, "
-      "(select count(*) from KX_ExpenLoanInfo w join KX_LoanVouch_Sub ws on w.LoanSubguid = ws.GUID where "
-      "w.Expenguid = " +
+      "select l.GUID, l.strLoanID, l.strTypeCode, l.strbill, s.strBalanceID, s.strPayBankID, s.dblPreMoney, (select count(*) from KX_ExpenLoanInfo w join KX_LoanVouch_Sub ws on w.LoanSubguid = ws.GUID where w.Expenguid = " +
           db::quoteLiteral(billed.claim) + " and ws.MGuid = l.GUID) as writtenOff, (select count(*) from " +
           GetAuthSource(login, "KX_LoanVouch", true) +
-          " where KX_LoanVouch.GUID = l.GUID) as visible from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = "
-          "l.GUID join settlestyle on settlestyle.cSSCode = s.strBalanceID and settlestyle.bSSFlag = 1 where "
-          "s.strBillID = " +
+          " where KX_LoanVouch.GUID = l.GUID) as visible from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = l.GUID join settlestyle on settlestyle.cSSCode = s.strBalanceID and settlestyle.bSSFlag = 1 where s.strBillID = " +
           db::quoteLiteral(cheque.chequeNumber) + " and IsNull(s.dblPreMoney, 0) <> 0");
   if (loans.eof()) return std::nullopt;
   for (; !loans.eof(); loans.moveNext()) {
@@ -248,11 +240,9 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Co
 // another voucher's started cheque is recorded refused (refusalOfLoanCheque).
 void queueCheques(const LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
   db::Recordset lines = sql::openReadOnly(
-      connection, "select d.ccode, d.cn_id, d.dbill_date, d.cdigest, d.cdept_name, d.coutid, d.VouchGUID from " +
-                      draft.draftTable +
-                      " d join code on d.ccode=code.ccode "
-                      "join settlestyle on settlestyle.cSSCode=d.csettle and settlestyle.bSSFlag=1 "
-                      "where isnull(d.cn_id,'')<>'' and isnull(d.ccode,'')<>'' Order By d.inid");
+      connection,
+      "select d.ccode, d.cn_id, d.dbill_date, d.cdigest, d.cdept_name, d.coutid, d.VouchGUID from " + draft.draftTable +
+          " d join code on d.ccode=code.ccode join settlestyle on settlestyle.cSSCode=d.csettle and settlestyle.bSSFlag=1 where isnull(d.cn_id,'')<>'' and isnull(d.ccode,'')<>'' Order By d.inid");
   std::set<std::pair<std::string, std::string>> queued;  // (claim, cheque number)
   for (; !lines.eof(); lines.moveNext()) {
     const std::string billNumber = textOf(lines.field("cn_id").value());

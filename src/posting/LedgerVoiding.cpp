@@ -147,14 +147,12 @@ void refuseReferred(db::Connection& connection, const VoidedVoucher& voucher) {
 
 // Every loan line and claim receipt or payment row of the batch's source vouchers.
 void forgetBankLinks(db::Connection& connection, const VoidedVoucher& voucher, BankPay& bank) {
-  db::Recordset rs =
-      sql::openReadOnly(connection,
-                        "select kx_loanvouch_sub.guid from kx_loanvouch join kx_loanvouch_sub on "
-                        "kx_loanvouch_sub.mguid=kx_loanvouch.guid where kx_loanvouch.pzguid = " +
-                            voucher.batch +
-                            " union select KX_BalanceInfo.guid from kx_expenvouch join KX_BalanceInfo on "
-                            "KX_BalanceInfo.expenguid=kx_expenvouch.guid where kx_expenvouch.pzguid = " +
-                            voucher.batch);
+  db::Recordset rs = sql::openReadOnly(
+      connection,
+      "select kx_loanvouch_sub.guid from kx_loanvouch join kx_loanvouch_sub on kx_loanvouch_sub.mguid=kx_loanvouch.guid where kx_loanvouch.pzguid = " +
+          voucher.batch +
+          " union select KX_BalanceInfo.guid from kx_expenvouch join KX_BalanceInfo on KX_BalanceInfo.expenguid=kx_expenvouch.guid where kx_expenvouch.pzguid = " +
+          voucher.batch);
   for (; !rs.eof(); rs.moveNext()) {
     std::string errorText;
     if (!bank.DeletePZID(kBankSource, connection, textOf(rs.field(0).value()), errorText)) raiseBusiness(errorText);

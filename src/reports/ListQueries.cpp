@@ -160,8 +160,7 @@ SourceKinds sourceKindsOf(const std::string& value) {
 }
 
 constexpr const char* kLedgerCode =
-    "(GL_accvouch.csign + '-' + cast(GL_accvouch.iPeriod As varchar(10)) + '-' + Cast(GL_accvouch.ino_id As "
-    "varchar(15)))";
+    "(GL_accvouch.csign + '-' + cast(GL_accvouch.iPeriod As varchar(10)) + '-' + Cast(GL_accvouch.ino_id As varchar(15)))";
 
 // " And" `seen`, a condition that the user sees a GL_accvouch row's ledger voucher; nothing when it
 // is empty (no right restricts the user).
@@ -178,8 +177,7 @@ std::string bothSources(LoginContext& login, const std::string& restriction) {
 // The condition that a voucher is the source a ledger line of the module names in the login year:
 // only these join a listed row, and each kind looks them up by its GUID.
 std::string namedByTheLedger(LoginContext& login) {
-  return " Where Guid In (Select postedLine.coutid From GL_accvouch As postedLine Where postedLine.coutsysname = "
-         "'kx' And postedLine.ioutyear = " +
+  return " Where Guid In (Select postedLine.coutid From GL_accvouch As postedLine Where postedLine.coutsysname = 'kx' And postedLine.ioutyear = " +
          db::quoteLiteral(login.LoginYear()) + ")";
 }
 
@@ -188,10 +186,10 @@ std::string namedByTheLedger(LoginContext& login) {
 // of both kinds, and ever less as the vouchers grow; on a ledger that names nearly every voucher,
 // reading them all is the cheaper.
 bool fewerLedgerLinesThanVouchers(LoginContext& login, db::Connection& connection) {
-  return sql::count(connection,
-                    "Select (Select IsNull(Max(AutoID),0) From KX_LoanVouch) + (Select IsNull(Max(AutoID),0) From "
-                    "KX_ExpenVouch) - (Select Count(*) From GL_accvouch Where coutsysname = 'kx' And ioutyear = " +
-                        db::quoteLiteral(login.LoginYear()) + ")") > 0;
+  return sql::count(
+             connection,
+             "Select (Select IsNull(Max(AutoID),0) From KX_LoanVouch) + (Select IsNull(Max(AutoID),0) From KX_ExpenVouch) - (Select Count(*) From GL_accvouch Where coutsysname = 'kx' And ioutyear = " +
+                 db::quoteLiteral(login.LoginYear()) + ")") > 0;
 }
 
 std::string ledgerInner(SourceKinds kinds, LoginContext& login, db::Connection& connection) {
@@ -201,13 +199,12 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& login, db::Connection& 
   std::string typeCode;
   if (kinds == SourceKinds::Both) {
     number =
-        "KX.strVouchID AS strvouchid,case when GL_ACCVOUCH.cbill is null then kx.strmakerid else "
-        "GL_ACCVOUCH.cbill end AS strMakerID,";
+        "KX.strVouchID AS strvouchid,case when GL_ACCVOUCH.cbill is null then kx.strmakerid else GL_ACCVOUCH.cbill end AS strMakerID,";
     const std::string restriction =
         fewerLedgerLinesThanVouchers(login, connection) ? namedByTheLedger(login) : std::string();
-    source = " left JOIN " + bothSources(login, restriction) +
-             " As KX ON GL_accvouch.coutid = KX.Guid left JOIN KX_OperationType ON KX.strTypeCode = "
-             "KX_OperationType.strCode";
+    source =
+        " left JOIN " + bothSources(login, restriction) +
+        " As KX ON GL_accvouch.coutid = KX.Guid left JOIN KX_OperationType ON KX.strTypeCode = KX_OperationType.strCode";
     guid = "KX.Guid";
   } else {
     const std::string table = kinds == SourceKinds::Loans ? "KX_LoanVouch" : "KX_ExpenVouch";
@@ -219,23 +216,17 @@ std::string ledgerInner(SourceKinds kinds, LoginContext& login, db::Connection& 
   // A row whose source the list leaves Null is keyed by its ledger voucher and date alone, so that
   // every page lists it.
   const std::string key =
-      "(GL_accvouch.csign+cast(GL_accvouch.iPeriod As varchar(10))+Cast(GL_accvouch.ino_id As "
-      "varchar(15))+IsNull(convert(varchar(100)," +
+      "(GL_accvouch.csign+cast(GL_accvouch.iPeriod As varchar(10))+Cast(GL_accvouch.ino_id As varchar(15))+IsNull(convert(varchar(100)," +
       guid + "),'')+convert(varchar(10),GL_accvouch.doutdate,120)+IsNull(KX_OperationType.strcode,''))";
-  return "Select '' as SelCol, gl_accvouch.ioutyear,GL_accvouch.doutdate AS dtDate,KX_OperationType.strName AS "
-         "strtypename,KX_OperationType.strcode AS strtypecode," +
+  return "Select '' as SelCol, gl_accvouch.ioutyear,GL_accvouch.doutdate AS dtDate,KX_OperationType.strName AS strtypename,KX_OperationType.strcode AS strtypecode," +
          number + "GL_accvouch.dbill_date AS dtbilldate, " + kLedgerCode +
-         " AS strpzcode,GL_accvouch.iflag AS iflag,GL_accvouch.isignseq as strpztypeid,"
-         "GL_accvouch.isignseq, GL_accvouch.csign,GL_accvouch.ino_id ,GL_accvouch.ibook as ibook "
-         ",gl_accvouch.coutno_id as pzguid,KX_OperationType.strCode," +
+         " AS strpzcode,GL_accvouch.iflag AS iflag,GL_accvouch.isignseq as strpztypeid,GL_accvouch.isignseq, GL_accvouch.csign,GL_accvouch.ino_id ,GL_accvouch.ibook as ibook ,gl_accvouch.coutno_id as pzguid,KX_OperationType.strCode," +
          guid + " as guid," + key + " as autoid from (select * From GL_accvouch Where coutsysname = 'kx'" +
          andSeen(ledgerListRowSeen(login)) + ") As GL_accvouch" + source;
 }
 
 std::string ledgerSelect() {
-  return "kx_pz.SelCol,convert(varchar(10),kx_pz.dtDate,120) as dtDate,kx_pz.strtypename,kx_pz.strvouchid,"
-         "kx_pz.strMakerID,convert(varchar(10),kx_pz.dtbilldate,120) as dtbilldate,kx_pz.strpzcode,(case when "
-         "isnull(kx_pz.iflag,0) = 1 then " +
+  return "kx_pz.SelCol,convert(varchar(10),kx_pz.dtDate,120) as dtDate,kx_pz.strtypename,kx_pz.strvouchid,kx_pz.strMakerID,convert(varchar(10),kx_pz.dtbilldate,120) as dtbilldate,kx_pz.strpzcode,(case when isnull(kx_pz.iflag,0) = 1 then " +
          db::quoteLiteral(GetResString("Z7.Corvane.Web.0744")) + " when isnull(kx_pz.iflag,0) = 2 then " +
          db::quoteLiteral(GetResString("Z7.Corvane.0301")) + " when isnull(kx_pz.ibook,0)=1 then " +
          db::quoteLiteral(GetResString("Z7.Corvane.0386")) +
@@ -251,38 +242,21 @@ struct LineSource {
   const char* bankCondition;
 };
 
-const LineSource kLoanLines{"kx_loanvouch", "kx_loanvouch_sub", "mguid",
-                            " and isnull(kx_vchs.strPayBankID,'') <> '' and isnull(kx_vchs.strBankName,'') <> '' and "
-                            "isnull(kx_vchs.strBankAcc,'') <> ''"};
-const LineSource kClaimLines{"kx_expenvouch", "kx_balanceinfo", "expenguid",
-                             " and isnull(kx_vchs.strPayBankID,'') <> '' and isnull(kx_vchs.strRecBank,'') <> '' and "
-                             "isnull(kx_vchs.strRecAcc,'') <> ''"};
+const LineSource kLoanLines{
+    "kx_loanvouch", "kx_loanvouch_sub", "mguid",
+    " and isnull(kx_vchs.strPayBankID,'') <> '' and isnull(kx_vchs.strBankName,'') <> '' and isnull(kx_vchs.strBankAcc,'') <> ''"};
+const LineSource kClaimLines{
+    "kx_expenvouch", "kx_balanceinfo", "expenguid",
+    " and isnull(kx_vchs.strPayBankID,'') <> '' and isnull(kx_vchs.strRecBank,'') <> '' and isnull(kx_vchs.strRecAcc,'') <> ''"};
 
 constexpr const char* kPayableSelect =
-    "'' as SelCol,KX_OperationType.strname as strtypename,kx_vch.strvouchid as strvouchid,"
-    "convert(varchar(10),kx_vch.dtloandate,120) as dtloandate,kx_vch.strused as strused,"
-    "fitem.citem_name as stritemclassname,fitems.citemname as stritemname,department.cdepname as strdepartname,"
-    "personloan.cpersonname as strloanname,settlestyle.cssname as strbalancename,kx_vch.strbill as strbill,"
-    "kx_vchs.dblmoney as dblmoney,kx_vch.strpersonid as strpersonid,kx_vch.strauditorid as strauditorid,"
-    "kx_vchs.autoid as autoid,kx_vchs.guid as guid,kx_vch.strtypecode as strtypecode,kx_vch.strdepartid as "
-    "strdepartid,kx_vch.strloanid as strloanid,kx_vch.strbuditemid as strbuditemid,kx_vch.stritemclassid as "
-    "stritemclassid,kx_vch.stritemid as stritemid,kx_vchs.strbalanceid as strbalanceid,kx_vchs.strpayid";
+    "'' as SelCol,KX_OperationType.strname as strtypename,kx_vch.strvouchid as strvouchid,convert(varchar(10),kx_vch.dtloandate,120) as dtloandate,kx_vch.strused as strused,fitem.citem_name as stritemclassname,fitems.citemname as stritemname,department.cdepname as strdepartname,personloan.cpersonname as strloanname,settlestyle.cssname as strbalancename,kx_vch.strbill as strbill,kx_vchs.dblmoney as dblmoney,kx_vch.strpersonid as strpersonid,kx_vch.strauditorid as strauditorid,kx_vchs.autoid as autoid,kx_vchs.guid as guid,kx_vch.strtypecode as strtypecode,kx_vch.strdepartid as strdepartid,kx_vch.strloanid as strloanid,kx_vch.strbuditemid as strbuditemid,kx_vch.stritemclassid as stritemclassid,kx_vch.stritemid as stritemid,kx_vchs.strbalanceid as strbalanceid,kx_vchs.strpayid";
 
 constexpr const char* kHeadColumns =
-    "strvouchid,dtloandate,strbill,dblmoney,strused,strpersonid,strauditorid,strmakerid,ts,"
-    "autoid,guid,strtypecode,strdepartid,strloanid,strbuditemid,stritemclassid,stritemid,pzguid";
+    "strvouchid,dtloandate,strbill,dblmoney,strused,strpersonid,strauditorid,strmakerid,ts,autoid,guid,strtypecode,strdepartid,strloanid,strbuditemid,stritemclassid,stritemid,pzguid";
 
 constexpr const char* kPostableSelect =
-    "'' as SelCol,KX_OperationType.strname as strtypename,kx_vch.strvouchid as strvouchid,"
-    "convert(varchar(10),kx_vch.dtloandate,120) as dtloandate,department.cdepname as strdepartname,"
-    "personloan.cpersonname as strloanname,fitem.citem_name as stritemclassname,fitems.citemname as stritemname,"
-    "kx_vch.strbill as strbill,kx_vch.dblmoney as dblmoney,kx_vch.strused as strused,kx_vch.strpersonid as "
-    "strpersonid,kx_vch.strauditorid as strauditorid,(case when gl_accvouch.csign + '-' + cast(gl_accvouch.iperiod "
-    "as varchar(10)) + '-' + cast(gl_accvouch.ino_id as varchar(30)) = '--' then '' else gl_accvouch.csign + '-' + "
-    "cast(gl_accvouch.iperiod as varchar(10)) + '-' + cast(gl_accvouch.ino_id as varchar(30)) end) as strpzid,"
-    "kx_vch.autoid as autoid,kx_vch.guid as guid,kx_vch.strtypecode as strtypecode,kx_vch.strdepartid as "
-    "strdepartid,kx_vch.strloanid as strloanid,kx_vch.stritemclassid as stritemclassid,kx_vch.stritemid as "
-    "stritemid,kx_vch.pzguid as pzguid,Cast(kx_vch.ts As money) as ts";
+    "'' as SelCol,KX_OperationType.strname as strtypename,kx_vch.strvouchid as strvouchid,convert(varchar(10),kx_vch.dtloandate,120) as dtloandate,department.cdepname as strdepartname,personloan.cpersonname as strloanname,fitem.citem_name as stritemclassname,fitems.citemname as stritemname,kx_vch.strbill as strbill,kx_vch.dblmoney as dblmoney,kx_vch.strused as strused,kx_vch.strpersonid as strpersonid,kx_vch.strauditorid as strauditorid,(case when gl_accvouch.csign + '-' + cast(gl_accvouch.iperiod as varchar(10)) + '-' + cast(gl_accvouch.ino_id as varchar(30)) = '--' then '' else gl_accvouch.csign + '-' + cast(gl_accvouch.iperiod as varchar(10)) + '-' + cast(gl_accvouch.ino_id as varchar(30)) end) as strpzid,kx_vch.autoid as autoid,kx_vch.guid as guid,kx_vch.strtypecode as strtypecode,kx_vch.strdepartid as strdepartid,kx_vch.strloanid as strloanid,kx_vch.stritemclassid as stritemclassid,kx_vch.stritemid as stritemid,kx_vch.pzguid as pzguid,Cast(kx_vch.ts As money) as ts";
 
 enum class PostableKinds { Loans, Claims, Both };
 
@@ -306,12 +280,10 @@ std::string candidates(PostableKinds kinds, LoginContext& login) {
 
 std::string excluded(PostableKinds kinds, const std::string& lineCondition) {
   const std::string loans =
-      "select distinct kx_vch.guid from kx_loanvouch kx_vch left join kx_loanvouch_sub kx_vchs on "
-      "kx_vchs.mguid=kx_vch.guid where isnull(kx_vch.blnbegin ,0) = 0 and not(" +
+      "select distinct kx_vch.guid from kx_loanvouch kx_vch left join kx_loanvouch_sub kx_vchs on kx_vchs.mguid=kx_vch.guid where isnull(kx_vch.blnbegin ,0) = 0 and not(" +
       lineCondition + ")";
   const std::string claims =
-      "select distinct kx_vch.guid from kx_expenvouch kx_vch left join kx_balanceinfo kx_vchs on "
-      "kx_vchs.expenguid=kx_vch.guid where not(" +
+      "select distinct kx_vch.guid from kx_expenvouch kx_vch left join kx_balanceinfo kx_vchs on kx_vchs.expenguid=kx_vch.guid where not(" +
       lineCondition + ")";
   if (kinds == PostableKinds::Loans) return loans;
   if (kinds == PostableKinds::Claims) return claims;
@@ -343,17 +315,7 @@ PagedQuery loanAlertQuery(LoginContext& login, db::Connection& connection, const
   const std::string heads = GetAuthSource(login, t, true);
   PagedQuery query;
   query.select =
-      "KX_OperationType.strname as strtypename,(case when isnull(kx_loanvouch.blnBegin,0) = 1 then "
-      "kx_loanvouch.strvouchid + '*' else kx_loanvouch.strvouchid end) as strvouchid,"
-      "convert(varchar(10),kx_loanvouch.dtloandate,120)as dtloandate,kx_loanvouch.strused as strused,"
-      "department.cdepname as strdepartname,personloan.cpersonname as strloanname,"
-      "convert(varchar(10),kx_loanvouch.dtexpdate,120)as dtexpdate,BG_Item.cItemName as strbuditemname,"
-      "kx_loanvouch.strbill as strbill,kx_loanvouch.dblmoney as dblmoney,"
-      "(isnull(kx_loanvouch.dblmoney,0)-isnull(kx_loanvouch.dblreturn,0)) as dbllack,"
-      "fitem.citem_name as stritemclassname,fitems.citemname as stritemname,kx_loanvouch.autoid as autoid,"
-      "kx_loanvouch.guid as guid,kx_loanvouch.strtypecode as strtypecode,kx_loanvouch.strdepartid as strdepartid,"
-      "kx_loanvouch.strloanid as strloanid,kx_loanvouch.strbuditemid as strbuditemid,"
-      "kx_loanvouch.stritemclassid as stritemclassid,kx_loanvouch.stritemid as stritemid";
+      "KX_OperationType.strname as strtypename,(case when isnull(kx_loanvouch.blnBegin,0) = 1 then kx_loanvouch.strvouchid + '*' else kx_loanvouch.strvouchid end) as strvouchid,convert(varchar(10),kx_loanvouch.dtloandate,120)as dtloandate,kx_loanvouch.strused as strused,department.cdepname as strdepartname,personloan.cpersonname as strloanname,convert(varchar(10),kx_loanvouch.dtexpdate,120)as dtexpdate,BG_Item.cItemName as strbuditemname,kx_loanvouch.strbill as strbill,kx_loanvouch.dblmoney as dblmoney,(isnull(kx_loanvouch.dblmoney,0)-isnull(kx_loanvouch.dblreturn,0)) as dbllack,fitem.citem_name as stritemclassname,fitems.citemname as stritemname,kx_loanvouch.autoid as autoid,kx_loanvouch.guid as guid,kx_loanvouch.strtypecode as strtypecode,kx_loanvouch.strdepartid as strdepartid,kx_loanvouch.strloanid as strloanid,kx_loanvouch.strbuditemid as strbuditemid,kx_loanvouch.stritemclassid as stritemclassid,kx_loanvouch.stritemid as stritemid";
   if (conditionsOnlyOn(func, {t})) {
     query.keyFrom = heads;
     query.keyUnique = true;
@@ -405,8 +367,7 @@ PagedQuery postableVoucherListQuery(LoginContext& login, db::Connection& connect
   const PostableKinds kinds = postableKindsOf(GetAttrValue(func, "value", "in/cond/row[@name='strtypeclasscode']"));
   const std::string lineCondition =
       conditionWhere(func) +
-      " and isnull(kx_vch.strauditorid,'')<>'' and ((isnull(strpayid,'')='' and isnull(blnnetok,0)=0)or"
-      "(isnull(strpayid,'')<>'' and isnull(blnnetok,0)=1))";
+      " and isnull(kx_vch.strauditorid,'')<>'' and ((isnull(strpayid,'')='' and isnull(blnnetok,0)=0)or(isnull(strpayid,'')<>'' and isnull(blnnetok,0)=1))";
   const std::string table = candidates(kinds, login);
   PagedQuery query;
   query.select = kPostableSelect;

@@ -30,8 +30,7 @@ constexpr ReportGrouping kGroupings[] = {
      " and kx_loanvouch.strloanid is not null", "", &kPersonNames, false},
     {"Z7.Corvane.0135", "KX_EISet_NUStand.strEICode as ccode", "KX_EISet_NUStand.strEICode",
      " and KX_EISet_NUStand.strEICode is not null",
-     " left join KX_PersonCtrl on kx_loanvouch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on "
-     "KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
+     " left join KX_PersonCtrl on kx_loanvouch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
      &kGradeNames, false},
     {"Z7.Corvane.0131", "kx_loanvouch.stritemclassid as ccode", "kx_loanvouch.stritemclassid",
      " and kx_loanvouch.stritemclassid is not null", "", &kItemClassNames, false},
@@ -140,10 +139,10 @@ std::string loanAgeReply(LoginContext& login, db::Connection& connection, const 
   const ReportGrouping& grouping = groupingNamed(kGroupings, groupingText, kSource);
   const std::string where = conditionWhere(func) + " and kx_loanvouch.dtloandate<" + date + grouping.condition;
   const std::string from = GetAuthSource(login, "kx_loanvouch", true) + grouping.joins;
-  const std::string inner = "select " + std::string(grouping.codes) +
-                            ",kx_loanvouch.dtloandate as dtloandate,sum(isnull(kx_loanvouch.dblmoney,0)-isnull("
-                            "kx_loanvouch.dblreturn,0)) as dbllack from " +
-                            from + " where " + where + " group by " + grouping.groupBy + ",kx_loanvouch.dtloandate";
+  const std::string inner =
+      "select " + std::string(grouping.codes) +
+      ",kx_loanvouch.dtloandate as dtloandate,sum(isnull(kx_loanvouch.dblmoney,0)-isnull(kx_loanvouch.dblreturn,0)) as dbllack from " +
+      from + " where " + where + " group by " + grouping.groupBy + ",kx_loanvouch.dtloandate";
   const std::string outstanding = " select * from(" + inner + ")loan where dbllack<>0";
 
   const ReportTempTable pageTable(connection, columnsOf(grouping.twoCodes, false));

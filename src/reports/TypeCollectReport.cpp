@@ -31,8 +31,7 @@ constexpr ReportGrouping kGroupings[] = {
      &kPersonNames, false},
     {"Z7.Corvane.0135", "KX_EISet_NUStand.strEICode as ccode", "KX_EISet_NUStand.strEICode",
      " and KX_EISet_NUStand.strEICode is not null",
-     " left join KX_PersonCtrl on kx_vch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on "
-     "KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
+     " left join KX_PersonCtrl on kx_vch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
      &kGradeNames, false},
     {"Z7.Corvane.0131", "kx_vch.stritemclassid as ccode", "kx_vch.stritemclassid",
      " and kx_vch.stritemclassid is not null", "", &kItemClassNames, false},
@@ -182,9 +181,9 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
   const std::string from =
       GetAuthSource(login, loans ? "kx_loanvouch" : "kx_expenvouch", false) + " kx_vch" + grouping.joins;
   const std::string amounts =
-      perCurrency ? ",kx_vch.strtypecode as ctype,kx_vch.strbill as cexchname,sum(kx_vch.dbloldmoney)as imoney,"
-                    "sum(kx_vch.dblmoney)as imoneyf"
-                  : ",kx_vch.strtypecode as ctype,sum(kx_vch.dbloldmoney)as imoney";
+      perCurrency
+          ? ",kx_vch.strtypecode as ctype,kx_vch.strbill as cexchname,sum(kx_vch.dbloldmoney)as imoney,sum(kx_vch.dblmoney)as imoneyf"
+          : ",kx_vch.strtypecode as ctype,sum(kx_vch.dbloldmoney)as imoney";
   const std::string detailQuery = "select " + std::string(grouping.codes) + amounts + " from " + from + " where " +
                                   where + " group by " + grouping.groupBy + ",kx_vch.strtypecode" +
                                   (perCurrency ? ",kx_vch.strbill" : "");

@@ -120,8 +120,7 @@ const std::string& checkedItemClass(const std::string& itemClass) {
 
 std::string itemClassSelect(const std::string& itemClass) {
   if (itemClass == "ch") {
-    return "(select N'ch' as citem_class,cinvcode as citemcode,cinvname as citemname from "
-           "inventory)";
+    return "(select N'ch' as citem_class,cinvcode as citemcode,cinvname as citemname from inventory)";
   }
   const std::string& code = checkedItemClass(itemClass);
   return "(select N'" + code + "' as citem_class,citemcode,citemname from fitemss" + code + ")";

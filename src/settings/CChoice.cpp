@@ -74,9 +74,9 @@ std::vector<std::string> characters(const std::string& text) {
 }
 
 std::map<std::string, std::string> storedOptions(db::Connection& connection) {
-  db::Recordset rs = sql::open(connection,
-                               "SELECT cID, isnull(cValue,'') as cValue From dbo.AccInformation WHERE "
-                               "(cSysID = 'KX') AND (cID LIKE '1%') ORDER BY cID");
+  db::Recordset rs = sql::open(
+      connection,
+      "SELECT cID, isnull(cValue,'') as cValue From dbo.AccInformation WHERE (cSysID = 'KX') AND (cID LIKE '1%') ORDER BY cID");
   std::map<std::string, std::string> stored;
   for (; !rs.eof(); rs.moveNext()) {
     stored.emplace(NullToStr(rs.field("cID").value()), NullToStr(rs.field("cValue").value()));
@@ -138,9 +138,10 @@ void editBudgetEntry(OptionEdit& edit, const OptionRule& rule) {
 void editSubmitOnSave(OptionEdit& edit, const OptionRule& rule) {
   const auto value = changedBoolean(edit, rule);
   if (!value) return;
-  if (*value == "True" && sql::exists(edit.connection,
-                                      "Select TOP 1 AutoID From KX_LoanVouch Where blnAudi = 0 Union All Select TOP 1 "
-                                      "AutoID From KX_ExpenVouch Where blnAudi = 0")) {
+  if (*value == "True" &&
+      sql::exists(
+          edit.connection,
+          "Select TOP 1 AutoID From KX_LoanVouch Where blnAudi = 0 Union All Select TOP 1 AutoID From KX_ExpenVouch Where blnAudi = 0")) {
     raiseMessage("Z7.Corvane.0190");
   }
   addUpdate(edit, rule, *value);
@@ -244,9 +245,9 @@ const std::span<const FuncEntry<CChoice>> CChoice::kFuncs{kFuncTable};
 
 bool CChoice::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    db::Recordset rs = sql::open(call.connection,
-                                 "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
-                                 "(cSysID = 'KX') AND (cID LIKE '1%') ORDER BY cID");
+    db::Recordset rs = sql::open(
+        call.connection,
+        "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE (cSysID = 'KX') AND (cID LIKE '1%') ORDER BY cID");
     if (rs.eof()) raiseMessage("Z7.Corvane.0055");
     loadReply(call.reply, RsToHeadXml(rs));
     return true;

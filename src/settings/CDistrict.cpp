@@ -150,15 +150,10 @@ bool CDistrict::recordDel(FuncCall& call) {
 bool CDistrict::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
-    db::Recordset rs =
-        sql::open(call.connection,
-                  "SELECT KX_Position.strPositionCode AS strcode,KX_Position.strPositionName AS strname, "
-                  "KX_Position.strGradeID AS strtypecode, KX_Position.strUpCode AS strupcode, "
-                  "CAST(KX_Position.ts AS money) AS ts, KX_EISet_NUStand.strEIName AS strtypename "
-                  "FROM KX_Position LEFT OUTER JOIN KX_EISet_NUStand ON KX_EISet_NUStand.intEICode = 2 "
-                  "AND KX_EISet_NUStand.strEICode = KX_Position.strGradeID "
-                  "WHERE KX_Position.strPositionCode = " +
-                      SqlStr(code));
+    db::Recordset rs = sql::open(
+        call.connection,
+        "SELECT KX_Position.strPositionCode AS strcode,KX_Position.strPositionName AS strname, KX_Position.strGradeID AS strtypecode, KX_Position.strUpCode AS strupcode, CAST(KX_Position.ts AS money) AS ts, KX_EISet_NUStand.strEIName AS strtypename FROM KX_Position LEFT OUTER JOIN KX_EISet_NUStand ON KX_EISet_NUStand.intEICode = 2 AND KX_EISet_NUStand.strEICode = KX_Position.strGradeID WHERE KX_Position.strPositionCode = " +
+            SqlStr(code));
     if (rs.recordCount() != 1) raiseMessageNumbered(0, "Z7.Corvane.0021");
     loadReply(call.reply, RsToRowXml(rs));
     return true;
@@ -168,13 +163,9 @@ bool CDistrict::recordGet(FuncCall& call) {
 bool CDistrict::outputGet(FuncCall& call) {
   return kMembers.answer(call.reply, "outputGet", [&] {
     TreeOrderList list(placeRule(call.connection));
-    db::Recordset rs =
-        sql::open(call.connection,
-                  "select  KX_Position.strpositioncode as strcode,KX_Position.strpositionname as strname,"
-                  "KX_Position.strgradeid as strtypecode,KX_EISet_NUStand.strEIName as strtypename,"
-                  "KX_Position.strupcode as strupcode from KX_Position left join KX_EISet_NUStand on "
-                  "KX_EISet_NUStand.intEICode=2 and KX_EISet_NUStand.strEICode=KX_Position.strGradeID "
-                  "order by len(KX_Position.strpositioncode),KX_Position.strpositioncode desc");
+    db::Recordset rs = sql::open(
+        call.connection,
+        "select  KX_Position.strpositioncode as strcode,KX_Position.strpositionname as strname,KX_Position.strgradeid as strtypecode,KX_EISet_NUStand.strEIName as strtypename,KX_Position.strupcode as strupcode from KX_Position left join KX_EISet_NUStand on KX_EISet_NUStand.intEICode=2 and KX_EISet_NUStand.strEICode=KX_Position.strGradeID order by len(KX_Position.strpositioncode),KX_Position.strpositioncode desc");
     for (; !rs.eof(); rs.moveNext()) {
       TreeOrderList::Row row = listRow(rs);
       if (!list.placeBehindParent(row)) list.append(std::move(row));

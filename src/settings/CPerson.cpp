@@ -151,13 +151,12 @@ bool CPerson::getPerList(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string department = personInput(call).optionalAttribute("strDepCode");
     const std::string allowed = GetRowAuth(call.login, "person");
-    db::Recordset rs =
-        sql::open(call.connection,
-                  "Select Department.cDepCode,Department.cDepName,Person.cPersonCode,Person.cPersonName "
-                  "From Department Right Outer Join Person On Department.cDepCode = Person.cDepCode Where " +
-                      (allowed.empty() ? std::string() : "Person.cPersonCode In (" + allowed + ") And ") +
-                      "Left(Department.cDepCode," + std::to_string(characterCount(department)) +
-                      ") = " + db::quoteLiteral(department) + " Order By Person.cPersonCode");
+    db::Recordset rs = sql::open(
+        call.connection,
+        "Select Department.cDepCode,Department.cDepName,Person.cPersonCode,Person.cPersonName From Department Right Outer Join Person On Department.cDepCode = Person.cDepCode Where " +
+            (allowed.empty() ? std::string() : "Person.cPersonCode In (" + allowed + ") And ") +
+            "Left(Department.cDepCode," + std::to_string(characterCount(department)) +
+            ") = " + db::quoteLiteral(department) + " Order By Person.cPersonCode");
     replyRows(call.reply, "Rows", rs);
     return true;
   });
@@ -166,17 +165,10 @@ bool CPerson::getPerList(FuncCall& call) {
 bool CPerson::getPerBas(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string personCode = personInput(call).optionalAttribute("strPersonCode");
-    db::Recordset rs =
-        sql::open(call.connection,
-                  "Select Person.cPersonCode As strPersonCode,KX_PersonCtrl.strGradeID,"
-                  "Cast(KX_PersonCtrl.ts As money) As ts,Grades.strEIName,Person.cPersonName,"
-                  "Department.cDepName,Person.cPersonEmail,Person.cPersonPhone "
-                  "From Person Left Outer Join Department On Person.cDepCode = Department.cDepCode "
-                  "Left Outer Join KX_PersonCtrl On KX_PersonCtrl.strPersonCode = Person.cPersonCode "
-                  "Left Outer Join (Select strEICode,strEIName From KX_EISet_NUStand Where intEICode = 1) "
-                  "Grades On Grades.strEICode = KX_PersonCtrl.strGradeID "
-                  "Where Person.cPersonCode = " +
-                      db::quoteLiteral(personCode));
+    db::Recordset rs = sql::open(
+        call.connection,
+        "Select Person.cPersonCode As strPersonCode,KX_PersonCtrl.strGradeID,Cast(KX_PersonCtrl.ts As money) As ts,Grades.strEIName,Person.cPersonName,Department.cDepName,Person.cPersonEmail,Person.cPersonPhone From Person Left Outer Join Department On Person.cDepCode = Department.cDepCode Left Outer Join KX_PersonCtrl On KX_PersonCtrl.strPersonCode = Person.cPersonCode Left Outer Join (Select strEICode,strEIName From KX_EISet_NUStand Where intEICode = 1) Grades On Grades.strEICode = KX_PersonCtrl.strGradeID Where Person.cPersonCode = " +
+            db::quoteLiteral(personCode));
     if (rs.eof()) raiseMessage("Z7.Corvane.0116");
     loadReply(call.reply, RsToRowXml(rs));
     return true;
@@ -199,10 +191,10 @@ bool CPerson::savePerBas(FuncCall& call) {
 bool CPerson::getPerAcc(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string personCode = personInput(call).optionalAttribute("strPersonCode");
-    db::Recordset rs = sql::open(call.connection,
-                                 "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID "
-                                 "From KX_PersonAcc Where strPersonCode = " +
-                                     db::quoteLiteral(personCode) + " Order By strBank");
+    db::Recordset rs = sql::open(
+        call.connection,
+        "Select strPersonCode,strBankAcc,strBank,blnDefault,Cast(ts As money) As ts,GUID From KX_PersonAcc Where strPersonCode = " +
+            db::quoteLiteral(personCode) + " Order By strBank");
     replyRows(call.reply, "Rows", rs);
     return true;
   });

@@ -135,10 +135,9 @@ const FrameSettings CPzSet::kFrame{.className = "CPzSet", .rightCode = "KX0108"}
 const std::span<const FuncEntry<CPzSet>> CPzSet::kFuncs{kFuncTable};
 
 bool CPzSet::GetIOKM(FuncCall& call) {
-  return serveRows(call,
-                   "SELECT GUID, strOperatType, strOperatName, strIOItemCode, strIOItemName , "
-                   "strCurrency, strCode, strCodeName, blnModiDire, Cast(ts As money) As ts From "
-                   "dbo.vwKXIOKM ORDER BY strOperatType, strIOItemCode");
+  return serveRows(
+      call,
+      "SELECT GUID, strOperatType, strOperatName, strIOItemCode, strIOItemName , strCurrency, strCode, strCodeName, blnModiDire, Cast(ts As money) As ts From dbo.vwKXIOKM ORDER BY strOperatType, strIOItemCode");
 }
 
 bool CPzSet::SaveIOKM(FuncCall& call) {
@@ -150,13 +149,11 @@ bool CPzSet::SaveIOKM(FuncCall& call) {
 }
 
 bool CPzSet::GetOPKM(FuncCall& call) {
-  return serveRows(call, "SELECT GUID, case strOperatType when " +
-                             db::quoteLiteral(GetResString(kPayment, kStoredLocale)) + " then " +
-                             db::quoteLiteral(GetResString(kPayment)) + " else " +
-                             db::quoteLiteral(GetResString(kReceipt)) +
-                             " end as strOperatType, strBalanceType, strBalanceName, strBankID , cBName, "
-                             "cBAccount, strCurrency, strCode, strCodeName, Cast(ts As money) As ts From "
-                             "dbo.vwKXOPKM ORDER BY strOperatType, strBalanceType, strBankID");
+  return serveRows(
+      call,
+      "SELECT GUID, case strOperatType when " + db::quoteLiteral(GetResString(kPayment, kStoredLocale)) + " then " +
+          db::quoteLiteral(GetResString(kPayment)) + " else " + db::quoteLiteral(GetResString(kReceipt)) +
+          " end as strOperatType, strBalanceType, strBalanceName, strBankID , cBName, cBAccount, strCurrency, strCode, strCodeName, Cast(ts As money) As ts From dbo.vwKXOPKM ORDER BY strOperatType, strBalanceType, strBankID");
 }
 
 bool CPzSet::SaveOPKM(FuncCall& call) {
@@ -169,9 +166,9 @@ bool CPzSet::SaveOPKM(FuncCall& call) {
 
 bool CPzSet::GetHB(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    db::Recordset rs = sql::open(call.connection,
-                                 "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE "
-                                 "(cSysID = 'KX') AND (cID LIKE '2%') Order By cID");
+    db::Recordset rs = sql::open(
+        call.connection,
+        "SELECT cName As strName, cValue As strValue From dbo.AccInformation WHERE (cSysID = 'KX') AND (cID LIKE '2%') Order By cID");
     const std::string head = RsToHeadXml(rs);
     if (!head.empty()) loadReply(call.reply, head);
     return true;

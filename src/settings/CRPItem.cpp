@@ -112,13 +112,10 @@ TreeOrderList::Row rootListRow(const char* code, const char* textId) {
 std::string listQuery() {
   return "select (case left(KX_IOItem.strcode,1) when 1 then " + db::quoteLiteral(GetResString(kIncomeText)) +
          " else " + db::quoteLiteral(GetResString(kExpenseText)) +
-         " end) as strkind,KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,"
-         "KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,"
-         "(case KX_IOItem.blnend when 1 then " +
+         " end) as strkind,KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,(case KX_IOItem.blnend when 1 then " +
          db::quoteLiteral(GetResString("Z7.Corvane.0022")) + " else " +
          db::quoteLiteral(GetResString("Z7.Corvane.0023")) +
-         " end) as blnend,KX_IOItem.strupcode as strupcode from KX_IOItem left join KX_OperationType on "
-         "KX_IOItem.strtypecode= KX_OperationType.strcode order by len(KX_IOItem.strcode),KX_IOItem.strcode desc";
+         " end) as blnend,KX_IOItem.strupcode as strupcode from KX_IOItem left join KX_OperationType on KX_IOItem.strtypecode= KX_OperationType.strcode order by len(KX_IOItem.strcode),KX_IOItem.strcode desc";
 }
 
 TreeOrderList::Row listRow(const db::Recordset& rs) {
@@ -219,13 +216,10 @@ bool CRPItem::recordDel(FuncCall& call) {
 bool CRPItem::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
     const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
-    db::Recordset rs = sql::open(call.connection,
-                                 "select KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,"
-                                 "KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,"
-                                 "KX_IOItem.strupcode as strupcode,cast(KX_IOItem.ts As money) as ts from KX_IOItem"
-                                 " left join KX_OperationType on KX_OperationType.strcode=KX_IOItem.strtypecode"
-                                 " where KX_IOItem.strcode=" +
-                                     SqlStr(code));
+    db::Recordset rs = sql::open(
+        call.connection,
+        "select KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,KX_IOItem.strupcode as strupcode,cast(KX_IOItem.ts As money) as ts from KX_IOItem left join KX_OperationType on KX_OperationType.strcode=KX_IOItem.strtypecode where KX_IOItem.strcode=" +
+            SqlStr(code));
     if (rs.recordCount() != 1) raiseMessageNumbered(0, "Z7.Corvane.0021");
     loadReply(call.reply, RsToRowXml(rs));
     return true;

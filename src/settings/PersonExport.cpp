@@ -37,9 +37,7 @@ std::string personExportStatement(const LoginContext& login) {
   const std::string prompt = db::quoteLiteral(GetResString("Z7.Corvane.0028"));
   const std::string strict = db::quoteLiteral(GetResString("Z7.Corvane.0230"));
   std::string sql =
-      "SELECT dbo.Person.cPersonName AS cpername,dbo.Department.cDepName AS cdepname, "
-      "KX_EISet_NUStand.strEIName AS clevel,dbo.Person.cPersonPhone AS clink, "
-      "dbo.Person.cPersonEmail AS caddress,KX_PersonAcc.strBank AS cbank, KX_PersonAcc.strBankAcc AS caccount," +
+      "SELECT dbo.Person.cPersonName AS cpername,dbo.Department.cDepName AS cdepname, KX_EISet_NUStand.strEIName AS clevel,dbo.Person.cPersonPhone AS clink, dbo.Person.cPersonEmail AS caddress,KX_PersonAcc.strBank AS cbank, KX_PersonAcc.strBankAcc AS caccount," +
       switchText("dbo.KX_PersonCtrl.blnDay", yes, no) + "AS bdaycontrol, dbo.KX_PersonCtrl.intDay AS idaymost," +
       typeText("KX_PersonCtrl.blnDay", "KX_PersonCtrl.strDayCtrType", prompt, strict) + " AS cdaystyle," +
       switchText("dbo.KX_PersonCtrl.blnNumber", yes, no) + "AS bnumcontrol," +
@@ -47,15 +45,7 @@ std::string personExportStatement(const LoginContext& login) {
       typeText("dbo.KX_PersonCtrl.blnNumber", "KX_PersonCtrl.strNumCtrType", prompt, strict) + " AS cnumstyle," +
       switchText("dbo.KX_PersonCtrl.blnMoney", yes, no) + "AS bmoneycontrol,dbo.KX_PersonCtrl.intMoney AS imoneymost," +
       typeText("dbo.KX_PersonCtrl.blnMoney", "KX_PersonCtrl.strMonCtrType", prompt, strict) +
-      " AS cmoneystyle,dbo.Person.cPersonCode AS cpercode"
-      " FROM (SELECT * From KX_EISet_NUStand WHERE KX_EISet_NUStand.intEICode = 1) KX_EISet_NUStand"
-      " RIGHT OUTER JOIN dbo.KX_PersonCtrl ON KX_EISet_NUStand.strEICode = dbo.KX_PersonCtrl.strGradeID LEFT OUTER JOIN"
-      "(select * from KX_PersonAcc where blndefault=1 union select * from KX_PersonAcc where ltrim(guid) in ( "
-      "select min(ltrim(guid)) as guid from KX_PersonAcc where blndefault=0 and strpersoncode not in "
-      "(select strpersoncode from KX_PersonAcc where blndefault=1) group by strPersoncode)) KX_PersonAcc ON"
-      " dbo.KX_PersonCtrl.strPersonCode = KX_PersonAcc.strPersonCode RIGHT OUTER JOIN"
-      " dbo.Department INNER JOIN dbo.Person ON dbo.Department.cDepCode = dbo.Person.cDepCode ON"
-      " dbo.KX_PersonCtrl.strPersonCode = dbo.Person.cPersonCode";
+      " AS cmoneystyle,dbo.Person.cPersonCode AS cpercode FROM (SELECT * From KX_EISet_NUStand WHERE KX_EISet_NUStand.intEICode = 1) KX_EISet_NUStand RIGHT OUTER JOIN dbo.KX_PersonCtrl ON KX_EISet_NUStand.strEICode = dbo.KX_PersonCtrl.strGradeID LEFT OUTER JOIN(select * from KX_PersonAcc where blndefault=1 union select * from KX_PersonAcc where ltrim(guid) in ( select min(ltrim(guid)) as guid from KX_PersonAcc where blndefault=0 and strpersoncode not in (select strpersoncode from KX_PersonAcc where blndefault=1) group by strPersoncode)) KX_PersonAcc ON dbo.KX_PersonCtrl.strPersonCode = KX_PersonAcc.strPersonCode RIGHT OUTER JOIN dbo.Department INNER JOIN dbo.Person ON dbo.Department.cDepCode = dbo.Person.cDepCode ON dbo.KX_PersonCtrl.strPersonCode = dbo.Person.cPersonCode";
   const std::string persons = GetRowAuth(login, "person");
   const std::string departments = GetRowAuth(login, "department");
   if (!persons.empty()) sql += " Where Person.cPersonCode In (" + persons + ") ";

@@ -101,12 +101,10 @@ std::array<std::string, 3> currentUse(FuncCall& call, const std::string& personC
       scalarText(call.connection, "SELECT MAX(DATEDIFF([day], dtLoanDate, '" + loginDay.toSqlString() +
                                       "')) AS A FROM KX_LoanVouch" + where),
       scalarText(call.connection, "SELECT COUNT(*) AS A FROM KX_LoanVouch" + where),
-      scalarText(call.connection,
-                 "select isnull(sum(case isnull(iotherused,0) when -1 then isnull(dblmoney,0)-isnull(dblreturn,0) "
-                 "else (case isnull(bcal,0) when 1 then (isnull(dblmoney,0)-isnull(dblreturn,0))*isnull(fltrate,1) "
-                 "else (isnull(dblmoney,0)-isnull(dblreturn,0))/isnull(fltrate,1) end) end),0)as a from kx_loanvouch "
-                 "left join foreigncurrency on kx_loanvouch.strbill=foreigncurrency.cexch_name" +
-                     where),
+      scalarText(
+          call.connection,
+          "select isnull(sum(case isnull(iotherused,0) when -1 then isnull(dblmoney,0)-isnull(dblreturn,0) else (case isnull(bcal,0) when 1 then (isnull(dblmoney,0)-isnull(dblreturn,0))*isnull(fltrate,1) else (isnull(dblmoney,0)-isnull(dblreturn,0))/isnull(fltrate,1) end) end),0)as a from kx_loanvouch left join foreigncurrency on kx_loanvouch.strbill=foreigncurrency.cexch_name" +
+              where),
   };
 }
 

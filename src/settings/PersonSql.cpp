@@ -31,10 +31,10 @@ void checkPersonExists(db::Connection& connection, const std::string& personCode
 
 void cleanUpPersonCtrl(db::Connection& connection, const std::string& personCode) {
   const std::string code = db::quoteLiteral(personCode);
-  sql::execute(connection,
-               "IF EXISTS(SELECT TOP 1 strPersonCode FROM KX_PersonCtrl where isnull(blnday,0)=0 and "
-               "isnull(blnnumber,0)=0 and isnull(blnmoney,0)=0 and strgradeid is null and strpersoncode=" +
-                   code + ") delete from KX_PersonCtrl where strpersoncode=" + code);
+  sql::execute(
+      connection,
+      "IF EXISTS(SELECT TOP 1 strPersonCode FROM KX_PersonCtrl where isnull(blnday,0)=0 and isnull(blnnumber,0)=0 and isnull(blnmoney,0)=0 and strgradeid is null and strpersoncode=" +
+          code + ") delete from KX_PersonCtrl where strpersoncode=" + code);
 }
 
 }  // namespace corvane

@@ -106,10 +106,10 @@ RowStatement amountStatement(const std::string& standard, XmlNode row) {
 
 bool getSet(FuncCall& call) {
   const FuncInput input(FuncInput(call.func).firstElement("in"));
-  loadRows(call,
-           "Select strPerID,strPerName,strZeroID,strZeroName,strToolID,strToolName,strMonID,strMonName,"
-           "dblMoney,dblRate,Cast(ts As money) As ts,GUID From vwKXStandSet Where GUIDStand = " +
-               quoteLiteral(input.optionalAttribute("GUID")) + " Order By strPerID,strZeroID,strToolID,strMonID");
+  loadRows(
+      call,
+      "Select strPerID,strPerName,strZeroID,strZeroName,strToolID,strToolName,strMonID,strMonName,dblMoney,dblRate,Cast(ts As money) As ts,GUID From vwKXStandSet Where GUIDStand = " +
+          quoteLiteral(input.optionalAttribute("GUID")) + " Order By strPerID,strZeroID,strToolID,strMonID");
   return true;
 }
 

@@ -99,10 +99,8 @@ std::string chosenItemsSql(const std::string& guid) {
   const std::string locale = quoteLiteral(gLocaleID);
   return std::string("SELECT intEDCode, strEDName, GUIDStand, Cast(ts As money) As ts ") + "From dbo.vwKXEffectItem " +
          "Where GUIDStand = " + quoteLiteral(guid) + " and LocaleID=" + locale + " " + "Union " +
-         "SELECT KX_EffectItem_Default_Base.intEDCode, KX_EffectItem_Default_Lang.strEDName, NULL AS GUIDStand, NULL "
-         "AS ts " +
-         "From dbo.KX_EffectItem_Default_Base join KX_EffectItem_Default_Lang on "
-         "KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode " +
+         "SELECT KX_EffectItem_Default_Base.intEDCode, KX_EffectItem_Default_Lang.strEDName, NULL AS GUIDStand, NULL AS ts " +
+         "From dbo.KX_EffectItem_Default_Base join KX_EffectItem_Default_Lang on KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode " +
          "Where KX_EffectItem_Default_Lang.LocaleID=" + locale + " and KX_EffectItem_Default_Base.intEDCode Not In " +
          "(SELECT intEDCode From dbo.vwKXEffectItem " + "Where GUIDStand = " + quoteLiteral(guid) + ") " +
          "ORDER BY intEDCode";
@@ -143,10 +141,10 @@ bool getEffectValue(FuncCall& call) {
   const std::string guid = input.optionalAttribute("GUID");
   const std::string item = itemNumber(input.optionalAttribute("strItem"));
   const ItemDefinition definition = readDefinition(
-      call, definitionColumns() +
-                "Join KX_EffectItem_Default_Lang on  "
-                "KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode Where LocaleID=" +
-                quoteLiteral(gLocaleID) + " and KX_EffectItem_Default_Base.intEDCode = " + item);
+      call,
+      definitionColumns() +
+          "Join KX_EffectItem_Default_Lang on  KX_EffectItem_Default_Base.intEDCode=KX_EffectItem_Default_Lang.intEDCode Where LocaleID=" +
+          quoteLiteral(gLocaleID) + " and KX_EffectItem_Default_Base.intEDCode = " + item);
   loadRows(call, valueListSql(definition, guid));
   return true;
 }

@@ -92,15 +92,13 @@ RowStatement standStatement(FuncCall& call, XmlNode row) {
 }
 
 bool getStand(FuncCall& call) {
-  loadRows(call,
-           "Select KX_Expense.GUID As GUID,Cast(KX_Expense.ts As money) As ts,"
-           "KX_Expense.strStandName As strStandName,KX_Expense.strIOItemCode As strIOCode,"
-           "Case KX_Expense.strControlType When " +
-               quoteLiteral(GetResString("Z7.Corvane.0028", "zh-CN")) + " Then " +
-               quoteLiteral(GetResString("Z7.Corvane.0028")) + " Else " +
-               quoteLiteral(GetResString("Z7.Corvane.0230")) + " End As strControlType," +
-               "KX_IOItem.strName As strIOName From KX_Expense Inner Join KX_IOItem " +
-               "On KX_Expense.strIOItemCode = KX_IOItem.strCode Order By KX_Expense.strStandName");
+  loadRows(
+      call,
+      "Select KX_Expense.GUID As GUID,Cast(KX_Expense.ts As money) As ts,KX_Expense.strStandName As strStandName,KX_Expense.strIOItemCode As strIOCode,Case KX_Expense.strControlType When " +
+          quoteLiteral(GetResString("Z7.Corvane.0028", "zh-CN")) + " Then " +
+          quoteLiteral(GetResString("Z7.Corvane.0028")) + " Else " + quoteLiteral(GetResString("Z7.Corvane.0230")) +
+          " End As strControlType," + "KX_IOItem.strName As strIOName From KX_Expense Inner Join KX_IOItem " +
+          "On KX_Expense.strIOItemCode = KX_IOItem.strCode Order By KX_Expense.strStandName");
   return true;
 }
 

@@ -30,8 +30,7 @@ std::string text(const db::Recordset& rs, const char* name) { return NullToStr(r
 std::optional<QueueRecord> readRecord(db::Connection& connection, long number) {
   const db::Recordset rs = sql::openReadOnly(
       connection,
-      "Select strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, cdept, cperson, cget, "
-      "strWriter, blnRefused, strNotice From KX_ChequeQueue" +
+      "Select strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, cdept, cperson, cget, strWriter, blnRefused, strNotice From KX_ChequeQueue" +
           keyOf(number));
   if (rs.eof()) return std::nullopt;
   const Variant& billDate = rs.field("bill_date").value();
@@ -78,16 +77,16 @@ std::vector<long> numbersOf(db::Connection& connection, const std::string& condi
 
 long queueCheque(db::Connection& connection, const QueuedCheque& cheque, const std::optional<std::string>& refusal) {
   RequestTransaction transaction(connection);
-  sql::execute(connection,
-               "Insert Into KX_ChequeQueue (strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, "
-               "cdept, cperson, cget, strWriter, blnRefused, strNotice) Values (" +
-                   db::quoteLiteral(cheque.source) + ", " + (cheque.noWrite ? "1" : "0") + ", " +
-                   db::quoteLiteral(cheque.accountCode) + ", " + db::quoteLiteral(cheque.chequeNumber) + ", " +
-                   db::quoteLiteral(cheque.settleStyle) + ", " + CStr(Variant(cheque.amount)) + ", " +
-                   db::quoteLiteral(cheque.billDate.toSqlString()) + ", " + db::quoteLiteral(cheque.remark) + ", " +
-                   db::quoteLiteral(cheque.department) + ", " + db::quoteLiteral(cheque.person) + ", " +
-                   db::quoteLiteral(cheque.payee) + ", " + db::quoteLiteral(cheque.writer) + ", " +
-                   (refusal ? "1, " + db::quoteLiteral(*refusal) : std::string("0, Null")) + ")");
+  sql::execute(
+      connection,
+      "Insert Into KX_ChequeQueue (strSource, blnNoWrite, cCode, cn_id, csettle, mc, bill_date, cremark, cdept, cperson, cget, strWriter, blnRefused, strNotice) Values (" +
+          db::quoteLiteral(cheque.source) + ", " + (cheque.noWrite ? "1" : "0") + ", " +
+          db::quoteLiteral(cheque.accountCode) + ", " + db::quoteLiteral(cheque.chequeNumber) + ", " +
+          db::quoteLiteral(cheque.settleStyle) + ", " + CStr(Variant(cheque.amount)) + ", " +
+          db::quoteLiteral(cheque.billDate.toSqlString()) + ", " + db::quoteLiteral(cheque.remark) + ", " +
+          db::quoteLiteral(cheque.department) + ", " + db::quoteLiteral(cheque.person) + ", " +
+          db::quoteLiteral(cheque.payee) + ", " + db::quoteLiteral(cheque.writer) + ", " +
+          (refusal ? "1, " + db::quoteLiteral(*refusal) : std::string("0, Null")) + ")");
   const long number = sql::count(connection, "Select Max(AutoID) From KX_ChequeQueue");
   transaction.commit();
   return number;

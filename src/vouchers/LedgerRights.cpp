@@ -111,15 +111,14 @@ std::string ledgerListRowSeen(const LoginContext& login) {
   // tests each source and batch of a ledger voucher once.
   const std::string grouped =
       "ledgerLine.iperiod, ledgerLine.csign, ledgerLine.ino_id, ledgerLine.coutid, ledgerLine.coutno_id";
-  const std::string voucherSources = "Select " + grouped +
-                                     " From GL_accvouch As ledgerLine Where (ledgerLine.coutsysname = 'kx' And "
-                                     "ledgerLine.ioutyear = " +
-                                     db::quoteLiteral(login.LoginYear()) + ") Group By " + grouped;
+  const std::string voucherSources =
+      "Select " + grouped +
+      " From GL_accvouch As ledgerLine Where (ledgerLine.coutsysname = 'kx' And ledgerLine.ioutyear = " +
+      db::quoteLiteral(login.LoginYear()) + ") Group By " + grouped;
   const std::string seenVouchers = "Select Distinct seenLine.iperiod, seenLine.csign, seenLine.ino_id From (" +
                                    voucherSources + ") As seenLine Where (" + sourceSeen + ")";
   return "Exists (Select 1 From (" + seenVouchers +
-         ") As seenVoucher Where (seenVoucher.iperiod = GL_accvouch.iperiod And seenVoucher.csign = "
-         "GL_accvouch.csign And seenVoucher.ino_id = GL_accvouch.ino_id))";
+         ") As seenVoucher Where (seenVoucher.iperiod = GL_accvouch.iperiod And seenVoucher.csign = GL_accvouch.csign And seenVoucher.ino_id = GL_accvouch.ino_id))";
 }
 
 }  // namespace corvane

@@ -14,12 +14,10 @@ namespace {
 
 std::optional<std::string> firstSubject(db::Connection& connection, const std::string& operationType,
                                         const std::string& condition) {
-  const db::Recordset rs =
-      sql::openReadOnly(connection,
-                        "SELECT KX_PzSet_OP.strSubject, code.ccode_name "
-                        "FROM KX_PzSet_OP LEFT OUTER JOIN code ON KX_PzSet_OP.strSubject = code.ccode "
-                        "Where KX_PzSet_OP.strOperatType = " +
-                            db::quoteLiteral(operationType) + " And " + condition);
+  const db::Recordset rs = sql::openReadOnly(
+      connection,
+      "SELECT KX_PzSet_OP.strSubject, code.ccode_name FROM KX_PzSet_OP LEFT OUTER JOIN code ON KX_PzSet_OP.strSubject = code.ccode Where KX_PzSet_OP.strOperatType = " +
+          db::quoteLiteral(operationType) + " And " + condition);
   if (rs.eof()) return std::nullopt;
   return NullToStr(rs.field(0).value());
 }

@@ -54,10 +54,10 @@ void loanStateGuards(const db::Recordset& head) {
 }
 
 void loanDependentGuards(db::Connection& connection, const std::string_view guid) {
-  if (sql::exists(connection,
-                  "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From "
-                  "KX_LoanVouch_Sub Where MGUID = " +
-                      db::quoteLiteral(guid) + ")")) {
+  if (sql::exists(
+          connection,
+          "Select Top 1 * From KX_ExpenLoanInfo Where LoanSubguid In (Select GUID From KX_LoanVouch_Sub Where MGUID = " +
+              db::quoteLiteral(guid) + ")")) {
     raiseMessage("Z7.Corvane.0208");
   }
 }

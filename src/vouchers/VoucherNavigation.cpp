@@ -34,8 +34,7 @@ std::string loanFilter(const FuncCall& call, const std::string& submitFlag) {
     const std::optional<std::string> number = wholeNumberText(input.text("in/begin"));
     if (!number) raiseTypeMismatch();
     if (*number != "0") {
-      return "blnBegin = 1 And GUID in (SELECT DISTINCT MGuid From KX_LoanVouch_Sub WHERE "
-             "(dblReturn = 0) AND (blnSettle = 0))";
+      return "blnBegin = 1 And GUID in (SELECT DISTINCT MGuid From KX_LoanVouch_Sub WHERE (dblReturn = 0) AND (blnSettle = 0))";
     }
   }
   return "blnBegin = 0 And blnAudi = " + submitFlag + " And IsNull(strAuditorID,'') = ''";

@@ -31,8 +31,7 @@ const VoucherReadKind kLoanReads{
     "Localeid",
     "vwKXLoanBody",
     false,
-    "dbo.KX_OperationType.strShowModel = dbo.VoucherTemplates.VT_ID Left Outer Join Vouchers On "
-    "VoucherTemplates.VT_CardNumber = Vouchers.CardNumber ",
+    "dbo.KX_OperationType.strShowModel = dbo.VoucherTemplates.VT_ID Left Outer Join Vouchers On VoucherTemplates.VT_CardNumber = Vouchers.CardNumber ",
     " ",
     " Order By dbo.Vouchers.DEF_ID"};
 
@@ -113,11 +112,7 @@ std::vector<db::ColumnText> completedHeadColumns(FuncCall& call, const db::Recor
 
 std::string operListSql(const VoucherReadKind& kind, const std::string& card, const std::string& rights) {
   std::string sql =
-      "SELECT dbo.KX_OperationType.strCode, dbo.KX_OperationType.strName, "
-      "dbo.KX_OperationType.strShowModel,dbo.KX_OperationType.strPrintModel "
-      "FROM dbo.KX_OperationType LEFT OUTER JOIN dbo.VoucherTemplates VoucherTemplates_1 ON "
-      "dbo.KX_OperationType.strPrintModel = VoucherTemplates_1.VT_ID LEFT OUTER JOIN "
-      "dbo.VoucherTemplates ON " +
+      "SELECT dbo.KX_OperationType.strCode, dbo.KX_OperationType.strName, dbo.KX_OperationType.strShowModel,dbo.KX_OperationType.strPrintModel FROM dbo.KX_OperationType LEFT OUTER JOIN dbo.VoucherTemplates VoucherTemplates_1 ON dbo.KX_OperationType.strPrintModel = VoucherTemplates_1.VT_ID LEFT OUTER JOIN dbo.VoucherTemplates ON " +
       std::string(kind.operTemplateJoin) +
       "Where IsNull(dbo.VoucherTemplates.VT_CardNumber,'') = " + db::quoteLiteral(card) +
       std::string(kind.operCardClose) + "And IsNull(VoucherTemplates_1.VT_CardNumber,'') = " + db::quoteLiteral(card);

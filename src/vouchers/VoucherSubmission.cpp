@@ -124,14 +124,12 @@ bool submitVoucherToFlow(LoginContext& login, db::Connection& connection, const 
 
 const SubmissionKind kLoanSubmission{
     "CLoan", "GetVouchByGUID",
-    "Select strVouchID,GUID,AutoID ,dblOldMoney,strTypeCode,strDepartID,'1' As blnModify From "
-    "KX_LoanVouch Where blnAudi = 0 And GUID = ",
+    "Select strVouchID,GUID,AutoID ,dblOldMoney,strTypeCode,strDepartID,'1' As blnModify From KX_LoanVouch Where blnAudi = 0 And GUID = ",
     "KX_LoanVouch"};
 
 const SubmissionKind kClaimSubmission{
     "CExpense", "SubmitAudit",
-    "Select strVouchID,GUID,AutoID ,blnSettle,dblOldMoney,strTypeCode,strDepartID,'1' As blnModify "
-    "From KX_ExpenVouch Where blnAudi = 0 And GUID = ",
+    "Select strVouchID,GUID,AutoID ,blnSettle,dblOldMoney,strTypeCode,strDepartID,'1' As blnModify From KX_ExpenVouch Where blnAudi = 0 And GUID = ",
     "KX_ExpenVouch"};
 
 bool submitVoucher(const SubmissionKind& kind, FuncCall& call,

@@ -301,16 +301,15 @@ void requireReading(sqlite3_stmt* statement, const ProgramStep& step) {
 
 [[noreturn]] void raiseItemNotFound() {
   throw RuntimeError(errnum::kDbItemNotFound,
-                     "Item cannot be found in the collection corresponding to the requested name "
-                     "or ordinal.");
+                     "Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
 
 }  // namespace
 
 void raiseNoCurrentRecord() {
-  throw RuntimeError(errnum::kDbNoCurrentRecord,
-                     "Either BOF or EOF is true, or the current record has been deleted. "
-                     "Requested operation requires a current record.");
+  throw RuntimeError(
+      errnum::kDbNoCurrentRecord,
+      "Either BOF or EOF is true, or the current record has been deleted. Requested operation requires a current record.");
 }
 
 Recordset::Recordset() = default;

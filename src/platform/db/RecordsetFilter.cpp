@@ -17,10 +17,10 @@ namespace {
 using Comparison = FilterCriterion::Comparison;
 
 [[noreturn]] void raiseUnreadable(std::string_view text) {
-  throw RuntimeError(kErrInvalidArgument,
-                     "Arguments are of the wrong type, are out of acceptable range, or are in conflict "
-                     "with one another (filter '" +
-                         std::string(text) + "').");
+  throw RuntimeError(
+      kErrInvalidArgument,
+      "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another (filter '" +
+          std::string(text) + "').");
 }
 
 class FilterReader {
@@ -124,8 +124,7 @@ std::size_t fieldIndex(const std::vector<Field>& fields, const std::string& name
                                   [&name](const Field& field) { return equalsIgnoringCase(field.name(), name); });
   if (found == fields.end()) {
     throw RuntimeError(errnum::kDbItemNotFound,
-                       "Item cannot be found in the collection corresponding to the requested name or "
-                       "ordinal.");
+                       "Item cannot be found in the collection corresponding to the requested name or ordinal.");
   }
   return static_cast<std::size_t>(found - fields.begin());
 }

@@ -17,8 +17,7 @@ namespace {
 
 // As schema/tempdb makes it; an account made before it gets it at its first record.
 constexpr const char* kCreateRecord =
-    "CREATE TABLE IF NOT EXISTS tempdb.ScratchTableBirth "
-    "(cName TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, dCreated TEXT NOT NULL)";
+    "CREATE TABLE IF NOT EXISTS tempdb.ScratchTableBirth (cName TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, dCreated TEXT NOT NULL)";
 constexpr const char* kRecordExists =
     "SELECT 1 FROM tempdb.sqlite_master WHERE type = 'table' AND name = 'ScratchTableBirth'";
 constexpr const char* kRecord =

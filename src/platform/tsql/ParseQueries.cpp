@@ -197,8 +197,7 @@ std::string Parser::parseSelectList(Scope& scope, std::vector<Column>& columns, 
     }
     if (peek().kind == TokenKind::Variable && peek(1).isSymbol("=")) {
       raiseStatement(
-          "A SELECT statement that assigns a value to a variable must not be combined with "
-          "data-retrieval operations.");
+          "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.");
     }
     std::optional<std::string> alias;
     if ((isNameToken(peek()) || peek().kind == TokenKind::String) && !isReserved(peek()) && peek(1).isSymbol("=")) {
@@ -220,8 +219,7 @@ std::string Parser::parseAssignment(Scope& scope) {
   const TsqlToken& name = advance();
   if (name.kind != TokenKind::Variable) {
     raiseStatement(
-        "A SELECT statement that assigns a value to a variable must not be combined with "
-        "data-retrieval operations.");
+        "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.");
   }
   const std::size_t variable = requireVariable(name);
   expectSymbol("=");

@@ -35,8 +35,7 @@ void Parser::addSelectInto(const TableName& table, const QueryResult& query) {
   for (const auto& column : query.columns) {
     if (column.name.empty()) {
       raiseStatement(
-          "An object or column name is missing or empty. For SELECT INTO statements, verify each "
-          "column has a name.");
+          "An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name.");
     }
     definitions.push_back(quoteSqliteName(column.name) + declaredTypeText(column.type));
     columns.push_back({column.name, column.type, false});
@@ -96,9 +95,9 @@ void Parser::parseDeclare() {
     const TsqlType type = parseDeclaredTypeName();
     if (peek().isSymbol("=")) raiseUnsupported("A DECLARE with an initial value");
     if (findVariable(name.text)) {
-      raiseStatement("The variable name '" + name.text +
-                     "' has already been declared. Variable names must be "
-                     "unique within a query batch or stored procedure.");
+      raiseStatement(
+          "The variable name '" + name.text +
+          "' has already been declared. Variable names must be unique within a query batch or stored procedure.");
     }
     variables_.push_back({name.text});
     variableTypes_.push_back(type);
