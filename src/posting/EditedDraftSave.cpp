@@ -159,7 +159,7 @@ std::string writeLine(db::Connection& connection, const std::string& table, cons
   const bool keepsSettleStyle = settleAccounts.count(sent.optionalAttribute("ccode")) > 0;
   std::string names;
   std::string values;
-  for (const auto& [name, view] : line.attributes()) {
+  for (const auto& [name, view] : sent.attributes()) {
     const std::string text(view);
     if (text.empty() || !FieldExists(columns, name)) continue;
     const db::Field& field = columns.field(name);

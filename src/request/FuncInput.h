@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/xml/XmlDocument.h"
@@ -45,6 +46,9 @@ class FuncInput {
   std::string optionalAttribute(std::string_view name) const;
   // The same, or no value when the node has no such attribute (for a sender's "not sent").
   std::optional<std::string> findAttribute(std::string_view name) const;
+  // Every attribute of the node in document order, as (name, value): for a func that takes
+  // whatever columns or options the request names. Views valid while the request is unchanged.
+  std::vector<std::pair<std::string_view, std::string_view>> attributes() const { return node_.attributes(); }
 
  private:
   // The element that `path` selects under the node; null when there is none (or no node).

@@ -46,6 +46,9 @@ TEST_F(FuncInputTest, MissingOptionalValuesReadAsEmptyText) {
   EXPECT_TRUE(FuncInput(XmlNode()).elements("in").empty());
   ASSERT_EQ(FuncInput(func()).elements("in/*").size(), 3u);
   EXPECT_EQ(FuncInput(func()).elements("in/*")[2].name(), "row");
+  using Attributes = std::vector<std::pair<std::string_view, std::string_view>>;
+  EXPECT_EQ(FuncInput(func()).at("in/row").attributes(), (Attributes{{"rule", "1,2"}, {"blank", ""}}));
+  EXPECT_EQ(FuncInput(func()).at("in/type").attributes(), Attributes{});
 }
 
 // Every missing required value raises 91; only the description depends on the reader's setting.

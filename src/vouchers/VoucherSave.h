@@ -141,7 +141,7 @@ inline std::string_view defineName(int n) {
 inline void addDefineColumns(Assignments& columns, const XmlNode& row, int first, int last) {
   const std::size_t from = columns.size();
   for (int n = first; n <= last; ++n) columns.push_back({defineName(n), std::string()});
-  for (const auto& [name, value] : row.attributes()) {
+  for (const auto& [name, value] : FuncInput(row).attributes()) {
     const std::optional<int> n = defineNumber(name);
     if (!n || *n < first || *n > last) continue;
     std::string& column = columns[from + static_cast<std::size_t>(*n - first)].value;
