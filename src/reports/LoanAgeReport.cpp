@@ -25,20 +25,20 @@ constexpr const char* kSource = "Corvane:CReport:LoanAgeData";
 
 constexpr ReportGrouping kGroupings[] = {
     {"Z7.Corvane.Web.0624", "kx_loanvouch.strdepartid as ccode", "kx_loanvouch.strdepartid",
-     " and kx_loanvouch.strdepartid is not null", "", &kDepartmentNames, false},
+     " and kx_loanvouch.strdepartid is not null", "", &kDepartmentNames},
     {"Z7.Corvane.0134", "kx_loanvouch.strloanid as ccode", "kx_loanvouch.strloanid",
-     " and kx_loanvouch.strloanid is not null", "", &kPersonNames, false},
+     " and kx_loanvouch.strloanid is not null", "", &kPersonNames},
     {"Z7.Corvane.0135", "KX_EISet_NUStand.strEICode as ccode", "KX_EISet_NUStand.strEICode",
      " and KX_EISet_NUStand.strEICode is not null",
      " left join KX_PersonCtrl on kx_loanvouch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
-     &kGradeNames, false},
+     &kGradeNames},
     {"Z7.Corvane.0131", "kx_loanvouch.stritemclassid as ccode", "kx_loanvouch.stritemclassid",
-     " and kx_loanvouch.stritemclassid is not null", "", &kItemClassNames, false},
+     " and kx_loanvouch.stritemclassid is not null", "", &kItemClassNames},
     {"Z7.Corvane.Web.0634", "kx_loanvouch.stritemclassid as cclasscode,kx_loanvouch.stritemid as ccode",
      "kx_loanvouch.stritemclassid,kx_loanvouch.stritemid",
-     " and kx_loanvouch.stritemclassid is not null and kx_loanvouch.stritemid is not null", "", &kItemNames, true},
+     " and kx_loanvouch.stritemclassid is not null and kx_loanvouch.stritemid is not null", "", &kItemNames},
     {"Z7.Corvane.Web.0635", "kx_loanvouch.strbuditemid as ccode", "kx_loanvouch.strbuditemid",
-     " and kx_loanvouch.strbuditemid is not null", "", &kBudgetItemNames, false},
+     " and kx_loanvouch.strbuditemid is not null", "", &kBudgetItemNames},
 };
 
 // The report date as a literal; anything that is no date is refused before any SQL is written.
@@ -65,11 +65,11 @@ std::string columnsOf(bool twoCodes, bool withIdentity) {
 // The SQL of the report's rows over the page table `pageTable`.
 std::string reportQuery(const ReportGrouping& grouping, const std::vector<XmlNode>& intervals, const std::string& date,
                         const std::string& pageTable, db::Connection& connection) {
-  const std::string codes = grouping.twoCodes ? "cclasscode,ccode" : "ccode";
+  const std::string codes = grouping.twoCodes() ? "cclasscode,ccode" : "ccode";
   const std::string days = "datediff(day,dtloandate," + date + ")";
   std::string body =
       "(select " + codes + ",sum(dbllack) as dbllack from " + pageTable + " group by " + codes + ")loans";
-  std::string columns = grouping.twoCodes ? "loans.cclasscode,loans.ccode as ccode" : "loans.ccode as ccode";
+  std::string columns = grouping.twoCodes() ? "loans.cclasscode,loans.ccode as ccode" : "loans.ccode as ccode";
   int previous = -1;
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     const std::string loan = "loan" + std::to_string(i);
@@ -79,7 +79,7 @@ std::string reportQuery(const ReportGrouping& grouping, const std::vector<XmlNod
     if (previous != 0) interval += " and " + days + "<=" + std::to_string(previous);
     interval += " group by " + codes;
     body += " left join (" + interval + ")" + loan + " on " +
-            (grouping.twoCodes ? "loans.cclasscode=" + loan + ".cclasscode and " : std::string()) +
+            (grouping.twoCodes() ? "loans.cclasscode=" + loan + ".cclasscode and " : std::string()) +
             "loans.ccode=" + loan + ".ccode";
     // A group whose amounts add up to 0 has no share.
     columns += ",convert(varchar(20)," + loan + ".dbllack)as imoney" + std::to_string(i) +
@@ -145,16 +145,16 @@ std::string loanAgeReply(LoginContext& login, db::Connection& connection, const 
       from + " where " + where + " group by " + grouping.groupBy + ",kx_loanvouch.dtloandate";
   const std::string outstanding = " select * from(" + inner + ")loan where dbllack<>0";
 
-  const ReportTempTable pageTable(connection, columnsOf(grouping.twoCodes, false));
+  const ReportTempTable pageTable(connection, columnsOf(grouping.twoCodes(), false));
   PageCut served;
   if (page.rows == 0) {
     sql::execute(connection, "insert into " + pageTable.fullName() + outstanding);
   } else {
-    const ReportTempTable keyTable(connection, columnsOf(grouping.twoCodes, true));
+    const ReportTempTable keyTable(connection, columnsOf(grouping.twoCodes(), true));
     sql::execute(connection, "insert into " + keyTable.fullName() + outstanding);
     served = cutNumberedPage(connection, page, keyTable.fullName(), kSource);
     sql::execute(connection, "insert into " + pageTable.fullName() + " select " +
-                                 (grouping.twoCodes ? "cclasscode," : "") + "ccode,dtloandate,dbllack from " +
+                                 (grouping.twoCodes() ? "cclasscode," : "") + "ccode,dtloandate,dbllack from " +
                                  keyTable.fullName() + " where " + served.where + " order by autoid");
   }
   const std::string data =

@@ -7,7 +7,7 @@ namespace corvane {
 
 std::string namesJoin(const ReportGrouping& grouping, db::Connection& connection) {
   std::string join = grouping.names->join;
-  if (grouping.twoCodes) {
+  if (grouping.twoCodes()) {
     join +=
         GetItemTableSql("", connection) + " on fitem.citem_class=fitems.citem_class and loan.ccode=fitems.citemcode";
   }

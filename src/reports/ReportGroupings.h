@@ -35,7 +35,9 @@ struct ReportGrouping {
   const char* condition;    // added to WHERE
   const char* joins;        // added to FROM
   const GroupNames* names;  // none: the group shows its code alone
-  bool twoCodes;            // the item grouping: class and item
+
+  // The item grouping's groups have two codes, the item's class and the item.
+  bool twoCodes() const { return names == &kItemNames; }
 };
 
 // The join of the grouping's names in the report's final query (after "left join "); the item

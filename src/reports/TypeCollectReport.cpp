@@ -24,22 +24,22 @@ constexpr const char* kSource = "Corvane:CReport:typeCollectData";
 
 constexpr ReportGrouping kGroupings[] = {
     {"Z7.Corvane.Web.0624", "kx_vch.strdepartid as ccode", "kx_vch.strdepartid", " and kx_vch.strdepartid is not null",
-     "", &kDepartmentNames, false},
+     "", &kDepartmentNames},
     {"Z7.Corvane.0143", "convert(varchar(10),kx_vch.dtloandate,120)as ccode", "kx_vch.dtloandate",
-     " and kx_vch.dtloandate is not null", "", nullptr, false},
+     " and kx_vch.dtloandate is not null", "", nullptr},
     {"Z7.Corvane.0146", "kx_vch.strloanid as ccode", "kx_vch.strloanid", " and kx_vch.strloanid is not null", "",
-     &kPersonNames, false},
+     &kPersonNames},
     {"Z7.Corvane.0135", "KX_EISet_NUStand.strEICode as ccode", "KX_EISet_NUStand.strEICode",
      " and KX_EISet_NUStand.strEICode is not null",
      " left join KX_PersonCtrl on kx_vch.strloanid=KX_PersonCtrl.strPersonCode left join KX_EISet_NUStand on KX_EISet_NUStand.intEICode=1 and KX_EISet_NUStand.strEICode=KX_PersonCtrl.strGradeID",
-     &kGradeNames, false},
+     &kGradeNames},
     {"Z7.Corvane.0131", "kx_vch.stritemclassid as ccode", "kx_vch.stritemclassid",
-     " and kx_vch.stritemclassid is not null", "", &kItemClassNames, false},
+     " and kx_vch.stritemclassid is not null", "", &kItemClassNames},
     {"Z7.Corvane.Web.0634", "kx_vch.stritemclassid as cclasscode,kx_vch.stritemid as ccode",
      "kx_vch.stritemclassid,kx_vch.stritemid",
-     " and kx_vch.stritemclassid is not null and kx_vch.stritemid is not null", "", &kItemNames, true},
+     " and kx_vch.stritemclassid is not null and kx_vch.stritemid is not null", "", &kItemNames},
     {"Z7.Corvane.Web.0635", "kx_vch.strbuditemid as ccode", "kx_vch.strbuditemid",
-     " and kx_vch.strbuditemid is not null", "", &kBudgetItemNames, false},
+     " and kx_vch.strbuditemid is not null", "", &kBudgetItemNames},
 };
 
 struct OperationType {
@@ -86,8 +86,8 @@ std::string pageColumns(bool twoCodes, bool perCurrency, std::size_t typeCount) 
 std::string pivotQuery(const ReportGrouping& grouping, bool perCurrency, const std::vector<OperationType>& types,
                        const std::string& detail) {
   const std::string keys =
-      std::string(grouping.twoCodes ? "cclasscode,ccode" : "ccode") + (perCurrency ? ",cexchname" : "");
-  std::string columns = std::string(grouping.twoCodes ? "r.cclasscode as cclasscode," : "") + "r.ccode as ccode," +
+      std::string(grouping.twoCodes() ? "cclasscode,ccode" : "ccode") + (perCurrency ? ",cexchname" : "");
+  std::string columns = std::string(grouping.twoCodes() ? "r.cclasscode as cclasscode," : "") + "r.ccode as ccode," +
                         (perCurrency ? "r.cexchname as cexchname," : "") +
                         "convert(varchar(20),convert(decimal(18,2),r.imoney))as imoney";
   std::string body = "(select " + keys + ",sum(imoney) as imoney from " + detail + " group by " + keys + ")r";
@@ -96,8 +96,8 @@ std::string pivotQuery(const ReportGrouping& grouping, bool perCurrency, const s
     const std::string n = std::to_string(i);
     body += " left join(select " + keys + (perCurrency ? ",imoneyf,imoney from " : ",imoney from ") + detail +
             " where ctype=" + db::quoteLiteral(types[i].code) + ")" + r + " on " +
-            (grouping.twoCodes ? "r.cclasscode=" + r + ".cclasscode and " : std::string()) + "r.ccode=" + r + ".ccode" +
-            (perCurrency ? " and r.cexchname=" + r + ".cexchname" : "");
+            (grouping.twoCodes() ? "r.cclasscode=" + r + ".cclasscode and " : std::string()) + "r.ccode=" + r +
+            ".ccode" + (perCurrency ? " and r.cexchname=" + r + ".cexchname" : "");
     if (perCurrency) columns += ",convert(varchar(20),convert(decimal(18,2)," + r + ".imoneyf))as imoneyf" + n;
     columns += ",convert(varchar(20),convert(decimal(18,2)," + r + ".imoney))as imoney" + n;
   }
@@ -188,7 +188,7 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
                                   where + " group by " + grouping.groupBy + ",kx_vch.strtypecode" +
                                   (perCurrency ? ",kx_vch.strbill" : "");
 
-  const ReportTempTable detail(connection, detailColumns(grouping.twoCodes, perCurrency));
+  const ReportTempTable detail(connection, detailColumns(grouping.twoCodes(), perCurrency));
   sql::execute(connection, "insert into " + detail.fullName() + " select * from(" + detailQuery + ")r where imoney<>0");
   const std::string pivot = pivotQuery(grouping, perCurrency, types, detail.fullName());
   // The rows of `rows` with the names of their groups.
@@ -202,7 +202,7 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
   if (page.rows == 0) {
     data = persistedRows(connection, named(pivot), kSource);
   } else {
-    const ReportTempTable pageTable(connection, pageColumns(grouping.twoCodes, perCurrency, types.size()));
+    const ReportTempTable pageTable(connection, pageColumns(grouping.twoCodes(), perCurrency, types.size()));
     sql::execute(connection, "insert into " + pageTable.fullName() + pivot);
     served = cutNumberedPage(connection, page, pageTable.fullName(), kSource);
     data =
