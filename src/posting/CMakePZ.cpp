@@ -50,10 +50,10 @@ MakeRequest readRequest(const XmlNode& func) {
   const FuncInput in = FuncInput(func).at("in");
   MakeRequest request;
   request.merge = in.optionalAttribute("con") == "1";
-  if (!in.elements("pztype").empty()) {
-    request.voucherType = in.optionalText("pztype");
+  if (const std::optional<std::string> type = in.findText("pztype")) {
+    request.voucherType = *type;
     request.voucherDate = in.optionalText("pzdate");
-    if (!in.elements("blnTemp").empty()) request.stopAtDraft = in.text("blnTemp") == "1";
+    if (const std::optional<std::string> temp = in.findText("blnTemp")) request.stopAtDraft = *temp == "1";
     for (const XmlNode& voucher : in.elements("rows[1]/*")) request.vouchers.emplace_back(voucher);
     return request;
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ bool CReport::AgeGet(FuncCall& call) {
   return kMembers.answer(call.reply, "AgeGet", "Z7.Corvane.0128", [&] {
     // The interval kind is checked, but the component keeps one set of intervals per module.
     const FuncInput request(call.func);
-    if (!request.elements("in/agetype").empty()) CInt(Variant(request.text("in/agetype")));
+    if (const std::optional<std::string> type = request.findText("in/agetype")) CInt(Variant(*type));
     const std::string intervals = call.host().aging(call.connection)->getAge(call.login, "KX");
     // A document that does not parse leaves the func without answer.
     call.reply.loadXML(std::string(kXmlDeclaration) + intervals);

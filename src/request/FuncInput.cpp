@@ -25,9 +25,10 @@ std::vector<XmlNode> FuncInput::elements(std::string_view path) const {
   return node_ ? node_.selectNodes(path) : std::vector<XmlNode>();
 }
 
-std::string FuncInput::optionalText(std::string_view path) const {
+std::optional<std::string> FuncInput::findText(std::string_view path) const {
   const XmlNode found = find(path);
-  return found ? found.text() : std::string();
+  if (!found) return std::nullopt;
+  return found.text();
 }
 
 std::string FuncInput::attribute(std::string_view name) const {

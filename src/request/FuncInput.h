@@ -39,7 +39,9 @@ class FuncInput {
   // The text of the element that `path` selects.
   std::string text(std::string_view path) const { return element(path).text(); }
   // The same, or empty text when there is no such element.
-  std::string optionalText(std::string_view path) const;
+  std::string optionalText(std::string_view path) const { return findText(path).value_or(std::string()); }
+  // The same, or no value when there is no such element (for a sender's "not sent").
+  std::optional<std::string> findText(std::string_view path) const;
   // The attribute `name` of the node.
   std::string attribute(std::string_view name) const;
   // The same, or empty text when the node has no such attribute.

@@ -38,6 +38,9 @@ TEST_F(FuncInputTest, MissingOptionalValuesReadAsEmptyText) {
   EXPECT_EQ(FuncInput(func()).optionalText("in/none"), "");
   EXPECT_EQ(FuncInput(func()).optionalText("none/type"), "");
   EXPECT_EQ(FuncInput(XmlNode()).optionalText("in"), "");
+  EXPECT_EQ(FuncInput(func()).findText("in/none"), std::nullopt);
+  EXPECT_EQ(FuncInput(func()).findText("in/empty"), std::optional<std::string>(""));
+  EXPECT_EQ(FuncInput(func()).findText("in/type"), std::optional<std::string>("1"));
   EXPECT_EQ(FuncInput(func()).at("in/row").optionalAttribute("pos"), "");
   EXPECT_EQ(FuncInput(func()).at("in/row").optionalAttribute("rule"), "1,2");
   EXPECT_EQ(FuncInput(func()).at("in/row").findAttribute("pos"), std::nullopt);

@@ -1,6 +1,7 @@
 #include "vouchers/VoucherNavigation.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "platform/com/RuntimeError.h"
@@ -30,8 +31,8 @@ constexpr std::int32_t kNoCommandText = static_cast<std::int32_t>(0x80040E0C);
 // The rights (VoucherRights) narrow the source; the filters keep the vouchers in entry.
 std::string loanFilter(const FuncCall& call, const std::string& submitFlag) {
   const FuncInput input(call.func);
-  if (!input.elements("in/begin").empty()) {
-    const std::optional<std::string> number = wholeNumberText(input.text("in/begin"));
+  if (const std::optional<std::string> begin = input.findText("in/begin")) {
+    const std::optional<std::string> number = wholeNumberText(*begin);
     if (!number) raiseTypeMismatch();
     if (*number != "0") {
       return "blnBegin = 1 And GUID in (SELECT DISTINCT MGuid From KX_LoanVouch_Sub WHERE (dblReturn = 0) AND (blnSettle = 0))";

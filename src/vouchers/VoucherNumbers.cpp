@@ -1,6 +1,7 @@
 #include "vouchers/VoucherNumbers.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,7 +86,8 @@ void answerNumberFormat(FuncCall& call) {
 void answerVoucherNumber(FuncCall& call) {
   const FuncInput input(call.func);
   const std::string card = input.text("in/type");
-  bool take = !input.elements("in/true").empty() && CBool(Variant(input.text("in/true")));
+  const std::optional<std::string> takeSent = input.findText("in/true");
+  bool take = takeSent && CBool(Variant(*takeSent));
   const XmlNode head = voucherHeadRow(input);
   const std::unique_ptr<BillNumber> bill = initBill(call, card);
   XmlDocument format;
