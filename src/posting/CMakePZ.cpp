@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "host/LoginContext.h"
 #include "platform/com/RuntimeError.h"
@@ -12,6 +13,7 @@
 #include "posting/DraftCompletion.h"
 #include "posting/DraftLineBuilders.h"
 #include "posting/DraftMerge.h"
+#include "posting/DraftMoneyCheck.h"
 #include "posting/DraftTable.h"
 #include "posting/EditedDraftSave.h"
 #include "posting/LedgerConversion.h"
@@ -64,6 +66,12 @@ MakeRequest readRequest(const XmlNode& func) {
     if (voucher.findAttribute("guid") || voucher.findAttribute("strtypecode")) request.vouchers.push_back(voucher);
   }
   return request;
+}
+
+std::set<std::string> guidsOf(const std::vector<FuncInput>& vouchers) {
+  std::set<std::string> guids;
+  for (const FuncInput& voucher : vouchers) guids.insert(voucher.optionalAttribute("guid"));
+  return guids;
 }
 
 // The kind of a voucher is the first character of its operation type code.
@@ -241,6 +249,7 @@ bool CMakePZ::MakePZ(FuncCall& call) {
       state_.tables.push_back(state_.table);
     }
     UpdatePublicInfo(call);
+    requireDraftBooksVoucherMoney(call.connection, state_.table, guidsOf(request.vouchers));
     // The conversion joins the draft's transaction: when it fails, the claims, the draft and
     // whatever the conversion wrote roll back together, and the sources keep their row versions.
     if (!stopAtDraft && !ConvertPZ(call)) return false;

@@ -415,7 +415,8 @@ TEST_F(CMakePZTest, PreviewRefusals) {
   account_.execute("DELETE FROM KX_BalanceInfo");
   account_.execute("DELETE FROM KX_ExpenLoanInfo");
   XmlDocument reply = serve(preview(voucherRow("201", kExpenseClaim, "BX2026010001")));
-  EXPECT_EQ(errorText(reply), GetResString("Z7.Corvane.0662", "zh-CN", "2300.00", "0.00"));
+  EXPECT_EQ(errorText(reply),
+            GetResString("Z7.Corvane.0662", "zh-CN", "BX2026010001", "2300.00 人民币", "0.00 人民币"));
   account_.execute("UPDATE KX_LoanVouch_Sub SET dblMoney = 0 WHERE MGuid = '" + std::string(kLoan2) + "'");
   reply = serve(preview(voucherRow("302", kLoan2, "JK2026010002")));
   EXPECT_EQ(errorText(reply), GetResString("Z7.Corvane.0312", "zh-CN"));

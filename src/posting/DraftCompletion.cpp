@@ -5,12 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
-#include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 
@@ -92,17 +90,6 @@ std::string literalOrNull(const Variant& value) {
   return value.isNull() ? std::string("Null") : db::quoteLiteral(NullToStr(value));
 }
 
-// The totals of the lines in one currency: a converted one, or the local currency's (no name).
-struct CurrencyTotals {
-  std::string currency;
-  bool converted = false;
-  Currency debit, credit;
-  long lines = 0;
-  Currency difference() const { return debit - credit; }
-};
-
-Currency absolute(Currency amount) { return amount < Currency() ? -amount : amount; }
-
 class Completion {
  public:
   Completion(db::Connection& connection, const std::string& table) : connection_(connection), table_(table) {}
@@ -131,57 +118,7 @@ class Completion {
     update("cexch_name=Null,md_f=0,mc_f=0", " where cexch_name=" + db::quoteLiteral(NullToStr(rs.field(0).value())));
   }
 
-  // Runs after clearLocalCurrency: a line that still names a currency was converted into the local one.
-  void balance() {
-    const std::vector<CurrencyTotals> totals = totalsByCurrency();
-    Currency debit, credit, difference;
-    for (const CurrencyTotals& each : totals) {
-      debit = debit + each.debit;
-      credit = credit + each.credit;
-      difference = difference + each.difference();
-    }
-    // A cent per converted line is what rounding each to cents can leave, in the currency it was
-    // converted from; more, or any difference between lines in the local currency, is a real one:
-    // moved onto a line, it would book a payment other than the one made.
-    const auto refuse = [&] { raiseMessage("Z7.Corvane.0662", twoDecimals(debit), twoDecimals(credit)); };
-    for (const CurrencyTotals& each : totals) {
-      const Currency magnitude = absolute(each.difference());
-      if (magnitude > Currency::fromScaled(100 * static_cast<std::int64_t>(each.converted ? each.lines : 0))) refuse();
-    }
-    if (difference == Currency()) return;
-    // The cent goes onto the last line on the empty side that was converted from a currency whose
-    // rounding leaves a difference of its sign: never onto a line in the local currency, such as a
-    // payment the bank made to the cent.
-    const bool debitsExceed = difference > Currency();
-    std::string currencies;
-    for (const CurrencyTotals& each : totals) {
-      if (each.converted && (each.difference() > Currency()) == debitsExceed && each.difference() != Currency())
-        currencies += (currencies.empty() ? "" : ",") + db::quoteLiteral(each.currency);
-    }
-    const db::Recordset last =
-        sql::openReadOnly(connection_, "select max(inid) as inid from " + table_ + " where " +
-                                           (debitsExceed ? "md" : "mc") + "=0 and cexch_name in (" + currencies + ")");
-    const Variant inid = last.field("inid").value();
-    if (inid.isNull()) refuse();
-    update(std::string(debitsExceed ? "mc=mc+" : "md=md+") + absolute(difference).toString(),
-           " where inid=" + std::to_string(CLng(inid)));
-  }
-
  private:
-  std::vector<CurrencyTotals> totalsByCurrency() {
-    std::vector<CurrencyTotals> totals;
-    for (db::Recordset rs = sql::openReadOnly(
-             connection_,
-             "select isnull(cexch_name,'') as cexch_name, sum(md) as md, sum(mc) as mc, count(*) as n from " + table_ +
-                 " group by isnull(cexch_name,'')");
-         !rs.eof(); rs.moveNext()) {
-      const std::string currency = NullToStr(rs.field("cexch_name").value());
-      totals.push_back({currency, !currency.empty(), currencyOf(rs.field("md").value()),
-                        currencyOf(rs.field("mc").value()), CLng(rs.field("n").value())});
-    }
-    return totals;
-  }
-
   void update(const std::string& assignments, const std::string& where) {
     sql::execute(connection_, "update " + table_ + " set " + assignments + where);
   }
@@ -238,7 +175,6 @@ void UpdateItemClass(db::Connection& connection, const std::string& table) {
   Completion completion(connection, table);
   for (const DraftLineKeys& line : readLines(connection, table)) completion.completeLine(line);
   completion.clearLocalCurrency();
-  completion.balance();
 }
 
 }  // namespace corvane

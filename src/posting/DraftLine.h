@@ -37,6 +37,7 @@ struct DraftLine {
   bool budgetPassed = false;                           // bWH_BgFlag
   std::string userDefined;                             // ",v1,...,v16" from GetCDefineValues
   std::optional<std::string> billNumber;               // cn_id; Null when absent
+  bool movesMoney = false;  // books what the voucher paid or received (a bank, cash or cheque line)
 };
 
 // The line's amounts on its normal side, or (when the account lets a negative amount change

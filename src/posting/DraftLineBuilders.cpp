@@ -1,7 +1,11 @@
 #include "posting/DraftLineBuilders.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Recordset.h"
@@ -9,6 +13,8 @@
 #include "posting/DraftLine.h"
 #include "posting/DraftState.h"
 #include "posting/LedgerAccounts.h"
+#include "posting/VoucherBalance.h"
+#include "posting/VoucherPayments.h"
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -16,10 +22,6 @@
 namespace corvane {
 
 namespace {
-
-// Every line converts to the local currency in cents, as a voucher's own home amount does: the
-// ledger books no fraction of a cent.
-constexpr int kCents = 2;
 
 std::string headColumns(const std::string& head) {
   std::string columns;
@@ -61,16 +63,14 @@ DraftLine lineOfHead(const db::Recordset& rs) {
   return line;
 }
 
-// `amount` in the voucher's currency converted to the local currency by the voucher's rate:
-// multiplied when the currency says so (bcal), divided otherwise. A voucher without a rate is
-// refused rather than divided by zero.
-Currency localAmount(const db::Recordset& rs, Currency amount, int decimals) {
+// `amount` in the voucher's currency converted to the local currency by the voucher's rate, in
+// cents as the voucher's own home amount is: multiplied when the currency says so (bcal), divided
+// otherwise. A voucher without a rate is refused rather than divided by zero.
+Currency localAmount(const db::Recordset& rs, Currency amount) {
   const Factor rate = Factor::of(value(rs, "fltRate"));
   if (rate.sign() == 0) raiseMessage("Z7.Corvane.0660", textOf(rs, "strVouchID"));
-  return NullToBool(value(rs, "bcal")) ? rate.times(amount, decimals) : rate.divides(amount, decimals);
+  return NullToBool(value(rs, "bcal")) ? rate.times(amount, 2) : rate.divides(amount, 2);
 }
-
-std::string billNumberOf(const db::Recordset& rs) { return textOf(rs, "strBillID"); }
 
 // Runs `query` and hands each row to `write`; false when there was none.
 bool forEachRow(db::Connection& connection, const std::string& query,
@@ -88,21 +88,18 @@ std::string claimLinesSql(const std::string& guid) {
          " Order By KX_ExpenVouch_Sub.AutoID";
 }
 
-std::string settlementRowsSql(const std::string& guid) {
-  return "Select " + headColumns("KX_ExpenVouch") +
-         ",foreigncurrency.bcal,KX_BalanceInfo.intIOType,KX_BalanceInfo.strBalanceID,SettleStyle.cSSName,KX_BalanceInfo.strPayBankID,KX_BalanceInfo.dblMoney,KX_BalanceInfo.strBillID From KX_ExpenVouch Inner Join foreigncurrency On foreigncurrency.cexch_name=KX_ExpenVouch.strbill Inner Join KX_BalanceInfo On KX_BalanceInfo.ExpenGUID = KX_ExpenVouch.GUID Left Join SettleStyle On SettleStyle.cSSCode = KX_BalanceInfo.strBalanceID" +
-         nameJoins("KX_ExpenVouch") + " Where KX_ExpenVouch.GUID = " + db::quoteLiteral(guid) +
-         " Order By KX_BalanceInfo.AutoID";
-}
-
-std::string loanLinesSql(const std::string& head, const std::string& condition, const std::string& order,
-                         const std::string& extraColumns, const std::string& extraJoin) {
-  return "Select " + headColumns(head) +
-         ",foreigncurrency.bcal,KX_LoanVouch_Sub.strBillID,KX_LoanVouch_Sub.strBalanceID,KX_LoanVouch_Sub.strPayBankID,SettleStyle.cSSName" +
+std::string loanLinesSql(const std::string& condition, const std::string& extraColumns, const std::string& extraJoin) {
+  return "Select " + headColumns("KX_LoanVouch") +
+         ",foreigncurrency.bcal,KX_LoanVouch_Sub.GUID As rowGuid,KX_LoanVouch_Sub.strBillID,KX_LoanVouch_Sub.strBalanceID,KX_LoanVouch_Sub.strPayBankID,SettleStyle.cSSName" +
          extraColumns +
          " From KX_LoanVouch Inner Join foreigncurrency On foreigncurrency.cexch_name=KX_LoanVouch.strbill Inner Join KX_LoanVouch_Sub On KX_LoanVouch_Sub.MGuid = KX_LoanVouch.GUID" +
-         extraJoin + " Left Join SettleStyle On SettleStyle.cSSCode = KX_LoanVouch_Sub.strBalanceID" + nameJoins(head) +
-         " Where " + condition + " Order By " + order;
+         extraJoin + " Left Join SettleStyle On SettleStyle.cSSCode = KX_LoanVouch_Sub.strBalanceID" +
+         nameJoins("KX_LoanVouch") + " Where " + condition + " Order By KX_LoanVouch_Sub.AutoID";
+}
+
+std::string homeCurrencyOf(db::Connection& connection) {
+  const db::Recordset rs = sql::openReadOnly(connection, "select cexch_name from foreigncurrency where iotherused=-1");
+  return rs.eof() ? std::string() : NullToStr(rs.field(0).value());
 }
 
 // The source date of a voucher's lines: read once, from its first row.
@@ -116,42 +113,80 @@ struct SourceDate {
   }
 };
 
-void settleFrom(DraftLine& line, const db::Recordset& rs) {
-  line.settleStyle = textOf(rs, "strBalanceID");
-  line.settleName = textOf(rs, "cSSName");
+// What a voucher paid or received, by the row (a loan line for a write-off) that paid it.
+class Payments {
+ public:
+  Payments(db::Connection& connection, const std::string& guid, char kind) : all_(paymentsOf(connection, guid, kind)) {}
+
+  const std::vector<VoucherPayment>& all() const { return all_; }
+  const VoucherPayment& of(VoucherPayment::Origin origin, const Variant& row) const {
+    const std::string key = toUpperAscii(NullToStr(row));
+    for (const VoucherPayment& payment : all_) {
+      if (payment.origin == origin && payment.row == key) return payment;
+    }
+    throw RuntimeError(errnum::kDbUnspecified, "A payment of the voucher changed while its lines were written.");
+  }
+
+ private:
+  std::vector<VoucherPayment> all_;
+};
+
+// The line of `head`'s voucher that books `payment`.
+DraftLine moneyLine(const DraftLine& head, const VoucherPayment& payment) {
+  DraftLine line = head;
+  line.accountCode = payment.account.code;
+  line.accountName = payment.account.name;
+  putAmounts(line, payment.debit, false, payment.home, payment.foreign);
+  line.settleStyle = payment.settleStyle;
+  line.settleName = payment.settleName;
+  line.movesMoney = true;
+  return line;
 }
+
+// The lines of one source voucher, written into the draft once they balance on their own.
+class VoucherDraft {
+ public:
+  VoucherDraft(db::Connection& connection, const LoginContext& login, DraftState& state, std::string userDefined)
+      : connection_(connection), login_(login), state_(state), userDefined_(std::move(userDefined)) {}
+
+  SourceDate sourceDate;
+
+  void add(DraftLine line) {
+    line.sourceDate = sourceDate.date;
+    line.userDefined = userDefined_;
+    lines_.push_back(std::move(line));
+  }
+
+  void write(const std::string& voucherNumber) {
+    balanceVoucherLines(lines_, homeCurrencyOf(connection_), voucherNumber);
+    for (const DraftLine& line : lines_) insertDraftLine(connection_, login_, state_, line);
+  }
+
+ private:
+  db::Connection& connection_;
+  const LoginContext& login_;
+  DraftState& state_;
+  std::string userDefined_;
+  std::vector<DraftLine> lines_;
+};
 
 struct ClaimBuild {
   db::Connection& connection;
-  const LoginContext& login;
-  DraftState& state;
   const std::string& guid;
-  SourceDate sourceDate;
-  std::string userDefined;
-
-  // Writes `line` with the claim's source date and user-defined text.
-  void write(DraftLine& line) {
-    line.sourceDate = sourceDate.date;
-    line.userDefined = userDefined;
-    insertDraftLine(connection, login, state, line);
-  }
+  VoucherDraft& draft;
+  const Payments& payments;
+  std::optional<DraftLine> head;  // the claim's values, from its first item line
 };
-
-// Writes a settlement-side `line` of the claim with the settlement and bill number of row `rs`.
-void writeSettledLine(ClaimBuild& build, DraftLine& line, const db::Recordset& rs) {
-  settleFrom(line, rs);
-  line.billNumber = billNumberOf(rs);
-  build.write(line);
-}
 
 // Item lines of a claim: `normalDebit` false for income claims, true for expense claims; the
 // quantity goes to the side used, as `quantity` writes it.
 bool writeClaimItemLines(ClaimBuild& build, bool normalDebit, std::string (*quantity)(const Variant&)) {
   return forEachRow(build.connection, claimLinesSql(build.guid), [&](const db::Recordset& rs) {
-    build.sourceDate.take(rs);
+    build.draft.sourceDate.take(rs);
     const LedgerAccount account =
         GetIOSubject(build.connection, textOf(rs, "strTypeCode"), textOf(rs, "strIOItem"), textOf(rs, "strBill"));
     DraftLine line = lineOfHead(rs);
+    if (!build.head) build.head = line;
     line.accountCode = account.code;
     line.accountName = account.name;
     putAmounts(line, normalDebit, account.mayChangeSide, currencyOf(value(rs, "dblOldMoney")),
@@ -160,111 +195,110 @@ bool writeClaimItemLines(ClaimBuild& build, bool normalDebit, std::string (*quan
     line.debitQuantity = line.debit ? number : "0";
     line.creditQuantity = line.debit ? "0" : number;
     line.documents = NumStr(value(rs, "intAppend"));
-    build.write(line);
+    build.draft.add(std::move(line));
   });
 }
 
-// Receipt and payment rows of a claim: receipts (intIOType "1") on the debit side; payments on
-// the debit side of income claims and the credit side of expense claims.
-bool writeSettlementLines(ClaimBuild& build, bool paymentsOnDebit) {
-  return forEachRow(build.connection, settlementRowsSql(build.guid), [&](const db::Recordset& rs) {
-    build.sourceDate.take(rs);
-    const std::string kind = textOf(rs, "intIOType");
-    const LedgerAccount account = GetOPSubject(build.connection, kind, textOf(rs, "strBalanceID"),
-                                               textOf(rs, "strPayBankID"), textOf(rs, "strBill"));
-    DraftLine line = lineOfHead(rs);
-    line.accountCode = account.code;
-    line.accountName = account.name;
-    const Currency money = currencyOf(value(rs, "dblMoney"));
-    putAmounts(line, kind == "1" || paymentsOnDebit, false, localAmount(rs, money, kCents), money);
-    writeSettledLine(build, line, rs);
-  });
+// Receipt and payment rows of a claim, as what it paid: a receipt on the debit side, a payment on
+// the credit side, whichever kind the claim is.
+bool writeSettlementLines(ClaimBuild& build) {
+  bool any = false;
+  for (const VoucherPayment& payment : build.payments.all()) {
+    if (payment.origin != VoucherPayment::Origin::ClaimRow || !build.head) continue;
+    DraftLine line = moneyLine(*build.head, payment);
+    line.billNumber = payment.billNumber;
+    build.draft.add(std::move(line));
+    any = true;
+  }
+  return any;
 }
 
-// The loan amounts a claim wrote off: a credit on the loan's account (its item-side account, or
-// for a line paid in advance its payment-side account, which may change sides). A claim of either
-// kind books them on that side: an expense claim pays out that much less, an income claim takes it
-// in on top of its amount.
+// The loan amounts a claim wrote off, each a credit that clears the loan: on the loan's item-side
+// account, or for a line paid in advance the account it was paid from, as what the claim paid
+// (VoucherPayments.h), which may change sides. A claim of either kind books them on that side: an
+// expense claim pays out that much less, an income claim takes it in on top of its amount.
 bool writeOffsetLines(ClaimBuild& build) {
   const std::string sql = loanLinesSql(
-      "KX_LoanVouch", "KX_ExpenLoanInfo.Expenguid = " + db::quoteLiteral(build.guid), "KX_LoanVouch_Sub.AutoID",
+      "KX_ExpenLoanInfo.Expenguid = " + db::quoteLiteral(build.guid),
       ",CASE when isnull(KX_LoanVouch_Sub.dblpreMoney,0)=0 then 1 else 0 end as iop,KX_ExpenLoanInfo.dblJE",
       " Inner Join KX_ExpenLoanInfo On KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid");
   return forEachRow(build.connection, sql, [&](const db::Recordset& rs) {
-    build.sourceDate.take(rs);
-    const std::string typeCode = textOf(rs, "strTypeCode");
-    const bool prepaid = NullToNum(value(rs, "iop")) == 0;
-    LedgerAccount account = prepaid ? GetOPSubject(build.connection, typeCode.substr(0, 1), textOf(rs, "strBalanceID"),
-                                                   textOf(rs, "strPayBankID"), textOf(rs, "strBill"))
-                                    : GetIOSubject(build.connection, typeCode, "", textOf(rs, "strBill"));
-    if (prepaid) account.mayChangeSide = true;
-    DraftLine line = lineOfHead(rs);
-    line.vouchGuid = build.guid;
+    build.draft.sourceDate.take(rs);
+    DraftLine head = lineOfHead(rs);
+    head.vouchGuid = build.guid;
+    head.billNumber = textOf(rs, "strBillID");
+    if (NullToNum(value(rs, "iop")) == 0) {
+      build.draft.add(
+          moneyLine(head, build.payments.of(VoucherPayment::Origin::PrepaidWriteOff, value(rs, "rowGuid"))));
+      return;
+    }
+    const LedgerAccount account = GetIOSubject(build.connection, head.typeCode, "", head.currency);
+    DraftLine line = head;
     line.accountCode = account.code;
     line.accountName = account.name;
     const Currency money = currencyOf(value(rs, "dblJE"));
-    putAmounts(line, false, account.mayChangeSide, localAmount(rs, money, kCents), money);
-    writeSettledLine(build, line, rs);
+    putAmounts(line, false, account.mayChangeSide, localAmount(rs, money), money);
+    line.settleStyle = textOf(rs, "strBalanceID");
+    line.settleName = textOf(rs, "cSSName");
+    build.draft.add(std::move(line));
   });
 }
 
 std::string quantityNumber(const Variant& v) { return NumStr(v); }
 std::string quantityOrNull(const Variant& v) { return SqlNum(v); }
 
+// The lines of the claim `guid`: item lines, receipt and payment rows, loan offsets. An income
+// claim must have receipt or payment rows (0297); an expense claim must have anything (0257).
+void writeClaim(db::Connection& connection, const LoginContext& login, DraftState& state, const std::string& guid,
+                bool income) {
+  requireDraftTable(state);
+  VoucherDraft draft(connection, login, state, GetCDefineValues("kx_expenvouch", guid, connection));
+  const Payments payments(connection, guid, income ? '1' : '2');
+  ClaimBuild build{connection, guid, draft, payments, std::nullopt};
+  const bool items =
+      income ? writeClaimItemLines(build, false, &quantityNumber) : writeClaimItemLines(build, true, &quantityOrNull);
+  if (income && !items) raiseMessage("Z7.Corvane.0257");
+  const bool settlements = writeSettlementLines(build);
+  if (income && !settlements) raiseMessage("Z7.Corvane.0297");
+  const bool offsets = writeOffsetLines(build);
+  if (!items && !settlements && !offsets) raiseMessage("Z7.Corvane.0257");
+  draft.write(build.head ? build.head->sourceNumber : std::string());
+}
+
 }  // namespace
 
 void MakeExpensePZRows(db::Connection& connection, const LoginContext& login, DraftState& state,
                        const std::string& guid) {
-  requireDraftTable(state);
-  ClaimBuild build{connection, login, state, guid, {}, GetCDefineValues("kx_expenvouch", guid, connection)};
-  if (!writeClaimItemLines(build, false, &quantityNumber)) raiseMessage("Z7.Corvane.0257");
-  if (!writeSettlementLines(build, true)) raiseMessage("Z7.Corvane.0297");
-  writeOffsetLines(build);
+  writeClaim(connection, login, state, guid, true);
 }
 
 void MakeExpenseOffsetPZRows(db::Connection& connection, const LoginContext& login, DraftState& state,
                              const std::string& guid) {
-  requireDraftTable(state);
-  ClaimBuild build{connection, login, state, guid, {}, GetCDefineValues("kx_expenvouch", guid, connection)};
-  const bool items = writeClaimItemLines(build, true, &quantityOrNull);
-  const bool settlements = writeSettlementLines(build, false);
-  const bool offsets = writeOffsetLines(build);
-  if (!items && !settlements && !offsets) raiseMessage("Z7.Corvane.0257");
+  writeClaim(connection, login, state, guid, false);
 }
 
 void MakeLoanPZRows(db::Connection& connection, const LoginContext& login, DraftState& state, const std::string& guid) {
   requireDraftTable(state);
-  const std::string userDefined = GetCDefineValues("kx_loanvouch", guid, connection);
-  const std::string paymentKind = GetResString("Z7.Corvane.0186");
-  SourceDate sourceDate;
-  const std::string sql = loanLinesSql("KX_LoanVouch", "KX_LoanVouch.GUID = " + db::quoteLiteral(guid),
-                                       "KX_LoanVouch_Sub.AutoID", ",KX_LoanVouch_Sub.dblMoney", "");
-  const bool any = forEachRow(connection, sql, [&](const db::Recordset& rs) {
-    sourceDate.take(rs);
-    const Currency money = currencyOf(value(rs, "dblMoney"));
-    const Currency local = localAmount(rs, money, kCents);
-    DraftLine item = lineOfHead(rs);
-    const LedgerAccount loanAccount = GetIOSubject(connection, item.typeCode, "", item.currency);
-    item.accountCode = loanAccount.code;
-    item.accountName = loanAccount.name;
-    putAmounts(item, true, loanAccount.mayChangeSide, local, money);
-    item.sourceDate = sourceDate.date;
-    item.userDefined = userDefined;
-    insertDraftLine(connection, login, state, item);
-
-    DraftLine payment = lineOfHead(rs);
-    const LedgerAccount paymentAccount =
-        GetOPSubject(connection, paymentKind, textOf(rs, "strBalanceID"), textOf(rs, "strPayBankID"), payment.currency);
-    payment.accountCode = paymentAccount.code;
-    payment.accountName = paymentAccount.name;
-    putAmounts(payment, false, false, local, money);
-    settleFrom(payment, rs);
-    payment.budgetPassed = false;
-    payment.sourceDate = sourceDate.date;
-    payment.userDefined = userDefined;
-    insertDraftLine(connection, login, state, payment);
-  });
+  VoucherDraft draft(connection, login, state, GetCDefineValues("kx_loanvouch", guid, connection));
+  const Payments payments(connection, guid, '3');
+  std::string number;
+  const bool any = forEachRow(
+      connection, loanLinesSql("KX_LoanVouch.GUID = " + db::quoteLiteral(guid), "", ""), [&](const db::Recordset& rs) {
+        draft.sourceDate.take(rs);
+        const VoucherPayment& payment = payments.of(VoucherPayment::Origin::LoanLine, value(rs, "rowGuid"));
+        DraftLine item = lineOfHead(rs);
+        number = item.sourceNumber;
+        const LedgerAccount loanAccount = GetIOSubject(connection, item.typeCode, "", item.currency);
+        item.accountCode = loanAccount.code;
+        item.accountName = loanAccount.name;
+        putAmounts(item, true, loanAccount.mayChangeSide, payment.home, payment.foreign);
+        DraftLine paid = moneyLine(lineOfHead(rs), payment);
+        paid.budgetPassed = false;
+        draft.add(std::move(item));
+        draft.add(std::move(paid));
+      });
   if (!any) raiseMessage("Z7.Corvane.0257");
+  draft.write(number);
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/com/Money.h"
@@ -103,7 +104,11 @@ std::string sqlValue(const DraftColumn& column, const Variant& value) {
 
 class Merger {
  public:
-  Merger(db::Connection& connection, const MergeOptions& options) : connection_(connection), options_(options) {}
+  Merger(db::Connection& connection, const MergeOptions& options) : connection_(connection), options_(options) {
+    for (db::Recordset rs = sql::openReadOnly(connection, "Select cSSCode From SettleStyle Where bSSFlag=1"); !rs.eof();
+         rs.moveNext())
+      chequeStyles_.insert(lowerCase(NullToStr(rs.field(0).value())));
+  }
 
   void add(const Line& source) {
     const std::string direction = NullToStr(source[layout_["bDirFlag"]]);
@@ -144,9 +149,18 @@ class Merger {
     if (key.empty() || NullToStr(merged[layout_["bDirFlag"]]) != direction) return false;
     if (NullToStr(merged[layout_["ccode"]]).empty()) return false;
     if (currencyOf(merged[layout_[direction == "1" ? "md" : "mc"]]) == Currency()) return false;
+    if (chequeOf(merged) != chequeOf(source)) return false;
     return std::all_of(key.begin(), key.end(), [&](const std::string& column) {
       return sameValue(merged[layout_[column]], source[layout_[column]]);
     });
+  }
+
+  // A cheque stays a line of its own number: a line of a cheque settle style with a number joins
+  // only lines of the same cheque, whatever the merge options say.
+  std::string chequeOf(const Line& line) const {
+    const std::string style = lowerCase(NullToStr(line[layout_["csettle"]]));
+    const std::string number = NullToStr(line[layout_["cn_id"]]);
+    return chequeStyles_.count(style) > 0 && !number.empty() ? style + "|" + number : std::string();
   }
 
   void join(Line& merged, const Line& source) const {
@@ -169,6 +183,7 @@ class Merger {
   const MergeOptions& options_;
   Layout layout_;
   std::map<std::string, int> sides_;
+  std::set<std::string> chequeStyles_;
   std::vector<Line> merged_;
 };
 

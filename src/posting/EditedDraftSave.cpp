@@ -13,10 +13,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
-#include "posting/BilledLines.h"
 #include "posting/DraftLine.h"
 #include "posting/DraftSql.h"
 #include "posting/PostingMembers.h"
+#include "request/Amounts.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
@@ -152,28 +152,50 @@ std::string columnValue(const db::Field& field, const std::string& text) {
   return db::quoteLiteral(text);
 }
 
-// Writes one edited line; answers its batch id.
-std::string writeLine(db::Connection& connection, const std::string& table, const db::Recordset& columns,
-                      const XmlNode& line, const DateTime& voucherDate, const std::set<std::string>& settleAccounts) {
+// The columns a line does not take from the client: the voucher date (the request's), the maker
+// (the user who saves it, as of every voucher) and the cashier's signature (no draft has one).
+bool serverColumn(const std::string& lower) { return lower == "dbill_date" || lower == "cbill" || lower == "ccashier"; }
+
+bool amountColumn(const std::string& lower) {
+  return lower == "md" || lower == "mc" || lower == "md_f" || lower == "mc_f";
+}
+
+// What one edited line writes: the line's columns and their values.
+struct EditedLine {
+  std::string names, values;
+  void add(const std::string& name, const std::string& value) {
+    names += name + ",";
+    values += value + ",";
+  }
+};
+
+// Writes one edited line, the `number`th; answers its batch id. Its amounts are amounts as a
+// voucher's are: whole cents, less than 10^13 in size.
+std::string writeLine(db::Connection& connection, const LoginContext& login, const std::string& table,
+                      const db::Recordset& columns, const XmlNode& line, std::size_t number,
+                      const DateTime& voucherDate, const std::set<std::string>& settleAccounts) {
   const FuncInput sent(line);
   const bool keepsSettleStyle = settleAccounts.count(sent.optionalAttribute("ccode")) > 0;
-  std::string names;
-  std::string values;
+  EditedLine edited;
   for (const auto& [name, view] : sent.attributes()) {
     const std::string text(view);
     if (text.empty() || !FieldExists(columns, name)) continue;
     const db::Field& field = columns.field(name);
     const std::string lower = lowerCase(field.name());
-    if (lower == "dbill_date") continue;
-    names += field.name() + ",";
+    if (serverColumn(lower)) continue;
     if (lower == "csettle" || lower == "csettlename")
-      values += (keepsSettleStyle ? db::quoteLiteral(text) : std::string("null")) + ",";
+      edited.add(field.name(), keepsSettleStyle ? db::quoteLiteral(text) : std::string("null"));
+    else if (amountColumn(lower))
+      edited.add(field.name(), requireAmount(text, field.name(), AmountRow::row(number)).toString());
     else
-      values += columnValue(field, text) + ",";
+      edited.add(field.name(), columnValue(field, text));
   }
-  if (names.empty()) raiseMessage("Z7.Corvane.0321");
-  sql::execute(connection, "Insert Into " + table + " (" + names + "dbill_date) Values (" + values +
-                               db::quoteLiteral(voucherDate.toSqlString()) + ")");
+  if (edited.names.empty()) raiseMessage("Z7.Corvane.0321");
+  edited.add("cbill", db::quoteLiteral(login.UserName()));
+  edited.add("dbill_date", db::quoteLiteral(voucherDate.toSqlString()));
+  edited.names.pop_back();
+  edited.values.pop_back();
+  sql::execute(connection, "Insert Into " + table + " (" + edited.names + ") Values (" + edited.values + ")");
   return sent.optionalAttribute("coutno_id");
 }
 
@@ -193,12 +215,11 @@ void saveLines(LoginContext& login, db::Connection& connection, const XmlNode& f
   refuseSourcesOutsideRights(login, connection, lines);
   CheckedSources checked;
   std::string batch;
-  for (const XmlNode& line : lines) {
-    checkLineSource(connection, FuncInput(line), checked);
-    const std::string lineBatch = writeLine(connection, table, columns, line, date, settleAccounts);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    checkLineSource(connection, FuncInput(lines[i]), checked);
+    const std::string lineBatch = writeLine(connection, login, table, columns, lines[i], i + 1, date, settleAccounts);
     if (!lineBatch.empty()) batch = lineBatch;
   }
-  requireBilledAmountsKept(connection, table);
   transaction.commit();
   draft = PostingDraft{table, batch, {}};
 }

@@ -34,15 +34,16 @@ using DraftTableCreator = std::function<std::string(db::Connection&, const Login
 // voucher must be settled (0167). Each line is written with the attributes that name a draft
 // column and are not empty, every value as a literal or a checked number, boolean or date by the
 // column's type (any other value: "Z7.Corvane.0682" naming the column); its voucher date is the
-// checked date; its settle style only on an account that keeps one (code.be 1), else Null; a line
-// with no such attribute: 0321. A payment of the sources sent to the net bank, or a claim's
-// cheque, must keep its amount on a line of its own (requireBilledAmountsKept: 0792). Any failure
-// rolls back and answers false with the error reply
-// "Corvane:CLoan:recordGet:<number>".
+// checked date; its maker (cbill) the user who saves it, whatever the line says, and no cashier's
+// signature; its amounts (md, mc, md_f, mc_f) amounts as a voucher's (whole cents: 0730; less than
+// 10^13 in size: 0772); its settle style only on an account that keeps one (code.be 1), else Null;
+// a line with no such attribute: 0321. Any failure rolls back and answers false with the error
+// reply "Corvane:CLoan:recordGet:<number>".
 //
 // Once committed, `draft` names the new table and the lines' batch id (no claims), and the
-// answer is that of ConvertPZ over it, which checks balance, accounts, period and sources again
-// inside its own transaction and registers the voucher's cheques after its commit.
+// answer is that of ConvertPZ over it, which checks the sources again and that the lines book
+// what the sources paid and received and balance (DraftMoneyCheck.h) inside its own transaction,
+// and registers the voucher's cheques after its commit.
 bool SaveTempPZData(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                     PostingDraft& draft, const DraftTableCreator& createDraftTable);
 

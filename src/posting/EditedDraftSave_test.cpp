@@ -115,7 +115,7 @@ TEST_F(EditedDraftSaveTest, ARefusedSaveLeavesTheLedgerAndTheSourcesAsTheyWere) 
        "2026-3-15", "", "A ledger voucher has already been made from this batch."},
       {"a number with SQL in it",
        [](EditedPreview& t) { t.lines += t.line("4", "1001", "0); Delete From code; --", "0", ""); }, "2026-3-15", "",
-       "The md of a line is not a valid value: 0); Delete From code; --"},
+       "The md of row 4 is not a valid amount: 0); Delete From code; --. An amount is a decimal number with at most two decimals."},
       {"a flag that is no flag",
        [](EditedPreview& t) { t.lines += t.line("4", "1001", "0", "0", "", "bDeptedit='1 or 1=1'"); }, "2026-3-15", "",
        "The bDeptedit of a line is not a valid value: 1 or 1=1"},

@@ -17,6 +17,7 @@
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
 #include "posting/DraftLine.h"
+#include "posting/DraftMoneyCheck.h"
 #include "posting/PostingMembers.h"
 #include "request/ErrorReply.h"
 #include "request/FuncInput.h"
@@ -28,6 +29,7 @@
 #include "request/Values.h"
 #include "vouchers/ChequeQueue.h"
 #include "vouchers/LedgerRights.h"
+#include "vouchers/LoanLineAmounts.h"
 #include "vouchers/OPSubjectLookup.h"
 
 namespace corvane {
@@ -84,13 +86,14 @@ std::set<std::string> draftSources(db::Connection& connection, const std::string
 
 // The draft's sources must be exactly the request's, and its ledger voucher must lie within the
 // user's data rights (else it is answered as naming a voucher that does not exist).
-void requireSources(const LoginContext& login, db::Connection& connection, const PostingDraft& draft,
-                    const std::vector<SourceVoucher>& sources) {
+std::set<std::string> requireSources(const LoginContext& login, db::Connection& connection, const PostingDraft& draft,
+                                     const std::vector<SourceVoucher>& sources) {
   const std::set<std::string> inDraft = draftSources(connection, draft.draftTable);
   std::set<std::string> named;
   for (const SourceVoucher& source : sources) named.insert(upper(source.guid));
   if (named.empty() || named != inDraft) raiseMessage("Z7.Corvane.0681");
   if (newLedgerVoucherOutsideRights(login, connection, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
+  return inDraft;
 }
 
 void importVoucher(LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
@@ -174,38 +177,17 @@ void releaseClaims(db::Connection& connection, const PostingDraft& draft) {
   }
 }
 
-// The cheque a claim of the batch billed under a bill line's number: a receipt or payment row of
-// one of the line's sources with that number and a bill settle style (the first source in the
-// line's order that has one). The cheque registered is this one, whatever the line says.
-struct BilledCheque {
-  std::string claim;       // the claim's GUID
-  std::string personCode;  // its claimant
-  std::string personName;
-  std::string settleStyle;
-  Currency amount;  // the row's, in the claim's currency
+// The claimant of a claim, or the borrower of a loan, by code and name.
+struct Holder {
+  std::string code, name;
 };
 
-std::optional<BilledCheque> billedCheque(db::Connection& connection, const PostingDraft& draft,
-                                         const std::vector<std::string>& sources, const std::string& billNumber) {
-  if (sources.empty()) return std::nullopt;
-  std::string list;
-  for (const std::string& guid : sources) list += (list.empty() ? "" : ",") + db::quoteLiteral(guid);
-  db::Recordset rows = sql::openReadOnly(
+Holder holderOf(db::Connection& connection, const std::string& head, const std::string& guid) {
+  const db::Recordset rs = sql::openReadOnly(
       connection,
-      "select e.guid, e.strLoanID, person.cPersonName, b.strBalanceID, b.dblMoney from kx_expenvouch e join KX_BalanceInfo b on b.ExpenGUID = e.guid join settlestyle on settlestyle.cSSCode = b.strBalanceID and settlestyle.bSSFlag = 1 left join Person on e.strLoanID = person.cPersonCode where e.pzguid = " +
-          db::quoteLiteral(draft.batchId) + " and e.guid in (" + list +
-          ") and b.strBillID = " + db::quoteLiteral(billNumber) + " order by b.AutoID");
-  std::optional<BilledCheque> first;
-  std::ptrdiff_t firstPlace = 0;
-  for (; !rows.eof(); rows.moveNext()) {
-    const std::string guid = upper(textOf(rows.field("guid").value()));
-    const std::ptrdiff_t place = std::find(sources.begin(), sources.end(), guid) - sources.begin();
-    if (first && place >= firstPlace) continue;
-    first = BilledCheque{guid, textOf(rows.field("strLoanID").value()), textOf(rows.field("cPersonName").value()),
-                         textOf(rows.field("strBalanceID").value()), currencyOf(rows.field("dblMoney").value())};
-    firstPlace = place;
-  }
-  return first;
+      "select h.strLoanID, person.cPersonName from " + head +
+          " h left join Person on h.strLoanID = person.cPersonCode where h.GUID = " + db::quoteLiteral(guid));
+  return rs.eof() ? Holder{} : Holder{textOf(rs.field(0).value()), textOf(rs.field(1).value())};
 }
 
 // A cheque started for a loan (its line prepaid by a bill settle style with that number) is
@@ -213,54 +195,86 @@ std::optional<BilledCheque> billedCheque(db::Connection& connection, const Posti
 // rights, for the same person, account and amount. Answers the refusal of any other cheque of that
 // number, or nothing.
 std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Connection& connection,
-                                               const BilledCheque& billed, const QueuedCheque& cheque) {
+                                               const std::string& claim, const std::string& claimant,
+                                               const QueuedCheque& cheque) {
   db::Recordset loans = sql::openReadOnly(
       connection,
       "select l.GUID, l.strLoanID, l.strTypeCode, l.strbill, s.strBalanceID, s.strPayBankID, s.dblPreMoney, (select count(*) from KX_ExpenLoanInfo w join KX_LoanVouch_Sub ws on w.LoanSubguid = ws.GUID where w.Expenguid = " +
-          db::quoteLiteral(billed.claim) + " and ws.MGuid = l.GUID) as writtenOff, (select count(*) from " +
+          db::quoteLiteral(claim) + " and ws.MGuid = l.GUID) as writtenOff, (select count(*) from " +
           GetAuthSource(login, "KX_LoanVouch", true) +
           " where KX_LoanVouch.GUID = l.GUID) as visible from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = l.GUID join settlestyle on settlestyle.cSSCode = s.strBalanceID and settlestyle.bSSFlag = 1 where s.strBillID = " +
           db::quoteLiteral(cheque.chequeNumber) + " and IsNull(s.dblPreMoney, 0) <> 0");
   if (loans.eof()) return std::nullopt;
   for (; !loans.eof(); loans.moveNext()) {
     const auto text = [&](const char* column) { return textOf(loans.field(column).value()); };
-    const bool same = CLng(loans.field("writtenOff").value()) > 0 && CLng(loans.field("visible").value()) > 0 &&
-                      text("strLoanID") == billed.personCode &&
-                      rounded(currencyOf(loans.field("dblPreMoney").value()), 2) == cheque.amount &&
-                      GetPzSetSubject(connection, text("strTypeCode"), text("strBalanceID"), text("strPayBankID"),
-                                      text("strbill")) == cheque.accountCode;
+    const bool same =
+        CLng(loans.field("writtenOff").value()) > 0 && CLng(loans.field("visible").value()) > 0 &&
+        text("strLoanID") == claimant && rounded(currencyOf(loans.field("dblPreMoney").value()), 2) == cheque.amount &&
+        GetPzSetSubject(connection, text("strTypeCode"), text("strBalanceID"), text("strPayBankID"), text("strbill")) ==
+            cheque.accountCode;
     if (same) return std::nullopt;
   }
   return GetResString("Z7.Corvane.0790", "", cheque.chequeNumber);
 }
 
-// Records the cheques the claims of the voucher billed, once each: for each bill line (a bill
-// number, an account and a bill settle style), the cheque of that number a claim among its sources
-// billed, with the line's account, date, summary and department. A cheque that would complete
-// another voucher's started cheque is recorded refused (refusalOfLoanCheque).
-void queueCheques(const LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
-  db::Recordset lines = sql::openReadOnly(
-      connection,
-      "select d.ccode, d.cn_id, d.dbill_date, d.cdigest, d.cdept_name, d.coutid, d.VouchGUID from " + draft.draftTable +
-          " d join code on d.ccode=code.ccode join settlestyle on settlestyle.cSSCode=d.csettle and settlestyle.bSSFlag=1 where isnull(d.cn_id,'')<>'' and isnull(d.ccode,'')<>'' Order By d.inid");
-  std::set<std::pair<std::string, std::string>> queued;  // (claim, cheque number)
-  for (; !lines.eof(); lines.moveNext()) {
-    const std::string billNumber = textOf(lines.field("cn_id").value());
-    const std::optional<BilledCheque> billed = billedCheque(connection, draft, lineSources(lines), billNumber);
-    if (!billed || !queued.insert({billed->claim, upper(billNumber)}).second) continue;
-    const Variant& date = lines.field("dbill_date").value();
-    const QueuedCheque cheque{.source = draft.batchId,
-                              .accountCode = textOf(lines.field("ccode").value()),
-                              .chequeNumber = billNumber,
-                              .settleStyle = billed->settleStyle,
-                              .amount = billed->amount,
+// The loan line a write-off paid in advance by cheque completes, once the write-offs have repaid
+// all it lent: the amount and the borrower its cheque was started with. Nothing while some of it is
+// still open.
+struct StartedCheque {
+  Currency amount;
+  Holder borrower;
+};
+
+std::optional<StartedCheque> completedLoanCheque(db::Connection& connection, const std::string& loanLine) {
+  const db::Recordset rs = sql::openReadOnly(
+      connection, "select l.GUID, s.dblPreMoney, " + openOnLineSql("s") +
+                      " as stillOpen from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = l.GUID where s.GUID = " +
+                      db::quoteLiteral(loanLine));
+  if (rs.eof() || currencyOf(rs.field("stillOpen").value()) > Currency()) return std::nullopt;
+  return StartedCheque{rounded(currencyOf(rs.field("dblPreMoney").value()), 2),
+                       holderOf(connection, "KX_LoanVouch", textOf(rs.field("GUID").value()))};
+}
+
+// Records the cheques the ledger voucher pays by, each once: a claim's own cheque (the receipt or
+// payment rows its line books: their number, settle style, amount and the claimant), refused when
+// it would complete another voucher's started cheque (refusalOfLoanCheque); and the started cheque
+// of a loan line paid in advance that the claim's write-off books, once the line is repaid in full
+// (its amount and borrower). Each with its line's account, date, summary and department.
+void queueCheques(const LoginContext& login, db::Connection& connection, const PostingDraft& draft,
+                  const std::vector<MoneyLine>& money) {
+  std::set<std::string> queued;  // cheque numbers
+  for (const MoneyLine& line : money) {
+    const auto cheque = std::find_if(line.payments.begin(), line.payments.end(),
+                                     [](const VoucherPayment& payment) { return payment.cheque; });
+    if (cheque == line.payments.end() || !queued.insert(upper(cheque->billNumber)).second) continue;
+    const db::Recordset booked =
+        sql::openReadOnly(connection, "select ccode, dbill_date, cdigest, cdept_name from " + draft.draftTable +
+                                          " where inid = " + std::to_string(line.inid));
+    const Variant& date = booked.field("dbill_date").value();
+    QueuedCheque queuedCheque{.source = draft.batchId,
+                              .accountCode = textOf(booked.field("ccode").value()),
+                              .chequeNumber = cheque->billNumber,
+                              .settleStyle = cheque->settleStyle,
+                              .amount = {},
                               .billDate = IsDate(date) ? CDate(date) : DateTime{},
-                              .remark = textOf(lines.field("cdigest").value()),
-                              .department = textOf(lines.field("cdept_name").value()),
-                              .person = billed->personName,
+                              .remark = textOf(booked.field("cdigest").value()),
+                              .department = textOf(booked.field("cdept_name").value()),
+                              .person = "",
                               .payee = "",
                               .writer = login.UserName()};
-    queueCheque(connection, cheque, refusalOfLoanCheque(login, connection, *billed, cheque));
+    if (cheque->origin == VoucherPayment::Origin::PrepaidWriteOff) {
+      const std::optional<StartedCheque> started = completedLoanCheque(connection, cheque->row);
+      if (!started) continue;
+      queuedCheque.amount = started->amount;
+      queuedCheque.person = started->borrower.name;
+      queueCheque(connection, queuedCheque);
+      continue;
+    }
+    for (const VoucherPayment& payment : line.payments) queuedCheque.amount = queuedCheque.amount + payment.foreign;
+    const Holder claimant = holderOf(connection, "KX_ExpenVouch", cheque->voucher);
+    queuedCheque.person = claimant.name;
+    queueCheque(connection, queuedCheque,
+                refusalOfLoanCheque(login, connection, cheque->voucher, claimant.code, queuedCheque));
   }
 }
 
@@ -279,11 +293,12 @@ void convert(LoginContext& login, db::Connection& connection, const XmlNode& fun
   const std::vector<SourceVoucher> sources = requestSources(funcNode);
   const std::unique_ptr<BankPay> bank = login.host().bankPay();
   RequestTransaction transaction(connection);
-  requireSources(login, connection, draft, sources);
+  const std::set<std::string> guids = requireSources(login, connection, draft, sources);
   importVoucher(login, connection, draft);
   for (const SourceVoucher& source : sources) linkSource(login, connection, source, draft);
+  const std::vector<MoneyLine> money = requireDraftBooksVoucherMoney(connection, draft.draftTable, guids);
   recordBankLinks(connection, draft, *bank);
-  queueCheques(login, connection, draft);
+  queueCheques(login, connection, draft, money);
   transaction.commit();
 }
 

@@ -255,6 +255,8 @@ TEST_F(LedgerConversionTest, ABillLineRegistersTheChequeTheClaimBilledOnceWithIt
   // Line 5 is the bill line ZP0312 of 2300. The claim BX2026010001 is 王海涛's; the income claim
   // SR2026010002 (刘洋's) joins the batch with lines of its own where a case names it. The cheque
   // registered is the one a claim among the line's sources billed: its number, amount and person.
+  // A line that books a cheque other than its claim paid (another amount, another number, another
+  // voucher's) is refused, and nothing is posted.
   const std::string other = "{7C2E9B40-1D3F-4E6A-8B02-000000000002}";
   struct Case {
     const char* name;
@@ -262,19 +264,18 @@ TEST_F(LedgerConversionTest, ABillLineRegistersTheChequeTheClaimBilledOnceWithIt
     std::string coutid;     // its last source
     bool otherClaim;        // SR2026010002 is in the batch
     const char* billed;     // the cheque BX2026010001's payment row names, and its amount
-    std::string cheques;
+    const char* cheques;    // the cheques registered; null when the conversion is refused
   };
   const Case cases[] = {
       {"a line of the claim", kClaim, kClaim, false, "'ZP0312', 2300", "ZP0312|1002|2300|王海涛;"},
       {"merged, the loan last", std::string(kClaim) + "," + kLoan, kLoan, false, "'ZP0312', 2300",
        "ZP0312|1002|2300|王海涛;"},
-      {"a line of the loan only", kLoan, kLoan, false, "'ZP0312', 2300", ""},
+      {"a line of the loan only", kLoan, kLoan, false, "'ZP0312', 2300", nullptr},
       {"two claims, the later pays the bill", other + "," + kClaim, kClaim, true, "'ZP0312', 2300",
        "ZP0312|1002|2300|王海涛;"},
       {"two claims, no row names the bill", other + "," + kClaim, kClaim, true, "Null, 2300", ""},
-      {"the line books another amount than the bill", kClaim, kClaim, false, "'ZP0312', 1800",
-       "ZP0312|1002|1800|王海涛;"},
-      {"the line names another cheque than the bill", kClaim, kClaim, false, "'ZP0313', 2300", ""},
+      {"the line books another amount than the bill", kClaim, kClaim, false, "'ZP0312', 1800", nullptr},
+      {"the line names another cheque than the bill", kClaim, kClaim, false, "'ZP0313', 2300", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,9 +290,15 @@ TEST_F(LedgerConversionTest, ABillLineRegistersTheChequeTheClaimBilledOnceWithIt
     if (c.otherClaim) {
       d.connection.execute("Update KX_ExpenVouch Set strAuditorID = 'demo', strVerifier = 'demo' Where GUID = '" +
                            other + "'");
-      d.line(6, other, "1001", "100", "0");
+      d.line(6, other, "660201", "100", "0");
       d.line(7, other, "2241", "0", "100");
       daily += d.source("1", other, d.tsOf("KX_ExpenVouch", other));
+    }
+    if (!c.cheques) {
+      EXPECT_FALSE(d.convert(daily));
+      EXPECT_EQ(d.rows("Select Count(*) From GL_accvouch"), "0;");
+      EXPECT_EQ(d.rows("Select Count(*) From KX_ChequeQueue"), "0;");
+      continue;
     }
     ASSERT_TRUE(d.convert(daily)) << d.reply.xml();
     EXPECT_EQ(d.reply.xml(), "");

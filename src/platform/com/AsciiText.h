@@ -27,6 +27,12 @@ inline std::string toLowerAscii(std::string_view text) {
   return lowered;
 }
 
+inline std::string toUpperAscii(std::string_view text) {
+  std::string raised(text);
+  for (char& c : raised) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return raised;
+}
+
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return toLowerAscii(x) == toLowerAscii(y); });
