@@ -114,6 +114,25 @@ class CMakePZTest : public ::testing::Test {
         "select strVouchID from KX_ExpenVouch where strMakerID is not null");
   }
 
+  // A second loan of JK2026010001's borrower, with another purpose: 100 in cash.
+  static constexpr const char* kLoan4 = "{3A6F0C21-5B1E-4C8A-9D01-0000000000E4}";
+  void addSecondLoan() {
+    account_.execute(
+        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
+        "fltRate, dblMoney, strUsed, strPersonID, blnAudi, strAuditorID, blnBegin, blnAllBill) VALUES ('" +
+        std::string(kLoan4) +
+        "', '301', 'JK2026019004', '2026-01-20', '0301', '0005', '人民币', 1, 100, '另一借款', 'demo', "
+        "1, 'demo', 0, 0)");
+    account_.execute("INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney) VALUES ('" + std::string(kLoan4) +
+                     "', '1', 100)");
+  }
+  // Loan JK2026010001 (a cash line of 3000, a bank line of 2000), the second loan and the expense
+  // claim, whose lines merge with one another.
+  static std::string mergedVouchers(const std::string& extra = "") {
+    return voucherRow("301", kLoan1, "JK2026010001", extra) + voucherRow("301", kLoan4, "JK2026019004", extra) +
+           voucherRow("201", kExpenseClaim, "BX2026010001", extra);
+  }
+
   static std::string errorText(const XmlDocument& reply) {
     const XmlNode text = reply.selectSingleNode("//func/out/error/text");
     return text ? text.text() : std::string();
@@ -337,17 +356,9 @@ TEST_F(CMakePZTest, PreviewClaimsNothingAndLeavesNoTable) {
 TEST_F(CMakePZTest, PreviewMergesByTheOptions) {
   // A second loan of the same borrower, with another purpose, beside loan JK2026010001 (a cash
   // line of 3000, a bank line of 2000) and the expense claim.
-  const std::string loan4 = "{3A6F0C21-5B1E-4C8A-9D01-0000000000E4}";
-  account_.execute(
-      "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-      "fltRate, dblMoney, strUsed, strPersonID, blnAudi, strAuditorID, blnBegin, blnAllBill) VALUES ('" +
-      loan4 +
-      "', '301', 'JK2026019004', '2026-01-20', '0301', '0005', '人民币', 1, 100, '另一借款', 'demo', "
-      "1, 'demo', 0, 0)");
-  account_.execute("INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney) VALUES ('" + loan4 + "', '1', 100)");
-  const std::string vouchers = voucherRow("301", kLoan1, "JK2026010001") +
-                               voucherRow("301", loan4.c_str(), "JK2026019004") +
-                               voucherRow("201", kExpenseClaim, "BX2026010001");
+  const std::string loan4 = kLoan4;
+  addSecondLoan();
+  const std::string vouchers = mergedVouchers();
   const std::string both = std::string(kLoan1) + "," + loan4;
   struct Case {
     const char* name;
@@ -423,6 +434,51 @@ TEST_F(CMakePZTest, PreviewRefusals) {
   EXPECT_EQ(rows("select count(*) from tempdb..sysobjects where name like 'vqtmp%'"), std::vector<std::string>{"0"});
 }
 
+// The lines of a preview's reply, as the client sends them back to be saved.
+std::string previewedLines(const XmlDocument& preview) {
+  std::string lines;
+  for (const XmlNode& row : preview.selectNodes("//func/out/Rows/row")) lines += row.xml();
+  return lines;
+}
+
+// A preview saved as it was shown, merged by any of the options or not merged, is posted as shown:
+// its lines book what the vouchers paid, however the merge joined them.
+struct RoundTrip {
+  const char* con;
+  const char* option;
+};
+
+class PreviewRoundTrip : public CMakePZTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(PreviewRoundTrip, AnUnchangedPreviewIsPostedAsShown) {
+  addSecondLoan();
+  account_.execute("UPDATE AccInformation SET cValue = 'false' WHERE cSysID = 'KX' AND cID LIKE '2%'");
+  if (*GetParam().option)
+    account_.execute(std::string("UPDATE AccInformation SET cValue = 'True' WHERE cName = '") + GetParam().option +
+                     "'");
+  const XmlDocument shown = serve(preview(mergedVouchers(), GetParam().con));
+  const std::vector<std::string> lines = replyRows(shown, {"inid", "ccode", "md", "mc", "cn_id"});
+  ASSERT_FALSE(lines.empty()) << shown.xml();
+  std::string daily;
+  for (const char* guid : {kLoan1, kLoan4, kExpenseClaim}) {
+    const char* head = guid == kExpenseClaim ? "KX_ExpenVouch" : "KX_LoanVouch";
+    daily += voucherRow(
+        guid == kExpenseClaim ? "201" : "301", guid, "",
+        " ts='" + rows(std::string("select Cast(ts As money) from ") + head + " where GUID = '" + guid + "'").front() +
+            "'");
+  }
+  const XmlDocument saved =
+      serve("<req><func name='SaveTempPZData'><in csign='记' dbill_date='2026-01-31'" + std::string(GetParam().con) +
+            "/><daily>" + daily + "</daily><Rows>" + previewedLines(shown) + "</Rows></func></req>");
+  EXPECT_TRUE(saved.selectSingleNode("//func/out").firstChild().isNull()) << saved.xml();
+  EXPECT_EQ(rows("select inid, ccode, md, mc, cn_id from GL_accvouch order by inid"), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Merges, PreviewRoundTrip,
+                         ::testing::Values(RoundTrip{"", ""}, RoundTrip{" con='1'", ""},
+                                           RoundTrip{" con='1'", "iokm_zy"}, RoundTrip{" con='1'", "opkm_pjbh"},
+                                           RoundTrip{" con='1'", "opkm_jsfs"}, RoundTrip{" con='1'", "opkm_zy"}));
+
 TEST_F(CMakePZTest, ReadsALedgerVoucherMadeHereByItsCode) {
   account_.execute(
       "INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, cdigest, ccode, md, mc, cdept_id, "
@@ -438,13 +494,6 @@ TEST_F(CMakePZTest, ReadsALedgerVoucherMadeHereByItsCode) {
       "<req><func name='getpzdata'><in><blnTemp>1</blnTemp><strpzcode>记-1-6' or ''='</strpzcode></in></func></req>");
   EXPECT_EQ(reply.selectNodes("//func/out/Rows/row").size(), 0u);
   EXPECT_TRUE(reply.selectSingleNode("//func/out/Rows"));
-}
-
-// The lines of a preview's reply, as the client sends them back to be saved.
-std::string previewedLines(const XmlDocument& preview) {
-  std::string lines;
-  for (const XmlNode& row : preview.selectNodes("//func/out/Rows/row")) lines += row.xml();
-  return lines;
 }
 
 // "SaveTempPZData" of the edited `lines` of loan JK2026010002, as the client read it at `ts`.

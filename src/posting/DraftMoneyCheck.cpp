@@ -76,7 +76,7 @@ struct DraftRow {
   }
   bool debitSide() const { return md != Currency() || mdForeign != Currency(); }
   bool creditSide() const { return mc != Currency() || mcForeign != Currency(); }
-  Currency home() const { return debitSide() ? md : mc; }
+  Currency home() const { return md != Currency() ? md : mc; }
   Currency foreign() const { return debitSide() ? mdForeign : mcForeign; }
 };
 
