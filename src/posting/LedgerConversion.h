@@ -41,17 +41,17 @@ struct PostingDraft {
 // strVerifier), unposted and unclaimed with the row version the client read (or claimed by this
 // request), else "Z7.Corvane.0167"; none may have a payment row
 // at the net bank not yet confirmed ("Z7.Corvane.0294" loan, "Z7.Corvane.0295" claim); the back-
-// links are written; every paid payment row of the batch is recorded by the net bank (a refusal
-// ends the conversion with the bank's text); the cheques of the claims' bill lines are queued for
-// the cheque book (ChequeQueue), in the converting user's name: for each line with a bill number,
-// an account and a bill settle style (SettleStyle.bSSFlag 1), the cheque a claim of the batch among
-// its sources (coutid and VouchGUID) billed under that number (a receipt or payment row with a bill
-// settle style: its number, settle style, amount and claimant), with the line's account, date,
-// summary and department, each cheque once; a line whose number no such claim billed queues
-// nothing. A cheque started for a loan (a line prepaid by a bill settle style with that number) is
-// queued refused ("Z7.Corvane.0790") unless the claim writes that loan off, the loan lies within
-// the user's data rights and the cheque is of the loan's borrower, account and amount. A loan's
-// bill line is left alone: its cheque was registered at the loan's approval.
+// links are written; the lines must book what the sources paid and received
+// (requireDraftBooksVoucherMoney); every paid payment row of the batch is recorded by the net bank
+// (a refusal ends the conversion with the bank's text); the cheques the lines book are queued for
+// the cheque book (ChequeQueue), in the converting user's name, each once, with its line's
+// account, date, summary and department: a claim's own cheque (its number, settle style, amount
+// and claimant), queued refused ("Z7.Corvane.0790") when it would complete a cheque started for a
+// loan unless the claim writes that loan off, the loan lies within the user's data rights and the
+// cheque is of the loan's borrower, account and amount; and the started cheque of a loan line paid
+// in advance that a claim's write-off books, for the loan's amount and borrower, once the claims
+// have repaid all the line lent. A loan's own bill lines are left alone: their cheques were
+// registered at the loan's approval.
 //
 // Any failure rolls everything back (the importer's voucher included, so a voucher is never
 // posted twice or without its back-links), releases the request's claims, writes the error reply
