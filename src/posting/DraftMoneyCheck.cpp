@@ -184,7 +184,12 @@ class MoneyMatcher {
       foreign = foreign + payments_[i].foreign;
     }
     const Currency rowForeign = row.foreign();
-    return !chosen.empty() && home == row.home() &&
+    // A line's settle style, where it keeps one, is that of a payment it books (merged lines keep
+    // the last one's).
+    const bool settled = row.settle.empty() || std::any_of(chosen.begin(), chosen.end(), [&](std::size_t i) {
+                           return trimmedUpper(payments_[i].settleStyle) == row.settle;
+                         });
+    return !chosen.empty() && settled && home == row.home() &&
            (row.currency.empty() ? rowForeign == Currency() : foreign == rowForeign);
   }
 

@@ -8,8 +8,8 @@
 //   with a number) books exactly what some of its vouchers paid or received: one payment or
 //   receipt, or the sum of several of the same account, side and currency that the draft merged,
 //   in the home currency and in the voucher's own, on the account the settings give, on the side
-//   its direction says. A cheque is one line of its own number, settle style and account, for
-//   exactly its amount.
+//   its direction says, with a settle style (where it keeps one) of what it books. A cheque is a
+//   line of its own number, settle style and account.
 // - Every payment and receipt of the vouchers is booked so, once.
 // - Every line names its vouchers (coutid, and VouchGUID for a merged line), all of them the
 //   draft's; the lines of each voucher (of the vouchers a merged line joins, together) balance per
