@@ -212,18 +212,19 @@ class MoneyMatcher {
     }
     if (free.size() > kSubsetSearchLimit) return false;
     std::vector<std::size_t> chosen;
-    return subsets(line, free, 0, chosen, attempt);
+    return subsets(free, 0, chosen, attempt);
   }
 
+  // Tries every set of two or more of `free`, but all of them, that the sets before left open.
   template <class Attempt>
-  bool subsets(std::size_t line, const std::vector<std::size_t>& free, std::size_t at, std::vector<std::size_t>& chosen,
+  bool subsets(const std::vector<std::size_t>& free, std::size_t at, std::vector<std::size_t>& chosen,
                Attempt& attempt) {
     if (budget_ < 0) return false;
     if (at == free.size()) return chosen.size() > 1 && chosen.size() < free.size() && attempt(chosen);
     chosen.push_back(free[at]);
-    if (subsets(line, free, at + 1, chosen, attempt)) return true;
+    if (subsets(free, at + 1, chosen, attempt)) return true;
     chosen.pop_back();
-    return subsets(line, free, at + 1, chosen, attempt);
+    return subsets(free, at + 1, chosen, attempt);
   }
 
   bool solveFrom(std::size_t line) {
@@ -311,9 +312,12 @@ std::vector<MoneyLine> requireDraftBooksVoucherMoney(db::Connection& connection,
       if (payment.movesMoney()) payments.push_back(std::move(payment));
     }
   }
-  std::set<std::string> moneyAccounts =
-      column(connection, "Select Distinct strSubject From KX_PzSet_OP Where IsNull(strSubject,'') <> ''");
-  moneyAccounts.merge(column(connection, "Select ccode From code Where be=1"));
+  // The accounts that move money: those the payment-side settings give (an account the item-side
+  // settings give too counts as an item's, as the merge of lines counts it) or that keep a settle
+  // style, and every account a payment of the draft's vouchers is booked on.
+  std::set<std::string> moneyAccounts = column(
+      connection,
+      "Select ccode From code Where be=1 Union Select strSubject From KX_PzSet_OP Where IsNull(strSubject,'') <> '' And strSubject Not In (Select strSubject From KX_PzSet_IO Where strSubject Is Not Null)");
   for (const VoucherPayment& payment : payments) {
     if (!payment.account.code.empty()) moneyAccounts.insert(payment.account.code);
   }
