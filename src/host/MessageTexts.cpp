@@ -391,6 +391,7 @@ constexpr MessageText kMessageTexts[] = {
     MessageText{"Z7.Corvane.0790", "支票{0}已为借款登记，只有冲销该借款、人员、科目和金额都相同的报销单才能完成其登记。", "Cheque {0} was started for a loan. Only a claim that writes that loan off, for the same person, account and amount, completes it."},
     MessageText{"Z7.Corvane.0791", "该支票已开始登记，其科目、金额或人员与本次登记不同，不予改写。", "The cheque was started with another account, amount or person. It is not overwritten."},
     MessageText{"Z7.Corvane.0792", "单据{0}已提交网上银行或以支票支付的款项{1}，在凭证中须保持原金额，不能修改或拆分。", "The payment of {1} of voucher {0}, sent to the net bank or paid by cheque, keeps its amount in the ledger voucher: it cannot be changed or split."},
+    MessageText{"Z7.Corvane.0795", "支票{0}已作为另一张支票（科目、金额或人员不同）登记或待登记，不能再用于本凭证；请核对支票号。", "Cheque {0} is already registered, or waiting to be registered, as another cheque (of another account, amount or person). It cannot be used in this ledger voucher. Check the cheque number."},
     MessageText{"Z7.Corvane.0796", "支票号中间不能含有制表符、换行等控制字符。", "A cheque number cannot hold a tab, a line break or any other control character within it."},
     MessageText{"Z7.Corvane.0797", "支票号{0}含有全角字符，请用半角字母和数字填写。", "Cheque number {0} holds full-width characters. Write it in half-width letters and digits."},
     MessageText{"Z7.Corvane.Web.0200", "收入", "Income"},

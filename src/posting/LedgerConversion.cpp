@@ -26,6 +26,7 @@
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/ChequeNumbers.h"
 #include "vouchers/ChequeQueue.h"
 #include "vouchers/LedgerRights.h"
 #include "vouchers/OPSubjectLookup.h"
@@ -210,10 +211,10 @@ std::optional<BilledCheque> billedCheque(db::Connection& connection, const Posti
 
 // A cheque started for a loan (its line prepaid by a bill settle style with that number) is
 // completed only by the same cheque: of a claim that writes the loan off, within the user's data
-// rights, for the same person, account and amount. Answers the refusal of any other cheque of that
-// number, or nothing.
-std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Connection& connection,
-                                               const BilledCheque& billed, const QueuedCheque& cheque) {
+// rights, for the same person, account and amount. Raises "Z7.Corvane.0790" for any other cheque
+// of that number.
+void refuseLoanChequeOfAnother(const LoginContext& login, db::Connection& connection, const BilledCheque& billed,
+                               const QueuedCheque& cheque) {
   db::Recordset loans = sql::openReadOnly(
       connection,
       "select l.GUID, l.strLoanID, l.strTypeCode, l.strbill, s.strBalanceID, s.strPayBankID, s.dblPreMoney, (select count(*) from KX_ExpenLoanInfo w join KX_LoanVouch_Sub ws on w.LoanSubguid = ws.GUID where w.Expenguid = " +
@@ -221,7 +222,7 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Co
           GetAuthSource(login, "KX_LoanVouch", true) +
           " where KX_LoanVouch.GUID = l.GUID) as visible from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = l.GUID join settlestyle on settlestyle.cSSCode = s.strBalanceID and settlestyle.bSSFlag = 1 where s.strBillID = " +
           db::quoteLiteral(cheque.chequeNumber) + " and IsNull(s.dblPreMoney, 0) <> 0");
-  if (loans.eof()) return std::nullopt;
+  if (loans.eof()) return;
   for (; !loans.eof(); loans.moveNext()) {
     const auto text = [&](const char* column) { return textOf(loans.field(column).value()); };
     const bool same = CLng(loans.field("writtenOff").value()) > 0 && CLng(loans.field("visible").value()) > 0 &&
@@ -229,15 +230,18 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Co
                       rounded(currencyOf(loans.field("dblPreMoney").value()), 2) == cheque.amount &&
                       GetPzSetSubject(connection, text("strTypeCode"), text("strBalanceID"), text("strPayBankID"),
                                       text("strbill")) == cheque.accountCode;
-    if (same) return std::nullopt;
+    if (same) return;
   }
-  return GetResString("Z7.Corvane.0790", "", cheque.chequeNumber);
+  raiseMessage("Z7.Corvane.0790", cheque.chequeNumber);
 }
 
 // Records the cheques the claims of the voucher billed, once each: for each bill line (a bill
 // number, an account and a bill settle style), the cheque of that number a claim among its sources
-// billed, with the line's account, date, summary and department. A cheque that would complete
-// another voucher's started cheque is recorded refused (refusalOfLoanCheque).
+// billed, with the line's account, date, summary and department, its number normalised. One
+// cheque number is one cheque: a cheque that would complete a loan's started cheque as another
+// (refuseLoanChequeOfAnother), or whose number the book or the queue holds for another cheque
+// (refuseAnotherChequeOfNumber), refuses the conversion, so that every cheque line the ledger
+// voucher books is the book's cheque.
 void queueCheques(const LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
   db::Recordset lines = sql::openReadOnly(
       connection,
@@ -247,11 +251,13 @@ void queueCheques(const LoginContext& login, db::Connection& connection, const P
   for (; !lines.eof(); lines.moveNext()) {
     const std::string billNumber = textOf(lines.field("cn_id").value());
     const std::optional<BilledCheque> billed = billedCheque(connection, draft, lineSources(lines), billNumber);
-    if (!billed || !queued.insert({billed->claim, upper(billNumber)}).second) continue;
+    if (!billed) continue;
+    const std::string chequeNumber = normalisedChequeNumber(billNumber);
+    if (!queued.insert({billed->claim, upper(chequeNumber)}).second) continue;
     const Variant& date = lines.field("dbill_date").value();
     const QueuedCheque cheque{.source = draft.batchId,
                               .accountCode = textOf(lines.field("ccode").value()),
-                              .chequeNumber = billNumber,
+                              .chequeNumber = chequeNumber,
                               .settleStyle = billed->settleStyle,
                               .amount = billed->amount,
                               .billDate = IsDate(date) ? CDate(date) : DateTime{},
@@ -260,19 +266,23 @@ void queueCheques(const LoginContext& login, db::Connection& connection, const P
                               .person = billed->personName,
                               .payee = "",
                               .writer = login.UserName()};
-    queueCheque(connection, cheque, refusalOfLoanCheque(login, connection, *billed, cheque));
+    refuseLoanChequeOfAnother(login, connection, *billed, cheque);
+    refuseAnotherChequeOfNumber(connection, cheque);
+    queueCheque(connection, cheque);
   }
 }
 
 // Registers the cheques the conversion of `draft` queued, then those left waiting
-// (registerQueuedCheques). Answers the refusals, each followed by CR LF.
+// (registerQueuedCheques). Answers the refusals and the book's remarks on the cheques it
+// registered (the cheque is registered already), each followed by CR LF.
 std::string registerCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
-  std::string refusals;
+  std::string notices;
   for (const ChequeRegistration& registration :
        registerQueuedCheques(login, connection, queuedCheques(connection, draft.batchId))) {
-    if (registration.outcome != ChequeOutcome::Registered) refusals += registration.notice + "\r\n";
+    if (registration.outcome != ChequeOutcome::Registered || !registration.notice.empty())
+      notices += registration.notice + "\r\n";
   }
-  return refusals;
+  return notices;
 }
 
 void convert(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, const PostingDraft& draft) {

@@ -47,11 +47,15 @@ struct PostingDraft {
 // an account and a bill settle style (SettleStyle.bSSFlag 1), the cheque a claim of the batch among
 // its sources (coutid and VouchGUID) billed under that number (a receipt or payment row with a bill
 // settle style: its number, settle style, amount and claimant), with the line's account, date,
-// summary and department, each cheque once; a line whose number no such claim billed queues
-// nothing. A cheque started for a loan (a line prepaid by a bill settle style with that number) is
-// queued refused ("Z7.Corvane.0790") unless the claim writes that loan off, the loan lies within
-// the user's data rights and the cheque is of the loan's borrower, account and amount. A loan's
-// bill line is left alone: its cheque was registered at the loan's approval.
+// summary and department, each cheque once, its number normalised (normalisedChequeNumber, whose
+// refusals end the conversion); a line whose number no such claim billed queues nothing. One
+// cheque number is one cheque: the conversion is refused ("Z7.Corvane.0790") for a cheque whose
+// number a loan's line prepaid by a bill settle style carries (its started cheque) unless the claim
+// writes that loan off, the loan lies within the user's data rights and the cheque is of the
+// loan's borrower, account and amount; and ("Z7.Corvane.0795") for a cheque whose number the
+// cheque book, or a cheque waiting in the queue, holds for another account, amount or person
+// (refuseAnotherChequeOfNumber). A loan's bill line is left alone: its cheque was registered at
+// the loan's approval.
 //
 // Any failure rolls everything back (the importer's voucher included, so a voucher is never
 // posted twice or without its back-links), releases the request's claims, writes the error reply
@@ -63,9 +67,9 @@ bool convertDraft(LoginContext& login, db::Connection& connection, const XmlNode
 
 // Registers the cheques the conversion of a draft queued, once it is committed and no transaction
 // is open on `connection` (the cheque book writes on a connection of its own, which would wait for this
-// one's write lock), then those other requests left waiting (registerLeftCheques). Refusals (the
-// book's, and those of cheques queued refused), and any failure of the book or the database,
-// become the warning reply
+// one's write lock), then those other requests left waiting (registerLeftCheques). The book's
+// refusals, its remarks on the cheques it registered ("Z7.Corvane.0041": the same cheque is
+// registered already), and any failure of the book or the database, become the warning reply
 // "Corvane:CExpend:SaveVouch:ExpenStandard" (each text followed by CR LF); otherwise the reply
 // stays as it is. Never raises.
 void registerDraftCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft,
