@@ -10,6 +10,7 @@
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/ChequeNumbers.h"
 #include "vouchers/ChequeQueue.h"
 #include "vouchers/OPSubjectLookup.h"
 
@@ -28,7 +29,7 @@ std::string text(const db::Recordset& rs, const char* name) { return NullToStr(r
 LoanChequeLine queueLine(LoginContext& login, db::Connection& connection, const std::string& loanGuid,
                          const db::Recordset& line) {
   const std::string voucher = text(line, "strVouchID");
-  const std::string chequeNumber = text(line, "strBillID");
+  const std::string chequeNumber = normalisedChequeNumber(text(line, "strBillID"));
   if (chequeNumber.empty()) return {voucher, GetResString("Z7.Corvane.0182", "", voucher)};
   const std::string account = GetPzSetSubject(connection, text(line, "strTypeCode"), text(line, "strBalanceID"),
                                               text(line, "strPayBankID"), text(line, "strbill"));

@@ -25,7 +25,8 @@ struct LoanChequeLine {
 using LoanCheques = std::vector<LoanChequeLine>;
 
 // Records in the approval's transaction on `connection` a cheque for each line of loan `loanGuid` with a
-// prepaid amount and a bill settle style: its cheque number, settle style, the payment account of
+// prepaid amount and a bill settle style: its cheque number (normalisedChequeNumber, whose refusal
+// of a number stored before saves refused it ends the approval), settle style, the payment account of
 // GetPzSetSubject, the amount rounded to cents, the login date, the loan's purpose, department and
 // borrower; started, not written. Raises as the database does, so that the approval never stands
 // without its cheques.

@@ -58,6 +58,17 @@ const ChequeCase kCases[] = {
     {"a line without cheque number is reported, the other registered", {kChequeLine, kSecondChequeLine}, kLoan,
      {"Z7.Corvane.0182"}, "ZZ0106001|1002|1234.57;"},
     {"no payment setting", {kChequeLine, "DELETE FROM KX_PzSet_OP"}, kLoan, {"Z7.Corvane.0183"}, ""},
+    // A number stored with blanks around it (before saves trimmed them) is registered trimmed; one of
+    // blanks alone is no number; one that cannot be a cheque number ends the approval.
+    {"a number stored with blanks is registered trimmed",
+     {kChequeLine, "UPDATE KX_LoanVouch_Sub SET strBillID = '\t ZZ0106001 ' WHERE strBillID = 'ZZ0106001'"},
+     kLoan, {}, "ZZ0106001|1002|1234.57;"},
+    {"a number of blanks alone is none",
+     {kChequeLine, "UPDATE KX_LoanVouch_Sub SET strBillID = '  ' WHERE strBillID = 'ZZ0106001'"}, kLoan,
+     {"Z7.Corvane.0182"}, ""},
+    {"a full-width number ends the approval",
+     {kChequeLine, "UPDATE KX_LoanVouch_Sub SET strBillID = 'ZZ０１' WHERE strBillID = 'ZZ0106001'"}, kLoan, {}, "",
+     "支票号ZZ０１含有全角字符，请用半角字母和数字填写。"},
     // A settings table that cannot be read is no missing setting: recording the cheques ends with
     // the database's error, and the approval with them.
     {"the payment settings cannot be read", {kChequeLine, "DROP TABLE KX_PzSet_OP"}, kLoan, {}, "",

@@ -21,6 +21,7 @@
 #include "request/RowXml.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/ChequeNumbers.h"
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherRights.h"
@@ -52,9 +53,18 @@ struct LineValues {
   std::string kind;
   std::optional<Currency> amount;  // Null when the row gives none
   AmountRow row;
+  std::optional<std::string> billNumber;  // normalised; Null when the row gives none
 
   std::string amountLiteral() const { return amount ? amount->toString() : "Null"; }
+  std::string billNumberLiteral() const { return billNumber ? SqlStr(Variant(*billNumber)) : "Null"; }
 };
+
+// The row's bill number as a line stores it (normalisedChequeNumber); none when it gives none.
+std::optional<std::string> billNumberOf(const FuncInput& row) {
+  const std::optional<std::string> text = row.findAttribute("strBillID");
+  if (!text) return std::nullopt;
+  return normalisedChequeNumber(*text);
+}
 
 // A line's amount is a plain amount ("Z7.Corvane.0730") and not below zero ("Z7.Corvane.0751"). A
 // new line without one (its attribute missing or empty) stores Null, as does an updated line whose
@@ -63,8 +73,8 @@ struct LineValues {
 LineValues lineValues(const FuncInput& row, const std::string& kind, std::size_t position, bool inserted) {
   const AmountRow at = AmountRow::row(position);
   const std::string text = inserted ? row.optionalAttribute("dblMoney") : row.attribute("dblMoney");
-  if (text.empty()) return {kind, std::nullopt, at};
-  return {kind, requireNonNegativeAmount(text, "dblMoney", at), at};
+  if (text.empty()) return {kind, std::nullopt, at, billNumberOf(row)};
+  return {kind, requireNonNegativeAmount(text, "dblMoney", at), at, billNumberOf(row)};
 }
 
 // "And Cast(ts As money) = <ts>" of a row; a text that is no row version matches no line.
@@ -83,11 +93,12 @@ std::string insertStatement(const FuncInput& row, const LineValues& values, cons
   const std::string balance = SqlStr(Variant(row.attribute("strBalanceID")));
   return "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,strPayment,strRecBank,strRecAcc) Values (" +
          db::quoteLiteral(claim) + "," + values.kind + "," + balance + "," + values.amountLiteral() + "," +
-         textOrNull(row, "strBillID") + "," + textOrNull(row, "strPayBankID") + "," + textOrNull(row, "strPayment") +
+         values.billNumberLiteral() + "," + textOrNull(row, "strPayBankID") + "," + textOrNull(row, "strPayment") +
          "," + textOrNull(row, "strBankName") + "," + textOrNull(row, "strBankAcc") + ")";
 }
 
-// The text fields a line's bank bill is made from: the row attribute that sets each, and its column.
+// The text fields besides the bill number that a line's bank bill is made from: the row attribute
+// that sets each, and its column.
 struct BillField {
   const char* attribute;
   const char* column;
@@ -95,8 +106,7 @@ struct BillField {
 constexpr BillField kBillTextFields[] = {{"strBalanceID", "strBalanceID"},
                                          {"strPayBankID", "strPayBankID"},
                                          {"strBankName", "strRecBank"},
-                                         {"strBankAcc", "strRecAcc"},
-                                         {"strBillID", "strBillID"}};
+                                         {"strBankAcc", "strRecAcc"}};
 
 // A line sent to the net bank (confirmed or not) keeps what its bank bill was made from: its
 // claim, kind, amount, settle style, banks, account and bill number. Raises "Z7.Corvane.0740"
@@ -116,6 +126,7 @@ void keepSentLine(db::Connection& connection, const FuncInput& row, const LineVa
   for (const BillField& field : kBillTextFields) {
     if (NullToStr(sent.field(field.column).value()) != row.optionalAttribute(field.attribute)) refuse(field.attribute);
   }
+  if (NullToStr(sent.field("strBillID").value()) != values.billNumber.value_or("")) refuse("strBillID");
 }
 
 std::string updateStatement(db::Connection& connection, const FuncInput& row, const LineValues& values,
@@ -125,7 +136,7 @@ std::string updateStatement(db::Connection& connection, const FuncInput& row, co
   keepSentLine(connection, row, values, condition);
   return "Update KX_BalanceInfo Set ExpenGUID = " + db::quoteLiteral(claim) + ",intIOType = " + values.kind +
          ",strBalanceID = " + balance + ",dblMoney = " + values.amountLiteral() +
-         ",strBillID = " + textOrNull(row, "strBillID") + ",strPayBankID = " + textOrNull(row, "strPayBankID") +
+         ",strBillID = " + values.billNumberLiteral() + ",strPayBankID = " + textOrNull(row, "strPayBankID") +
          ",strPayment = " + textOrNull(row, "strPayment") + ",strRecBank = " + textOrNull(row, "strBankName") +
          ",strRecAcc = " + textOrNull(row, "strBankAcc") + " Where " + condition;
 }

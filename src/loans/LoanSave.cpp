@@ -20,6 +20,7 @@
 #include "request/SaveRows.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/ChequeNumbers.h"
 #include "vouchers/LinesAtTheBank.h"
 #include "vouchers/LoanLineAmounts.h"
 #include "vouchers/VoucherKinds.h"
@@ -171,7 +172,8 @@ class LoanSaveSteps : public VoucherSaveSteps {
     const bool billSettlement = flagSet(style.field("bSSFlag").value());
     const VoucherLineAmounts amounts = lineAmounts(request, index);
     if (amounts.money == Currency() && !amounts.second) raiseMessage("Z7.Corvane.0252");
-    if (billSettlement && !given(line, "strBillID")) raiseMessage("Z7.Corvane.0253");
+    const std::string billNumber = normalisedChequeNumber(input.optionalAttribute("strBillID"));
+    if (billSettlement && billNumber.empty()) raiseMessage("Z7.Corvane.0253");
     if (const std::string bank = input.optionalAttribute("strPayBankID"); !bank.empty()) {
       requireRecord(call, "SELECT cBCode From dbo.Bank WHERE (cBCode = " + db::quoteLiteral(bank) + ")",
                     "Z7.Corvane.0254");
@@ -184,7 +186,8 @@ class LoanSaveSteps : public VoucherSaveSteps {
     addTextColumns(columns, line, {"strBalanceID"});
     columns.push_back({"dblMoney", stored.money ? stored.money->toString() : "Null"});
     columns.push_back({"dblPreMoney", stored.preMoney ? stored.preMoney->toString() : "Null"});
-    addTextColumns(columns, line, {"strBillID", "strPayBankID", "strBankName", "strBankAcc"});
+    columns.push_back({"strBillID", billNumber.empty() ? "null" : SqlStr(Variant(billNumber))});
+    addTextColumns(columns, line, {"strPayBankID", "strBankName", "strBankAcc"});
     addDefineColumns(columns, line, 22, 37);
     return insertText("KX_LoanVouch_Sub", columns);
   }

@@ -27,6 +27,7 @@
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/ChequeNumbers.h"
 #include "vouchers/ChequeQueue.h"
 #include "vouchers/LedgerRights.h"
 #include "vouchers/LoanLineAmounts.h"
@@ -192,11 +193,10 @@ Holder holderOf(db::Connection& connection, const std::string& head, const std::
 
 // A cheque started for a loan (its line prepaid by a bill settle style with that number) is
 // completed only by the same cheque: of a claim that writes the loan off, within the user's data
-// rights, for the same person, account and amount. Answers the refusal of any other cheque of that
-// number, or nothing.
-std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Connection& connection,
-                                               const std::string& claim, const std::string& claimant,
-                                               const QueuedCheque& cheque) {
+// rights, for the same person, account and amount. Raises "Z7.Corvane.0790" for any other cheque
+// of that number.
+void refuseLoanChequeOfAnother(const LoginContext& login, db::Connection& connection, const std::string& claim,
+                               const std::string& claimant, const QueuedCheque& cheque) {
   db::Recordset loans = sql::openReadOnly(
       connection,
       "select l.GUID, l.strLoanID, l.strTypeCode, l.strbill, s.strBalanceID, s.strPayBankID, s.dblPreMoney, (select count(*) from KX_ExpenLoanInfo w join KX_LoanVouch_Sub ws on w.LoanSubguid = ws.GUID where w.Expenguid = " +
@@ -204,7 +204,7 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Co
           GetAuthSource(login, "KX_LoanVouch", true) +
           " where KX_LoanVouch.GUID = l.GUID) as visible from KX_LoanVouch_Sub s join KX_LoanVouch l on s.MGuid = l.GUID join settlestyle on settlestyle.cSSCode = s.strBalanceID and settlestyle.bSSFlag = 1 where s.strBillID = " +
           db::quoteLiteral(cheque.chequeNumber) + " and IsNull(s.dblPreMoney, 0) <> 0");
-  if (loans.eof()) return std::nullopt;
+  if (loans.eof()) return;
   for (; !loans.eof(); loans.moveNext()) {
     const auto text = [&](const char* column) { return textOf(loans.field(column).value()); };
     const bool same =
@@ -212,9 +212,9 @@ std::optional<std::string> refusalOfLoanCheque(const LoginContext& login, db::Co
         text("strLoanID") == claimant && rounded(currencyOf(loans.field("dblPreMoney").value()), 2) == cheque.amount &&
         GetPzSetSubject(connection, text("strTypeCode"), text("strBalanceID"), text("strPayBankID"), text("strbill")) ==
             cheque.accountCode;
-    if (same) return std::nullopt;
+    if (same) return;
   }
-  return GetResString("Z7.Corvane.0790", "", cheque.chequeNumber);
+  raiseMessage("Z7.Corvane.0790", cheque.chequeNumber);
 }
 
 // The loan line a write-off paid in advance by cheque completes, once the write-offs have repaid
@@ -235,25 +235,30 @@ std::optional<StartedCheque> completedLoanCheque(db::Connection& connection, con
                        holderOf(connection, "KX_LoanVouch", textOf(rs.field("GUID").value()))};
 }
 
-// Records the cheques the ledger voucher pays by, each once: a claim's own cheque (the receipt or
-// payment rows its line books: their number, settle style, amount and the claimant), refused when
-// it would complete another voucher's started cheque (refusalOfLoanCheque); and the started cheque
-// of a loan line paid in advance that the claim's write-off books, once the line is repaid in full
-// (its amount and borrower). Each with its line's account, date, summary and department.
+// Records the cheques the ledger voucher pays by, each once, its number normalised: a claim's own
+// cheque (the receipt or payment rows its line books: their number, settle style, amount and the
+// claimant); and the started cheque of a loan line paid in advance that the claim's write-off
+// books, once the line is repaid in full (its amount and borrower). Each with its line's account,
+// date, summary and department. One cheque number is one cheque: a claim's cheque that would
+// complete a loan's started cheque as another (refuseLoanChequeOfAnother), or any cheque whose
+// number the book or the queue holds for another cheque (refuseAnotherChequeOfNumber), refuses the
+// conversion, so that every cheque line the ledger voucher books is the book's cheque.
 void queueCheques(const LoginContext& login, db::Connection& connection, const PostingDraft& draft,
                   const std::vector<MoneyLine>& money) {
   std::set<std::string> queued;  // cheque numbers
   for (const MoneyLine& line : money) {
     const auto cheque = std::find_if(line.payments.begin(), line.payments.end(),
                                      [](const VoucherPayment& payment) { return payment.cheque; });
-    if (cheque == line.payments.end() || !queued.insert(upper(cheque->billNumber)).second) continue;
+    if (cheque == line.payments.end()) continue;
+    const std::string chequeNumber = normalisedChequeNumber(cheque->billNumber);
+    if (!queued.insert(upper(chequeNumber)).second) continue;
     const db::Recordset booked =
         sql::openReadOnly(connection, "select ccode, dbill_date, cdigest, cdept_name from " + draft.draftTable +
                                           " where inid = " + std::to_string(line.inid));
     const Variant& date = booked.field("dbill_date").value();
     QueuedCheque queuedCheque{.source = draft.batchId,
                               .accountCode = textOf(booked.field("ccode").value()),
-                              .chequeNumber = cheque->billNumber,
+                              .chequeNumber = chequeNumber,
                               .settleStyle = cheque->settleStyle,
                               .amount = {},
                               .billDate = IsDate(date) ? CDate(date) : DateTime{},
@@ -267,26 +272,28 @@ void queueCheques(const LoginContext& login, db::Connection& connection, const P
       if (!started) continue;
       queuedCheque.amount = started->amount;
       queuedCheque.person = started->borrower.name;
-      queueCheque(connection, queuedCheque);
-      continue;
+    } else {
+      for (const VoucherPayment& payment : line.payments) queuedCheque.amount = queuedCheque.amount + payment.foreign;
+      const Holder claimant = holderOf(connection, "KX_ExpenVouch", cheque->voucher);
+      queuedCheque.person = claimant.name;
+      refuseLoanChequeOfAnother(login, connection, cheque->voucher, claimant.code, queuedCheque);
     }
-    for (const VoucherPayment& payment : line.payments) queuedCheque.amount = queuedCheque.amount + payment.foreign;
-    const Holder claimant = holderOf(connection, "KX_ExpenVouch", cheque->voucher);
-    queuedCheque.person = claimant.name;
-    queueCheque(connection, queuedCheque,
-                refusalOfLoanCheque(login, connection, cheque->voucher, claimant.code, queuedCheque));
+    refuseAnotherChequeOfNumber(connection, queuedCheque);
+    queueCheque(connection, queuedCheque);
   }
 }
 
 // Registers the cheques the conversion of `draft` queued, then those left waiting
-// (registerQueuedCheques). Answers the refusals, each followed by CR LF.
+// (registerQueuedCheques). Answers the refusals and the book's remarks on the cheques it
+// registered (the cheque is registered already), each followed by CR LF.
 std::string registerCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft) {
-  std::string refusals;
+  std::string notices;
   for (const ChequeRegistration& registration :
        registerQueuedCheques(login, connection, queuedCheques(connection, draft.batchId))) {
-    if (registration.outcome != ChequeOutcome::Registered) refusals += registration.notice + "\r\n";
+    if (registration.outcome != ChequeOutcome::Registered || !registration.notice.empty())
+      notices += registration.notice + "\r\n";
   }
-  return refusals;
+  return notices;
 }
 
 void convert(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, const PostingDraft& draft) {

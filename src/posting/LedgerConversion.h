@@ -44,13 +44,17 @@ struct PostingDraft {
 // links are written; the lines must book what the sources paid and received
 // (requireDraftBooksVoucherMoney); every paid payment row of the batch is recorded by the net bank
 // (a refusal ends the conversion with the bank's text); the cheques the lines book are queued for
-// the cheque book (ChequeQueue), in the converting user's name, each once, with its line's
-// account, date, summary and department: a claim's own cheque (its number, settle style, amount
-// and claimant), queued refused ("Z7.Corvane.0790") when it would complete a cheque started for a
-// loan unless the claim writes that loan off, the loan lies within the user's data rights and the
-// cheque is of the loan's borrower, account and amount; and the started cheque of a loan line paid
-// in advance that a claim's write-off books, for the loan's amount and borrower, once the claims
-// have repaid all the line lent. A loan's own bill lines are left alone: their cheques were
+// the cheque book (ChequeQueue), in the converting user's name, each once, its number normalised
+// (normalisedChequeNumber, whose refusals end the conversion), with its line's account, date,
+// summary and department: a claim's own cheque (its number, settle style, amount and claimant),
+// and the started cheque of a loan line paid in advance that a claim's write-off books, for the
+// loan's amount and borrower, once the claims have repaid all the line lent. One cheque number is
+// one cheque: the conversion is refused ("Z7.Corvane.0790") for a claim's cheque whose number a
+// loan's line prepaid by a bill settle style carries (its started cheque) unless the claim writes
+// that loan off, the loan lies within the user's data rights and the cheque is of the loan's
+// borrower, account and amount; and ("Z7.Corvane.0795") for a cheque whose number the cheque book,
+// or a cheque waiting in the queue, holds for another account, amount or person
+// (refuseAnotherChequeOfNumber). A loan's own bill lines are left alone: their cheques were
 // registered at the loan's approval.
 //
 // Any failure rolls everything back (the importer's voucher included, so a voucher is never
@@ -63,9 +67,9 @@ bool convertDraft(LoginContext& login, db::Connection& connection, const XmlNode
 
 // Registers the cheques the conversion of a draft queued, once it is committed and no transaction
 // is open on `connection` (the cheque book writes on a connection of its own, which would wait for this
-// one's write lock), then those other requests left waiting (registerLeftCheques). Refusals (the
-// book's, and those of cheques queued refused), and any failure of the book or the database,
-// become the warning reply
+// one's write lock), then those other requests left waiting (registerLeftCheques). The book's
+// refusals, its remarks on the cheques it registered ("Z7.Corvane.0041": the same cheque is
+// registered already), and any failure of the book or the database, become the warning reply
 // "Corvane:CExpend:SaveVouch:ExpenStandard" (each text followed by CR LF); otherwise the reply
 // stays as it is. Never raises.
 void registerDraftCheques(LoginContext& login, db::Connection& connection, const PostingDraft& draft,

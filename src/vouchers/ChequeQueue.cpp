@@ -7,6 +7,7 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
+#include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
@@ -75,7 +76,7 @@ std::vector<long> numbersOf(db::Connection& connection, const std::string& condi
 
 }  // namespace
 
-long queueCheque(db::Connection& connection, const QueuedCheque& cheque, const std::optional<std::string>& refusal) {
+long queueCheque(db::Connection& connection, const QueuedCheque& cheque) {
   RequestTransaction transaction(connection);
   sql::execute(
       connection,
@@ -85,11 +86,24 @@ long queueCheque(db::Connection& connection, const QueuedCheque& cheque, const s
           db::quoteLiteral(cheque.settleStyle) + ", " + CStr(Variant(cheque.amount)) + ", " +
           db::quoteLiteral(cheque.billDate.toSqlString()) + ", " + db::quoteLiteral(cheque.remark) + ", " +
           db::quoteLiteral(cheque.department) + ", " + db::quoteLiteral(cheque.person) + ", " +
-          db::quoteLiteral(cheque.payee) + ", " + db::quoteLiteral(cheque.writer) + ", " +
-          (refusal ? "1, " + db::quoteLiteral(*refusal) : std::string("0, Null")) + ")");
+          db::quoteLiteral(cheque.payee) + ", " + db::quoteLiteral(cheque.writer) + ", 0, Null)");
   const long number = sql::count(connection, "Select Max(AutoID) From KX_ChequeQueue");
   transaction.commit();
   return number;
+}
+
+void refuseAnotherChequeOfNumber(db::Connection& connection, const QueuedCheque& cheque) {
+  const std::string number = db::quoteLiteral(cheque.chequeNumber);
+  for (db::Recordset rs = sql::openReadOnly(
+           connection,
+           "Select cCode, mc, cperson From ChequeBook Where cn_id = " + number +
+               " Union All Select cCode, mc, cperson From KX_ChequeQueue Where blnRefused = 0 And cn_id = " + number);
+       !rs.eof(); rs.moveNext()) {
+    const Variant& amount = rs.field("mc").value();
+    const bool same = text(rs, "cCode") == cheque.accountCode && !amount.isNull() &&
+                      currencyOf(amount) == cheque.amount && text(rs, "cperson") == cheque.person;
+    if (!same) raiseMessage("Z7.Corvane.0795", cheque.chequeNumber);
+  }
 }
 
 std::vector<long> queuedCheques(db::Connection& connection, const std::string& source) {

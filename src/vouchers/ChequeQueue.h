@@ -6,7 +6,6 @@
 // thus leaves every cheque either registered and gone from the queue or waiting in it untouched,
 // and a later request registers what waits, each cheque once.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,11 +37,16 @@ struct QueuedCheque {
 };
 
 // Records `cheque` on `connection`, in the transaction open there, so that it stands or falls with what
-// causes it. With `refusal`, records it refused for that reason: it is answered as the book's
-// refusals are and never handed to the book. Answers its number in the queue. Raises as the
-// database does.
-long queueCheque(db::Connection& connection, const QueuedCheque& cheque,
-                 const std::optional<std::string>& refusal = std::nullopt);
+// causes it. Answers its number in the queue. Raises as the database does.
+long queueCheque(db::Connection& connection, const QueuedCheque& cheque);
+
+// Raises "Z7.Corvane.0795" naming the cheque's number when the cheque book holds that number (in
+// any letter case), written or started, as another cheque: drawn on another account, or for
+// another amount or person; or when a cheque of that number waits in the queue as another cheque.
+// The cheque's number is taken as it is: normalise it first (normalisedChequeNumber). Reads on
+// `connection`, so that in the transaction open there what the request queued counts, and a
+// request that queues the number later sees this one's cheque. Raises as the database does.
+void refuseAnotherChequeOfNumber(db::Connection& connection, const QueuedCheque& cheque);
 
 // The numbers of the cheques of `source` recorded and not registered, waiting or refused, in the
 // order recorded. Raises as the database does.

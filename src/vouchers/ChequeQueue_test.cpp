@@ -13,6 +13,7 @@
 #include "support/CaseAccount.h"
 #include "support/KilledCheques.h"
 #include "support/QueryText.h"
+#include "support/ScopedLocale.h"
 #include "support/TestHost.h"
 
 namespace corvane {
@@ -91,17 +92,50 @@ TEST_F(ChequeQueueTest, TheBookNamesTheUserWhoQueuedTheChequeAsItsWriter) {
   EXPECT_EQ(rows("Select cn_id, cWriter From ChequeBook Order By cn_id"), "ZP0001|李晓燕;ZP0002|周建国;");
 }
 
-// A cheque queued refused is answered as the book's refusals are, with its reason, and never
-// handed to the book; it stays flagged, listed among its source's cheques.
-TEST_F(ChequeQueueTest, AChequeQueuedRefusedNeverReachesTheBook) {
-  const long number = queueCheque(connection, cheque("ZP0001"), std::string("not this cheque"));
-  EXPECT_EQ(queuedCheques(connection, kSource), std::vector<long>{number});
-  std::string notice;
-  EXPECT_EQ(registerQueuedCheque(*login, connection, number, notice), ChequeOutcome::Refused);
-  EXPECT_EQ(notice, "not this cheque");
-  registerLeftCheques(*login, connection);
-  EXPECT_EQ(book(), "");
-  EXPECT_EQ(waiting(), "ZP0001|True|not this cheque;");
+// A number is refused when the book, or a cheque waiting in the queue, holds it as another cheque:
+// of another account, amount or person, written or only started, in any letter case. The same
+// cheque passes, and so does a number only a refused record holds.
+TEST_F(ChequeQueueTest, ANumberHeldForAnotherChequeIsRefused) {
+  const ScopedLocale locale("en-us");
+  const std::string book = "Insert Into ChequeBook (cn_id, cCode, csettle, mc, cperson, bWritten) Values ";
+  const std::string queue =
+      "Insert Into KX_ChequeQueue (strSource, blnRefused, csettle, cn_id, cCode, mc, cperson) Values ('other', ";
+  struct Case {
+    const char* name;
+    std::string row;  // the statement that enters a holder of the number; empty for none
+    bool refused;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a number nobody holds",          "",                                                      false},
+      {"the same cheque written",        book + "('ZP0001', '1002', '2', 1500, '王海涛', 1)",     false},
+      {"the same cheque started",        book + "('zp0001', '1002', '2', 1500, '王海涛', 0)",     false},
+      {"written for another amount",     book + "('ZP0001', '1002', '2', 300, '王海涛', 1)",      true},
+      {"written for another person",     book + "('ZP0001', '1002', '2', 1500, '赵敏', 1)",       true},
+      {"written on another account",     book + "('ZP0001', '1001', '2', 1500, '王海涛', 1)",     true},
+      {"started with no amount",         book + "('ZP0001', '1002', '2', Null, '王海涛', 0)",     true},
+      {"in another letter case",         book + "('zp0001', '1002', '2', 300, '王海涛', 1)",      true},
+      {"the same cheque waiting",        queue + "0, '2', 'ZP0001', '1002', 1500, '王海涛')",     false},
+      {"another cheque waiting",         queue + "0, '2', 'zp0001', '1002', 1500.01, '王海涛')",  true},
+      {"another cheque refused already", queue + "1, '2', 'ZP0001', '1002', 300, '王海涛')",      false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    connection.execute("Delete From ChequeBook");
+    connection.execute("Delete From KX_ChequeQueue");
+    if (!c.row.empty()) connection.execute(c.row);
+    std::string answer = "passed";
+    try {
+      refuseAnotherChequeOfNumber(connection, cheque("ZP0001"));
+    } catch (const RuntimeError& error) {
+      answer = error.description();
+    }
+    EXPECT_EQ(answer, c.refused ? "Cheque ZP0001 is already registered, or waiting to be registered, as another "
+                                  "cheque (of another account, amount or person). It cannot be used in this ledger "
+                                  "voucher. Check the cheque number."
+                                : "passed")
+        << c.name;
+  }
 }
 
 TEST_F(ChequeQueueTest, QueuedInARolledBackTransactionIsNoCheque) {

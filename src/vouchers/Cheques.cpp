@@ -10,6 +10,7 @@
 #include "request/Messages.h"
 #include "request/RequestTransaction.h"
 #include "request/Values.h"
+#include "vouchers/ChequeNumbers.h"
 
 namespace corvane {
 
@@ -107,11 +108,12 @@ bool RegisterCheque(LoginContext& login, bool noWrite, const std::string& accoun
       together.emplace(database->connection());
       if (!write->before(database->connection())) return true;
     }
-    if (accountCode.empty() || chequeNumber.empty() || settleStyle.empty()) {
+    const std::string number = normalisedChequeNumber(chequeNumber);
+    if (accountCode.empty() || number.empty() || settleStyle.empty()) {
       raiseMessage("Z7.Corvane.0040");
     }
     std::string element =
-        chequeElement(accountCode, chequeNumber, settleStyle, amount, billDate, remark, department, person, payee);
+        chequeElement(accountCode, number, settleStyle, amount, billDate, remark, department, person, payee);
     if (book->ZPControl(element)) followChequeCase(*book, noWrite, notice);
     if (write != nullptr) {
       write->after(database->connection());

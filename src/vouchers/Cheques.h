@@ -27,7 +27,9 @@ struct ChequeBookWrite {
 };
 
 // Hands one cheque to the cheque book through the cheque components of the login object's host,
-// created for this call and released at its end (the database object is closed on every way out). Answers true
+// created for this call and released at its end (the database object is closed on every way out).
+// The book is handed the number normalised (normalisedChequeNumber), so that it finds a cheque
+// whatever blanks surround its number; a number that cannot be normalised fails. Answers true
 // when the registration was made or needs nothing more; `notice` then holds the book's remark
 // for the user (the cheque is registered already; it will be registered on saving), or stays
 // empty. With `noWrite` the registration of a new cheque is started but not written.

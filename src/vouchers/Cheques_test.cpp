@@ -265,6 +265,28 @@ TEST_F(ChequeBookTest, RefusedCheques) {
   EXPECT_EQ(state("ZP302"), "written");
 }
 
+// The book is handed the number with its blanks trimmed: a number typed with blanks around it is
+// the cheque the book holds, never a second one. A number the book cannot take is refused before
+// the book is asked.
+TEST_F(ChequeBookTest, NumbersReachTheBookTrimmed) {
+  std::string notice;
+  ASSERT_TRUE(registerCheque(true, "100201", "ZP600", notice));
+  for (const char* typed : {"ZP600 ", " ZP600", "ZP600\t", "\u3000ZP600"}) {
+    EXPECT_TRUE(registerCheque(true, "100201", typed, notice)) << typed;
+    EXPECT_EQ(notice, GetResString("Z7.Corvane.0042")) << typed;
+  }
+  EXPECT_TRUE(registerCheque(false, "100201", " ZP600\t", notice));
+  EXPECT_EQ(notice, "");
+  EXPECT_EQ(state("ZP600"), "written");
+  EXPECT_FALSE(registerCheque(false, "100201", "ZP6\uFF10\uFF11", notice));
+  EXPECT_EQ(notice, GetResString("Z7.Corvane.0797", "", "ZP6\uFF10\uFF11"));
+  EXPECT_FALSE(registerCheque(false, "100201", " \t", notice));
+  EXPECT_EQ(notice, GetResString("Z7.Corvane.0040"));
+  db::Recordset rs;
+  rs.open("select count(*) as n from ChequeBook", connection);
+  EXPECT_EQ(CStr(rs.field("n").value()), "1");
+}
+
 TEST_F(ChequeBookTest, RegistrationsShareOnePooledConnection) {
   db::ConnectionPool::shared().clear();
   for (const char* number : {"ZP500", "ZP501"}) {
