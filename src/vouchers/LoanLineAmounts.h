@@ -1,10 +1,11 @@
 #pragma once
 // What a loan line lent and what is still open on it, as SQL expressions over its columns. A line
-// settled by a bill (a cheque) stores no dblMoney, and one that carries its amount only in
-// dblPreMoney stores 0: what either lent is its dblPreMoney. Every other line lent its dblMoney.
-// What is open on a line is what it lent less what claims have repaid on it (dblReturn). The
-// write-offs, the offer of loan lines, the loan limits and their warnings all count by these, and
-// the loan save counts the loan's own lines by the same rule before it stores them.
+// settled by a bill (a cheque) stores no dblMoney but keeps its amount as its dblPreMoney, and one
+// that carries its amount only in dblPreMoney stores 0: what either lent is its dblPreMoney. Every
+// other line lent its dblMoney. What is open on a line is what it lent less what claims have
+// repaid on it (dblReturn). The write-offs, the offer of loan lines, the loan limits and their
+// warnings all count by these, and the loan save counts the loan's own lines by the same rule
+// before it stores them (its home amount, which the budget and the approval flow read).
 
 #include <optional>
 #include <string>
