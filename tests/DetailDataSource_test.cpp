@@ -73,15 +73,20 @@ const std::vector<std::string> kLoanColumns = {"strvouchid", "dblmoney", "dbllac
                                                "bauditorid", "bmarkid",  "bbudpass", "intnum"};
 
 TEST_F(DetailDataSourceTest, LoanLinesWithOpenAmountsAndYesNoTexts) {
+  // A cheque (R9) lent its dblPreMoney; a line of 0 (R10) lent nothing.
   EXPECT_EQ(
       report("Corvane.CReportJKTJ", kLoanColumns),
       (Rows{"strvouchid=R1 dblmoney=1000 dbllack=600 strbalancename=现金 blnsettle=否 bauditorid=是 bmarkid=是 "
             "bbudpass=否 intnum=1",
+            "strvouchid=R10 dblmoney=0 dbllack=0 strbalancename=现金 blnsettle=否 bauditorid=否 bmarkid=否 "
+            "bbudpass=否 intnum=1",
             "strvouchid=R2 dblmoney=2500 dbllack=2500 strbalancename=现金 blnsettle=否 bauditorid=否 bmarkid=否 "
             "bbudpass=否 intnum=1",
-            "strvouchid=R3 dblmoney=0 dbllack=0 strbalancename=现金 blnsettle=否 bauditorid=否 bmarkid=否 "
+            "strvouchid=R3 dblmoney=700.5 dbllack=700.5 strbalancename=现金 blnsettle=否 bauditorid=否 bmarkid=否 "
             "bbudpass=否 intnum=1",
             "strvouchid=R4 dblmoney=300 dbllack=300 strbalancename=银行转账 blnsettle=是 bauditorid=是 bmarkid=否 "
+            "bbudpass=否 intnum=1",
+            "strvouchid=R9 dblmoney=100 dbllack=100 strbalancename=支票 blnsettle=否 bauditorid=否 bmarkid=否 "
             "bbudpass=否 intnum=1"}));
   // The engine read the table and dropped it.
   EXPECT_EQ(tempTables(), 0);

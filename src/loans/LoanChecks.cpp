@@ -1,5 +1,6 @@
 #include "loans/LoanChecks.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -29,17 +30,22 @@ std::string warning(const char* id, const std::string& limit, const std::string&
   return "<row>" + XmlEncode(GetResString(id, "", limit, actual)) + "</row>";
 }
 
-// The voucher's amount in the home currency: derived from its amount at its currency's rate, as
-// the save derives it, when the row carries them readably; else the amount the row declares. The
-// warnings are only advice: an amount the save would refuse does not keep them from the form.
+// The voucher's amount in the home currency, as the save counts what its lines lend. The head's
+// dblMoney totals only the lines' own dblMoney: a cheque, or a line carrying its amount only in
+// dblPreMoney, shows in the amount the row declares alone. So the warnings count the larger of the
+// declared amount and the head's dblMoney at its currency's rate (where the row carries them
+// readably): a loan is worth at least what its own amounts say, and a declared amount below that
+// hides nothing. The warnings are only advice: an amount the save would refuse does not keep them
+// from the form.
 Currency homeAmountOf(FuncCall& call, const FuncInput& row) {
+  const Currency declared = currencyOf(Variant(row.optionalAttribute("dblOldMoney")));
   const std::string strBill = row.optionalAttribute("strBill");
   const std::optional<CurrencyRule> currency =
       strBill.empty() ? std::nullopt : readCurrencyRule(call.connection, strBill);
   const Factor rate = Factor::of(Variant(row.optionalAttribute("fltRate")));
   const std::optional<Currency> amount = plainAmount(row.optionalAttribute("dblMoney"));
-  if (!currency || rate.sign() <= 0 || !amount) return currencyOf(Variant(row.optionalAttribute("dblOldMoney")));
-  return currency->homeAmount(*amount, rate);
+  if (!currency || rate.sign() <= 0 || !amount) return declared;
+  return std::max(declared, currency->homeAmount(*amount, rate));
 }
 
 // The warnings of the limits the voucher `row` would break, and whether one of them is hard.

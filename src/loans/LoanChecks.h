@@ -10,10 +10,11 @@ namespace corvane {
 struct FuncCall;
 
 // "CheckLoanXY": one warning row per loan limit the borrower of the head row under `in` would
-// break, and whether any of them is a hard limit. The voucher's amount in the home currency is
-// derived as the save derives it when the row carries strBill, fltRate and a readable dblMoney,
-// else read from its dblOldMoney. What the borrower owes counts what his loans' lines lent, cheques
-// included (LoanLineAmounts.h). Writes nothing.
+// break, and whether any of them is a hard limit. The voucher's amount in the home currency is the
+// row's dblOldMoney, or its dblMoney at its rate (when the row carries strBill, fltRate and a
+// readable dblMoney) where that is more: its head's dblMoney leaves out its cheques, which its
+// dblOldMoney counts. What the borrower owes counts what his loans' lines lent, cheques included
+// (LoanLineAmounts.h). Writes nothing.
 bool CheckLoanXY(FuncCall& call);
 
 // "GetHXInfo": the lines of the voucher `in/*/@GUID`, each followed by the claims' write-offs of it.

@@ -51,7 +51,9 @@ const VoucherSaveRules kLoanSaveRules{
 };
 
 // The amounts a loan line stores: no dblMoney on a bill settlement (a cheque, paid by its bill)
-// nor where the line sends none, no dblPreMoney where it sends none or 0.
+// nor where the line sends none, no dblPreMoney where it sends none or 0. A cheque keeps its
+// amount as its dblPreMoney, for which it is registered: one that sends its amount only as
+// dblMoney keeps that there, so that it lends what it sends rather than nothing.
 struct StoredLoanLine {
   std::optional<Currency> money;
   std::optional<Currency> preMoney;
@@ -61,7 +63,11 @@ StoredLoanLine storedLoanLine(bool billSettlement, bool moneyGiven, Currency mon
                               const std::optional<Currency>& preMoney) {
   StoredLoanLine stored;
   if (!billSettlement && moneyGiven) stored.money = money;
-  if (preMoney && *preMoney != Currency()) stored.preMoney = preMoney;
+  if (preMoney && *preMoney != Currency()) {
+    stored.preMoney = preMoney;
+  } else if (billSettlement && money != Currency()) {
+    stored.preMoney = money;
+  }
   return stored;
 }
 
@@ -108,7 +114,7 @@ class LoanSaveSteps : public VoucherSaveSteps {
   }
 
   // What the lines lend, counted as the borrower's other loans count theirs once stored: a cheque
-  // lends its dblPreMoney, whatever dblMoney it sends.
+  // lends its dblPreMoney, whatever dblMoney it sends, or its dblMoney when it sends no dblPreMoney.
   Currency worth(FuncCall& call, const VoucherSaveRequest& request) override {
     Currency lent;
     for (const XmlNode& node : request.lines) {

@@ -140,7 +140,8 @@ TEST_F(LoanSaveTest, LinesComeFromTheSavedVouchersOwnBody) {
 }
 
 // The head's amount totals the lines' own dblMoney as sent; its home amount converts what they lend,
-// a line's dblPreMoney where it stores no dblMoney of its own (a cheque, or a line of 0).
+// a line's dblPreMoney where it stores no dblMoney of its own (a cheque, or a line of 0). A cheque
+// keeps its amount as its dblPreMoney, the dblMoney it sends where it sends no dblPreMoney.
 TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
   struct Case {
     const char* name;
@@ -148,26 +149,30 @@ TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
     const char* total;
     const char* homeAmount;
     const char* allBill;
-    const char* lineAmounts;  // dblMoney of the lines in order, Null as "-"
+    const char* lineAmounts;  // dblMoney/dblPreMoney of the lines in order, Null as "-"
   };
   // clang-format off
   const Case cases[] = {
       {"an amount and a second amount", {loanCashLine("500"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "300"}}},
-       "500", "800", "False", "500,0"},
+       "500", "800", "False", "500/-,0/300"},
       {"only second amounts", {{{"strBalanceID", "1"}, {"dblPreMoney", "300"}}, {{"strBalanceID", "3"}, {"dblPreMoney", "200"}}},
-       "0", "500", "True", "-,-"},
+       "0", "500", "True", "-/300,-/200"},
       {"a cheque lends its second amount, whatever amount it sends",
        {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"dblPreMoney", "650"}, {"strBillID", "ZP001"}}, loanCashLine("100")},
-       "800", "750", "False", "-,100"},
-      {"a bill settlement keeps no line amount but counts in the head, lending nothing without a second amount",
+       "800", "750", "False", "-/650,100/-"},
+      {"a cheque sending only its dblMoney keeps it as its second amount and lends it",
        {{{"strBalanceID", "2"}, {"dblMoney", "700"}, {"strBillID", "ZP001"}}, loanCashLine("0.1"), loanCashLine("0.2")},
-       "700.3", "0.3", "False", "-,0.1,0.2"},
+       "700.3", "700.3", "False", "-/700,0.1/-,0.2/-"},
+      {"a cheque sending a second amount of 0 lends its dblMoney",
+       {{{"strBalanceID", "2"}, {"dblMoney", "400"}, {"dblPreMoney", "0"}, {"strBillID", "ZP001"}}, loanCashLine("100.55")},
+       "500.55", "500.55", "False", "-/400,100.55/-"},
       {"a line beside a cash line with an amount of its own lends that amount",
        {{{"strBalanceID", "3"}, {"dblMoney", "200"}, {"dblPreMoney", "900"}}, loanCashLine("100")},
-       "300", "300", "False", "200,100"},
+       "300", "300", "False", "200/900,100/-"},
       {"no lines", {}, "0", "0", "True", ""},
   };
   // clang-format on
+  const auto shown = [](const Variant& v) { return v.isNull() ? std::string("-") : NullToStr(v); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     connection_.beginTrans();
@@ -178,11 +183,10 @@ TEST_F(LoanSaveTest, HeadTotalAndAllBillFollowTheLines) {
     EXPECT_EQ(head("blnAllBill", guid), c.allBill);
     std::string amounts;
     db::Recordset rs;
-    rs.open("Select dblMoney From KX_LoanVouch_Sub Where MGuid = '" + guid + "' Order By AutoID", connection_,
-            db::adOpenForwardOnly, db::adLockReadOnly);
+    rs.open("Select dblMoney, dblPreMoney From KX_LoanVouch_Sub Where MGuid = '" + guid + "' Order By AutoID",
+            connection_, db::adOpenForwardOnly, db::adLockReadOnly);
     for (; !rs.eof(); rs.moveNext()) {
-      const Variant v = rs.field(0).value();
-      amounts += (amounts.empty() ? "" : ",") + (v.isNull() ? std::string("-") : NullToStr(v));
+      amounts += (amounts.empty() ? "" : ",") + shown(rs.field(0).value()) + "/" + shown(rs.field(1).value());
     }
     EXPECT_EQ(amounts, c.lineAmounts);
     connection_.rollbackTrans();
@@ -570,7 +574,7 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
     connection_.rollbackTrans();
   }
   // The voucher's own lines count what they lend: a cheque its dblPreMoney, whatever dblMoney it
-  // sends, and a line of 0 its dblPreMoney.
+  // sends, or its dblMoney when it sends no dblPreMoney, and a line of 0 its dblPreMoney.
   const auto cheque = [](const char* money, const char* preMoney) {
     return Attributes{{"strBalanceID", "2"}, {"dblMoney", money}, {"dblPreMoney", preMoney}, {"strBillID", "ZP001"}};
   };
@@ -585,6 +589,8 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
       {"a cheque up to the limit", {cheque("", "3000")}, false},
       {"a cheque sending a small dblMoney", {cheque("1", "3000.01")}, true},
       {"a cheque sending a large dblMoney", {cheque("3000.01", "3000")}, false},
+      {"a cheque sending only its dblMoney beyond the limit", {cheque("3000.01", "")}, true},
+      {"a cheque sending only its dblMoney up to the limit", {cheque("3000", "")}, false},
       {"a line of 0 beside cash", {loanCashLine("0.01"), {{"strBalanceID", "1"}, {"dblMoney", "0"}, {"dblPreMoney", "3000"}}}, true},
   };
   // clang-format on

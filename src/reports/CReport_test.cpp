@@ -185,7 +185,9 @@ TEST_F(CReportTest, AgingSharesAreExactQuotientsRoundedToCents) {
   // (a double holds 1.005 just below the half).
   account_.execute("UPDATE KX_LoanVouch SET dtLoanDate = '2026-02-15' WHERE strVouchID = 'R8'");
   account_.execute("UPDATE KX_LoanVouch SET dblMoney = 2.01, dblOldMoney = 2.01 WHERE strVouchID = 'R3'");
+  account_.execute("UPDATE KX_LoanVouch_Sub SET dblMoney = 2.01 WHERE MGuid = '" + reportLoanGuid(3) + "'");
   account_.execute("UPDATE KX_LoanVouch SET dblMoney = 197.99 WHERE strVouchID = 'R4'");
+  account_.execute("UPDATE KX_LoanVouch_Sub SET dblMoney = 197.99 WHERE MGuid = '" + reportLoanGuid(4) + "'");
   const XmlDocument reply = serve("<req>" + ageFunc("部门") + "</req>");
   EXPECT_EQ(rowsOf(reply, kAgeColumns),
             (Rows{"ccode=01 imoney0=100.00 imoney1=-100.00 imoney=0 cname=总经理办公室",

@@ -21,6 +21,7 @@
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "vouchers/LedgerRights.h"
+#include "vouchers/LoanLineAmounts.h"
 
 namespace corvane {
 
@@ -315,7 +316,9 @@ PagedQuery loanAlertQuery(LoginContext& login, db::Connection& connection, const
   const std::string heads = GetAuthSource(login, t, true);
   PagedQuery query;
   query.select =
-      "KX_OperationType.strname as strtypename,(case when isnull(kx_loanvouch.blnBegin,0) = 1 then kx_loanvouch.strvouchid + '*' else kx_loanvouch.strvouchid end) as strvouchid,convert(varchar(10),kx_loanvouch.dtloandate,120)as dtloandate,kx_loanvouch.strused as strused,department.cdepname as strdepartname,personloan.cpersonname as strloanname,convert(varchar(10),kx_loanvouch.dtexpdate,120)as dtexpdate,BG_Item.cItemName as strbuditemname,kx_loanvouch.strbill as strbill,kx_loanvouch.dblmoney as dblmoney,(isnull(kx_loanvouch.dblmoney,0)-isnull(kx_loanvouch.dblreturn,0)) as dbllack,fitem.citem_name as stritemclassname,fitems.citemname as stritemname,kx_loanvouch.autoid as autoid,kx_loanvouch.guid as guid,kx_loanvouch.strtypecode as strtypecode,kx_loanvouch.strdepartid as strdepartid,kx_loanvouch.strloanid as strloanid,kx_loanvouch.strbuditemid as strbuditemid,kx_loanvouch.stritemclassid as stritemclassid,kx_loanvouch.stritemid as stritemid";
+      "KX_OperationType.strname as strtypename,(case when isnull(kx_loanvouch.blnBegin,0) = 1 then kx_loanvouch.strvouchid + '*' else kx_loanvouch.strvouchid end) as strvouchid,convert(varchar(10),kx_loanvouch.dtloandate,120)as dtloandate,kx_loanvouch.strused as strused,department.cdepname as strdepartname,personloan.cpersonname as strloanname,convert(varchar(10),kx_loanvouch.dtexpdate,120)as dtexpdate,BG_Item.cItemName as strbuditemname,kx_loanvouch.strbill as strbill," +
+      lentOnLoanSql(t) + " as dblmoney," + openOnLoanSql(t) +
+      " as dbllack,fitem.citem_name as stritemclassname,fitems.citemname as stritemname,kx_loanvouch.autoid as autoid,kx_loanvouch.guid as guid,kx_loanvouch.strtypecode as strtypecode,kx_loanvouch.strdepartid as strdepartid,kx_loanvouch.strloanid as strloanid,kx_loanvouch.strbuditemid as strbuditemid,kx_loanvouch.stritemclassid as stritemclassid,kx_loanvouch.stritemid as stritemid";
   if (conditionsOnlyOn(func, {t})) {
     query.keyFrom = heads;
     query.keyUnique = true;

@@ -32,7 +32,8 @@ PagedQuery approvalListQuery(ApprovalListKind kind, LoginContext& login, db::Con
                              const XmlNode& func);
 
 // "loanalertdata" of the reports: every loan of the user's rights that the condition rows select,
-// with its outstanding amount (`dbllack`), paged by AutoID.
+// with what it lent (`dblmoney`) and what is outstanding on it (`dbllack`), as LoanLineAmounts.h
+// counts them (a cheque's amount too), paged by AutoID.
 PagedQuery loanAlertQuery(LoginContext& login, db::Connection& connection, const XmlNode& func);
 
 // "listpzdata": the ledger vouchers of the login year that the user sees (every one, or for a user

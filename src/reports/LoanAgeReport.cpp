@@ -16,6 +16,7 @@
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/LoanLineAmounts.h"
 
 namespace corvane {
 
@@ -139,10 +140,9 @@ std::string loanAgeReply(LoginContext& login, db::Connection& connection, const 
   const ReportGrouping& grouping = groupingNamed(kGroupings, groupingText, kSource);
   const std::string where = conditionWhere(func) + " and kx_loanvouch.dtloandate<" + date + grouping.condition;
   const std::string from = GetAuthSource(login, "kx_loanvouch", true) + grouping.joins;
-  const std::string inner =
-      "select " + std::string(grouping.codes) +
-      ",kx_loanvouch.dtloandate as dtloandate,sum(isnull(kx_loanvouch.dblmoney,0)-isnull(kx_loanvouch.dblreturn,0)) as dbllack from " +
-      from + " where " + where + " group by " + grouping.groupBy + ",kx_loanvouch.dtloandate";
+  const std::string inner = "select " + std::string(grouping.codes) + ",kx_loanvouch.dtloandate as dtloandate,sum(" +
+                            openOnLoanSql("kx_loanvouch") + ") as dbllack from " + from + " where " + where +
+                            " group by " + grouping.groupBy + ",kx_loanvouch.dtloandate";
   const std::string outstanding = " select * from(" + inner + ")loan where dbllack<>0";
 
   const ReportTempTable pageTable(connection, columnsOf(grouping.twoCodes(), false));

@@ -1,8 +1,9 @@
 #pragma once
-// The loan aging report: the outstanding amounts of loans dated before the report date, summed
-// per group (department, borrower, borrower's grade, item class, item or budget item) into the
-// aging intervals, counted in days from the loan date to the report date, with each interval's
-// share of the group's total.
+// The loan aging report: the outstanding amounts of loans dated before the report date (what their
+// lines lent less what was repaid, as LoanLineAmounts.h counts them), summed per group
+// (department, borrower, borrower's grade, item class, item or budget item) into the aging
+// intervals, counted in days from the loan date to the report date, with each interval's share of
+// the group's total.
 //
 // Request (the func element): the intervals `in/age/age/row` (`cdays` caption, `icount` upper
 // bound in days, 0 none; each bound's lower one is the previous row's), the grouping text

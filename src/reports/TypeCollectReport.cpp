@@ -15,6 +15,7 @@
 #include "request/QueryBuilders.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/LoanLineAmounts.h"
 
 namespace corvane {
 
@@ -180,10 +181,13 @@ std::string typeCollectReply(LoginContext& login, db::Connection& connection, co
   where += grouping.condition;
   const std::string from =
       GetAuthSource(login, loans ? "kx_loanvouch" : "kx_expenvouch", false) + " kx_vch" + grouping.joins;
+  // A loan's amount in its currency is what its lines lent (a cheque's amount too), as its home
+  // amount counts it; a claim's is its dblMoney.
+  const std::string amountInCurrency = loans ? lentOnLoanSql("kx_vch") : std::string("kx_vch.dblmoney");
   const std::string amounts =
-      perCurrency
-          ? ",kx_vch.strtypecode as ctype,kx_vch.strbill as cexchname,sum(kx_vch.dbloldmoney)as imoney,sum(kx_vch.dblmoney)as imoneyf"
-          : ",kx_vch.strtypecode as ctype,sum(kx_vch.dbloldmoney)as imoney";
+      perCurrency ? ",kx_vch.strtypecode as ctype,kx_vch.strbill as cexchname,sum(kx_vch.dbloldmoney)as imoney,sum(" +
+                        amountInCurrency + ")as imoneyf"
+                  : ",kx_vch.strtypecode as ctype,sum(kx_vch.dbloldmoney)as imoney";
   const std::string detailQuery = "select " + std::string(grouping.codes) + amounts + " from " + from + " where " +
                                   where + " group by " + grouping.groupBy + ",kx_vch.strtypecode" +
                                   (perCurrency ? ",kx_vch.strbill" : "");

@@ -19,11 +19,15 @@ std::string openOnLineSql(std::string_view table) {
   return "(isnull(" + lentOnLineSql(table) + ",0)-isnull(" + std::string(table) + ".dblReturn,0))";
 }
 
-std::string openOnLoanSql(std::string_view head) {
+std::string lentOnLoanSql(std::string_view head) {
   const std::string loan(head);
-  return "(isnull((Select Sum(isnull(" + lentOnLineSql() +
+  return "isnull((Select Sum(isnull(" + lentOnLineSql() +
          ",0)) From KX_LoanVouch_Sub Where KX_LoanVouch_Sub.MGuid = " + loan + ".GUID),isnull(" + loan +
-         ".dblMoney,0))-isnull(" + loan + ".dblReturn,0))";
+         ".dblMoney,0))";
+}
+
+std::string openOnLoanSql(std::string_view head) {
+  return "(" + lentOnLoanSql(head) + "-isnull(" + std::string(head) + ".dblReturn,0))";
 }
 
 }  // namespace corvane

@@ -16,9 +16,11 @@
 //   R6  302  0301  0005   -         -      2026-04-01    0  500    0      500    周建国  on the report date
 //   R7  301  02    0003   -         -      2026-03-31    1  0.1    Null   0.1    李晓燕
 //   R8  301  02    0003   -         -      2026-03-31    1  0.2    Null   0.2    李晓燕  R7+R8 = 0.30
-//   R9  302  01    0002   -         -      2026-03-10   22  100    0      100    周建国
+//   R9  302  01    0002   -         -      2026-03-10   22  0      0      100    周建国  a cheque of 100
 //   R10 302  01    0002   -         -      2026-02-10   50  0      100    0      周建国  lack -100
 //   R11 302  02    0003   -         -      2026-03-31    1  0      Null   0      李晓燕
+// A loan lent what its lines lent (its own money where it has no line): R9's head keeps the 0 of its
+// lines' own dblMoney, and its cheque lent 100.
 // Person grades: 0005 → 01 经理; 0003 and 0009 → 02 职员.
 //
 // Claims: S1 201 0301/0005 300 (lines 200 and 100), S2 201 0301/0005 450.25, both by 李晓燕;
@@ -54,7 +56,7 @@ inline void addReportVouchers(const CaseAccount& account) {
       {6, "'302','R6','2026-04-01','0301','0005',NULL,NULL,NULL,'人民币',1,500,0,500,'周建国',1,0,NULL,NULL"},
       {7, "'301','R7','2026-03-31','02','0003',NULL,NULL,NULL,'人民币',1,0.1,NULL,0.1,'李晓燕',0,0,NULL,NULL"},
       {8, "'301','R8','2026-03-31','02','0003',NULL,NULL,NULL,'人民币',1,0.2,NULL,0.2,'李晓燕',0,0,NULL,NULL"},
-      {9, "'302','R9','2026-03-10','01','0002',NULL,NULL,NULL,'人民币',1,100,0,100,'周建国',1,0,NULL,NULL"},
+      {9, "'302','R9','2026-03-10','01','0002',NULL,NULL,NULL,'人民币',1,0,0,100,'周建国',1,0,NULL,NULL"},
       {10, "'302','R10','2026-02-10','01','0002',NULL,NULL,NULL,'人民币',1,0,100,0,'周建国',1,0,NULL,NULL"},
       {11, "'302','R11','2026-03-31','02','0003',NULL,NULL,NULL,'人民币',1,0,NULL,0,'李晓燕',0,0,NULL,NULL"},
   };
@@ -65,10 +67,14 @@ inline void addReportVouchers(const CaseAccount& account) {
         "strAuditorID, strMakerID) VALUES ('" +
         reportLoanGuid(loan.n) + "'," + loan.values + ")");
   }
-  // Loan lines: R1 1000 with 400 repaid; R2 2500; R3 a line of 0; R4 300, settled.
-  account.execute("INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblReturn, blnSettle) VALUES ('" +
-                  reportLoanGuid(1) + "','1',1000,400,0),('" + reportLoanGuid(2) + "','1',2500,NULL,0),('" +
-                  reportLoanGuid(3) + "','1',0,NULL,0),('" + reportLoanGuid(4) + "','3',300,0,1)");
+  // Loan lines: R1 1000 with 400 repaid; R2 2500; R3 700.5; R4 300, settled; R9 a cheque of 100
+  // (no dblMoney of its own); R10 a line of 0.
+  account.execute(
+      "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, dblReturn, blnSettle) "
+      "VALUES ('" +
+      reportLoanGuid(1) + "','1',1000,NULL,NULL,400,0),('" + reportLoanGuid(2) + "','1',2500,NULL,NULL,NULL,0),('" +
+      reportLoanGuid(3) + "','1',700.5,NULL,NULL,0,0),('" + reportLoanGuid(4) + "','3',300,NULL,NULL,0,1),('" +
+      reportLoanGuid(9) + "','2',NULL,100,'ZP0310001',0,0),('" + reportLoanGuid(10) + "','1',0,NULL,NULL,NULL,0)");
   account.execute("INSERT INTO BG_Item (cItemCode, cItemName) VALUES ('B01','差旅预算'),('B02','设备预算')");
   account.execute("UPDATE KX_PersonCtrl SET strGradeID='01' WHERE strPersonCode='0005'");
   account.execute("UPDATE KX_PersonCtrl SET strGradeID='02' WHERE strPersonCode='0009'");
