@@ -27,6 +27,7 @@
 #include "request/SqlGateway.h"
 #include "request/TempTables.h"
 #include "request/Values.h"
+#include "vouchers/ClaimSettlement.h"
 #include "vouchers/LedgerRights.h"
 
 namespace corvane {
@@ -296,6 +297,8 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const FuncInput& voucher, bool claim
   if (kind == '1') MakeExpensePZRows(call.connection, call.login, state_, guid);
   if (kind == '2') MakeExpenseOffsetPZRows(call.connection, call.login, state_, guid);
   if (kind == '3') MakeLoanPZRows(call.connection, call.login, state_, guid);
+  // A claim is drafted only while its lines settle it: the refusal takes its lines back with the rest.
+  if (kind == '1' || kind == '2') requireSettledClaim(call.connection, guid);
 }
 
 void CMakePZ::UpdatePublicInfo(FuncCall& call) {
