@@ -1106,7 +1106,8 @@ class Sequence {
   // 500 off the loan's cash line and settles the rest by two bank transfers, of which the bank is
   // asked to pay one; the bank is asked to pay the loan's bank line as well. The second claim
   // writes 1000 of the cheque off in full; the income claim repays 300 of the cash carried as
-  // dblPreMoney and takes in 1100, which the bank is asked to collect.
+  // dblPreMoney and takes in 1100: it receives 1300 and pays 200 back, which the bank is asked to
+  // pay.
   void putMoneyAtTheBank() {
     MoneyState state = read();
     const LoanLine& cash = state.loan(kLoan)->lines.front();
@@ -1135,11 +1136,14 @@ class Sequence {
     serveFirst("Corvane.CExpense", "<req><func name='SaveExpenInfo'><in GUID='" + std::string(kIncomeClaim) + "' ts='" +
                                        state.claim(kIncomeClaim)->ts +
                                        "'><rows><row P='1' intIOType='收款' strBalanceID='3' strPayBankID='01' "
-                                       "strBankName='招商银行苏州分行' strBankAcc='6225880212345678' dblMoney='1100' "
-                                       "strBillID='ZZ0120001'/></rows></in></func></req>");
+                                       "strBankName='招商银行苏州分行' strBankAcc='6225880212345678' dblMoney='1300' "
+                                       "strBillID='ZZ0120001'/><row P='1' intIOType='付款' strBalanceID='3' "
+                                       "strPayBankID='01' strBankName='招商银行苏州分行' "
+                                       "strBankAcc='6225880212345678' dblMoney='200' strBillID='ZZ0120002'/></rows>"
+                                       "</in></func></req>");
     state = read();
     serveFirst("Corvane.CNetPay", "<req><func name='netpay'><in><row guid='" +
-                                      state.claim(kIncomeClaim)->lines.front().guid +
+                                      state.claim(kIncomeClaim)->lines.back().guid +
                                       "' strtypecode='102'/></in></func></req>");
   }
 

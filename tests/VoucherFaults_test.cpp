@@ -291,14 +291,16 @@ std::string versionOf(const CaseAccount& account, const std::string& table, cons
   return account.scalar("SELECT Cast(ts As Money) FROM " + table + " WHERE " + where);
 }
 
-// A "SaveExpenInfo" func that sets the line `line` of the claim `claim` to `amount`, sent with the
-// row versions the client read (or `claimTs`).
+// A "SaveExpenInfo" func that sets the line `line` of the claim `claim` to `amount`, keeping its
+// kind, sent with the row versions the client read (or `claimTs`).
 std::string lineChange(const CaseAccount& account, const std::string& claim, const std::string& line,
                        const char* amount, const std::string& claimTs = "") {
+  const bool receipt = account.scalar("SELECT intIOType FROM KX_BalanceInfo WHERE GUID = '" + line + "'") == "1";
   return "<func name='SaveExpenInfo'><in GUID='" + claim + "' ts='" +
          (claimTs.empty() ? versionOf(account, "KX_ExpenVouch", "GUID = '" + claim + "'") : claimTs) +
          "'><rows><row P='2' GUID='" + line + "' ts='" + versionOf(account, "KX_BalanceInfo", "GUID = '" + line + "'") +
-         "' intIOType='付款' strBalanceID='1' dblMoney='" + std::string(amount) + "'/></rows></in></func>";
+         "' intIOType='" + (receipt ? "收款" : "付款") + "' strBalanceID='1' dblMoney='" + std::string(amount) +
+         "'/></rows></in></func>";
 }
 
 // A writing func of the loan or claim class that fails, with goon "1", leaves nothing of its own,

@@ -22,6 +22,7 @@
 #include "request/SqlGateway.h"
 #include "request/Values.h"
 #include "vouchers/ChequeNumbers.h"
+#include "vouchers/ClaimSettlement.h"
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
 #include "vouchers/VoucherRights.h"
@@ -188,39 +189,13 @@ void saveRows(FuncCall& call, const std::vector<XmlNode>& rows, const std::strin
   }
 }
 
-// The claim's kind, when the claim still has the row version the client read.
-std::string claimKind(db::Connection& connection, const std::string& claim, const std::string& ts) {
+// Refuses a claim that no longer has the row version the client read ("Z7.Corvane.0293").
+void requireClaimVersion(db::Connection& connection, const std::string& claim, const std::string& ts) {
   const RowVersion version = requireRowVersion(ts, "Z7.Corvane.0293");
   const db::Recordset rs =
       sql::open(connection, "Select strTypeCode ,dblMoney From KX_ExpenVouch Where GUID = " + db::quoteLiteral(claim) +
                                 " and " + version.condition());
   if (rs.eof()) raiseMessage("Z7.Corvane.0293");
-  return NullToStr(rs.field("strTypeCode").value()).substr(0, 1);
-}
-
-// Settles and verifies the claim when its lines match its amount: an income claim's amount equals
-// all its lines, an expense claim's its payments less its receipts. Only ever sets the flag.
-void settleWhenMatched(FuncCall& call, const std::string& claim, const std::string& kind) {
-  const std::string guid = db::quoteLiteral(claim);
-  const std::string set = "Update KX_ExpenVouch Set strVerifier=" + db::quoteLiteral(call.login.UserName()) +
-                          ",blnSettle = 1 Where Left(strTypeCode,1) = ";
-  if (kind == "1") {
-    sql::execute(
-        call.connection,
-        set + "'1' And GUID = " + guid +
-            " And isnull(dblMoney,0) = (Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where ExpenGUID = " +
-            guid + ")");
-  } else {
-    sql::execute(
-        call.connection,
-        set + "'2' And GUID = " + guid +
-            " And dblMoney = ((Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 2 and ExpenGUID = " +
-            guid +
-            ")-(Select isnull(Sum(isnull(dblMoney,0)),0) From KX_BalanceInfo Where intIOtype = 1 And ExpenGUID = " +
-            guid + "))");
-  }
-  sql::execute(call.connection,
-               "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + guid);
 }
 
 bool saveExpenInfo(FuncCall& call) {
@@ -234,12 +209,12 @@ bool saveExpenInfo(FuncCall& call) {
   const VoucherRights claims(call.login, kExpenseClaimKind.headTable);
   if (!claims.containsGuid(call.connection, claim)) raiseMessage("Z7.Corvane.0293");
   // A claim changed since its client read it answers so (0293) before any amount of its rows is refused.
-  if (refusesARowAmount(rows)) claimKind(call.connection, claim, ts);
+  if (refusesARowAmount(rows)) requireClaimVersion(call.connection, claim, ts);
   saveRows(call, rows, claim);
   refusePostedClaim(call.connection, claim, "Z7.Corvane.0376");
-  const std::string kind = claimKind(call.connection, claim, ts);
+  requireClaimVersion(call.connection, claim, ts);
   refuseOverpayment(call, claim, "SaveLoanInfo", LinesCounted::All);
-  settleWhenMatched(call, claim, kind);
+  settleClaim(call, claim);
   // The version is handed last, so that a save that fails hands the partner nothing.
   if (!GetExpenInfo(call)) return false;
   handClaimVersionTo(call, claim, "SaveLoanInfo");
@@ -289,6 +264,14 @@ void refuseOverpayment(FuncCall& call, const std::string& claim, std::string_vie
   }
   const bool partnerSaved = claimFuncAlong(call, "preceding", partner, claim);
   refuseClaimOverpayment(call, claim, partnerSaved ? LinesCounted::All : alone);
+}
+
+void settleClaim(FuncCall& call, const std::string& claim) {
+  const bool settled = amountSettlementRefusal(call.connection, claim).empty();
+  const std::string approved = "Case When isnull(strAuditorID,'')<>'' Then ";
+  const std::string verifier = approved + (settled ? db::quoteLiteral(call.login.UserName()) : "strVerifier") + " End";
+  sql::execute(call.connection, "Update KX_ExpenVouch Set strVerifier=" + verifier + ",blnSettle = " +
+                                    (settled ? "1" : "0") + " Where GUID = " + db::quoteLiteral(claim));
 }
 
 void refusePostedClaim(db::Connection& connection, const std::string& claim, const char* message) {

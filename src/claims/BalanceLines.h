@@ -1,7 +1,8 @@
 #pragma once
-// The receipt and payment lines of a claim: listing and saving them. A save that makes the lines
-// match the claim's amount settles the claim and, while it is approved, verifies it. A claim, or a
-// line of one, outside the user's data rights answers as one that does not exist.
+// The receipt and payment lines of a claim: listing and saving them. A save settles the claim by
+// its lines (ClaimSettlement.h) and, while it is approved, verifies it; one that leaves them not
+// matching takes the settled flag back. A claim, or a line of one, outside the user's data rights
+// answers as one that does not exist.
 
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ bool GetExpenInfo(FuncCall& call);
 // "SaveExpenInfo": inserts, updates and deletes the rows under `in`'s first child (attribute `P`
 // 1, 2, 3; 0 unchanged), each checked against its row version; then refuses a posted claim, one
 // changed since it was read, and lines that pay out more than the claim settles (ClaimPayout.h),
-// settles and verifies the claim when its lines match its amount, answers the refreshed list and,
+// settles the claim (settleClaim), answers the refreshed list and,
 // once nothing can fail, hands the claim's new row version to a "SaveLoanInfo" func of the same
 // request.
 // A row's `dblMoney` is a plain amount not below zero ("Z7.Corvane.0730", "0751", naming the row by
@@ -33,6 +34,13 @@ bool GetExpenInfo(FuncCall& call);
 // rights holds it) and keeps every field its bank bill was made from ("Z7.Corvane.0740" names the
 // field): only its free text `strPayment` may change, until its payment is withdrawn.
 bool SaveExpenInfo(FuncCall& call);
+
+// Sets the claim's settled flag by whether its lines settle its amount (amountSettlementRefusal of
+// ClaimSettlement.h), and verifies a settled claim while it is approved (its verifier the saving
+// user). A claim whose lines no longer settle it keeps its verifier, so that the net bank and
+// ledger-voucher making answer why they refuse it (and a bill at the bank can be withdrawn); a claim
+// that is not approved has none.
+void settleClaim(FuncCall& call, const std::string& claim);
 
 // Raises `message` when the claim is posted or being posted (`strMakerID` not empty); a claim that
 // does not exist passes.

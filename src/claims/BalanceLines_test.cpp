@@ -116,9 +116,9 @@ TEST_F(BalanceLinesTest, LinesThatMatchTheAmountSettleTheClaimAndVerifyItWhileAp
   };
   // clang-format off
   const Case cases[] = {
-      {"income: receipts and payments alike make up the amount", kIncome, "100", "demo",
-       {{"receipt", "40"}, {"payment", "60"}}, "True", "demo"},
-      {"income claim not approved keeps no verifier", kIncome, "100", "", {{"receipt", "40"}, {"payment", "60"}},
+      {"income: receipts less payments make up the amount", kIncome, "100", "demo",
+       {{"receipt", "160"}, {"payment", "60"}}, "True", "demo"},
+      {"income claim not approved keeps no verifier", kIncome, "100", "", {{"receipt", "160"}, {"payment", "60"}},
        "True", ""},
       {"income: lines short of the amount", kIncome, "100", "demo", {{"receipt", "40"}}, "False", ""},
       {"expense: payments less receipts", kExpense, "100", "demo", {{"payment", "150"}, {"receipt", "50"}}, "True",
@@ -179,15 +179,26 @@ TEST_F(BalanceLinesTest, UpdatesAndDeletesFollowTheRowVersionAndKeepTheBankMarks
   EXPECT_EQ(claim("strVerifier", kExpense), login_->UserName());
 }
 
-TEST_F(BalanceLinesTest, ASettledClaimStaysSettledWhenItsLinesNoLongerMatch) {
+TEST_F(BalanceLinesTest, AClaimIsSettledOnlyWhileItsLinesMatch) {
+  // Lowered, the claim's line no longer settles it: it keeps the verifier that the net bank and
+  // ledger-voucher making read, and they refuse it as not settled. Raised again, it is settled.
   const std::string line = addLine(kExpense, 2, "2300");
   ASSERT_TRUE(save(kExpense, ""));
   ASSERT_EQ(claim("blnSettle", kExpense), "True");
-  connection_.execute("Update KX_ExpenVouch Set strAuditorID = Null Where GUID = '" + std::string(kExpense) + "'");
-  ASSERT_TRUE(save(kExpense, "<row P='2' GUID='" + line + "' ts='" + lineTs(line) + "' intIOType='" + payment() +
-                                 "' strBalanceID='1' dblMoney='10'/>"))
-      << reply_.xml();
+  ASSERT_EQ(claim("strVerifier", kExpense), login_->UserName());
+  const auto change = [&](const char* amount) {
+    return "<row P='2' GUID='" + line + "' ts='" + lineTs(line) + "' intIOType='" + payment() +
+           "' strBalanceID='1' dblMoney='" + amount + "'/>";
+  };
+  ASSERT_TRUE(save(kExpense, change("2299.99"))) << reply_.xml();
+  EXPECT_EQ(claim("blnSettle", kExpense), "False");
+  EXPECT_EQ(claim("strVerifier", kExpense), login_->UserName());
+  ASSERT_TRUE(save(kExpense, change("2300"))) << reply_.xml();
   EXPECT_EQ(claim("blnSettle", kExpense), "True");
+  // A claim that is not approved keeps no verifier, settled or not.
+  connection_.execute("Update KX_ExpenVouch Set strAuditorID = Null Where GUID = '" + std::string(kExpense) + "'");
+  ASSERT_TRUE(save(kExpense, change("10"))) << reply_.xml();
+  EXPECT_EQ(claim("blnSettle", kExpense), "False");
   EXPECT_EQ(claim("strVerifier", kExpense), "");
 }
 
@@ -258,14 +269,17 @@ TEST_F(BalanceLinesTest, LinesThatWouldMoveMoreThanTheClaimSettlesAreRefused) {
       {"nothing to pay out once receipts make them up", kExpense, "300", "800", "",
        {{"receipt", "500"}, {"payment", "1"}}, "1.00", "0.00"},
       {"cents count exactly", kExpense, "0.3", "", "", {{"payment", "0.1"}, {"payment", "0.2"}}, "", ""},
-      {"an income claim takes in all its lines", kIncome, "300", "", "", {{"receipt", "200"}, {"payment", "100"}},
-       "", ""},
-      {"an income claim's lines beyond its amount", kIncome, "300", "", "", {{"receipt", "300"}, {"payment", "1"}},
-       "301.00", "300.00"},
+      {"an income claim pays out what its receipts take in beyond its amount", kIncome, "300", "", "",
+       {{"receipt", "400"}, {"payment", "100"}}, "", ""},
+      {"an income claim's payments beyond that", kIncome, "300", "", "", {{"receipt", "300"}, {"payment", "1"}},
+       "1.00", "0.00"},
+      {"an income claim's payment of its amount, nothing received", kIncome, "300", "", "", {{"payment", "300"}},
+       "300.00", "-300.00"},
+      {"an income claim's receipts are never too much", kIncome, "300", "", "", {{"receipt", "5000"}}, "", ""},
       {"an income claim takes in its write-offs on top of its amount", kIncome, "300", "100", "",
        {{"receipt", "400"}}, "", ""},
-      {"an income claim's lines beyond its amount and write-offs", kIncome, "300", "100", "",
-       {{"receipt", "400"}, {"payment", "0.01"}}, "400.01", "400.00"},
+      {"an income claim's payments beyond its amount and write-offs", kIncome, "300", "100", "",
+       {{"receipt", "400"}, {"payment", "0.01"}}, "0.01", "0.00"},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include "request/RowVersion.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/ClaimSettlement.h"
 #include "vouchers/LoanLineAmounts.h"
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
@@ -310,7 +311,7 @@ void undoAppliedWriteOffs(db::Connection& connection, const Claim& claim, int na
 
 enum class WriteOffMode {
   Full,     // the line is closed, its repaid amount the written-off amount
-  Used,     // the advance was spent on the claim: the line is closed, nothing repaid
+  Used,     // the advance was spent on the claim (a cheque it pays): the line is closed, nothing repaid
   Partial,  // the amount is added to what the line has repaid
 };
 
@@ -387,15 +388,27 @@ bool writtenOffElsewhere(db::Connection& connection, const std::string& line) {
                                      db::quoteLiteral(line));
 }
 
+// Whether the loan line was lent by cheque (ClaimSettlement.h).
+bool lentByCheque(db::Connection& connection, const std::string& line) {
+  return sql::exists(connection, "Select GUID From KX_LoanVouch_Sub Where GUID = " + db::quoteLiteral(line) + " And " +
+                                     lentByChequeSql());
+}
+
 // Refuses what the write-off may not do to its line, as the claim's own earlier write-offs left it
 // (taken back already). On an approved claim, a line that other claims have written off is neither
 // written off in full ("Z7.Corvane.0287") nor marked used ("Z7.Corvane.0288"), and a partial
-// repayment may not lift what the line has repaid above what it lent ("Z7.Corvane.0379"). Any
-// other write-off beyond what is open on its line is refused ("Z7.Corvane.0741"). A line that the
-// offer does not list answers as one that does not exist ("Z7.Corvane.0286").
+// repayment may not lift what the line has repaid above what it lent ("Z7.Corvane.0379"). Only a
+// line lent by cheque is marked used, an advance that the claim's own cheque pays: any other is
+// settled by a full or partial write-off, which the claim's payout and ledger voucher count
+// ("Z7.Corvane.0800" names the row and those modes). Any other write-off beyond what is open on its
+// line is refused ("Z7.Corvane.0741"). A line that the offer does not list answers as one that does
+// not exist ("Z7.Corvane.0286").
 void refuseWriteOff(db::Connection& connection, const Claim& claim, const WriteOff& writeOff) {
   if (claim.approved && writeOff.mode != WriteOffMode::Partial && writtenOffElsewhere(connection, writeOff.line)) {
     raiseMessage(writeOff.mode == WriteOffMode::Used ? "Z7.Corvane.0288" : "Z7.Corvane.0287");
+  }
+  if (writeOff.mode == WriteOffMode::Used && !lentByCheque(connection, writeOff.line)) {
+    raiseMessage("Z7.Corvane.0800", writeOff.row.label());
   }
   if (writeOff.mode != WriteOffMode::Used) {
     const Currency open =
@@ -448,26 +461,6 @@ void applyWriteOff(db::Connection& connection, const WriteOff& writeOff) {
   sql::execute(connection, "Update KX_LoanVouch Set dblReturn = " + repaidByLines(loan) + " Where GUID = " + loan);
 }
 
-// The claim is settled when its amount (negated for an income claim) equals its write-offs less
-// its receipts plus its payments; a claim that is not approved keeps no verifier.
-void settleClaim(FuncCall& call, const Claim& claim) {
-  const std::string balances = "Select Sum(isnull(dblMoney,0)) As A From KX_BalanceInfo Where intIOType = ";
-  const Currency total =
-      readAmount(call.connection,
-                 "Select Sum(isnull(dblJE,0)) AS A From KX_ExpenLoanInfo Where ExpenGUID = " + claim.literal) -
-      readAmount(call.connection, balances + "1 And ExpenGUID = " + claim.literal) +
-      readAmount(call.connection, balances + "2 And ExpenGUID = " + claim.literal);
-  const std::string verifier = total == Currency() ? "Null" : db::quoteLiteral(call.login.UserName());
-  sql::execute(
-      call.connection,
-      "Update KX_ExpenVouch Set strVerifier=" + verifier +
-          ",blnSettle = (Case When (case left(strtypecode,1) when 1 then -isnull(dblmoney,0) else isnull(dblmoney,0) end) = " +
-          CStr(Variant(total)) + " Then 1 Else 0 End) Where GUID = " + claim.literal);
-  sql::execute(
-      call.connection,
-      "Update KX_ExpenVouch Set strVerifier=Null Where isnull(strAuditorID,'')='' and GUID = " + claim.literal);
-}
-
 bool saveLoanInfo(FuncCall& call, std::string& right) {
   const FuncInput in = FuncInput(call.func).at("in");
   const std::string guid = in.optionalAttribute("GUID");
@@ -495,7 +488,7 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
   // Write-offs lower what the claim pays out: never below what went to the bank already. Lines
   // not sent yet may still be corrected; the net-bank payment refuses those beyond it.
   refuseOverpayment(call, claim.guid, "SaveExpenInfo", LinesCounted::AtTheBank);
-  settleClaim(call, claim);
+  settleClaim(call, claim.guid);
   // The version is handed last, so that a save that fails hands the partner nothing.
   if (!GetLoanInfo(call)) return false;
   handClaimVersionTo(call, claim.guid, "SaveExpenInfo");

@@ -1,7 +1,7 @@
 #pragma once
 // Writing a claimant's loans off against a claim: the loan lines a claim may write off, the
 // write-offs it holds, and saving them. On an approved claim the save also settles the loan
-// lines and loans; on any claim it recomputes the claim's settled flag and verifier. A claim, or
+// lines and loans; on any claim it settles the claim by its lines (settleClaim of BalanceLines.h). A claim, or
 // a loan line, outside the user's data rights answers as one that does not exist.
 
 namespace corvane {
@@ -21,12 +21,14 @@ bool GetLoanInfo(FuncCall& call);
 // releases itself. Before it changes anything it refuses a posted claim or one being posted
 // ("Z7.Corvane.0760"), an amount `dblRetValue` that is no plain amount or below zero
 // ("Z7.Corvane.0730", "0731"; an empty or zero one skips the row; a line marked used takes any,
-// as it writes nothing off), and a loan line that the claim's offer would not list, read from the
+// as it writes nothing off), a loan line that the claim's offer would not list, read from the
 // stored claim's claimant, currency and rate ("Z7.Corvane.0286", as a line that does not exist).
 // Once the claim's own earlier write-offs are taken back, an approved claim may neither write off
 // in full ("Z7.Corvane.0287") nor mark used ("Z7.Corvane.0288") a line that other claims have
-// written off, nor repay on a line more than is open on it ("Z7.Corvane.0379"); any other
-// write-off of more than its line has open is refused ("Z7.Corvane.0741"). Every loan it touches
+// written off, nor repay on a line more than is open on it ("Z7.Corvane.0379"). No claim marks used
+// (mode "1") a line that was not lent by cheque ("Z7.Corvane.0800": a line lent in cash or through
+// the bank is settled by a full or partial write-off, which the claim's payout and ledger voucher
+// count); any other write-off of more than its line has open is refused ("Z7.Corvane.0741"). Every loan it touches
 // keeps its repaid total (`dblReturn`) equal to the sum of its lines'. Refuses write-offs that
 // leave the claim paying out less than its lines sent to the net bank (ClaimPayout.h). Answers as
 // GetLoanInfo for the same func and then, once nothing can fail, hands the claim's new row version

@@ -44,6 +44,14 @@ class WriteOffAccount : public VoucherTestAccount {
     return scalar("Select GUID From KX_LoanVouch_Sub Where MGuid = '" + std::string(kLoan) +
                   "' And dblMoney = " + amount);
   }
+  // The line of `amount`, lent by cheque from here on (a bill settle style with the cheque's
+  // number), so that a claim may mark it used.
+  std::string chequeLineOf(const std::string& amount) {
+    const std::string line = lineOf(amount);
+    connection_.execute("Update KX_LoanVouch_Sub Set strBalanceID = '2', strBillID = 'ZP" + amount +
+                        "' Where GUID = '" + line + "'");
+    return line;
+  }
   std::string version(const std::string& table, const std::string& guid) {
     return scalar("select Cast(ts As Money) from " + table + " where GUID='" + guid + "'");
   }
@@ -162,7 +170,7 @@ TEST_F(ExpenseWriteOffsTest, TheOfferHoldsTheClaimantsApprovedOpenLinesInTheClai
 
 TEST_F(ExpenseWriteOffsTest, ALineWrittenOffByTwoClaimsIsOfferedOnceForEachAndASettledLineOnlyToItsClaim) {
   const std::string big = lineOf("3000");
-  const std::string small = lineOf("2000");
+  const std::string small = chequeLineOf("2000");
   ASSERT_TRUE(save(kUnapproved, {{big, "-1", "100"}})) << reply_.xml();
   ASSERT_TRUE(save(kSecond, {{big, "-1", "200"}, {small, "1", ""}})) << reply_.xml();
   ASSERT_EQ(line("blnSettle", small), "True");
@@ -184,7 +192,7 @@ TEST_F(ExpenseWriteOffsTest, ALineWrittenOffByTwoClaimsIsOfferedOnceForEachAndAS
 
 TEST_F(ExpenseWriteOffsTest, TheClaimsListShowsTheLineBeforeAndAfterItsWriteOff) {
   const std::string big = lineOf("3000");
-  const std::string small = lineOf("2000");
+  const std::string small = chequeLineOf("2000");
   // Recorded on a claim not yet approved: nothing applied to the loan. Listed after another
   // claim repaid 1200, it shows what would be left after both.
   ASSERT_TRUE(save(kUnapproved, {{big, "0", "1200"}, {small, "1", "50"}})) << reply_.xml();
@@ -280,7 +288,7 @@ TEST_F(ExpenseWriteOffsTest, AnApprovedClaimSettlesTheLoanLinesByMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteOffAccount a;
-    const std::string lines[] = {a.lineOf("3000"), a.lineOf("2000")};
+    const std::string lines[] = {a.chequeLineOf("3000"), a.chequeLineOf("2000")};
     std::vector<Row> rows;
     for (size_t i = 0; i < c.modes.size(); ++i) rows.push_back({lines[i], c.modes[i].first, c.modes[i].second});
     ASSERT_TRUE(a.save(kApproved, rows)) << a.replyXml();
@@ -332,7 +340,7 @@ TEST_F(ExpenseWriteOffsTest, PartialRepaymentsOfSeveralClaimsAddUpToTheLineAmoun
 
 TEST_F(ExpenseWriteOffsTest, ReSavingAnApprovedClaimTakesItsWriteOffsBackFirst) {
   const std::string big = lineOf("3000");
-  const std::string small = lineOf("2000");
+  const std::string small = chequeLineOf("2000");
   ASSERT_TRUE(save(kApproved, {{big, "-1", "500"}, {small, "1", ""}})) << reply_.xml();
   ASSERT_EQ(loan("dblReturn"), "500");
   ASSERT_EQ(line("blnSettle", small), "True");
@@ -380,7 +388,7 @@ TEST_F(ExpenseWriteOffsTest, AnotherApprovedClaimsWriteOffBarsAFullOrUsedOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteOffAccount a;
-    const std::string line = a.lineOf("3000");
+    const std::string line = a.chequeLineOf("3000");
     ASSERT_TRUE(a.save(kSecond, {{line, c.other.mode, c.other.amount}})) << a.replyXml();
     const std::string repaid = a.line("dblReturn", line);
     const bool saved = a.save(kApproved, {{line, c.mode, c.amount}});
@@ -393,6 +401,42 @@ TEST_F(ExpenseWriteOffsTest, AnotherApprovedClaimsWriteOffBarsAFullOrUsedOne) {
   }
   // A claim not yet approved only records, whatever others did.
   EXPECT_TRUE(save(kUnapproved, {{big, "0", "2990"}})) << reply_.xml();
+}
+
+TEST_F(ExpenseWriteOffsTest, OnlyALineLentByChequeIsMarkedUsed) {
+  // A line lent in cash or through the bank is settled by a full or partial write-off, which the
+  // claim's payout and ledger voucher count; only a cheque, which the claim's own cheque pays, is
+  // marked used, on an approved claim or not.
+  struct Case {
+    const char* name;
+    const char* claim;
+    const char* line;  // the amount of the loan line marked used
+    bool byCheque;
+    const char* mode;
+    bool saved;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a cash line", kApproved, "3000", false, "1", false},
+      {"a bank line, its mode written otherwise", kApproved, "2000", false, "1.0", false},
+      {"a bank line of a claim not approved", kUnapproved, "2000", false, "1", false},
+      {"a cash line repaid in part", kApproved, "3000", false, "-1", true},
+      {"a cheque", kApproved, "2000", true, "1", true},
+      {"a cheque, of a claim not approved", kUnapproved, "2000", true, "1", true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteOffAccount a;
+    const std::string line = c.byCheque ? a.chequeLineOf(c.line) : a.lineOf(c.line);
+    const std::string other = a.lineOf(std::string(c.line) == "3000" ? "2000" : "3000");
+    EXPECT_EQ(a.save(c.claim, {{line, c.mode, "500"}, {other, "-1", "100"}}), c.saved) << a.replyXml();
+    if (!c.saved) {
+      EXPECT_EQ(a.errorText(), GetResString("Z7.Corvane.0800", "zh-CN", "第1行"));
+      EXPECT_EQ(a.scalar("Select Count(*) From KX_ExpenLoanInfo"), "0");
+      EXPECT_EQ(a.line("blnSettle", line), "False");
+    }
+  }
 }
 
 TEST_F(ExpenseWriteOffsTest, AnAmountThatIsNoPlainAmountOrBelowZeroChangesNothing) {
@@ -419,6 +463,7 @@ TEST_F(ExpenseWriteOffsTest, AnAmountThatIsNoPlainAmountOrBelowZeroChangesNothin
     EXPECT_EQ(loan("dblReturn"), "500");
   }
   // A line marked used writes nothing off: whatever its amount says, it is stored as 0.
+  chequeLineOf("2000");
   for (const char* amount : {"-5", "abc", "1e3"}) {
     SCOPED_TRACE(amount);
     connection_.beginTrans();
@@ -587,7 +632,7 @@ TEST_F(ExpenseWriteOffsTest, TheLoansRepaidTotalIsItsLinesAfterEveryWriteOffReSa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     WriteOffAccount a;
-    const std::string big = a.lineOf("3000");
+    const std::string big = a.chequeLineOf("3000");
     const auto expectRepaid = [&](const char* repaid) {
       EXPECT_EQ(a.line("dblReturn", big), repaid);
       EXPECT_EQ(a.loan("dblReturn"), repaid);
@@ -707,7 +752,7 @@ TEST_F(ExpenseWriteOffsTest, APostedClaimKeepsItsWriteOffs) {
 
 TEST_F(ExpenseWriteOffsTest, ChangedRowsRefuseTheSave) {
   const std::string big = lineOf("3000");
-  const std::string small = lineOf("2000");
+  const std::string small = chequeLineOf("2000");
   ASSERT_TRUE(save(kApproved, {{small, "1", ""}})) << reply_.xml();
   const std::string held = writeOffOf(kApproved, small);
   const std::string bigRow = rowXml({big, "-1", "5"});
@@ -755,10 +800,10 @@ TEST_F(ExpenseWriteOffsTest, TheClaimIsSettledWhenWriteOffsAndLinesMakeUpItsAmou
   const Case cases[] = {
       {"write-offs and payments", "201", "2300", "demo", "2,300", "True", true},
       {"receipts count against", "201", "2300", "demo", "2,500;1,200", "True", true},
-      {"short of the amount", "201", "2300", "demo", "2,200", "False", true},
+      {"short of the amount: not verified", "201", "2300", "demo", "2,200", "False", false},
       {"not approved: no verifier", "201", "2300", "", "2,300", "True", false},
       {"an income claim compares its negated amount", "102", "-2300", "demo", "2,300", "True", true},
-      {"an income claim of a positive amount", "102", "2300", "demo", "2,300", "False", true},
+      {"an income claim of a positive amount", "102", "2300", "demo", "2,300", "False", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -836,7 +881,7 @@ TEST_F(ExpenseWriteOffsTest, TheLaterOfAClaimsTwoSavesInARequestCountsAllItsLine
 
 TEST_F(ExpenseWriteOffsTest, HandsTheClaimsNewVersionToAReceiptSaveOfTheRequest) {
   const std::string after = "<func name='SaveExpenInfo'><in GUID='" + std::string(kApproved) + "' ts='0'/></func>";
-  FuncCall c = call("<req>" + request(kApproved, rowXml({lineOf("2000"), "1", ""})) + after + "</req>");
+  FuncCall c = call("<req>" + request(kApproved, rowXml({chequeLineOf("2000"), "1", ""})) + after + "</req>");
   ASSERT_TRUE(SaveLoanInfo(c)) << reply_.xml();
   EXPECT_EQ(request_.selectSingleNode("//func[@name='SaveExpenInfo']/in").attribute("ts"),
             version("KX_ExpenVouch", kApproved));

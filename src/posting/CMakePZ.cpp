@@ -305,6 +305,7 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const FuncInput& voucher, bool claim
   if (kind == '1') MakeExpensePZRows(call.connection, call.login, state_, guid);
   if (kind == '2') MakeExpenseOffsetPZRows(call.connection, call.login, state_, guid);
   if (kind == '3') MakeLoanPZRows(call.connection, call.login, state_, guid);
+  // A claim is drafted only while its lines settle it: the refusal takes its lines back with the rest.
 }
 
 void CMakePZ::UpdatePublicInfo(FuncCall& call) {

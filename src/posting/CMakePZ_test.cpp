@@ -185,11 +185,14 @@ TEST_F(CMakePZTest, DraftsEveryKindInRequestOrder) {
 }
 
 TEST_F(CMakePZTest, NegativeLinesChangeSideWhereTheAccountAllows) {
-  // 20101 may change sides, 20102 may not; the income item 102 may. Receipts and payments are
-  // set so that both claims still balance.
+  // 20101 may change sides, 20102 may not; the income item 102 may. The claims' amounts follow
+  // their lines, and receipts and payments are set so that both claims are still settled.
   account_.execute(
       "UPDATE KX_ExpenVouch_Sub SET dblMoney = -dblMoney, dblOldMoney = -dblOldMoney WHERE strIOItem IN "
       "('20101', '20102', '102')");
+  account_.execute(
+      "UPDATE KX_ExpenVouch SET dblMoney = (SELECT SUM(dblMoney) FROM KX_ExpenVouch_Sub WHERE MGuid = "
+      "KX_ExpenVouch.GUID) WHERE AutoID IN (2, 3)");
   account_.execute(
       "UPDATE KX_BalanceInfo SET dblMoney = -150 WHERE ExpenGUID = '{7C2E9B40-1D3F-4E6A-8B02-000000000002}'");
   account_.execute(
@@ -421,13 +424,12 @@ TEST_F(CMakePZTest, PreviewMergesByTheOptions) {
 }
 
 TEST_F(CMakePZTest, PreviewRefusals) {
-  // An expense claim paid nothing and writing nothing off does not balance; a loan of 0 has no
+  // An expense claim paid nothing and writing nothing off is not settled; a loan of 0 has no
   // amounts to show.
   account_.execute("DELETE FROM KX_BalanceInfo");
   account_.execute("DELETE FROM KX_ExpenLoanInfo");
   XmlDocument reply = serve(preview(voucherRow("201", kExpenseClaim, "BX2026010001")));
-  EXPECT_EQ(errorText(reply),
-            GetResString("Z7.Corvane.0662", "zh-CN", "BX2026010001", "2300.00 人民币", "0.00 人民币"));
+  EXPECT_EQ(errorText(reply), GetResString("Z7.Corvane.0801", "zh-CN", "BX2026010001", "0.00", "2,300.00"));
   account_.execute("UPDATE KX_LoanVouch_Sub SET dblMoney = 0 WHERE MGuid = '" + std::string(kLoan2) + "'");
   reply = serve(preview(voucherRow("302", kLoan2, "JK2026010002")));
   EXPECT_EQ(errorText(reply), GetResString("Z7.Corvane.0312", "zh-CN"));

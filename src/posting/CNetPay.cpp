@@ -24,7 +24,7 @@
 #include "request/SqlGateway.h"
 #include "request/TempTables.h"
 #include "request/Values.h"
-#include "vouchers/ClaimPayout.h"
+#include "vouchers/ClaimSettlement.h"
 #include "vouchers/HomeCurrency.h"
 
 namespace corvane {
@@ -192,7 +192,7 @@ void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid,
   if (!state.strMakerID.empty()) raiseMessage("Z7.Corvane.0651");
   // A bill always carries money: no row without an amount above zero goes to the bank.
   if (!state.amount || *state.amount <= Currency()) raiseMessage("Z7.Corvane.0742");
-  if (kind.limitedByClaim) refuseClaimOverpayment(call, state.headGuid, LinesCounted::AtTheBank, guid);
+  if (kind.limitedByClaim) requirePayableClaimRow(call, state.headGuid, guid);
   XmlDocument bill;
   {
     BillTable billTable(call.connection, work.table);

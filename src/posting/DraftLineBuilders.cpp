@@ -18,6 +18,7 @@
 #include "request/Messages.h"
 #include "request/SqlGateway.h"
 #include "request/Values.h"
+#include "vouchers/ClaimSettlement.h"
 
 namespace corvane {
 
@@ -262,6 +263,8 @@ void writeClaim(db::Connection& connection, const LoginContext& login, DraftStat
   if (income && !settlements) raiseMessage("Z7.Corvane.0297");
   const bool offsets = writeOffsetLines(build);
   if (!items && !settlements && !offsets) raiseMessage("Z7.Corvane.0257");
+  // Only a claim its lines settle is booked: one they do not cannot balance as paid.
+  requireSettledClaim(connection, guid);
   draft.write(build.head ? build.head->sourceNumber : std::string());
 }
 

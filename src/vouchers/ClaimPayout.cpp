@@ -20,11 +20,11 @@ void refuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
           ") As dblJE From KX_ExpenVouch Where GUID = " + guid);
   if (head.eof()) return;
   const bool income = &claimKindOf(NullToStr(head.field("strTypeCode").value())) == &kIncomeClaimKind;
-  // An expense claim's write-offs settle part of its amount without the bank; an income claim
-  // takes in what it writes off on top of its amount, as both of its settling rules count it.
+  // An expense claim's write-offs settle part of its amount without the bank, and it pays out the
+  // rest; an income claim takes in its amount and what it writes off, and pays out none of it.
   const Currency money = currencyOf(head.field("dblMoney").value());
   const Currency writtenOff = currencyOf(head.field("dblJE").value());
-  Currency limit = income ? money + writtenOff : money - writtenOff;
+  Currency limit = income ? -(money + writtenOff) : money - writtenOff;
 
   Currency moved;
   const std::string atBank =
@@ -33,8 +33,8 @@ void refuseClaimOverpayment(FuncCall& call, const std::string& claim, LinesCount
            call.connection, "Select intIOType,dblMoney," + atBank + " From KX_BalanceInfo Where ExpenGUID = " + guid);
        !line.eof(); line.moveNext()) {
     const Currency amount = currencyOf(line.field("dblMoney").value());
-    // An expense claim's receipts come back from the claimant: they add to what it pays out.
-    if (!income && NullToNum(line.field("intIOType").value()) == 1) {
+    // Receipts come in from the claimant: what a claim pays out may return them.
+    if (NullToNum(line.field("intIOType").value()) == 1) {
       limit = limit + amount;
     } else if (counted == LinesCounted::All || NullToNum(line.field("atBank").value()) == 1) {
       moved = moved + amount;

@@ -140,20 +140,23 @@ void MoneyInvariants::checkClaimPayouts(const MoneyState& state) {
     Currency atTheBank;
     Currency receipts;
     bool anyAtTheBank = false;
+    const std::string label = "claim " + voucherLabel(claim.vouchId, claim.guid);
     for (const ClaimLine& line : claim.lines) {
       if (line.receipt) receipts = receipts + line.money.value_or(Currency());
       const BankBill* bill = state.bill(line.guid);
       if (!bill) continue;
       anyAtTheBank = true;
-      if (claim.income() || !line.receipt) atTheBank = atTheBank + bill->amount.value_or(Currency());
+      // The bank pays every bill it is handed: money received is never one.
+      if (line.receipt) fail(label + " has a receipt at the bank");
+      if (!line.receipt) atTheBank = atTheBank + bill->amount.value_or(Currency());
     }
     if (!anyAtTheBank) continue;
-    const std::string label = "claim " + voucherLabel(claim.vouchId, claim.guid);
     if (claim.auditor.empty()) fail(label + " has lines at the bank but is not approved");
     Currency writtenOff;
     for (const WriteOff& writeOff : claim.writeOffs) writtenOff = writtenOff + writeOff.amount;
-    // An income claim takes in its write-offs on top of its amount.
-    const Currency paysOut = claim.income() ? claim.money + writtenOff : claim.money - writtenOff + receipts;
+    // An income claim takes in its amount and its write-offs: it pays out what its receipts bring
+    // beyond them.
+    const Currency paysOut = claim.income() ? receipts - claim.money - writtenOff : claim.money - writtenOff + receipts;
     // Write-offs may pass a claim's amount while it waits for the claimant to pay the rest back; it
     // then sends nothing out.
     if (atTheBank > Currency() && atTheBank > paysOut) {
@@ -379,9 +382,9 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
       Currency& settled = bankLines[ledgerCurrency(claim->currency)];
       for (const ClaimLine& line : claim->lines) {
         const Currency amount = line.money.value_or(Currency());
-        // An income claim's lines, and an expense claim's receipts, are money coming in: debits.
-        const bool comesIn = claim->income() || line.receipt;
-        if (bankStyles_.contains(line.style)) settled = comesIn ? settled - amount : settled + amount;
+        // A claim's receipts are money coming in (debits), its payments money going out (credits),
+        // whichever kind the claim is.
+        if (bankStyles_.contains(line.style)) settled = line.receipt ? settled - amount : settled + amount;
         if (state.bill(line.guid)) atTheBank[line.guid] = amount;
       }
       // A loan line paid in advance (a cheque) is booked by the claim that writes it off, through

@@ -9,12 +9,12 @@
 //   voucher's, and is confirmed exactly when the line is; while a bill exists its line keeps its
 //   voucher, kind, settle style, banks, account, bill number and amount as they were when the bill
 //   was made.
-// - A claim's bills never come to more than it pays out: an expense claim's payments at the bank
-//   to at most its amount less its write-offs plus its receipts, an income claim's lines at the
-//   bank to at most its amount plus its write-offs. A loan's bills never come to more than its
-//   amount. Only approved vouchers have lines at the bank; an approved voucher was submitted and
-//   keeps the amount and the lines it was approved with (an opening-balance loan, saved approved by
-//   its maker and never paid, aside).
+// - A claim's bills never come to more than it pays out, and a receipt is never one: an expense
+//   claim's payments at the bank come to at most its amount less its write-offs plus its receipts,
+//   an income claim's to at most its receipts less its amount and its write-offs. A loan's bills
+//   never come to more than its amount. Only approved vouchers have lines at the bank; an approved
+//   voucher was submitted and keeps the amount and the lines it was approved with (an
+//   opening-balance loan, saved approved by its maker and never paid, aside).
 // - A loan's repaid total is the sum of its lines'; a line's repaid amount is what the applied
 //   write-offs of claims repaid, never below zero nor above what the line lent (its dblPreMoney
 //   where it has no dblMoney, as a cheque), and no line is written off beyond what it lent by
