@@ -6,7 +6,8 @@
 // amount (dblOldMoney) by this rule, and the bank bill of a payment row follows it too, so that
 // limits, budgets, the approval flow and the bank read one amount. The rate itself is the
 // account's (exch): a voucher's rate lies within its currency's tolerance (nerror) of the rate the
-// account holds for the voucher's date, the one "hlget" answers too.
+// account holds for the voucher's date, the one "hlget" answers too (a claim may carry instead the
+// rate of a loan it writes off: VoucherSaveSteps::takesRate).
 
 #include <optional>
 #include <string>
