@@ -6,6 +6,7 @@
 
 #include "claims/CExpense.h"
 #include "claims/ExpenseStandardCheck.h"
+#include "claims/ExpenseWriteOffs.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -22,6 +23,7 @@
 #include "request/Values.h"
 #include "vouchers/VoucherCard.h"
 #include "vouchers/VoucherKinds.h"
+#include "vouchers/VoucherRights.h"
 #include "vouchers/VoucherSave.h"
 
 namespace corvane {
@@ -104,6 +106,18 @@ class ClaimSaveSteps : public VoucherSaveSteps {
 
   const VoucherKind& kindOf(const XmlNode& row) const override {
     return claimKindOf(FuncInput(row).optionalAttribute("strTypeCode"));
+  }
+
+  // A claim may carry the rate of a loan it can write off: one of its claimant's approved loans in
+  // its currency, at exactly its rate, with something open (its rate checked when it was saved).
+  // Loans are looked for only for a claimant within the user's data rights, so that the save's
+  // answer tells him nothing of the loans of one outside them.
+  bool takesRate(FuncCall& call, const XmlNode& row) override {
+    const FuncInput head(row);
+    const std::string claimant = head.optionalAttribute("strLoanID");
+    return personWithinRights(call.login, call.connection, claimant) &&
+           offersOpenLoanLine(call.connection, claimant, head.optionalAttribute("strBill"),
+                              numberValue(row, "fltRate"));
   }
 
   // A stored claim changes only while it is as the client read it, in entry, and without

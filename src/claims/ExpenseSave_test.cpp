@@ -379,6 +379,63 @@ TEST_F(ExpenseSaveTest, HomeAmountsAreDerivedFromTheAmountsByTheCurrencysRule) {
   expectRefused(home, {claimOfficeLine()}, msg("Z7.Corvane.0752", "人民币", "1000"));
 }
 
+// A claim in dollars dated in May, when the account holds 7.21, may carry 7.18, the rate of an
+// approved loan of its claimant in dollars that it can write off: one with a line the write-off
+// offer lists with something open on it. Any other rate beyond the tolerance is refused, naming
+// the account's rate alone.
+TEST_F(ExpenseSaveTest, ClaimTakesTheRateOfALoanItCanWriteOff) {
+  struct Case {
+    const char* name;
+    std::string setup;  // empty for none
+    const char* date;
+    const char* rate;
+    std::string refusal;  // empty: stored
+  };
+  const std::string refused = msg("Z7.Corvane.0771", "美元", "2026-5-10", "7.18", "7.21");
+  const std::string line = "UPDATE KX_LoanVouch_Sub SET ";
+  const std::string ofTheLoan = " WHERE GUID = '{0E1F2A3B-0000-4000-8000-0000000005A1}'";
+  const std::string loan = "UPDATE KX_LoanVouch SET ";
+  const std::string theLoan = " WHERE GUID = '{3A6F0C21-5B1E-4C8A-9D01-0000000005A1}'";
+  // clang-format off
+  const Case cases[] = {
+      {"the loan's rate", "", "2026-05-10", "7.18", ""},
+      {"the loan's rate written otherwise", "", "2026-05-10", "7.1800", ""},
+      {"the account's rate", "", "2026-05-10", "7.21", ""},
+      {"a rate beside the loan's", "", "2026-05-10", "7.181", msg("Z7.Corvane.0771", "美元", "2026-5-10", "7.181", "7.21")},
+      {"a date the account holds no rate for", "", "2025-12-31", "7.18", ""},
+      {"partly repaid", (line + "dblReturn = 40" + ofTheLoan), "2026-05-10", "7.18", ""},
+      {"an opening-balance loan", (loan + "blnBegin = 1" + theLoan), "2026-05-10", "7.18", ""},
+      {"a loan not approved", (loan + "strAuditorID = NULL" + theLoan), "2026-05-10", "7.18", refused},
+      {"another claimant's loan", (loan + "strLoanID = '0009'" + theLoan), "2026-05-10", "7.18", refused},
+      {"a loan in the home currency", (loan + "strBill = '人民币'" + theLoan), "2026-05-10", "7.18", refused},
+      {"written off and settled", (line + "blnSettle = 1, dblReturn = 100" + ofTheLoan), "2026-05-10", "7.18", refused},
+      {"spent on a claim: settled with nothing repaid", (line + "blnSettle = 1" + ofTheLoan), "2026-05-10", "7.18", refused},
+      {"repaid in full, not yet marked settled", (line + "dblReturn = 100" + ofTheLoan), "2026-05-10", "7.18", refused},
+      {"a line that lent nothing", (line + "dblMoney = 0" + ofTheLoan), "2026-05-10", "7.18", refused},
+      {"no rate held and no loan", (loan + "strAuditorID = NULL" + theLoan), "2025-12-31", "7.18",
+       msg("Z7.Corvane.0770", "美元", "2025-12-31")},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rollback undo(connection_);
+    connection_.execute(
+        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, strAuditorID, blnBegin, blnAllBill) VALUES ('{3A6F0C21-5B1E-4C8A-9D01-0000000005A1}', '301', 'JK2026010501', '2026-01-10', '04', '0010', '美元', 7.18, 100, 718, '样机采购备用金', '周建国', 1, '周建国', 0, 1)");
+    connection_.execute(
+        "INSERT INTO KX_LoanVouch_Sub (GUID, MGuid, strBalanceID, dblMoney) VALUES ('{0E1F2A3B-0000-4000-8000-0000000005A1}', '{3A6F0C21-5B1E-4C8A-9D01-0000000005A1}', '1', 100)");
+    if (!c.setup.empty()) connection_.execute(c.setup);
+    Attributes row = newClaimHead();
+    row["strBill"] = "美元";
+    row["dtLoanDate"] = c.date;
+    row["fltRate"] = c.rate;
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(save(row, {claimOfficeLine("50")})) << reply_.xml();
+    } else {
+      expectRefused(row, {claimOfficeLine("50")}, c.refusal);
+    }
+  }
+}
+
 TEST_F(ExpenseSaveTest, LineChecksStopTheSave) {
   struct Case {
     const char* name;

@@ -497,6 +497,13 @@ bool saveLoanInfo(FuncCall& call, std::string& right) {
 
 }  // namespace
 
+bool offersOpenLoanLine(db::Connection& connection, const std::string& strLoanID, const std::string& strBill,
+                        const std::string& fltRate) {
+  const LoanInfoRequest offer{strLoanID, "", strBill, fltRate};
+  return sql::exists(connection, "Select KX_LoanVouch_Sub.GUID " + claimantsLines(offer) + openOrWrittenOffBy(offer) +
+                                     " And " + openOnLineSql() + " > 0");
+}
+
 bool GetLoanInfo(FuncCall& call) {
   return voucherMembers(kClassName).answer(call.reply, "GetLoanInfo", [&] { return getLoanInfo(call); });
 }

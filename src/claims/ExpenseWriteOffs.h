@@ -4,9 +4,20 @@
 // lines and loans; on any claim it settles the claim by its lines (settleClaim of BalanceLines.h). A claim, or
 // a loan line, outside the user's data rights answers as one that does not exist.
 
+#include <string>
+
 namespace corvane {
 
 struct FuncCall;
+namespace db {
+class Connection;
+}
+
+// Whether the offer of GetLoanInfo to the claimant `strLoanID` in the currency `strBill` at the
+// rate `fltRate` (an SQL number) holds a line with something open on it (LoanLineAmounts.h): a
+// claim in that currency at that rate has a loan to write off.
+bool offersOpenLoanLine(db::Connection& connection, const std::string& strLoanID, const std::string& strBill,
+                        const std::string& fltRate);
 
 // "GetLoanInfo": with `in`'s `strLoanID` the claimant's approved loan lines in the claim's
 // currency and rate that are open or written off by this claim (`GUID`), whoever entered the

@@ -23,6 +23,7 @@ bool currencyGet(FuncCall& call);
 // "<hl>rate</hl>": the rate of currency `exchname` at the date `curdate` (the login date when
 // empty): the period rate of the date's period when the account keeps rates per period (option
 // iXchgRateStl of AA), else the day's rate, falling back to the period rate; empty when none.
+// Only a number above 0 is a rate (accountRate, the rate the voucher saves check against).
 bool hlGet(FuncCall& call);
 // "<rows>" + the rows of the SELECT in `sql` under `in` + "</rows>". Any text that is not a
 // single SELECT is refused before it reaches the database (error 5).

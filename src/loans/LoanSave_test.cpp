@@ -420,6 +420,25 @@ TEST_F(LoanSaveTest, RateIsTheAccountsForTheVouchersDate) {
       {"a currency without rates", "INSERT INTO foreigncurrency (cexch_name, bcal, iotherused) VALUES ('欧元', 1, 0)", "欧元",
        "2026-01-06", "7.9", msg("Z7.Corvane.0770", "欧元", "2026-1-6")},
       {"the home currency takes 1 and no rate of the account", "", "人民币", "2025-12-31", "1", ""},
+      {"a day's rate of 0 holds none: the period's", "UPDATE exch SET nflat = 0 WHERE cdate = '2026.01.06'", "美元",
+       "2026-01-06", "0.005", msg("Z7.Corvane.0771", "美元", "2026-1-6", "0.005", "7.18")},
+      {"a day's rate of Null holds none: the period's", "UPDATE exch SET nflat = NULL WHERE cdate = '2026.01.06'",
+       "美元", "2026-01-06", "7.18", ""},
+      {"a day's rate below 0 holds none: the period's", "UPDATE exch SET nflat = -7.18 WHERE cdate = '2026.01.06'",
+       "美元", "2026-01-06", "7.18", ""},
+      {"a period's rate of 0 without a day's: no rate", "UPDATE exch SET nflat = 0 WHERE iperiod = 3", "美元",
+       "2026-03-15", "0.005", msg("Z7.Corvane.0770", "美元", "2026-3-15")},
+      {"a day's rate of 0 and a period's of Null: no rate",
+       "UPDATE exch SET nflat = CASE itype WHEN 1 THEN 0 ELSE NULL END WHERE iperiod = 1", "美元", "2026-01-06",
+       "0.005", msg("Z7.Corvane.0770", "美元", "2026-1-6")},
+      {"period rates: a period's rate of 0 is none",
+       "UPDATE AccInformation SET cValue='true' WHERE cSysID='AA' AND cName='iXchgRateStl'; "
+       "UPDATE exch SET nflat = 0 WHERE itype = 2 AND iperiod = 1", "美元", "2026-01-06", "0.005",
+       msg("Z7.Corvane.0770", "美元", "2026-1-6")},
+      {"a tolerance below 0 is none", "UPDATE foreigncurrency SET nerror = -0.5 WHERE cexch_name = '美元'", "美元",
+       "2026-01-06", "7.1806", msg("Z7.Corvane.0771", "美元", "2026-1-6", "7.1806", "7.1805")},
+      {"a tolerance below 0 takes the account's rate", "UPDATE foreigncurrency SET nerror = -0.5 WHERE cexch_name = '美元'",
+       "美元", "2026-01-06", "7.1805", ""},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -25,9 +25,14 @@ std::string dateWith(const DateTime& date, char separator) {
   return text;
 }
 
-std::string firstValue(db::Connection& connection, const std::string& tsql, std::string_view column) {
+// A held rate is a number above 0: Null, 0, a negative number or anything that is no number holds
+// no rate (empty).
+std::string rateHeld(const Variant& nflat) { return Factor::of(nflat).sign() > 0 ? NullToStr(nflat) : std::string(); }
+
+// The rate held by the first row of `tsql`; empty when there is none or it holds no rate.
+std::string firstRate(db::Connection& connection, const std::string& tsql, std::string_view column) {
   const db::Recordset rs = sql::open(connection, tsql);
-  return rs.eof() ? std::string() : NullToStr(rs.field(column).value());
+  return rs.eof() ? std::string() : rateHeld(rs.field(column).value());
 }
 
 bool keepsPeriodRates(db::Connection& connection) {
@@ -60,8 +65,9 @@ Currency CurrencyRule::homeAmount(Currency amount, const Factor& rate) const {
 }
 
 CurrencyRule currencyRuleOf(const db::Recordset& rs) {
+  const Factor tolerance = Factor::of(rs.field("nerror").value());
   return CurrencyRule{wholeOrZero(rs.field("iotherused").value()) == -1, NullToBool(rs.field("bcal").value()),
-                      Factor::of(rs.field("nerror").value())};
+                      tolerance.sign() < 0 ? Factor() : tolerance};
 }
 
 std::optional<CurrencyRule> readCurrencyRule(db::Connection& connection, const std::string& strBill) {
@@ -75,14 +81,15 @@ std::string accountRate(db::Connection& connection, const LoginContext& login, c
                         const DateTime& date) {
   const long period = periodOf(connection, login, date);
   if (keepsPeriodRates(connection)) {
-    return firstValue(connection, periodRateQuery(strBill, period) + " order by cexch_name, itype, iperiod, cdate",
-                      "nFlat");
+    return firstRate(connection, periodRateQuery(strBill, period) + " order by cexch_name, itype, iperiod, cdate",
+                     "nFlat");
   }
-  const db::Recordset daily = sql::open(connection, "Select nflat from exch where cexch_name=" + quoteLiteral(strBill) +
-                                                        " and itype=1 and iperiod=" + std::to_string(period) +
-                                                        " and cdate=" + quoteLiteral(dateWith(date, '.')));
-  if (!daily.eof()) return NullToStr(daily.field("nflat").value());
-  return firstValue(connection, periodRateQuery(strBill, period), "nFlat");
+  const std::string daily = firstRate(connection,
+                                      "Select nflat from exch where cexch_name=" + quoteLiteral(strBill) +
+                                          " and itype=1 and iperiod=" + std::to_string(period) +
+                                          " and cdate=" + quoteLiteral(dateWith(date, '.')),
+                                      "nflat");
+  return daily.empty() ? firstRate(connection, periodRateQuery(strBill, period), "nFlat") : daily;
 }
 
 }  // namespace corvane

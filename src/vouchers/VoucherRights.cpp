@@ -189,12 +189,13 @@ void requireHeadWithinRights(const LoginContext& login, db::Connection& connecti
   }
 }
 
-void requirePersonWithinRights(const LoginContext& login, db::Connection& connection, const std::string& personCode) {
+bool personWithinRights(const LoginContext& login, db::Connection& connection, const std::string& personCode) {
   const HeadRight& person = kHeadRights[1];
-  if (personCode.empty()) return;
-  if (!valueAllowed(connection, person, GetRowAuth(login, person.object), personCode)) {
-    raiseMessage(person.refusal, personCode);
-  }
+  return personCode.empty() || valueAllowed(connection, person, GetRowAuth(login, person.object), personCode);
+}
+
+void requirePersonWithinRights(const LoginContext& login, db::Connection& connection, const std::string& personCode) {
+  if (!personWithinRights(login, connection, personCode)) raiseMessage(kHeadRights[1].refusal, personCode);
 }
 
 }  // namespace corvane

@@ -85,6 +85,9 @@ class VoucherRights {
 void requireHeadWithinRights(const LoginContext& login, db::Connection& connection, const XmlNode& row,
                              const VoucherKind& kind);
 
+// Whether the person `personCode` lies within the user's data rights; an empty code does.
+bool personWithinRights(const LoginContext& login, db::Connection& connection, const std::string& personCode);
+
 // Refuses the person `personCode` of a voucher about to be made (message 0721) when it lies
 // outside the user's data rights; an empty code is not checked.
 void requirePersonWithinRights(const LoginContext& login, db::Connection& connection, const std::string& personCode);

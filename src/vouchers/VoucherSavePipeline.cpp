@@ -75,22 +75,25 @@ CurrencyRule requireCurrency(FuncCall& call, const XmlNode& row) {
 }
 
 // Another currency's rate is the account's for the voucher's date, within the currency's
-// tolerance: the limits, the budget and the bank read the amount it gives in the home currency.
-void requireAccountRate(FuncCall& call, const XmlNode& row, const CurrencyRule& currency, const Factor& rate) {
+// tolerance, or one the kind takes besides (VoucherSaveSteps::takesRate): the limits, the budget
+// and the bank read the amount it gives in the home currency. A refusal names the account's rate
+// alone.
+void requireAccountRate(FuncCall& call, VoucherSaveSteps& steps, const XmlNode& row, const CurrencyRule& currency,
+                        const Factor& rate) {
   const FuncInput head(row);
   const DateTime at = CDate(Variant(removeMidnight(head.optionalAttribute("dtLoanDate"))));
   const DateTime date{at.year, at.month, at.day};
   const std::string strBill = head.optionalAttribute("strBill");
   const std::string held = accountRate(call.connection, call.login, strBill, date);
+  if (!held.empty() && rate.within(Factor::of(Variant(held)), currency.tolerance)) return;
+  if (steps.takesRate(call, row)) return;
   if (held.empty()) raiseMessage("Z7.Corvane.0770", strBill, date.toString());
-  if (!rate.within(Factor::of(Variant(held)), currency.tolerance)) {
-    raiseMessage("Z7.Corvane.0771", strBill, date.toString(), head.optionalAttribute("fltRate"), held);
-  }
+  raiseMessage("Z7.Corvane.0771", strBill, date.toString(), head.optionalAttribute("fltRate"), held);
 }
 
 // A rate above 0; the home currency's is 1, whatever amount it would otherwise scale, and another
 // currency's the account's.
-Factor requireRate(FuncCall& call, const XmlNode& row, const CurrencyRule& currency) {
+Factor requireRate(FuncCall& call, VoucherSaveSteps& steps, const XmlNode& row, const CurrencyRule& currency) {
   requirePresent(row, "fltRate", "Z7.Corvane.0223");
   const FuncInput head(row);
   const Variant rate(head.optionalAttribute("fltRate"));
@@ -101,14 +104,15 @@ Factor requireRate(FuncCall& call, const XmlNode& row, const CurrencyRule& curre
     if (!factor.isOne())
       raiseMessage("Z7.Corvane.0752", head.optionalAttribute("strBill"), head.optionalAttribute("fltRate"));
   } else {
-    requireAccountRate(call, row, currency, factor);
+    requireAccountRate(call, steps, row, currency, factor);
   }
   return factor;
 }
 
 // The head's values against the master data, in the order the form expects its messages; keeps
 // the currency and the rate in `request`.
-void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRules& rules) {
+void checkHead(FuncCall& call, VoucherSaveRequest& request, VoucherSaveSteps& steps) {
+  const VoucherSaveRules& rules = steps.rules();
   const XmlNode& row = request.row;
   const FuncInput head(row);
   requirePresent(row, "strTypeCode", "Z7.Corvane.0011");
@@ -124,7 +128,7 @@ void checkHead(FuncCall& call, VoucherSaveRequest& request, const VoucherSaveRul
                 rules.claimantUnknown);
   checkItem(call, row);
   request.currency = requireCurrency(call, row);
-  request.rate = requireRate(call, row, request.currency);
+  request.rate = requireRate(call, steps, row, request.currency);
   // The head's amount is read only where it is the voucher's (checkHeadAmounts).
   requirePresent(row, "dblMoney", "Z7.Corvane.0226");
   // The client's home amount is required as the form has always sent it, but not read.
@@ -330,7 +334,7 @@ void handOver(FuncCall& call, const VoucherSaveRequest& request, VoucherSaveStep
 
 bool saveVoucher(VoucherSaveSteps& steps, FuncCall& call, const VoucherSaveServices& services) {
   VoucherSaveRequest request = readRequest(call, steps);
-  checkHead(call, request, steps.rules());
+  checkHead(call, request, steps);
   requireHeadWithinRights(call.login, call.connection, request.row, *request.kind);
   request.amount = amountAsSent(request, steps.rules().lines);
   request.homeAmount = request.currency.homeAmount(steps.worth(call, request), request.rate);

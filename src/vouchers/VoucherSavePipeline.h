@@ -7,14 +7,15 @@
 // field and the head or the row), each read where the save first uses it: a line's when the line
 // is stored, after its own checks, and the head's only where it is the voucher's amount (a claim
 // without lines). The home currency takes only the rate 1 (0752); another currency the account's
-// rate for the voucher's date, within its tolerance (0770, 0771). The amount in the home currency
-// (dblOldMoney) is the server's: derived from what the voucher is worth in its currency (its
-// amount, or for a loan what its lines lend) by its currency's rule (HomeCurrency.h), never taken
-// from the client, and handed so to the limits, the budget and the approval flow. Saving a
-// voucher takes back an approval it carries while in entry. Everything runs in the request's
-// transaction; the save undoes nothing itself. It asks the approval flow of the login object's
-// host. What differs between loans and claims comes in through VoucherSaveRules (data) and
-// VoucherSaveSteps (hooks).
+// rate for the voucher's date, within its tolerance, or a rate the kind takes besides
+// (VoucherSaveSteps::takesRate), else it is refused naming the account's rate (0770, 0771). The
+// amount in the home currency (dblOldMoney) is the server's: derived from what the voucher is
+// worth in its currency (its amount, or for a loan what its lines lend) by its currency's rule
+// (HomeCurrency.h), never taken from the client, and handed so to the limits, the budget and the
+// approval flow. Saving a voucher takes back an approval it carries while in entry. Everything
+// runs in the request's transaction; the save undoes nothing itself. It asks the approval flow of
+// the login object's host. What differs between loans and claims comes in through
+// VoucherSaveRules (data) and VoucherSaveSteps (hooks).
 
 #include <cstddef>
 #include <functional>
@@ -102,6 +103,10 @@ class VoucherSaveSteps {
   virtual const VoucherKind& kindOf(const XmlNode& row) const = 0;
   // Reads what the kind keeps on the head element.
   virtual void readHeadElement(const XmlNode& /*head*/) {}
+  // Whether the kind takes the rate of the head row, in another currency, that is not the
+  // account's for the voucher's date (or where the account holds none): by default it does not.
+  // Asked after the claimant, the currency and the rate are checked.
+  virtual bool takesRate(FuncCall& /*call*/, const XmlNode& /*row*/) { return false; }
   // What the voucher is worth in its currency, which its home amount converts, known before its
   // lines are read (amounts that cannot be read count 0): by default its amount.
   virtual Currency worth(FuncCall& /*call*/, const VoucherSaveRequest& request) { return request.amount; }

@@ -20,6 +20,15 @@ Currency sumOf(const std::vector<std::optional<Currency>>& amounts) {
   return total;
 }
 
+// Whether the claim carries the rate of an approved loan of its claimant in its currency, which it
+// may carry whatever the account's rate for its date.
+bool carriesLoanRate(const MoneyState& state, const Claim& claim) {
+  return std::any_of(state.loans.begin(), state.loans.end(), [&](const Loan& loan) {
+    return !loan.auditor.empty() && loan.person == claim.person && loan.currency == claim.currency &&
+           loan.rate == claim.rate;
+  });
+}
+
 }  // namespace
 
 std::vector<std::string> MoneyInvariants::check(const MoneyState& state) {
@@ -285,7 +294,7 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
     cents(claim.money, label + " dblMoney");
     cents(claim.homeMoney, label + " dblOldMoney");
     home(claim.homeMoney, claim.money, claim.currency, claim.rate, label);
-    accountRate(claim.currency, claim.rate, claim.date, label);
+    if (!carriesLoanRate(state, claim)) accountRate(claim.currency, claim.rate, claim.date, label);
     Currency itemsTotal;
     for (const ItemLine& item : claim.items) {
       itemsTotal = itemsTotal + item.money;

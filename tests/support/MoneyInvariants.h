@@ -24,7 +24,8 @@
 // - Amounts are whole cents; a claim's (and a claim line's) home amount is its amount by the
 //   currency's rule, a loan's what its lines lend (a cheque's dblPreMoney included); a voucher's
 //   amount is the total of its lines' own amounts. A voucher in another currency
-//   carries the account's rate for its date, within the currency's tolerance.
+//   carries the account's rate for its date, within the currency's tolerance, or a claim the rate
+//   of an approved loan of its claimant in its currency.
 // - A ledger voucher is balanced, made from vouchers that refer to it (and a posted voucher's
 //   ledger voucher exists); its lines in the home currency balance among themselves, and those of
 //   another currency up to a cent per line; its bank-side lines (account `bankAccount`) book, in

@@ -219,6 +219,12 @@ const Line* findLine(const std::vector<Head>& heads, std::vector<Line> Head::*li
   return nullptr;
 }
 
+// A currency's tolerance: none when Null or below 0.
+Factor toleranceOf(const Variant& nerror) {
+  const Factor tolerance = Factor::of(nerror);
+  return tolerance.sign() < 0 ? Factor() : tolerance;
+}
+
 }  // namespace
 
 MoneyState MoneyState::read(db::Connection& connection) {
@@ -231,7 +237,7 @@ MoneyState MoneyState::read(db::Connection& connection) {
                 [&](const db::Recordset& rs) {
                   state.currencies[text(rs, "cexch_name")] =
                       CurrencyRate{NullToNum(rs.field("iotherused").value()) == -1,
-                                   NullToBool(rs.field("bcal").value()), Factor::of(rs.field("nerror").value())};
+                                   NullToBool(rs.field("bcal").value()), toleranceOf(rs.field("nerror").value())};
                 });
   forEachRecord(connection, "SELECT cexch_name, itype, cdate, nflat FROM exch", [&](const db::Recordset& rs) {
     state.rates[text(rs, "cexch_name") + "|" + text(rs, "itype") + "|" + text(rs, "cdate")] = text(rs, "nflat");
@@ -256,13 +262,17 @@ const ClaimLine* MoneyState::claimLine(const std::string& guid, const Claim** ow
 const BankBill* MoneyState::bill(const std::string& payRow) const { return findBy(bills, &BankBill::payRow, payRow); }
 
 std::string MoneyState::accountRate(const std::string& currency, const DateTime& date) const {
+  // Only a rate above 0 is held: a day's row without one leaves its period's.
+  const auto held = [&](const std::string& key) {
+    const auto found = rates.find(key);
+    return found == rates.end() || Factor::of(Variant(found->second)).sign() <= 0 ? std::string() : found->second;
+  };
   char day[16];
   std::snprintf(day, sizeof day, "%04d.%02d.%02d", date.year, date.month, date.day);
-  const auto daily = rates.find(currency + "|1|" + day);
-  if (daily != rates.end()) return daily->second;
+  const std::string daily = held(currency + "|1|" + day);
+  if (!daily.empty()) return daily;
   if (date.year != 2026) return {};
-  const auto period = rates.find(currency + "|2|" + std::to_string(date.month));
-  return period == rates.end() ? std::string() : period->second;
+  return held(currency + "|2|" + std::to_string(date.month));
 }
 
 Currency MoneyState::homeAmount(Currency amount, const std::string& currency, const std::string& rate,

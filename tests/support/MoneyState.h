@@ -113,7 +113,7 @@ struct MoneyState {
   const BankBill* bill(const std::string& payRow) const;
 
   // The account's rate of `currency` for `date`: the day's, else its period's (the demo account's
-  // periods are the months of 2026); empty when it holds none.
+  // periods are the months of 2026); empty when it holds none. Only a rate above 0 is held.
   std::string accountRate(const std::string& currency, const DateTime& date) const;
 
   // `amount` of a voucher in `currency` at `rate`, in the home currency: as it is for the home
