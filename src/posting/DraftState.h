@@ -16,8 +16,9 @@ struct ClaimedVoucher {
   std::string head;  // "KX_ExpenVouch" or "KX_LoanVouch"
   std::string guid;
   std::string vouchId;
-  std::string claimSql;  // marks the voucher; affects one row only while it is approved and free
-  std::string version;   // the head's row version (Cast(ts As money)) right after the claim
+  std::string claimSql;  // marks the voucher; affects one row only while it is approved, free and
+                         // has `version`
+  std::string version;   // the head's row version (Cast(ts As money)) when its lines were drafted
 };
 
 struct DraftState {
