@@ -117,8 +117,9 @@ void checkUnchanged(FuncCall& call, const PaymentRowKind& kind, const std::strin
 }
 
 // The payment row's amount in the home currency, as its voucher's own home amount is: at the
-// voucher's rate by its currency's rule, rounded to the cent. Null (as SQL) when the currency is
-// missing (the row then gives no record) or its rule divides by a rate of 0.
+// voucher's rate by its currency's rule, rounded to the cent, and a float as the product of the
+// amount and the rate would be (the net bank reads the record's declared types). Null (as SQL)
+// when the currency is missing (the row then gives no record) or its rule divides by a rate of 0.
 std::string homeAmountOf(FuncCall& call, const PaymentRowKind& kind, const std::string& guid, Currency amount) {
   const db::Recordset rs = sql::open(
       call.connection, std::string("Select ") + kind.head + ".strBill," + kind.head + ".fltRate From " + kind.head +
@@ -128,7 +129,7 @@ std::string homeAmountOf(FuncCall& call, const PaymentRowKind& kind, const std::
   const std::optional<CurrencyRule> rule = readCurrencyRule(call.connection, NullToStr(rs.field("strBill").value()));
   const Factor rate = Factor::of(rs.field("fltRate").value());
   if (!rule || (!rule->home && !rule->multiplies && rate.sign() == 0)) return "Null";
-  return "Cast(" + rule->homeAmount(amount, rate).toString() + " As money)";
+  return "Cast(" + rule->homeAmount(amount, rate).toString() + " As float)";
 }
 
 // The bank-bill record of the payment row `guid`, selected into `table`: its amount in the
