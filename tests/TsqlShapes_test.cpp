@@ -150,10 +150,10 @@ TEST(TsqlShapes, TempTablesFollowTheTransactionAndAreSharedByConnections) {
   {
     db::Connection first;
     first.open(account.connectString());
-    first.beginTrans();
+    first.beginTrans(db::TransactionMode::Scratch);
     first.execute("CREATE TABLE tempdb..vqtmpRolledBack (a int)");
     first.rollbackTrans();
-    first.beginTrans();
+    first.beginTrans(db::TransactionMode::Scratch);
     first.execute("CREATE TABLE tempdb..vqtmpKept (a int)");
     first.execute("INSERT INTO tempdb..vqtmpKept VALUES (7)");
     first.commitTrans();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -149,6 +150,28 @@ std::string versionOf(db::Connection& connection, const std::string& head, const
   return rs.eof() ? std::string() : NullToStr(rs.field("ts").value());
 }
 
+// The claim of a voucher whose lines are drafted now: it holds only while the voucher keeps the
+// row version it has now.
+ClaimedVoucher draftedClaim(db::Connection& connection, const std::string& head, const std::string& guid,
+                            const std::string& free, const FuncInput& voucher) {
+  const std::string version = versionOf(connection, head, guid);
+  const std::optional<RowVersion> drafted = RowVersion::parse(version);
+  return ClaimedVoucher{head, guid, voucher.optionalAttribute("strvouchid"),
+                        "Update " + head + " Set strMakerID = " + db::quoteLiteral(DraftState::kClaimMark) + " Where " +
+                            free + " And " + (drafted ? drafted->condition() : "1 = 2"),
+                        version};
+}
+
+// Claims the drafted vouchers (`claims`, one for each of `vouchers`, in their order), each as it
+// was when its lines were drafted: one claimed, posted or changed since is refused (0334).
+void claimDraftedVouchers(FuncCall& call, const std::vector<ClaimedVoucher>& claims,
+                          const std::vector<FuncInput>& vouchers) {
+  for (std::size_t i = 0; i < claims.size(); ++i) {
+    if (sql::execute(call.connection, claims[i].claimSql) != 1)
+      raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, claims[i].head, vouchers[i]));
+  }
+}
+
 // The rows `rows` (GL_accvouch or an alias of it) of the ledger voucher whose code is
 // "csign-iperiod-ino_id".
 std::string codeCondition(const std::string& rows, const std::string& code) {
@@ -235,7 +258,8 @@ bool CMakePZ::MakePZ(FuncCall& call) {
   return kPostingMembers.answer(call.reply, "recordGet", [&] {
     const MakeRequest request = readRequest(call.func);
     const bool stopAtDraft = request.stopAtDraft || state_.preview;
-    RequestTransaction transaction(call.connection);
+    // The draft is tempdb's alone, committed in a scratch transaction of its own.
+    ScratchTransaction drafting(call.connection);
     checkPendingPayments(call, request.vouchers);
     state_.table = CreatePZTbl(call.connection, call.login);
     state_.tables.push_back(state_.table);
@@ -250,9 +274,13 @@ bool CMakePZ::MakePZ(FuncCall& call) {
     }
     UpdatePublicInfo(call);
     requireDraftBooksVoucherMoney(call.connection, state_.table, guidsOf(request.vouchers));
-    // The conversion joins the draft's transaction: when it fails, the claims, the draft and
-    // whatever the conversion wrote roll back together, and the sources keep their row versions.
-    if (!stopAtDraft && !ConvertPZ(call)) return false;
+    drafting.commit();
+    if (stopAtDraft) return true;
+    // The company database's writes stand or fall together: the claims and the conversion, which
+    // joins this transaction. When it fails, the sources keep their row versions.
+    RequestTransaction transaction(call.connection);
+    claimDraftedVouchers(call, state_.claims, request.vouchers);
+    if (!ConvertPZ(call)) return false;
     transaction.commit();
     // The cheque book writes on a connection of its own, so only once the commit has given up
     // this request's write lock.
@@ -283,29 +311,24 @@ void CMakePZ::MakeVouchRows(FuncCall& call, const FuncInput& voucher, bool claim
   const std::string guid = voucher.optionalAttribute("guid");
   requireStoredKind(call, head, voucher, kind);
   const std::string free = freeVoucherCondition(call.login, head, guid);
+  // A voucher is booked once: named again in the same request, it is one claimed already.
+  if (!state_.drafted.insert(toUpperAscii(guid)).second)
+    raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, head, voucher));
   if (state_.preview) {
     // A preview claims nothing; it still shows only vouchers within the user's data rights.
     if (sql::count(call.connection, "Select Count(*) From " + head + " Where GUID = " + db::quoteLiteral(guid) +
                                         " And GUID In " + visibleGuids(call.login, head)) != 1) {
       raiseMessage("Z7.Corvane.0257");
     }
-  } else if (claim) {
-    ClaimedVoucher claimed{head, guid, voucher.optionalAttribute("strvouchid"),
-                           "Update " + head + " Set strMakerID = " + db::quoteLiteral(DraftState::kClaimMark) +
-                               " Where " + free + readVersionCondition(voucher),
-                           ""};
-    if (sql::execute(call.connection, claimed.claimSql) != 1) {
-      raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, head, voucher));
-    }
-    claimed.version = versionOf(call.connection, head, guid);
-    state_.claims.push_back(std::move(claimed));
-  } else if (sql::count(call.connection, "Select Count(*) From " + head + " Where " + free) != 1) {
+  } else if (sql::count(call.connection, "Select Count(*) From " + head + " Where " + free +
+                                             (claim ? readVersionCondition(voucher) : "")) != 1) {
     raiseMessage("Z7.Corvane.0334", refusedVoucherNumber(call, head, voucher));
+  } else if (claim) {
+    state_.claims.push_back(draftedClaim(call.connection, head, guid, free, voucher));
   }
   if (kind == '1') MakeExpensePZRows(call.connection, call.login, state_, guid);
   if (kind == '2') MakeExpenseOffsetPZRows(call.connection, call.login, state_, guid);
   if (kind == '3') MakeLoanPZRows(call.connection, call.login, state_, guid);
-  // A claim is drafted only while its lines settle it: the refusal takes its lines back with the rest.
 }
 
 void CMakePZ::UpdatePublicInfo(FuncCall& call) {
@@ -326,7 +349,7 @@ bool CMakePZ::GetTempPZData(FuncCall& call) {
   const DraftTables tables(call.connection, state_);
   if (!MakePZ(call)) return false;
   return kPostingMembers.answer(call.reply, "recordGet", [&] {
-    RequestTransaction transaction(call.connection);
+    ScratchTransaction transaction(call.connection);
     renumberLinesWithAmounts(call.connection, state_.table);
     const std::string rows = previewRows(call.connection, state_.table);
     transaction.commit();

@@ -35,16 +35,18 @@ class CMakePZ : public FramedClass<CMakePZ> {
   // claims nothing.
   void prepareDraftMaking(FuncCall& call, bool preview);
 
-  // Drafts the vouchers of the func `call.func` into a new draft table within one transaction:
-  // refuses a voucher with a payment at the net bank not yet confirmed (0294 loan, 0295 claim)
-  // before anything is written; checks (or, for a conversion, claims) each voucher, which must be
-  // approved, neither posted nor claimed and within the user's data rights (0334), and writes its
-  // lines; finally gives every line the voucher date, batch id, document total and maker,
-  // converts when the request asks for it (ConvertPZ, within the same transaction) and commits;
-  // after the commit, registers the converted voucher's cheques (registerDraftCheques: refusals
+  // Drafts the vouchers of the func `call.func` into a new draft table within one scratch
+  // transaction (tempdb's alone): refuses a voucher with a payment at the net bank not yet
+  // confirmed (0294 loan, 0295 claim) before anything is written; checks each voucher, which must
+  // be approved, neither posted nor claimed, within the user's data rights and, for a conversion,
+  // as the client read it (0334), and writes its lines; finally gives every line the voucher date,
+  // batch id, document total and maker, and commits. When the request asks for a conversion, one
+  // transaction of the company database then claims each voucher as it was when its lines were
+  // drafted (0334 for one claimed, posted or changed since) and converts (ConvertPZ, within it);
+  // after its commit, registers the converted voucher's cheques (registerDraftCheques: refusals
   // are a warning reply, the answer stays true).
-  // Any failure rolls all of it back (claims and draft included) and answers false with the
-  // error reply "Corvane:CLoan:recordGet:<number>".
+  // Any failure rolls back the transaction it comes in (the claims with the conversion) and
+  // answers false with the error reply "Corvane:CLoan:recordGet:<number>".
   bool MakePZ(FuncCall& call);
 
   // Gives every draft line the voucher date, the batch id, the draft's total document count and
@@ -63,7 +65,7 @@ class CMakePZ : public FramedClass<CMakePZ> {
   // or deleted).
   bool GetGLPZData(FuncCall& call);
 
-  // Turns the draft into a ledger voucher within MakePZ's transaction (LedgerConversion's
+  // Turns the draft into a ledger voucher within MakePZ's claiming transaction (LedgerConversion's
   // convertDraft over the working state; no cheque): the vouchers this request claimed pass by
   // their claim; they are posted, or given back when the conversion fails. Answers the
   // conversion's answer.
@@ -81,7 +83,8 @@ class CMakePZ : public FramedClass<CMakePZ> {
   const DraftState& state() const { return state_; }
 
  private:
-  // Checks or claims one source voucher and writes its lines (raises on failure).
+  // Checks one source voucher (and, with `claim`, keeps its claim for the conversion) and writes
+  // its lines (raises on failure).
   void MakeVouchRows(FuncCall& call, const FuncInput& voucher, bool claim);
 
   DraftState state_;

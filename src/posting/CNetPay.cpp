@@ -117,8 +117,9 @@ void checkUnchanged(FuncCall& call, const PaymentRowKind& kind, const std::strin
 }
 
 // The payment row's amount in the home currency, as its voucher's own home amount is: at the
-// voucher's rate by its currency's rule, rounded to the cent. Null (as SQL) when the currency is
-// missing (the row then gives no record) or its rule divides by a rate of 0.
+// voucher's rate by its currency's rule, rounded to the cent, and a float as the product of the
+// amount and the rate would be (the net bank reads the record's declared types). Null (as SQL)
+// when the currency is missing (the row then gives no record) or its rule divides by a rate of 0.
 std::string homeAmountOf(FuncCall& call, const PaymentRowKind& kind, const std::string& guid, Currency amount) {
   const db::Recordset rs = sql::open(
       call.connection, std::string("Select ") + kind.head + ".strBill," + kind.head + ".fltRate From " + kind.head +
@@ -128,7 +129,7 @@ std::string homeAmountOf(FuncCall& call, const PaymentRowKind& kind, const std::
   const std::optional<CurrencyRule> rule = readCurrencyRule(call.connection, NullToStr(rs.field("strBill").value()));
   const Factor rate = Factor::of(rs.field("fltRate").value());
   if (!rule || (!rule->home && !rule->multiplies && rate.sign() == 0)) return "Null";
-  return "Cast(" + rule->homeAmount(amount, rate).toString() + " As money)";
+  return "Cast(" + rule->homeAmount(amount, rate).toString() + " As float)";
 }
 
 // The bank-bill record of the payment row `guid`, selected into `table`: its amount in the
@@ -149,33 +150,6 @@ std::string billRecordSql(const PaymentRowKind& kind, const std::string& guid, c
          ".strBill=foreigncurrency.cexch_name" + " Where " + line + ".GUID=" + db::quoteLiteral(guid);
 }
 
-// The tempdb table through which one row's bill record is handed over: made anew for the row and
-// dropped when the row's work ends, whether it succeeded or failed.
-class BillTable {
- public:
-  BillTable(db::Connection& connection, std::string name) : connection_(connection), name_(std::move(name)) {
-    DropTmpTable(connection_, name_);
-  }
-  ~BillTable() { DropTmpTable(connection_, name_); }
-  BillTable(const BillTable&) = delete;
-  BillTable& operator=(const BillTable&) = delete;
-
-  // Fills the table with `selectInto` and saves its records into `bill` in the record-set XML
-  // persistence format; false when the table holds no record.
-  bool read(const std::string& selectInto, XmlDocument& bill) {
-    sql::execute(connection_, selectInto);
-    db::Recordset rs = sql::open(connection_, "Select * From " + name_);
-    const bool any = !rs.eof();
-    db::saveAsXml(rs, bill);
-    rs.close();
-    return any;
-  }
-
- private:
-  db::Connection& connection_;
-  std::string name_;
-};
-
 // What one func works with.
 struct PaymentWork {
   FuncCall& call;
@@ -183,7 +157,35 @@ struct PaymentWork {
   const std::string& table;
 };
 
-void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid, const PaymentRowState& state) {
+// A payment row's bill record, as the row stood at the version read with it.
+struct BillRecord {
+  Currency version;
+  bool any = false;  // false when the row gives no record (no paying bank or currency)
+  XmlDocument document;
+};
+
+// The bill record of the payment row `guid` that the user may pay, or nothing when the check read
+// finds no such row with an amount. The record is handed over through a tempdb table, selected
+// into it and saved from "Select * From" it, in a scratch transaction that is never committed: the
+// table lives as long as the record is read, and the payment's own transaction, which writes the
+// company database alone, then checks that the row still has this version.
+std::optional<BillRecord> readBillRecord(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid) {
+  FuncCall& call = work.call;
+  const ScratchTransaction scratch(call.connection);
+  const std::optional<PaymentRowState> state = readPaymentRow(call, kind, guid);
+  if (!state || !state->amount) return std::nullopt;
+  BillRecord bill;
+  bill.version = state->ts;
+  const std::string homeAmount = homeAmountOf(call, kind, guid, *state->amount);
+  sql::execute(call.connection, billRecordSql(kind, guid, homeAmount, call.login.UserName(), work.table));
+  db::Recordset rs = sql::open(call.connection, "Select * From " + work.table);
+  bill.any = !rs.eof();
+  db::saveAsXml(rs, bill.document);
+  return bill;
+}
+
+void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid, const PaymentRowState& state,
+         std::optional<BillRecord>& bill) {
   FuncCall& call = work.call;
   if (kind.locksEachPayment) CheckSysLock(call.login);
   if (!state.strPayID.empty() || state.blnNetOK) raiseMessage("Z7.Corvane.0111");
@@ -193,17 +195,11 @@ void pay(PaymentWork& work, const PaymentRowKind& kind, const std::string& guid,
   // A bill always carries money: no row without an amount above zero goes to the bank.
   if (!state.amount || *state.amount <= Currency()) raiseMessage("Z7.Corvane.0742");
   if (kind.limitedByClaim) requirePayableClaimRow(call, state.headGuid, guid);
-  XmlDocument bill;
-  {
-    BillTable billTable(call.connection, work.table);
-    const std::string userName = call.login.UserName();
-    const std::string homeAmount = homeAmountOf(call, kind, guid, *state.amount);
-    if (!billTable.read(billRecordSql(kind, guid, homeAmount, userName, work.table), bill)) {
-      raiseMessage("Z7.Corvane.0652");
-    }
-  }
+  // The record was read before this transaction began: it holds only for the version read now.
+  if (!bill || bill->version != state.ts) raiseMessage("Z7.Corvane.0112");
+  if (!bill->any) raiseMessage("Z7.Corvane.0652");
   std::string errorText;
-  if (!work.bank.ImportBill(kBankSource, call.connection, bill, errorText)) raiseBusiness(errorText);
+  if (!work.bank.ImportBill(kBankSource, call.connection, bill->document, errorText)) raiseBusiness(errorText);
   checkUnchanged(call, kind, guid, state, "Z7.Corvane.0112");
   const long marked = sql::execute(call.connection, std::string("Update ") + kind.line +
                                                         " Set strPayID = " + db::quoteLiteral(call.login.UserName()) +
@@ -223,14 +219,15 @@ void withdraw(PaymentWork& work, const PaymentRowKind& kind, const std::string& 
 }
 
 void serveRow(PaymentWork& work, const XmlNode& row, bool blnPay) {
-  RequestTransaction transaction(work.call.connection);
   const FuncInput sent(row);
   const PaymentRowKind& kind = kindOf(sent.optionalAttribute("strtypecode"));
   const std::string guid = sent.optionalAttribute("guid");
+  std::optional<BillRecord> bill = blnPay ? readBillRecord(work, kind, guid) : std::nullopt;
+  RequestTransaction transaction(work.call.connection);
   const std::optional<PaymentRowState> state = readPaymentRow(work.call, kind, guid);
   if (!state) raiseMessage(kind.notFound);
   if (blnPay) {
-    pay(work, kind, guid, *state);
+    pay(work, kind, guid, *state, bill);
   } else {
     withdraw(work, kind, guid, *state);
   }
@@ -279,10 +276,8 @@ bool CNetPay::KXtoNB(FuncCall& call, bool blnPay) {
       [&] {
         const std::vector<XmlNode> rows = FuncInput(call.func).at("in").elements("*");
         PaymentWork work{call, *bank, table};
+        // Each row's bill table goes with the scratch transaction it was made in.
         for (const XmlNode& row : rows) serveRow(work, row, blnPay);
-        // Each row drops its own bill table; this drop after the rows, whose payments are
-        // committed already, must not turn their success into a failure.
-        DropTmpTable(call.connection, table);
         return true;
       },
       describeFailure);

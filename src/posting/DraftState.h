@@ -4,6 +4,7 @@
 // vouchers claimed and the batch id), and what the conversion reads afterwards.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ struct ClaimedVoucher {
   std::string head;  // "KX_ExpenVouch" or "KX_LoanVouch"
   std::string guid;
   std::string vouchId;
-  std::string claimSql;  // marks the voucher; affects one row only while it is approved and free
-  std::string version;   // the head's row version (Cast(ts As money)) right after the claim
+  std::string claimSql;  // marks the voucher; affects one row only while it is approved, free and
+                         // has `version`
+  std::string version;   // the head's row version (Cast(ts As money)) when its lines were drafted
 };
 
 struct DraftState {
@@ -30,6 +32,7 @@ struct DraftState {
   // digits until the first voucher is handled.
   std::string batchId;
   bool preview = false;             // a draft made only to be shown: nothing is claimed
+  std::set<std::string> drafted;    // the GUIDs of the vouchers drafted, in upper case
   std::vector<std::string> tables;  // every draft table made for this draft, the merged one last
 
   // The claim mark written into strMakerID.

@@ -201,7 +201,7 @@ std::string writeLine(db::Connection& connection, const LoginContext& login, con
 
 void saveLines(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, PostingDraft& draft,
                const DraftTableCreator& createDraftTable) {
-  RequestTransaction transaction(connection);
+  ScratchTransaction transaction(connection);
   const std::string table = createDraftTable(connection, login);
   if (table.empty()) raiseMessage("Z7.Corvane.0371");
   const db::Recordset columns = sql::openReadOnly(connection, "Select * From " + table + " where 1= 2");

@@ -24,8 +24,8 @@ using DraftTableCreator = std::function<std::string(db::Connection&, const Login
 // of //Rows (one child per line, its attributes named after the draft's columns) from the request
 // document of `funcNode`.
 //
-// In one transaction: a new draft table (none: "Z7.Corvane.0371"); the date must be a date
-// (0314), not before the module's start date dKXPeriodDate (missing 0315, before it 0316 naming
+// In one scratch transaction (tempdb's alone): a new draft table (none: "Z7.Corvane.0371"); the
+// date must be a date (0314), not before the module's start date dKXPeriodDate (missing 0315, before it 0316 naming
 // it, not a date 0317), after the last closed ledger period (0318) and inside the login year
 // (0319); the lines' ledger voucher must lie within the user's data rights
 // (newLedgerVoucherOutsideRights over the vouchers they name, coutid and the GUIDs in VouchGUID,
@@ -42,8 +42,8 @@ using DraftTableCreator = std::function<std::string(db::Connection&, const Login
 //
 // Once committed, `draft` names the new table and the lines' batch id (no claims), and the
 // answer is that of ConvertPZ over it, which checks the sources again and that the lines book
-// what the sources paid and received and balance (DraftMoneyCheck.h) inside its own transaction,
-// and registers the voucher's cheques after its commit.
+// what the sources paid and received and balance (DraftMoneyCheck.h) inside its own transaction of
+// the company database, and registers the voucher's cheques after its commit.
 bool SaveTempPZData(LoginContext& login, db::Connection& connection, const XmlNode& funcNode, XmlDocument& document,
                     PostingDraft& draft, const DraftTableCreator& createDraftTable);
 

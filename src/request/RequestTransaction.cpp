@@ -37,4 +37,11 @@ RequestTransaction::~RequestTransaction() = default;
 
 void RequestTransaction::commit() { transaction_->commit(); }
 
+ScratchTransaction::ScratchTransaction(db::Connection& connection)
+    : transaction_(std::make_unique<db::Transaction>(connection, db::TransactionMode::Scratch)) {}
+
+ScratchTransaction::~ScratchTransaction() = default;
+
+void ScratchTransaction::commit() { transaction_->commit(); }
+
 }  // namespace corvane

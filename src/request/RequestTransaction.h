@@ -42,6 +42,24 @@ class RequestTransaction {
   std::unique_ptr<db::Transaction> transaction_;
 };
 
+// The transaction around a request's scratch tables: it writes tempdb alone
+// (db::TransactionMode::Scratch), beside the company database's transactions, so it joins none
+// and begins its own (one open on the connection raises 0x8004D013). commit() ends it; leaving it
+// any other way rolls it back, which takes away without a write to the disk the tables that need
+// not outlive it.
+class ScratchTransaction {
+ public:
+  explicit ScratchTransaction(db::Connection& connection);
+  ~ScratchTransaction();
+  ScratchTransaction(const ScratchTransaction&) = delete;
+  ScratchTransaction& operator=(const ScratchTransaction&) = delete;
+
+  void commit();
+
+ private:
+  std::unique_ptr<db::Transaction> transaction_;
+};
+
 // What `read` answers, read in one read transaction (or in the one open on the connection): its
 // statements see one snapshot and take the account's locks once rather than once each.
 template <class Read>

@@ -11,6 +11,7 @@ std::string_view nameOf(db::DbCall call) {
     case db::DbCall::Open: return "Database.open";
     case db::DbCall::BeginTrans: return "Database.beginTrans";
     case db::DbCall::CommitTrans: return "Database.commitTrans";
+    case db::DbCall::CommitScratch: return "Database.commitScratch";
     case db::DbCall::Savepoint: return "Database.savepoint";
     case db::DbCall::Execute: return "Database.execute";
     case db::DbCall::OpenRecordset: return "Database.openRecordset";

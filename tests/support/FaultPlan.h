@@ -27,7 +27,8 @@ class FaultPlan final : public db::DbFaultHook {
   bool fired() const { return !failedComponent_.empty(); }
   // The component whose call failed; empty when none did.
   const std::string& failedComponent() const { return failedComponent_; }
-  // True when the fault came after a commit had gone through: the work committed stands.
+  // True when the fault came after a commit had gone through (a scratch transaction's, which
+  // commits scratch tables only, does not count): the work committed stands.
   bool faultAfterCommit() const { return faultAfterCommit_; }
   int calls() const { return calls_; }
   // The calls of each component in this run.

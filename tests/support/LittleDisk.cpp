@@ -52,7 +52,10 @@ int diskOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, 
 }  // namespace
 
 LittleDisk::LittleDisk(std::filesystem::path folder, std::int64_t freeBytes)
-    : folder_(std::move(folder)), limit_(folderBytes() + freeBytes), underlying_(sqlite3_vfs_find(nullptr)) {
+    : folder_(std::move(folder)),
+      start_(folderBytes()),
+      limit_(start_ + freeBytes),
+      underlying_(sqlite3_vfs_find(nullptr)) {
   disk_ = *underlying_;
   disk_.pNext = nullptr;
   disk_.zName = "corvane-little-disk";
@@ -77,7 +80,26 @@ std::int64_t LittleDisk::folderBytes() const {
   return bytes;
 }
 
-bool LittleDisk::mayGrow(std::int64_t bytes) const { return folderBytes() + bytes <= limit_; }
+bool LittleDisk::mayGrow(std::int64_t bytes) {
+  const std::int64_t grown = folderBytes() + bytes;
+  const std::lock_guard lock(mutex_);
+  if (grown > limit_) {
+    ++refusedWrites_;
+    return false;
+  }
+  mostGrown_ = std::max(mostGrown_, grown - start_);
+  return true;
+}
+
+std::int64_t LittleDisk::mostGrown() const {
+  const std::lock_guard lock(mutex_);
+  return mostGrown_;
+}
+
+int LittleDisk::refusedWrites() const {
+  const std::lock_guard lock(mutex_);
+  return refusedWrites_;
+}
 
 void LittleDisk::wroteLog(const std::string& name, std::int64_t offset, int amount) {
   const std::lock_guard lock(mutex_);

@@ -32,8 +32,14 @@ class LittleDisk {
   };
   std::map<std::string, LogWrites> logWrites() const;
 
-  // For the layer's files: whether the folder's files may take `bytes` more; a write to a log.
-  bool mayGrow(std::int64_t bytes) const;
+  // The most the folder's files grew past what they took when the disk was made, by the writes
+  // that were let through; and how many writes were refused.
+  std::int64_t mostGrown() const;
+  int refusedWrites() const;
+
+  // For the layer's files: whether the folder's files may take `bytes` more (counted as let
+  // through or refused); a write to a log.
+  bool mayGrow(std::int64_t bytes);
   void wroteLog(const std::string& name, std::int64_t offset, int amount);
   sqlite3_vfs& underlying() const { return *underlying_; }
 
@@ -41,12 +47,15 @@ class LittleDisk {
   std::int64_t folderBytes() const;
 
   std::filesystem::path folder_;
+  std::int64_t start_;  // the folder's bytes when the disk was made
   std::int64_t limit_;  // the folder's bytes the disk holds at most
   sqlite3_vfs* underlying_;
   sqlite3_vfs disk_;
   sqlite3_vfs room_;
   mutable std::mutex mutex_;
   std::map<std::string, LogWrites> logWrites_;
+  std::int64_t mostGrown_ = 0;
+  int refusedWrites_ = 0;
 };
 
 }  // namespace corvane

@@ -103,14 +103,18 @@ void runStatement(sqlite3* handle, const std::string& sql, StatementCache* state
   if (rc != SQLITE_DONE) raiseSqliteError(handle, rc, sql);
 }
 
-// A table of the company database whose write lock a transaction can take, if there is one.
-std::optional<std::string> firstCompanyTable(sqlite3* handle, StatementCache* statements) {
-  const StatementLease statement = StatementCache::lease(
-      statements, handle,
-      "SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' LIMIT 1");
+// A table of the file `schema` whose write lock a transaction can take, if there is one.
+std::optional<std::string> firstTable(sqlite3* handle, StatementCache* statements, const char* schema) {
+  const StatementLease statement =
+      StatementCache::lease(statements, handle,
+                            std::string("SELECT name FROM ") + schema +
+                                ".sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' LIMIT 1");
   if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
   return columnText(statement.get(), 0);
 }
+
+// The account's files, as the connection attaches them.
+constexpr const char* kAccountSchemas[] = {"main", kSystemSchema, kTempSchema};
 
 void attach(sqlite3* handle, const std::filesystem::path& file, const char* schema) {
   const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + schema;
@@ -223,12 +227,11 @@ void Connection::open(std::string_view connectionString) {
     // All three files log ahead, so that readers and one writer run side by side: a long query
     // does not block a save, and the login object records taken rights in the system database
     // on its own connection while a request reads. A commit is then atomic per file, not across
-    // them; the writes that must stand or fall together are all in the company database (tempdb
-    // holds scratch tables only, the system database's writes are made on their own).
+    // them: so a transaction writes one file at most (commitTrans refuses one that wrote more),
+    // and the writes that must stand or fall together are in one file, the company database's
+    // in a writing transaction, scratch tables in a scratch transaction of their own.
     // A read-only file keeps the journal it has: it cannot change it, and readers need none.
-    for (const char* schema : {"main", kSystemSchema, kTempSchema}) {
-      useJournalMode(handle_, schema, "WAL");
-    }
+    for (const char* schema : kAccountSchemas) useJournalMode(handle_, schema, "WAL");
     // The system database records taken rights, tempdb holds scratch tables: neither needs a
     // commit that waits for the disk. In WAL a commit without the sync is still atomic and a
     // crash of the process loses none of it; only a crash of the machine can undo the last
@@ -257,7 +260,8 @@ void Connection::close() {
   guardedStatements_->clear();
   if (inTransaction()) catalog_->transactionEnded(handle_, false);  // closing rolls it back
   *catalog_ = CatalogMemo();                                        // the next open may be another account's
-  lockTable_.reset();
+  companyLockTable_.reset();
+  scratchLockTable_.reset();
   logsGivenRoom_ = false;
   sqlite3_close_v2(handle_);  // an open transaction is rolled back
   handle_ = nullptr;
@@ -323,41 +327,59 @@ void Connection::beginTrans(TransactionMode mode) {
   }
   faultPoint(DbCall::BeginTrans);
   catalog_->transactionBegun();
-  if (mode == TransactionMode::Read) {
-    runStatement(handle, "BEGIN DEFERRED", statements_.get());
-    return;
+  transactionMode_ = mode;
+  switch (mode) {
+    case TransactionMode::Read: return runStatement(handle, "BEGIN DEFERRED", statements_.get());
+    case TransactionMode::Write: return beginWriting(handle, "main", companyLockTable_);
+    case TransactionMode::Scratch: return beginWriting(handle, kTempSchema, scratchLockTable_);
   }
-  beginWriting(handle);
 }
 
-// The company database's write lock is taken at the begin, so that a second writer waits here (up
-// to the command timeout) instead of failing half-way through its work. The system database and
-// tempdb are locked only when the transaction writes them: the login object records taken rights
-// in the system database on its own connection while a request's transaction is open. The lock is
-// taken by deleting no row of a company table, the first one found, kept for the next
-// transactions; when deleting from it fails, the table is looked up again, and a table dropped
-// since gives way to the one found now. A company database without tables is locked whole.
-void Connection::beginWriting(sqlite3* handle) {
-  if (!lockTable_) lockTable_ = firstCompanyTable(handle, statements_.get());
-  if (!lockTable_) {
-    runStatement(handle, "BEGIN IMMEDIATE", statements_.get());
-    return;
-  }
+// The write lock of the file the transaction writes (`schema`) is taken at the begin, so that a
+// second writer waits here (up to the command timeout) instead of failing half-way through its
+// work. The other files are locked only when the transaction writes them, which its commit then
+// refuses: the login object records taken rights in the system database on its own connection
+// while a request's transaction is open. The lock is taken by deleting no row of a table of the
+// file, the first one found, kept for the next transactions; when deleting from it fails, the
+// table is looked up again, and a table dropped since gives way to the one found now. A file
+// without tables is locked by the transaction's first write to it.
+void Connection::beginWriting(sqlite3* handle, const char* schema, std::optional<std::string>& lockTable) {
+  if (!lockTable) lockTable = firstTable(handle, statements_.get(), schema);
   runStatement(handle, "BEGIN DEFERRED", statements_.get());
+  if (!lockTable) return;
   try {
-    runStatement(handle, "DELETE FROM main.\"" + *lockTable_ + "\" WHERE 0", statements_.get());  // the lock, no rows
+    runStatement(handle, std::string("DELETE FROM ") + schema + ".\"" + *lockTable + "\" WHERE 0",
+                 statements_.get());  // the lock, no rows
   } catch (...) {
     runStatement(handle, "ROLLBACK", statements_.get());
-    const std::string tried = *std::exchange(lockTable_, firstCompanyTable(handle, statements_.get()));
-    if (lockTable_ == tried) throw;
-    beginWriting(handle);
+    const std::string tried = *std::exchange(lockTable, firstTable(handle, statements_.get(), schema));
+    if (lockTable == tried) throw;
+    beginWriting(handle, schema, lockTable);
   }
+}
+
+// Raises, before anything is committed, when the transaction wrote (or locked for writing) more
+// than one of the account's files, or a scratch transaction another file than tempdb.
+void Connection::refuseWritesBeyondItsFile(sqlite3* handle) const {
+  std::string written;
+  int files = 0;
+  for (const char* schema : kAccountSchemas) {
+    if (sqlite3_txn_state(handle, schema) != SQLITE_TXN_WRITE) continue;
+    written += std::string(files++ == 0 ? "" : ", ") + schema;
+  }
+  const bool scratchBeyondTempdb = transactionMode_ == TransactionMode::Scratch && files == 1 && written != kTempSchema;
+  if (files <= 1 && !scratchBeyondTempdb) return;
+  throw RuntimeError(errnum::kDbUnspecified,
+                     "A transaction may write one of the account's files only (a scratch transaction tempdb "
+                     "alone); this one wrote " +
+                         written + ".");
 }
 
 void Connection::commitTrans() {
   sqlite3* handle = openHandle();
   requireTransaction();
-  faultPoint(DbCall::CommitTrans);
+  faultPoint(transactionMode_ == TransactionMode::Scratch ? DbCall::CommitScratch : DbCall::CommitTrans);
+  refuseWritesBeyondItsFile(handle);
   try {
     runStatement(handle, "COMMIT", statements_.get());
   } catch (...) {

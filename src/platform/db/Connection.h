@@ -51,8 +51,14 @@ class Connection {
   void close();
 
   // One transaction at a time over all three files. A writing transaction takes the company
-  // database's write lock at once, so that two writers queue instead of dead-locking. A second
-  // begin raises 0x8004D013; commit or rollback without a transaction raise 0x8004D00E.
+  // database's write lock at once, a scratch one tempdb's, so that two writers of a file queue
+  // instead of dead-locking. A second begin raises 0x8004D013; commit or rollback without a
+  // transaction raise 0x8004D00E.
+  // SQLite commits each file on its own (main first): a transaction that wrote two files could
+  // stand in one and fail in the other, on a full disk. So a transaction writes one file at
+  // most: the company database (a writing one), tempdb (a scratch one) or, in a reading one, any
+  // one. commitTrans raises 0x80004005 before committing one that wrote more, or a scratch one
+  // that wrote another file than tempdb, and leaves it open for the caller's rollback.
   // Prefer db::Transaction, which rolls back a transaction left without a commit.
   void beginTrans(TransactionMode mode = TransactionMode::Write);
   void commitTrans();
@@ -89,7 +95,8 @@ class Connection {
   sqlite3* openHandle() const;      // the handle, or 0x800A0E78 when closed
   void requireTransaction() const;  // raises 0x8004D00E outside a transaction
   void applyBusyTimeout(int seconds) const;
-  void beginWriting(sqlite3* handle);
+  void beginWriting(sqlite3* handle, const char* schema, std::optional<std::string>& lockTable);
+  void refuseWritesBeyondItsFile(sqlite3* handle) const;
 
   sqlite3* handle_ = nullptr;
   std::unique_ptr<StatementCache> statements_;         // finalized before the handle closes
@@ -97,8 +104,10 @@ class Connection {
   std::unique_ptr<CatalogMemo> catalog_;               // the columns its translations read
   int clientQueryGuards_ = 0;                          // the authorizer's: client queries being run
   bool logsGivenRoom_ = false;                         // see giveLogsRoom
-  // The company table whose write lock a writing transaction takes, once looked up and found.
-  std::optional<std::string> lockTable_;
+  // The tables whose write lock a writing and a scratch transaction take, once looked up and found.
+  std::optional<std::string> companyLockTable_;
+  std::optional<std::string> scratchLockTable_;
+  TransactionMode transactionMode_ = TransactionMode::Write;  // of the open transaction
   int connectionTimeout_ = kDefaultConnectionTimeout;
   int commandTimeout_ = kDefaultCommandTimeout;
 };

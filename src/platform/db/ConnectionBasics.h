@@ -26,10 +26,13 @@ inline constexpr std::int32_t kErrMultipleStep = static_cast<std::int32_t>(0x800
 // when the key is missing.
 std::optional<std::string> connectionStringValue(std::string_view connectionString, std::string_view key);
 
-// What a transaction may do. A writing one takes the company database's write lock when it
-// begins; a reading one takes none, so it runs beside a writer and on a read-only account (a
-// write inside it takes the lock then, and fails at once when another writer holds it).
-enum class TransactionMode { Write, Read };
+// What a transaction may do. A commit is atomic per file, so a transaction writes one of the
+// account's files at most: its commit is refused when it wrote more (Connection::commitTrans).
+// A writing one writes the company database, whose write lock it takes when it begins; a scratch
+// one writes tempdb alone (scratch tables), whose write lock it takes when it begins; a reading
+// one takes none, so it runs beside a writer and on a read-only account (a write inside it takes
+// the lock then, and fails at once when another writer holds it).
+enum class TransactionMode { Write, Read, Scratch };
 
 // Seconds a new connection waits at open and for a statement, until set otherwise.
 inline constexpr int kDefaultConnectionTimeout = 15;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -170,16 +172,52 @@ TEST_F(ConnectionTest, RollbackUndoesTheWritesInAllThreeFiles) {
   EXPECT_EQ(tempValue("SELECT count(*) FROM Scratch"), "0");
 }
 
-TEST_F(ConnectionTest, CommitKeepsTheWritesInAllThreeFiles) {
-  Connection connection;
-  connection.open(account.connectionString());
-  connection.beginTrans();
-  writeToAllThreeFiles(connection);
-  connection.commitTrans();
-  EXPECT_FALSE(connection.inTransaction());
-  EXPECT_EQ(companyValue("SELECT strName FROM Item WHERE strCode = '01'"), "changed");
-  EXPECT_EQ(systemValue("SELECT count(*) FROM Operator"), "1");
-  EXPECT_EQ(tempValue("SELECT count(*) FROM Scratch"), "1");
+// SQLite commits each file on its own: a transaction that wrote two files could stand in one and
+// fail in the other. Its commit is refused before anything is committed, and the rollback that
+// follows leaves every file as it was; a scratch transaction may write tempdb alone.
+TEST_F(ConnectionTest, ACommitStoresTheWritesOfOneFileAndRefusesMore) {
+  struct Case {
+    const char* title;
+    TransactionMode mode;
+    std::vector<const char*> writes;
+    bool committed;
+  };
+  const char* const company = "UPDATE Item SET strName = 'changed' WHERE strCode = '01'";
+  const char* const system = "INSERT INTO vqsystem..Operator VALUES ('u1', 'Ann')";
+  const char* const scratch = "INSERT INTO tempdb..Scratch VALUES (1, 'x')";
+  const Case cases[] = {
+      {"a writing one, the company database", TransactionMode::Write, {company}, true},
+      {"a scratch one, tempdb", TransactionMode::Scratch, {scratch}, true},
+      {"a reading one, the system database", TransactionMode::Read, {system}, true},
+      {"all three", TransactionMode::Write, {company, system, scratch}, false},
+      {"a writing one, tempdb (the company database is locked)", TransactionMode::Write, {scratch}, false},
+      {"a writing one, the system database", TransactionMode::Write, {system}, false},
+      {"a reading one, tempdb and the system database", TransactionMode::Read, {scratch, system}, false},
+      {"a scratch one, the company database", TransactionMode::Scratch, {company}, false},
+      {"a scratch one, tempdb and the company database", TransactionMode::Scratch, {scratch, company}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ConnectionTestAccount each{kCompanySql, kSystemSql, kTempSql};
+    Connection connection;
+    connection.open(each.connectionString());
+    connection.beginTrans(c.mode);
+    for (const char* write : c.writes) EXPECT_EQ(connection.execute(write), 1) << write;
+    if (c.committed) {
+      connection.commitTrans();
+    } else {
+      EXPECT_EQ(errorNumberOf([&] { connection.commitTrans(); }), errnum::kDbUnspecified);
+      EXPECT_TRUE(connection.inTransaction());
+      connection.rollbackTrans();
+    }
+    const auto written = [&](const char* write) { return c.committed && std::ranges::count(c.writes, write) > 0; };
+    EXPECT_EQ(ConnectionTestAccount::scalar(each.files().company(), "SELECT strName FROM Item WHERE strCode = '01'"),
+              written(company) ? "changed" : "one");
+    EXPECT_EQ(ConnectionTestAccount::scalar(each.files().system(), "SELECT count(*) FROM Operator"),
+              written(system) ? "1" : "0");
+    EXPECT_EQ(ConnectionTestAccount::scalar(each.files().tempdb(), "SELECT count(*) FROM Scratch"),
+              written(scratch) ? "1" : "0");
+  }
 }
 
 TEST_F(ConnectionTest, AConnectionReleasedInATransactionRollsItBack) {
@@ -239,8 +277,7 @@ TEST_F(ConnectionTest, ABusyAccountRaisesTheTimeoutNumberAfterTheCommandTimeout)
 }
 
 // A writing transaction takes the company database's write lock at its begin through a table it
-// keeps from its first lookup; a table dropped since gives way to the table found now, and a
-// company database without tables is locked whole.
+// keeps from its first lookup; a table dropped since gives way to the table found now.
 TEST(ConnectionWriteLockTest, AWriterWhoseLockTableWasDroppedLocksThroughTheTableFoundNow) {
   ConnectionTestAccount account{"CREATE TABLE First (a int); CREATE TABLE Item (strCode varchar(20));", kSystemSql,
                                 kTempSql};
@@ -257,6 +294,24 @@ TEST(ConnectionWriteLockTest, AWriterWhoseLockTableWasDroppedLocksThroughTheTabl
     EXPECT_EQ(errorNumberOf([&] { waiting.beginTrans(); }), errnum::kDbTimeout) << drop;
     writer.commitTrans();
   }
+}
+
+// A scratch transaction takes tempdb's write lock at its begin, and only that: a second scratch
+// transaction waits for it, a writer of the company database does not.
+TEST_F(ConnectionTest, AScratchTransactionLocksTempdbAlone) {
+  Connection scratch;
+  scratch.open(account.connectionString());
+  scratch.beginTrans(TransactionMode::Scratch);
+  Connection other;
+  other.open(account.connectionString());
+  other.setCommandTimeout(1);
+  EXPECT_EQ(errorNumberOf([&] { other.beginTrans(TransactionMode::Scratch); }), errnum::kDbTimeout);
+  EXPECT_EQ(errorNumberOf([&] { other.beginTrans(); }), 0);
+  EXPECT_EQ(other.execute("UPDATE Item SET strName = 'changed' WHERE strCode = '01'"), 1);
+  other.commitTrans();
+  EXPECT_EQ(scratch.execute("INSERT INTO tempdb..Scratch VALUES (1, 'x')"), 1);
+  scratch.commitTrans();
+  EXPECT_EQ(tempValue("SELECT count(*) FROM Scratch"), "1");
 }
 
 TEST_F(ConnectionTest, ASecondWriterQueuesUntilTheFirstCommits) {

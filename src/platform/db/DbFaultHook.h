@@ -1,13 +1,14 @@
 #pragma once
 // A test's way to make one call of the database layer fail. While a hook is installed on a
 // thread, every call of that thread that can fail asks it first: opening a connection, beginning
-// and committing a transaction, beginning and releasing a savepoint, running a statement text and
-// opening a record set. The hook makes the call fail by raising RuntimeError, before the call
-// touches the database. Without a hook, a call pays one test of a thread-local pointer.
+// and committing a transaction (a scratch transaction's commit, which commits scratch tables
+// only, told apart), beginning and releasing a savepoint, running a statement text and opening a
+// record set. The hook makes the call fail by raising RuntimeError, before the call touches the
+// database. Without a hook, a call pays one test of a thread-local pointer.
 
 namespace corvane::db {
 
-enum class DbCall { Open, BeginTrans, CommitTrans, Savepoint, Execute, OpenRecordset };
+enum class DbCall { Open, BeginTrans, CommitTrans, CommitScratch, Savepoint, Execute, OpenRecordset };
 
 class DbFaultHook {
  public:

@@ -2,7 +2,7 @@
 // The record of the tables made in an account's shared tempdb: each with the time it was made
 // (tempdb.ScratchTableBirth: cName, dCreated as UTC "yyyy-mm-dd hh:mm:ss"). Whoever makes a table
 // drops it when its use ends. A table whose drop never ran (its request was killed, or tempdb was
-// busy when the request ended) and a table handed to another component that may never drop it
+// busy or its disk full when the request ended) and a table handed to another component that may never drop it
 // (a report data source's table, which the report engine reads) are swept when the account is
 // next opened, once they are a day old.
 

@@ -97,7 +97,7 @@ TEST_F(ScratchTablesTest, TheSweepLeavesABusyTempdbForALaterOpen) {
   writer.open(account.connectionString());
   make("vqtmpOld");
   age("vqtmpOld");
-  writer.beginTrans();
+  writer.beginTrans(TransactionMode::Scratch);
   writer.execute("CREATE TABLE tempdb..vqtmpBusy (x int)");
 
   Connection next;
