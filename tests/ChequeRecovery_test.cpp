@@ -47,8 +47,8 @@ void payBothByCheques(const CaseAccount& account) {
            "('{0E1F2A3B-0000-4000-8000-000000000012}', '" +
                std::string(kClaim) + "', 2, '2', 1000, 'ZP0001'), ('{0E1F2A3B-0000-4000-8000-000000000013}', '" +
                kClaim + "', 2, '2', 500, 'ZP0002')",
-           "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) VALUES ('" + std::string(kClaim) +
-               "', '{0E1F2A3B-0000-4000-8000-000000000001}', 800)",
+           "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES ('" + std::string(kClaim) +
+               "', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
            std::string("INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) "
                        "VALUES ('201', NULL, '人民币', '660201'), ('301', NULL, '人民币', '1221')"),
            "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE GUID = '" + std::string(kClaim) + "'",

@@ -89,8 +89,8 @@ const std::vector<std::string> kTravelClaimByCheque = {
     "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID) VALUES "
     "('{0E1F2A3B-0000-4000-8000-000000000012}', '" +
         std::string(kTravelClaim) + "', 2, '2', 1500, 'ZP0001')",
-    "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) VALUES ('" + std::string(kTravelClaim) +
-        "', '{0E1F2A3B-0000-4000-8000-000000000001}', 800)",
+    "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES ('" + std::string(kTravelClaim) +
+        "', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
     "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES "
     "('201', NULL, '人民币', '660201'), ('301', NULL, '人民币', '1221')",
     "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "

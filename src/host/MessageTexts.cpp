@@ -401,6 +401,7 @@ constexpr MessageText kMessageTexts[] = {
     MessageText{"Z7.Corvane.0803", "报销单{0}将借款{1}以支票{2}借出的明细标为已使用，须有一行从同一付款银行以支票{2}支付{3}的付款，才能支付或生成凭证。", "Claim {0} marks as used the line of loan {1} lent by cheque {2}: it can be neither paid nor posted until a payment row of it by cheque carries cheque {2} for {3}, drawn on the same bank."},
     MessageText{"Z7.Corvane.0804", "报销单{0}将借款{1}中并非以支票借出的明细标为已使用，不能支付或生成凭证；请重新保存其借款核销，全额核销或部分还款。", "Claim {0} marks as used a line of loan {1} that was not lent by cheque. It can be neither paid nor posted: save its write-offs again, writing that line off in full or in part."},
     MessageText{"Z7.Corvane.0805", "该行是报销单{0}的收款。收到的款项不提交网上银行：银行会支付提交给它的每一张单据。", "The row is a receipt of claim {0}. Money received is not sent to the net bank, which pays every bill it is handed."},
+    MessageText{"Z7.Corvane.0806", "报销单{0}的借款核销是在审批前记录的，尚未冲减借款；请在审批后再次保存核销。", "The loan write-offs of claim {0} were recorded before it was approved and are not applied to the loans yet. Save them again now that the claim is approved."},
     MessageText{"Z7.Corvane.Web.0200", "收入", "Income"},
     MessageText{"Z7.Corvane.Web.0202", "支出", "Expense"},
     MessageText{"Z7.Corvane.Web.0612", "编码", "Code"},

@@ -61,8 +61,8 @@ class CMakePZTest : public ::testing::Test {
              "('{0E1F2A3B-0000-4000-8000-000000000011}', '{7C2E9B40-1D3F-4E6A-8B02-000000000002}', 1, '1', 150, NULL), "
              "('{0E1F2A3B-0000-4000-8000-000000000012}', '{7C2E9B40-1D3F-4E6A-8B02-000000000003}', 2, '1', 1500, "
              "'Q''1')",
-             "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) VALUES "
-             "('{7C2E9B40-1D3F-4E6A-8B02-000000000003}', '{0E1F2A3B-0000-4000-8000-000000000001}', 800)",
+             "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES "
+             "('{7C2E9B40-1D3F-4E6A-8B02-000000000003}', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
          }) {
       account_.execute(sql);
     }
@@ -214,9 +214,9 @@ TEST_F(CMakePZTest, AnIncomeClaimCreditsTheLoanLinesItRepays) {
            "dblMoney = NULL WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '3'",
            "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES "
            "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', 1, '1', 600)",
-           "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) VALUES "
-           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000001}', 100), "
-           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000004}', 200)",
+           "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES "
+           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000001}', 100, 0), "
+           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000004}', 200, 0)",
        }) {
     account_.execute(sql);
   }

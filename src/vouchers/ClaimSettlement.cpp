@@ -84,9 +84,23 @@ std::string amountSettlementRefusal(db::Connection& connection, const std::strin
                       groupedTwoDecimals(moved), groupedTwoDecimals(owed));
 }
 
+// Why write-offs recorded while the claim was not approved keep it from being paid or posted: they
+// are not applied to the loans (their lines stay open for other claims), so the ledger must not
+// clear those loans, nor the bank pay the claim as though they had. Empty when there is none.
+std::string unappliedWriteOffRefusal(db::Connection& connection, const std::string& claim) {
+  const db::Recordset rs = sql::open(
+      connection,
+      "Select Top 1 KX_ExpenVouch.strVouchID From KX_ExpenLoanInfo Inner Join KX_ExpenVouch On KX_ExpenVouch.GUID = KX_ExpenLoanInfo.Expenguid Where KX_ExpenLoanInfo.Expenguid = " +
+          db::quoteLiteral(claim) + " And KX_ExpenLoanInfo.blnUsed Is Null");
+  return rs.eof() ? std::string() : GetResString("Z7.Corvane.0806", "", text(rs, "strVouchID"));
+}
+
 std::string claimSettlementRefusal(db::Connection& connection, const std::string& claim) {
-  const std::string refusal = amountSettlementRefusal(connection, claim);
-  return refusal.empty() ? usedLineRefusal(connection, claim) : refusal;
+  for (const auto& refusal : {amountSettlementRefusal, unappliedWriteOffRefusal, usedLineRefusal}) {
+    std::string text = refusal(connection, claim);
+    if (!text.empty()) return text;
+  }
+  return {};
 }
 
 void requireSettledClaim(db::Connection& connection, const std::string& claim) {

@@ -34,7 +34,9 @@ std::string lentByChequeSql(std::string_view line = "KX_LoanVouch_Sub");
 std::string amountSettlementRefusal(db::Connection& connection, const std::string& claim);
 
 // What the net bank and ledger-voucher making ask of a claim: amountSettlementRefusal's refusal,
-// else "Z7.Corvane.0803" for a line lent by cheque that the claim marks used while no payment row
+// else "Z7.Corvane.0806" for write-offs recorded while the claim was not approved and not applied
+// to the loans since (the save of the write-offs on the approved claim applies them), else
+// "Z7.Corvane.0803" for a line lent by cheque that the claim marks used while no payment row
 // of it by cheque carries that cheque's number and amount from the same paying bank, or
 // "Z7.Corvane.0804" for a line marked
 // used that was not lent by cheque (as older releases let a claim mark any line). Empty when the

@@ -101,6 +101,8 @@ TEST_F(ClaimSettlementTest, LinesSettleTheAmountByTheirDirectionWithTheWriteOffs
 
 TEST_F(ClaimSettlementTest, ALineMarkedUsedIsAChequeThatAPaymentRowOfTheClaimCarries) {
   const std::string uncarried = msg("Z7.Corvane.0803", "BX2026010001", "JK2026010004", "ZP0115001", "500.00");
+  // A write-off recorded before the approval is not applied to the loan until it is saved again.
+  const std::string unapplied = msg("Z7.Corvane.0806", "BX2026010001");
   struct Case {
     const char* name;
     const char* line;  // the loan line marked used
@@ -111,10 +113,10 @@ TEST_F(ClaimSettlementTest, ALineMarkedUsedIsAChequeThatAPaymentRowOfTheClaimCar
   // clang-format off
   const Case cases[] = {
       {"the claim's cheque pays the advance", kChequeLine, "1", {{2, "2", "500", "ZP0115001"}, {2, "3", "1800"}}, ""},
-      {"recorded before the approval, the same", kChequeLine, "Null", {{2, "2", "500", "ZP0115001"}, {2, "3", "1800"}},
-       ""},
+      {"recorded before the approval, not applied", kChequeLine, "Null",
+       {{2, "2", "500", "ZP0115001"}, {2, "3", "1800"}}, unapplied},
       {"no cheque row", kChequeLine, "1", {{2, "3", "2300"}}, uncarried},
-      {"recorded before the approval, no cheque row", kChequeLine, "Null", {{2, "3", "2300"}}, uncarried},
+      {"recorded before the approval, no cheque row", kChequeLine, "Null", {{2, "3", "2300"}}, unapplied},
       {"another cheque", kChequeLine, "1", {{2, "2", "500", "ZP0115002"}, {2, "3", "1800"}}, uncarried},
       {"the cheque for another amount", kChequeLine, "1", {{2, "2", "499", "ZP0115001"}, {2, "3", "1801"}}, uncarried},
       {"the number on a bank transfer", kChequeLine, "1", {{2, "3", "500", "ZP0115001"}, {2, "3", "1800"}}, uncarried},
