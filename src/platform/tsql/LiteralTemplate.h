@@ -35,6 +35,7 @@
 
 #include "platform/tsql/Program.h"
 #include "platform/tsql/TsqlLexer.h"
+#include "platform/com/PlatformOnly.h"
 
 namespace corvane::db {
 

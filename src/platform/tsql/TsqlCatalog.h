@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/TsqlType.h"
 
 namespace corvane::db {

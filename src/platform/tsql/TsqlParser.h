@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/Program.h"
 #include "platform/tsql/TsqlLexer.h"
 

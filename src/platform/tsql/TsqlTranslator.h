@@ -77,6 +77,7 @@ class TsqlTranslator {
   // Translates one T-SQL text (one statement, or a batch), reading declared column types from
   // db's schema (main, vqsystem, tempdb) when needed, by the roads above. What is kept stands on
   // the schema of each database the translation read, as `catalog` (db's memo) keys it: its
+#include "platform/com/PlatformOnly.h"
   // version, the database it is (its file) and the generation of its schema, which moves when a
   // change of it is undone (CatalogMemo::schemaKey). When one of those changed, a kept program or
   // template still stands if every table it read in that database answers the same columns (a
