@@ -661,9 +661,8 @@ double median(std::vector<double> values) {
 }
 
 // The request served and its floor in turns of kTurn requests each, each request timed alone on
-// the thread's processor clock, and their medians compared: as the probe kept beside the project
-// measures (100 requests served, then their statements replayed, in rounds), so that a stretch of
-// the run that a shared machine slows slows both sides alike, while each side keeps its own code
+// the thread's processor clock, and their medians compared, so that a stretch of the run that a
+// shared machine slows slows both sides alike, while each side keeps its own code
 // and data warm through its turn. Each served request is made anew, as users send them (a read
 // asks the same each time); the floor replays the statements of as many requests made the same
 // way on the twin account, where the served requests change nothing it reads or writes, and

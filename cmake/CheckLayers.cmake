@@ -5,8 +5,10 @@
 #
 #   cmake -DSOURCE_DIR=<source tree> -DLAYERS=<build>/Layers.cmake -P CheckLayers.cmake
 #
-# Layers.cmake sets CORVANE_LAYERS (the folders under src/, one per layer) and, per folder,
-# CORVANE_MAY_INCLUDE_<folder> (the folders its files may include, its own among them).
+# Layers.cmake sets CORVANE_LAYERS (the folders under src/, one per layer), per folder
+# CORVANE_MAY_INCLUDE_<folder> (the folders its files may include, its own among them), and
+# CORVANE_PUBLIC_PLATFORM_HEADERS (the headers of src/platform/db and src/platform/tsql that business
+# code sees).
 #
 # It also checks that business code (every layer above src/request) reaches the database only
 # through the gateway (request/SqlGateway.h, which rewrites every text on its way) and its
@@ -15,7 +17,9 @@
 # hand, no db::Transaction or db::Savepoint and no connection pool. A connection's own open (one
 # argument, its connection string) is allowed. The compiler holds the same line whatever the
 # spelling (CMakeLists.txt, business view); this check names the usual spellings before anything
-# compiles, and a record set opened by hand, which the compiler cannot tell from the gateway's own.
+# compiles. Every other header of src/platform/db and src/platform/tsql must include
+# platform/com/PlatformOnly.h, by which the compiler refuses it to business code however it is
+# reached.
 
 cmake_minimum_required(VERSION 3.24)
 include(${LAYERS})
@@ -56,6 +60,13 @@ foreach(file IN LISTS files)
     endforeach()
   endif()
 
+  if(folder MATCHES "^platform/(db|tsql)$" AND name MATCHES "\\.h$" AND NOT file IN_LIST CORVANE_PUBLIC_PLATFORM_HEADERS)
+    file(STRINGS ${SOURCE_DIR}/src/${file} guard REGEX "^#include \"platform/com/PlatformOnly.h\"$")
+    if(NOT guard)
+      list(APPEND refused "src/${file}: a header business code does not see, without platform/com/PlatformOnly.h")
+    endif()
+  endif()
+
   file(STRINGS ${SOURCE_DIR}/src/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
@@ -71,8 +82,10 @@ endforeach()
 
 if(refused)
   list(JOIN refused "\n" report)
-  message(FATAL_ERROR "Includes that leave their layer, or calls past the database gateway:\n${report}")
+  message(FATAL_ERROR "Includes that leave their layer, calls past the database gateway, or platform headers "
+                      "business code would see:\n${report}")
 endif()
 list(LENGTH files count)
-message(STATUS "${count} files under src/ include only their own layer and the layers below it, "
-               "and business code reaches the database through the gateway")
+message(STATUS "${count} files under src/ include only their own layer and the layers below it, and business "
+               "code writes no call past the database gateway in the usual spellings (the compiler holds "
+               "the others: CMakeLists.txt, business view)")

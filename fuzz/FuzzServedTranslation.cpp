@@ -1,8 +1,10 @@
 // Fuzzing target for the translator as a connection calls it: the input is one or more T-SQL texts
-// (lines that read GO part them), run in order in a transaction rolled back after, in rounds. Each
-// round runs them through the process's translator with the connection's memo and its kept
-// statements, as a request does, and then translated afresh, each time from the same data; the two
-// must answer the same rows (in any order), the same records affected and the same kinds of error.
+// (lines that read GO part them), run in order on the demo account's databases (the account's
+// schema and the demo company's rows) in a transaction rolled back after, in rounds. Each round
+// runs them through the process's translator with the connection's memo and its kept statements,
+// as a request does, and then translated afresh, each time from the same data; the two must answer
+// the same rows (in any order), the same records affected and the same kinds of error. The seeds
+// are texts the request cases run (tests/cases), up to four a seed in the order a request ran them.
 // The rounds give each text again as it is, then with other values of the same kinds and its
 // scratch tables under other names, so that every road of the translator (its kept programs, the
 // renamed ones, the readers and templates of shapes) serves it, and a table a text makes stands
@@ -16,16 +18,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "FuzzDemoAccount.h"
 #include "OtherValues.h"
 #include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
+#include "platform/db/AccountFiles.h"
 #include "platform/tsql/LiteralTemplate.h"
 #include "platform/tsql/ScratchNames.h"
+#include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/StatementCache.h"
 #include "platform/tsql/TsqlParser.h"
 #include "platform/tsql/TsqlTranslator.h"
@@ -35,6 +42,66 @@ namespace {
 
 using corvane::db::CatalogMemo;
 using corvane::db::TsqlTestDatabase;
+
+// The demo account's three databases (the account's schema and the demo company's rows), copied
+// into memory as main, `vqsystem` and `tempdb` of one handle with the T-SQL functions registered,
+// so that a round costs no file's journal; its translations keep their memo and statements as a
+// connection's do.
+class DemoDatabases {
+ public:
+  DemoDatabases() {
+    sqlite3_open(":memory:", &db_);
+    corvane::db::registerTsqlFunctions(db_);
+    exec("ATTACH ':memory:' AS vqsystem; ATTACH ':memory:' AS tempdb;");
+    const corvane::db::AccountFiles files{account_.folder()};
+    copy(files.company(), "main");
+    copy(files.system(), corvane::db::kSystemSchema);
+    copy(files.tempdb(), corvane::db::kTempSchema);
+  }
+  ~DemoDatabases() {
+    statements_.clear();  // finalized before the handle closes
+    sqlite3_close(db_);
+  }
+  DemoDatabases(const DemoDatabases&) = delete;
+  DemoDatabases& operator=(const DemoDatabases&) = delete;
+
+  sqlite3* db() const { return db_; }
+  CatalogMemo& memo() const { return memo_; }
+  corvane::db::StatementCache& statements() const { return statements_; }
+
+  void exec(const std::string& sql) const {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+  }
+
+  // The rows of SQLite's own `sql`, untranslated, as one line of text.
+  std::string plainRows(const std::string& sql) const {
+    sqlite3_stmt* statement = nullptr;
+    std::string rows;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) TsqlTestDatabase::appendRow(rows, statement);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+  }
+
+ private:
+  void copy(const std::filesystem::path& file, const char* schema) {
+    sqlite3* from = nullptr;
+    sqlite3_open_v2(file.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(db_, schema, from, "main");
+    const bool copied = backup != nullptr && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(backup);
+    sqlite3_close(from);
+    if (!copied) throw std::runtime_error("cannot copy " + file.string() + " into memory");
+  }
+
+  corvane::fuzz::FuzzDemoAccount account_;
+  sqlite3* db_ = nullptr;
+  mutable CatalogMemo memo_;
+  mutable corvane::db::StatementCache statements_;
+};
 
 constexpr std::size_t kMostTexts = 4;
 // The rounds: the texts as they are, twice, then with other values and scratch names.
@@ -108,7 +175,7 @@ std::string renamed(std::string text, const std::vector<std::string>& from, cons
 
 // The texts of round `round`, with the scratch tables they name as `tempdb` holds them made again
 // under their names of the round (the same columns and rows).
-std::vector<std::string> roundTexts(const TsqlTestDatabase& database, const std::vector<std::string>& texts,
+std::vector<std::string> roundTexts(const DemoDatabases& database, const std::vector<std::string>& texts,
                                     std::size_t round) {
   if (round < kRoundsAsWritten) return texts;
   std::vector<std::string> result;
@@ -125,15 +192,14 @@ std::vector<std::string> roundTexts(const TsqlTestDatabase& database, const std:
     for (const std::string& name : names) roundNames.push_back(name + "r" + std::to_string(round));
     for (std::size_t index = 0; index < names.size(); ++index) {
       const std::string made = database.plainRows(
-          ("SELECT sql FROM tempdb.sqlite_master WHERE type = 'table' AND name = '" + names[index] + "'").c_str());
+          "SELECT sql FROM tempdb.sqlite_master WHERE type = 'table' AND name = '" + names[index] + "'");
       if (made.empty() ||
-          !database.plainRows(("SELECT 1 FROM tempdb.sqlite_master WHERE name = '" + roundNames[index] + "'").c_str())
-               .empty()) {
+          !database.plainRows("SELECT 1 FROM tempdb.sqlite_master WHERE name = '" + roundNames[index] + "'").empty()) {
         continue;
       }
       database.memo().schemaChanging(database.db());
-      database.exec(("CREATE TABLE tempdb." + roundNames[index] + made.substr(made.find('('))).c_str());
-      database.exec(("INSERT INTO tempdb." + roundNames[index] + " SELECT * FROM tempdb." + names[index]).c_str());
+      database.exec("CREATE TABLE tempdb." + roundNames[index] + made.substr(made.find('(')));
+      database.exec("INSERT INTO tempdb." + roundNames[index] + " SELECT * FROM tempdb." + names[index]);
     }
     result.push_back(renamed(other, names, roundNames));
   }
@@ -143,7 +209,7 @@ std::vector<std::string> roundTexts(const TsqlTestDatabase& database, const std:
 // Runs the texts of the round in a transaction rolled back after, each through `translate`, with
 // the statements kept in `statements` (when given).
 template <typename Translate>
-std::vector<Answer> runRound(const TsqlTestDatabase& database, const std::vector<std::string>& texts, std::size_t round,
+std::vector<Answer> runRound(const DemoDatabases& database, const std::vector<std::string>& texts, std::size_t round,
                              corvane::db::StatementCache* statements, const Translate& translate) {
   sqlite3* db = database.db();
   CatalogMemo& memo = database.memo();
@@ -180,8 +246,8 @@ std::vector<Answer> runRound(const TsqlTestDatabase& database, const std::vector
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TsqlTestDatabase database;
-  static corvane::db::StatementCache statements;
+  static const DemoDatabases database;
+  corvane::db::StatementCache& statements = database.statements();
   sqlite3_progress_handler(database.db(), 1000, stopLongStatements, nullptr);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // The server's texts never hold a NUL (their values come from XML, which cannot carry one), and

@@ -38,7 +38,7 @@ void checkSharedTranslation(sqlite3* db, std::string_view tsql) {
   std::optional<LiteralTemplate> shared;
   try {
     const Program fresh = translateTsql(db, tsql);
-    shared = LiteralTemplate::fromProbe(translateTsql(db, probeOf(tsql, *shape)), *shape);
+    shared = LiteralTemplate::fromPlaceholders(translateTsql(db, tokensWithPlaceholders(tsql, *shape)), *shape);
     if (!shared || !(shared->renderWrittenIn(shape->values) == fresh)) return;  // not shared
   } catch (const corvane::RuntimeError&) {
     return;

@@ -11,8 +11,8 @@
 //   is not a single SELECT (see ReferServerQuery.h), after the client's condition and order are
 //   added, is refused that way, so no list can change data.
 // - It reads through a connection of its own to the login object's account; it writes nothing.
-// - The flags the original calls pass as constant True carry no meaning here and are left out;
-//   so are the empty object of GetRefItemRst and the empty text of GetData.
+// - A call takes only what it reads or answers: no flag or placeholder that every caller would
+//   pass alike.
 
 #include <functional>
 #include <memory>

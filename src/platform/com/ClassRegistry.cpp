@@ -7,7 +7,8 @@ namespace corvane {
 
 namespace {
 
-// ProgIDs compare without regard to ASCII case, as class names did on the original platform.
+// ProgIDs compare without regard to ASCII case: a request may name its class in any case
+// ("corvane.coperation").
 bool sameProgId(std::string_view left, std::string_view right) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return left.size() == right.size() &&

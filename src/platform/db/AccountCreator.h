@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 // Creates the account files in `folder`, creating the folder when it is missing. Raises

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 struct AccountFiles {

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 // Makes what the account open on `handle` (the company database as main, the system database

@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 // Installs the authorizer on a connection just opened; `guards` counts the connection's living

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/db/ConnectionBasics.h"
 
 struct sqlite3;

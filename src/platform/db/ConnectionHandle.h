@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/db/Connection.h"
 
 namespace corvane::db {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/db/Connection.h"
 
 namespace corvane::db {

@@ -6,6 +6,8 @@
 // record set. The hook makes the call fail by raising RuntimeError, before the call touches the
 // database. Without a hook, a call pays one test of a thread-local pointer.
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 enum class DbCall { Open, BeginTrans, CommitTrans, CommitScratch, Savepoint, Execute, OpenRecordset };

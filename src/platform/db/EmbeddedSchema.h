@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 struct SchemaScript {

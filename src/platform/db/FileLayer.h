@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 template <class Front>

@@ -328,8 +328,7 @@ void openRecordset(Recordset& recordset, std::unique_ptr<RecordsetData> data) {
   recordset.data_ = std::move(data);
 }
 
-void Recordset::open(const std::string& tsql, Connection& connection, CursorType cursorType,
-                     LockType /*lockType: every set is a read-only snapshot*/) {
+void Recordset::openStatement(const std::string& tsql, Connection& connection, CursorType cursorType) {
   openWith(tsql, connection, statementCache(connection), cursorType);
 }
 
@@ -352,7 +351,7 @@ void Recordset::openWith(const std::string& tsql, Connection& connection, Statem
   openRecordset(*this, std::move(data));
 }
 
-void Recordset::openReadOnly(const std::string& tsql, Connection& connection, CursorType cursorType) {
+void Recordset::openClientQuery(const std::string& tsql, Connection& connection, CursorType cursorType) {
   sqlite3* handle = sqliteHandle(connection);
   const ClientQueryGuard guard(handle, clientQueryGuards(connection), connection.commandTimeout());
   // The statements the connection keeps for its own code were authorized without the guard: they

@@ -6,6 +6,7 @@
 // Errors: any use of a closed record set raises 0x800A0E78; a field name or ordinal that does
 // not exist raises 0x800A0CC1; reading a value or moving past BOF or EOF raises 0x800A0BCD.
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,14 +44,25 @@ class Recordset {
   // when empty). A text that returns no rows leaves the record set closed. Every cursor type
   // gives the same snapshot, so all of them count their records and move both ways; every lock
   // type gives the same read-only snapshot.
-  void open(const std::string& tsql, Connection& connection, CursorType cursorType = adOpenForwardOnly,
-            LockType lockType = adLockReadOnly);
+  // open and openReadOnly need the connection's definition (their static_assert), which business
+  // code does not see (CMakeLists.txt, business view): it opens record sets through the gateway
+  // (request/SqlGateway.h), which passes every text through FixSqlText.
+  template <std::same_as<Connection> Defined>
+  void open(const std::string& tsql, Defined& connection, CursorType cursorType = adOpenForwardOnly,
+            LockType /*lockType: every set is a read-only snapshot*/ = adLockReadOnly) {
+    static_assert(sizeof(Defined) > 0);
+    openStatement(tsql, connection, cursorType);
+  }
   // As open, for a query text that a client sends: it runs only when it translates to a single
   // statement that reads, as SQLite judges the prepared statement; anything else raises
   // RuntimeError 5 before it runs, so no client text can change data. It runs no longer than
   // the connection's command timeout (then 0x80040E31), and a text that reads a secret, such as
   // the users' stored passwords, raises 0x80040E09 before it runs.
-  void openReadOnly(const std::string& tsql, Connection& connection, CursorType cursorType = adOpenStatic);
+  template <std::same_as<Connection> Defined>
+  void openReadOnly(const std::string& tsql, Defined& connection, CursorType cursorType = adOpenStatic) {
+    static_assert(sizeof(Defined) > 0);
+    openClientQuery(tsql, connection, cursorType);
+  }
 
   bool isOpen() const { return data_ != nullptr; }
   void close();
@@ -86,6 +98,8 @@ class Recordset {
   RecordsetData& data();
   const RecordsetData& data() const;
   int findField(std::string_view name) const;  // -1 when there is none
+  void openStatement(const std::string& tsql, Connection& connection, CursorType cursorType);
+  void openClientQuery(const std::string& tsql, Connection& connection, CursorType cursorType);
   // As open, with the statements taken from and kept in `statements`; with `singleReadingOnly`,
   // as openReadOnly requires.
   void openWith(const std::string& tsql, Connection& connection, StatementCache& statements, CursorType cursorType,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Field.h"
 #include "platform/db/Recordset.h"

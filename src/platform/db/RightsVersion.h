@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 class Connection;

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 class Connection;

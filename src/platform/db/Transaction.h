@@ -4,6 +4,7 @@
 // A savepoint as a scope within it: the work after it undone when the object goes without a
 // release, while the transaction goes on.
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/db/Connection.h"
 
 namespace corvane::db {

@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 // The size of the room a log is given each time its frames reach its end.

@@ -16,24 +16,25 @@ namespace corvane::db {
 
 namespace {
 
-// A value's marker stands in its token's place in a shape's probe: kValueMarker, then the value's
-// index in three digits; a text's is filled with kTextFill up to the length of the value it stands
-// for, which may give a column's declared length. A shape's key writes a text's value as its
-// length then kValueMarker, a number as kValueMarker, `#`, its form and kValueMarker. shapeOf
-// shapes no text that holds either byte, so that a marker is never taken for a text's own bytes.
-constexpr char kValueMarker = '\x01';
+// A value's placeholder stands in its token's place in a shape's tokens with placeholders:
+// kPlaceholder, then the value's index in three digits; a text's is filled with kTextFill up to the
+// length of the value it stands for, which may give a column's declared length. A shape's key
+// writes a text's value as its length then kPlaceholder, a number as kPlaceholder, `#`, its form
+// and kPlaceholder. shapeOf shapes no text that holds either byte, so that a placeholder is never
+// taken for a text's own bytes.
+constexpr char kPlaceholder = '\x01';
 constexpr char kTextFill = '\x02';
-constexpr std::string_view kMarkerBytes = "\x01\x02";
-constexpr std::size_t kMarkerHead = 4;
+constexpr std::string_view kPlaceholderBytes = "\x01\x02";
+constexpr std::size_t kPlaceholderHead = 4;
 constexpr std::size_t kMostLiterals = 1000;
 constexpr std::size_t kMostDigits = 18;  // a whole number that always fits 64 bits
 constexpr std::size_t kShortestPlainText = 4;
 
-// The marker of value `literal`, filled up to `length` (a number's: 0, not filled).
-std::string valueMarker(std::size_t literal, std::size_t length) {
-  std::string marker = kValueMarker + std::to_string(kMostLiterals + literal).substr(1);
-  if (length > marker.size()) marker.append(length - marker.size(), kTextFill);
-  return marker;
+// The placeholder of value `literal`, filled up to `length` (a number's: 0, not filled).
+std::string placeholderOf(std::size_t literal, std::size_t length) {
+  std::string placeholder = kPlaceholder + std::to_string(kMostLiterals + literal).substr(1);
+  if (length > placeholder.size()) placeholder.append(length - placeholder.size(), kTextFill);
+  return placeholder;
 }
 
 // True when `text` holds one of `bytes`: one memchr pass over the text per byte, as
@@ -43,9 +44,10 @@ bool holdsAny(std::string_view text, std::string_view bytes) {
                      [text](char byte) { return text.find(byte) != std::string_view::npos; });
 }
 
+// A text literal's value is plain as the top of LiteralTemplate.h says.
 bool isPlainText(const std::string& value) {
   return value.size() >= kShortestPlainText && !isBlank(value.front()) && !isBlank(value.back()) &&
-         value.find('[') == std::string::npos && !holdsMarkerBytes(value) && !isDecimalText(value) &&
+         value.find('[') == std::string::npos && !holdsPlaceholderBytes(value) && !isDecimalText(value) &&
          !DateTime::parse(value) && !equalsIgnoringCase(value, "IsUserTable");
 }
 
@@ -138,22 +140,22 @@ bool isLikePattern(std::string_view sqlBefore) {
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 char charAt(const std::string& text, std::size_t at) { return at < text.size() ? text[at] : '\0'; }
 
-// The literal whose marker starts at `at` in a probe's statement, and how it came out; nullopt
-// when the marker stands anywhere but alone (inside another literal or name, or in a doubled
-// apostrophe), which makes the shape's literals part of the translation.
-std::optional<std::pair<std::size_t, bool>> markerAt(const std::string& sql, std::size_t at, const LiteralShape& shape,
-                                                     std::size_t& end) {
+// The literal whose placeholder starts at `at` in a statement of the placeholders' translation, and
+// how it came out; nullopt when the placeholder stands anywhere but alone (inside another literal
+// or name, or in a doubled apostrophe), which makes the shape's literals part of the translation.
+std::optional<std::pair<std::size_t, bool>> placeholderAt(const std::string& sql, std::size_t at,
+                                                          const LiteralShape& shape, std::size_t& end) {
   const bool quoted = at >= 1 && sql[at - 1] == '\'';
-  if (at + kMarkerHead > sql.size()) return std::nullopt;
+  if (at + kPlaceholderHead > sql.size()) return std::nullopt;
   std::size_t literal = 0;
-  for (std::size_t digit = at + 1; digit < at + kMarkerHead; ++digit) {
+  for (std::size_t digit = at + 1; digit < at + kPlaceholderHead; ++digit) {
     if (!isAsciiDigit(sql[digit])) return std::nullopt;
     literal = literal * 10 + static_cast<std::size_t>(sql[digit] - '0');
   }
   if (literal >= shape.values.size()) return std::nullopt;
   const bool number = shape.numbers[literal];
-  end = at + (number ? kMarkerHead : shape.values[literal].value.size());
-  if (sql.compare(at, end - at, valueMarker(literal, end - at)) != 0) return std::nullopt;
+  end = at + (number ? kPlaceholderHead : shape.values[literal].value.size());
+  if (sql.compare(at, end - at, placeholderOf(literal, end - at)) != 0) return std::nullopt;
   if (!number && !quoted) return std::nullopt;
   if (!quoted && ((at > 0 && isWordChar(sql[at - 1])) || isWordChar(charAt(sql, end)))) return std::nullopt;
   if (quoted && (charAt(sql, end) != '\'' || charAt(sql, end + 1) == '\'' || (at >= 2 && sql[at - 2] == '\''))) {
@@ -163,13 +165,13 @@ std::optional<std::pair<std::size_t, bool>> markerAt(const std::string& sql, std
   return std::make_pair(literal, quoted);
 }
 
-std::size_t nextMarker(const std::string& sql, std::size_t from) { return sql.find(kValueMarker, from); }
+std::size_t nextPlaceholder(const std::string& sql, std::size_t from) { return sql.find(kPlaceholder, from); }
 
-bool hasMarker(const std::string& text) { return nextMarker(text, 0) != std::string::npos; }
+bool hasPlaceholder(const std::string& text) { return nextPlaceholder(text, 0) != std::string::npos; }
 
-bool hasMarker(const ProgramStep& step) {
+bool hasPlaceholder(const ProgramStep& step) {
   return std::any_of(step.columns.begin(), step.columns.end(), [](const ResultColumn& column) {
-    return hasMarker(column.name) || hasMarker(column.declaration);
+    return hasPlaceholder(column.name) || hasPlaceholder(column.declaration);
   });
 }
 
@@ -178,8 +180,8 @@ bool hasMarker(const ProgramStep& step) {
 // another is bound as its text and cast, which reads it with SQLite's own reading of a literal,
 // to the same value; the unary plus takes away the cast's affinity, so that it compares as the
 // literal would.
-std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& shape, const Program& probe) {
-  const std::size_t before = probe.variables().size();
+std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& shape, const Program& translated) {
+  const std::size_t before = translated.variables().size();
   if (asText) {
     // a number written into a text column is read as its text
     const std::size_t numberAsText = shape.numbers[literal] ? shape.values.size() : 0;
@@ -192,7 +194,7 @@ std::string parameterOf(std::size_t literal, bool asText, const LiteralShape& sh
 }  // namespace
 
 std::optional<LiteralShape> shapeOf(std::string_view tsql) {
-  if (holdsMarkerBytes(tsql)) return std::nullopt;
+  if (holdsPlaceholderBytes(tsql)) return std::nullopt;
   std::vector<TsqlSpan> spans;
   try {
     spans = tokenSpans(tsql);
@@ -211,7 +213,7 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
       if (std::string text = tokenText(tsql, span); isPlainText(text)) {
         const std::size_t open = tsql.find('\'', span.offset);  // after an N prefix
         const std::string_view head = tsql.substr(copied, open + 1 - copied);
-        shape.key.append(head).append(std::to_string(text.size())).append(1, kValueMarker);
+        shape.key.append(head).append(std::to_string(text.size())).append(1, kPlaceholder);
         shape.values.push_back({std::move(text), false});
         shape.numbers.push_back(false);
         shape.places.emplace_back(open + 1, span.end - 1);
@@ -222,7 +224,7 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
       if (!form.empty() &&
           places.isValue(ShapedToken(tsql, spans[index - 1]), token, ShapedToken(tsql, spans[index + 1]))) {
         const std::string_view head = tsql.substr(copied, span.offset - copied);
-        shape.key.append(head).append(1, kValueMarker).append(1, '#').append(form).append(1, kValueMarker);
+        shape.key.append(head).append(1, kPlaceholder).append(1, '#').append(form).append(1, kPlaceholder);
         shape.values.push_back({std::string(token.raw()), form == "i"});
         shape.numbers.push_back(true);
         shape.places.emplace_back(span.offset, span.end);
@@ -236,16 +238,16 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql) {
   return shape;
 }
 
-bool holdsMarkerBytes(std::string_view tsql) { return holdsAny(tsql, kMarkerBytes); }
+bool holdsPlaceholderBytes(std::string_view tsql) { return holdsAny(tsql, kPlaceholderBytes); }
 
-std::vector<TsqlToken> probeOf(std::string_view tsql, const LiteralShape& shape) {
+std::vector<TsqlToken> tokensWithPlaceholders(std::string_view tsql, const LiteralShape& shape) {
   std::vector<TsqlToken> tokens = tokenizeTsql(tsql);
   std::size_t literal = 0;
   for (TsqlToken& token : tokens) {
     if (literal == shape.places.size()) break;
     const std::size_t place = shape.places[literal].first;
     if (place < token.offset || place >= token.end) continue;
-    token.text = valueMarker(literal, shape.numbers[literal] ? 0 : shape.values[literal].value.size());
+    token.text = placeholderOf(literal, shape.numbers[literal] ? 0 : shape.values[literal].value.size());
     ++literal;
   }
   return tokens;
@@ -281,7 +283,7 @@ std::optional<std::string> textValueFrom(std::string_view tsql, std::size_t from
 }  // namespace
 
 std::optional<ShapeReader> ShapeReader::of(std::string_view tsql, const LiteralShape& shape) {
-  if (holdsMarkerBytes(tsql) || shape.values.size() >= kMostLiterals) return std::nullopt;
+  if (holdsPlaceholderBytes(tsql) || shape.values.size() >= kMostLiterals) return std::nullopt;
   ShapeReader reader;
   reader.key_ = shape.key;
   std::size_t copied = 0;
@@ -301,8 +303,8 @@ std::string_view ShapeReader::indexOf(std::string_view tsql) {
   return tsql.substr(0, static_cast<std::size_t>(first - tsql.begin()));
 }
 
-// The text around the values is the reader's own, which holds no marker's bytes; a text value that
-// holds them is not plain, as shapeOf would not shape its text.
+// The text around the values is the reader's own, which holds no placeholder's bytes; a text value
+// that holds them is not plain, as shapeOf would not shape its text.
 std::optional<std::vector<ProgramLiteral>> ShapeReader::valuesOf(std::string_view tsql) const {
   std::vector<ProgramLiteral> values;
   values.reserve(slots_.size());
@@ -341,36 +343,36 @@ std::optional<ShapeReader> ShapeReader::renamed(const TextRename& rename) const 
   return result;
 }
 
-std::optional<LiteralTemplate> LiteralTemplate::fromProbe(const Program& probe, const LiteralShape& shape) {
+std::optional<LiteralTemplate> LiteralTemplate::fromPlaceholders(const Program& translated, const LiteralShape& shape) {
   LiteralTemplate result;
-  for (const ProgramStep& step : probe.steps()) {
-    if (hasMarker(step)) return std::nullopt;
+  for (const ProgramStep& step : translated.steps()) {
+    if (hasPlaceholder(step)) return std::nullopt;
     const bool bindsAll = changesRows(step);
     const bool bindsTexts = !bindsAll && isQueryOfNamedColumns(step);
     Step kept{step, {}, {}, 0};
     kept.step.sql.clear();
     const std::string& sql = step.sql;
     std::size_t from = 0;
-    for (std::size_t at = nextMarker(sql, 0); at != std::string::npos; at = nextMarker(sql, from)) {
+    for (std::size_t at = nextPlaceholder(sql, 0); at != std::string::npos; at = nextPlaceholder(sql, from)) {
       std::size_t end = 0;
-      const auto marker = markerAt(sql, at, shape, end);
-      if (!marker) return std::nullopt;
-      const auto [literal, quoted] = *marker;
+      const auto placeholder = placeholderAt(sql, at, shape, end);
+      if (!placeholder) return std::nullopt;
+      const auto [literal, quoted] = *placeholder;
       kept.pieces.push_back(sql.substr(from, at - (quoted ? 1 : 0) - from));
       const bool bound =
           bindsAll || (bindsTexts && quoted && !shape.numbers[literal] && !isLikePattern(kept.pieces.back()));
-      kept.slots.push_back({literal, quoted, bound ? parameterOf(literal, quoted, shape, probe) : std::string()});
+      kept.slots.push_back({literal, quoted, bound ? parameterOf(literal, quoted, shape, translated) : std::string()});
       from = end;
     }
     kept.pieces.push_back(sql.substr(from));
     for (const std::string& piece : kept.pieces) kept.piecesLength += piece.size();
     result.steps_.push_back(std::move(kept));
   }
-  for (const ProgramVariable& variable : probe.variables()) {
-    if (hasMarker(variable.name)) return std::nullopt;
+  for (const ProgramVariable& variable : translated.variables()) {
+    if (hasPlaceholder(variable.name)) return std::nullopt;
   }
-  result.variables_ = probe.variables();
-  result.schemasRead_ = probe.schemasRead();
+  result.variables_ = translated.variables();
+  result.schemasRead_ = translated.schemasRead();
   result.shareBoundProgram();
   return result;
 }

@@ -1,20 +1,22 @@
 #pragma once
 // Texts that differ only in the values of their plain literals share one translation: the
-// translator reads the text once with each plain literal replaced by a marker and keeps where
-// the markers came out. A text of the same shape then costs a lexer pass and the writing of its
-// values, and the statements that insert, update or delete read the values as parameters, so
-// that they are prepared once per connection.
+// translator reads the text once with each plain literal replaced by a placeholder and keeps
+// where the placeholders came out. A text of the same shape then costs a lexer pass and the
+// writing of its values, and the statements that insert, update or delete read the values as
+// parameters, so that they are prepared once per connection.
 //
-// A literal is plain when nothing the translator decides depends on its value. A text literal:
-// at least four bytes, no blank at either end, not a number, not a date, no `[`; its length
-// stays in the shape, as it can give a column's declared length. A number (digits, at most one
-// point, at most 18 characters) right after a comparison (`=`, `<>`, `<` ...) or as an item of
-// a VALUES list, where it is always a value and never a size, a count or a column's position;
-// its form (whole, or the digits before and after the point, which give its type) stays in the
-// shape. Where a statement reads its values as parameters, a whole number is bound as an
-// integer and another as its text cast to REAL (as `+CAST(?n AS REAL)`, without affinity, as a
-// literal has none): the cast reads the text with the same routine as SQLite's reading of the
-// literal, so the value is the same to the last bit.
+// A literal is plain (a value, as TsqlTranslator.h names it) when nothing the translator decides
+// depends on its value; this is the one definition, which shapeOf holds. A text literal: at least
+// four bytes, no blank at either end, no `[`, no byte a placeholder is written with, not a
+// number, not a date, and not `IsUserTable` (which OBJECTPROPERTY reads); its length stays in the
+// shape, as it can give a column's declared length. A number (digits, at most one point, at most
+// 18 characters) right after a comparison (`=`, `<>`, `<` ...) or as an item of a VALUES list,
+// where it is always a value and never a size, a count or a column's position; its form (whole,
+// or the digits before and after the point, which give its type) stays in the shape. Where a
+// statement reads its values as parameters, a whole number is bound as an integer and another as
+// its text cast to REAL (as `+CAST(?n AS REAL)`, without affinity, as a literal has none): the
+// cast reads the text with the same routine as SQLite's reading of the literal, so the value is
+// the same to the last bit.
 //
 // A query reads its plain texts as parameters too (a bound text has no affinity and no collation,
 // as a literal has none), so that the next value shares its prepared statement. Its numbers stay
@@ -33,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/Program.h"
 #include "platform/tsql/TsqlLexer.h"
 
@@ -54,23 +57,23 @@ std::optional<LiteralShape> shapeOf(std::string_view tsql);
 // A text passed through a renaming (see ScratchNames); nullopt when the renaming refuses it.
 using TextRename = std::function<std::optional<std::string>(const std::string&)>;
 
-// True when `tsql` holds a byte a shape's markers are written with: shapeOf shapes no such text,
-// and a reader reads none.
-bool holdsMarkerBytes(std::string_view tsql);
+// True when `tsql` holds a byte a shape's placeholders are written with: shapeOf shapes no such
+// text, and a reader reads none.
+bool holdsPlaceholderBytes(std::string_view tsql);
 
-// The probe of `tsql`, a text of `shape`: its tokens with each of the shape's values replaced by
-// its marker, a token the translator reads as it reads the value (a text of the same length, a
+// The tokens of `tsql`, a text of `shape`, with each of the shape's values replaced by its
+// placeholder, a token the translator reads as it reads the value (a text of the same length, a
 // whole number) and writes into its statements where the value goes.
-std::vector<TsqlToken> probeOf(std::string_view tsql, const LiteralShape& shape);
+std::vector<TsqlToken> tokensWithPlaceholders(std::string_view tsql, const LiteralShape& shape);
 
 // Reads the values of texts of one shape without the lexer: a text is of the shape when the
 // text around its values is the same byte for byte and each value is one of the same kind (a
 // plain text of the same length, a number of the same form), which is what the lexer would make of
 // it, as what comes before each value reads the same. Made from a text of the shape; texts holding
-// a marker's bytes are left to shapeOf.
+// a placeholder's bytes are left to shapeOf.
 class ShapeReader {
  public:
-  // nullopt when the text holds a marker's bytes or as many literals as a shape takes.
+  // nullopt when the text holds a placeholder's bytes or as many literals as a shape takes.
   static std::optional<ShapeReader> of(std::string_view tsql, const LiteralShape& shape);
   // What texts are filed under: the text up to its first apostrophe or digit, which stands
   // before its first value in every text of a shape.
@@ -98,9 +101,9 @@ class ShapeReader {
 
 class LiteralTemplate {
  public:
-  // From the translation of a shape's probe; nullopt when a marker came out anywhere but as a
-  // literal of its own (the value then takes part in the translation).
-  static std::optional<LiteralTemplate> fromProbe(const Program& probe, const LiteralShape& shape);
+  // From the translation of a shape's tokens with placeholders; nullopt when a placeholder came
+  // out anywhere but as a literal of its own (the value then takes part in the translation).
+  static std::optional<LiteralTemplate> fromPlaceholders(const Program& translated, const LiteralShape& shape);
 
   // The program of the text of this shape with these values: the statements that insert,
   // update or delete read them as parameters, queries their texts (see the top of this file),

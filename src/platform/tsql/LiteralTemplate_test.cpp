@@ -107,8 +107,8 @@ TEST(LiteralTemplate, AShapesReaderReadsTheTextsShapeOfGivesItsShape) {
 }
 
 // Whatever digits a text holds, its values are shaped and read as any other text's; only a text
-// holding a byte no statement holds (the bytes markers are written with) is left as it stands.
-TEST(LiteralTemplate, AnyDigitsAreShapedAndReadOnlyMarkerBytesAreNot) {
+// holding a byte no statement holds (the bytes placeholders are written with) is left as it stands.
+TEST(LiteralTemplate, AnyDigitsAreShapedAndReadOnlyPlaceholderBytesAreNot) {
   struct Case {
     const char* tsql;
     std::size_t values;  // 0: not shaped
@@ -285,11 +285,12 @@ TEST(LiteralTemplate, ABoundNumberComparesAsTheNumberWrittenIn) {
   const auto shape = shapeOf(kUpdate);
   ASSERT_TRUE(shape);
   ProgramStep step;
-  for (const TsqlToken& token : probeOf(kUpdate, *shape)) {  // a text that reads the same in both dialects
+  for (const TsqlToken& token :
+       tokensWithPlaceholders(kUpdate, *shape)) {  // a text that reads the same in both dialects
     step.sql += token.kind == TsqlToken::Kind::String ? "'" + token.text + "' " : token.text + " ";
   }
   step.countsChanges = true;
-  const auto shared = LiteralTemplate::fromProbe(Program({step}, {}), *shape);
+  const auto shared = LiteralTemplate::fromPlaceholders(Program({step}, {}), *shape);
   ASSERT_TRUE(shared);
   const Program bound = shared->render(shape->values);
   ASSERT_EQ(bound.text().find("1.5"), std::string::npos) << bound.text();

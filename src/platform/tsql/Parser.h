@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/Program.h"
 #include "platform/tsql/TsqlCatalog.h"
 #include "platform/tsql/TsqlLexer.h"

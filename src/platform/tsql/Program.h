@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 class StatementCache;

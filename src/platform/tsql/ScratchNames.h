@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/LiteralTemplate.h"
 #include "platform/tsql/Program.h"
 

@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 // Registers every function and collation the translated SQL and the schema use.

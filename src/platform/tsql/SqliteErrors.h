@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/ErrorTexts.h"
 
 namespace corvane::db {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/com/AsciiText.h"
+#include "platform/com/PlatformOnly.h"
 
 namespace corvane::db {
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/com/TextHash.h"
 #include "platform/tsql/ColumnInfo.h"
 

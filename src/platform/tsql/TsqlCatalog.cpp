@@ -107,25 +107,25 @@ std::string CatalogMemo::schemaKey(sqlite3* db, std::size_t index, const std::st
 }
 
 void CatalogMemo::schemaChanging(sqlite3* db) {
-  standing_.clear();
+  current_.clear();
   if (sqlite3_get_autocommit(db) == 0) schemaChangedInTransaction_ = true;
 }
 
 void CatalogMemo::transactionEnded(sqlite3* db, bool committed) {
   inTransaction_ = false;
-  if (!committed || !inRequest_) standing_.clear();
+  if (!committed || !inRequest_) current_.clear();
   if (!committed) undoSchemaChanges(db);
   schemaChangedInTransaction_ = false;
 }
 
 void CatalogMemo::savepointRollingBack(sqlite3* db) {
-  standing_.clear();
+  current_.clear();
   undoSchemaChanges(db);
 }
 
 void CatalogMemo::settle(sqlite3* db) {
   if (!schemaChangedInTransaction_ || sqlite3_get_autocommit(db) == 0) return;
-  standing_.clear();
+  current_.clear();
   undoSchemaChanges(db);
   schemaChangedInTransaction_ = false;
 }
@@ -145,27 +145,27 @@ const std::string* CatalogMemo::keptTempVersion(std::optional<unsigned> settledV
   return &tempVersion_->version;
 }
 
-const std::string* CatalogMemo::standingVersion(sqlite3* db, std::size_t index) {
-  const bool stand = versionsStand(db);
-  if (stand && index < standing_.size() && !standing_[index].empty()) return &standing_[index];
+const std::string* CatalogMemo::currentVersion(sqlite3* db, std::size_t index) {
+  const bool stayCurrent = versionsStayCurrent(db);
+  if (stayCurrent && index < current_.size() && !current_[index].empty()) return &current_[index];
   if (index != kTempDatabase) return nullptr;
   const std::string* kept = keptTempVersion(tempDataOf(db).settledVersion);
-  if (kept != nullptr && stand) keepStanding(index, *kept);
+  if (kept != nullptr && stayCurrent) keepCurrent(index, *kept);
   return kept;
 }
 
 void CatalogMemo::versionRead(sqlite3* db, std::size_t index, const std::string& version) {
-  // A version read while a write to temp is under way is not kept; the one kept before stands
+  // A version read while a write to temp is under way is not kept; the one kept before is current
   // again if the write is undone.
   if (index == kTempDatabase) {
     if (const std::optional<unsigned> now = tempDataOf(db).settledVersion) tempVersion_ = TempVersion{*now, version};
   }
-  if (versionsStand(db)) keepStanding(index, version);
+  if (versionsStayCurrent(db)) keepCurrent(index, version);
 }
 
-void CatalogMemo::keepStanding(std::size_t index, const std::string& version) {
-  if (index >= standing_.size()) standing_.resize(index + 1);
-  standing_[index] = version;
+void CatalogMemo::keepCurrent(std::size_t index, const std::string& version) {
+  if (index >= current_.size()) current_.resize(index + 1);
+  current_[index] = version;
 }
 
 bool CatalogMemo::holdsNoTempObjects(sqlite3* db) const {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/TsqlType.h"
 
 namespace corvane::db {
@@ -53,19 +54,19 @@ struct SchemaGeneration;
 
 // The columns a connection's translations have read, kept while the schema versions of the
 // connection's databases are those they were read under; and what the translations kept for
-// every connection stand on (schemaKey).
+// every connection were read under (schemaKey).
 class CatalogMemo {
  public:
   // Database `index` of db at the schema version `version`, as translations kept for every
-  // connection stand on it. A version alone repeats: two accounts stand at one version with other
-  // tables, and a change of schema undone gives its version back to the next change, which may
-  // make the same table with other columns. So the key is the version, the database and the
+  // connection are read under it. A version alone repeats: two accounts are at one version with
+  // other tables, and a change of schema undone gives its version back to the next change, which
+  // may make the same table with other columns. So the key is the version, the database and the
   // generation of the database's schema in this process, which moves when a change of its schema
   // made in a transaction is undone (see transactionBegun). A database file is known by its device
-  // and inode, the same for every connection of the process while one has it open (one opened
-  // after none had it is named anew: a file made later may take a deleted one's inode). A database
-  // without a file (temp, one in memory) is its connection's own, but for one whose schema is
-  // empty (version 0), the same everywhere. db is the connection the memo is of, for its life.
+  // and inode, the same for every connection of the process while one has it open (one opened after
+  // none had it is named anew: a file made later may take a deleted one's inode). A database
+  // without a file (temp, one in memory) is its connection's own, but for one whose schema is empty
+  // (version 0), the same everywhere. db is the connection the memo is of, for its life.
   std::string schemaKey(sqlite3* db, std::size_t index, const std::string& version);
 
   // Starts a translation under `versions` (see TsqlTranslator); forgets every column read under
@@ -84,47 +85,47 @@ class CatalogMemo {
   const std::vector<TsqlTableRead>& readsSoFar() const { return reads_; }
   void tableRead(const std::string& schema, const std::string& table, const TsqlTablePtr& found);
 
-  // The versions the latest translated program stands on (those of the schemas it read).
+  // The versions the latest translated program was read under (those of the schemas it read).
   const std::string& programVersions() const { return programVersions_; }
-  void programStands(std::string_view versions) { programVersions_.assign(versions); }
+  void setProgramVersions(std::string_view versions) { programVersions_.assign(versions); }
 
-  // Inside a transaction of the connection, each database stays as the transaction first read
-  // it, so a version read in it stands until the transaction ends or the connection changes a
-  // schema. While a request holds the connection, a version read stands the same way until the
-  // request ends: other connections make and drop only scratch tables of their own meanwhile,
+  // Inside a transaction of the connection, each database stays as the transaction first read it,
+  // so a version read in it stays current until the transaction ends or the connection changes a
+  // schema. While a request holds the connection, a version read stays current the same way until
+  // the request ends: other connections make and drop only scratch tables of their own meanwhile,
   // never a table the request reads. A version read in a transaction of the request that commits
-  // stands on; one read in a transaction rolled back may be of a schema the rollback took back.
+  // stays current; one read in a transaction rolled back may be of a schema the rollback took back.
   //
   // A change of schema made in a transaction is the connection's own until it commits. When the
-  // transaction is rolled back, rolled back to a savepoint, ended by SQLite itself (on a disk
-  // full, say) or the connection closes in it, the generation of each database it may have
-  // changed moves, so that nothing kept while the change stood is taken for what stands after.
-  void transactionBegun() { inTransaction_ = true, standing_.clear(); }
+  // transaction is rolled back, rolled back to a savepoint, ended by SQLite itself (on a disk full,
+  // say) or the connection closes in it, the generation of each database it may have changed moves,
+  // so that nothing kept while the change was current is taken for what is current after.
+  void transactionBegun() { inTransaction_ = true, current_.clear(); }
   // Before a rollback runs, or after a commit that failed; and before the connection closes in a
   // transaction.
   void transactionEnded(sqlite3* db, bool committed);
   void savepointRollingBack(sqlite3* db);
-  void requestBegun() { inRequest_ = true, standing_.clear(); }
-  void requestEnded() { inRequest_ = false, standing_.clear(); }
+  void requestBegun() { inRequest_ = true, current_.clear(); }
+  void requestEnded() { inRequest_ = false, current_.clear(); }
   // Before a statement that makes, drops or alters a table, view, index or trigger runs on db.
   void schemaChanging(sqlite3* db);
   // Before each translation: a transaction that changed a schema and ended unseen (SQLite ends
   // one itself on some failures) is taken as rolled back.
   void settle(sqlite3* db);
   // The version of database `index` read in the transaction that db is in, or in the request;
-  // null otherwise. The temp database's stands longer: see TempVersion.
-  const std::string* standingVersion(sqlite3* db, std::size_t index);
-  // The version of database `index` was just read on db: it stands while db's transaction or the
-  // request lasts.
+  // null otherwise. The temp database's stays current longer: see TempVersion.
+  const std::string* currentVersion(sqlite3* db, std::size_t index);
+  // The version of database `index` was just read on db: it stays current while db's transaction or
+  // the request lasts.
   void versionRead(sqlite3* db, std::size_t index, const std::string& version);
   // True when db holds no temp object of its own: its temp database was never opened, or its
-  // schema version still stands at the 0 of a schema that no statement has changed.
+  // schema version is still the 0 of a schema that no statement has changed.
   bool holdsNoTempObjects(sqlite3* db) const;
 
  private:
   // The temp database is the connection's own: only its statements change it, and each write
   // committed to it moves its data version. Its schema version, read while no write to it is
-  // under way, stands while that data version stays, across transactions and requests.
+  // under way, stays current while that data version stays, across transactions and requests.
   struct TempVersion {
     unsigned dataVersion = 0;
     std::string version;
@@ -137,13 +138,15 @@ class CatalogMemo {
 
   // The version kept, while temp's data version is `settledVersion` (nullopt: a write under way).
   const std::string* keptTempVersion(std::optional<unsigned> settledVersion) const;
-  void keepStanding(std::size_t index, const std::string& version);
-  bool versionsStand(sqlite3* db) const { return inRequest_ || (inTransaction_ && sqlite3_get_autocommit(db) == 0); }
+  void keepCurrent(std::size_t index, const std::string& version);
+  bool versionsStayCurrent(sqlite3* db) const {
+    return inRequest_ || (inTransaction_ && sqlite3_get_autocommit(db) == 0);
+  }
 
   std::string versions_;
   std::string programVersions_;
   std::map<std::string, TsqlTablePtr> tables_;
-  std::vector<std::string> standing_;  // by database index; empty: not read in the transaction or request
+  std::vector<std::string> current_;  // by database index; empty: not read in the transaction or request
   std::optional<TempVersion> tempVersion_;
   std::vector<TsqlTableRead> reads_;
   bool logsReads_ = false;

@@ -21,14 +21,14 @@ std::string tempVersion(sqlite3* db) {
   return version;
 }
 
-// The temp database's schema version, once read, stands while nothing is written to temp: the
+// The temp database's schema version, once read, stays current while nothing is written to temp: the
 // memo answers it outside any transaction or request, not while a write to temp is under way, and
 // again after that write is rolled back; a committed write, even of work undone, ends it.
-TEST(CatalogMemo, TheTempVersionStandsUntilTempIsWritten) {
+TEST(CatalogMemo, TheTempVersionStaysCurrentUntilTempIsWritten) {
   struct Step {
-    const char* sql;       // run first (nullptr: nothing)
-    bool readVersion;      // then the version is read and told to the memo
-    const char* standing;  // what the memo answers then (nullptr: nothing, it must be read)
+    const char* sql;      // run first (nullptr: nothing)
+    bool readVersion;     // then the version is read and told to the memo
+    const char* current;  // what the memo answers then (nullptr: nothing, it must be read)
     bool holdsNoTempObjects;
   };
   const std::vector<Step> steps = {
@@ -55,9 +55,9 @@ TEST(CatalogMemo, TheTempVersionStandsUntilTempIsWritten) {
       ASSERT_EQ(sqlite3_exec(db, step.sql, nullptr, nullptr, nullptr), SQLITE_OK) << name;
     }
     if (step.readVersion) memo.versionRead(db, kTemp, tempVersion(db));
-    const std::string* standing = memo.standingVersion(db, kTemp);
-    EXPECT_EQ(standing ? std::optional(*standing) : std::nullopt,
-              step.standing ? std::optional<std::string>(step.standing) : std::nullopt)
+    const std::string* current = memo.currentVersion(db, kTemp);
+    EXPECT_EQ(current ? std::optional(*current) : std::nullopt,
+              step.current ? std::optional<std::string>(step.current) : std::nullopt)
         << name;
     EXPECT_EQ(memo.holdsNoTempObjects(db), step.holdsNoTempObjects) << name;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com/AsciiText.h"
+#include "platform/com/PlatformOnly.h"
 
 namespace corvane::db {
 

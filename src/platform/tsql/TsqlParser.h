@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/PlatformOnly.h"
 #include "platform/tsql/Program.h"
 #include "platform/tsql/TsqlLexer.h"
 
@@ -17,7 +18,7 @@ class CatalogMemo;
 // Raises RuntimeError kDbStatement, naming what it could not read, on text it cannot translate.
 // `memo`, when given, holds the columns earlier translations on the connection have read.
 Program translateTsql(sqlite3* db, std::string_view tsql, CatalogMemo* memo = nullptr);
-// The same for a text read into tokens (a shape's probe, see LiteralTemplate).
+// The same for a text read into tokens (a shape's tokens with placeholders, see LiteralTemplate).
 Program translateTsql(sqlite3* db, std::vector<TsqlToken> tokens, CatalogMemo* memo = nullptr);
 
 }  // namespace corvane::db

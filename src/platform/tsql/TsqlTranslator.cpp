@@ -59,14 +59,14 @@ template <typename Kept, typename Entry>
 void keepEntry(Kept& entries, std::string_view key, Entry entry) {
   if (entries.size() >= kCacheLimit) entries.clear();
   std::vector<std::shared_ptr<const Entry>>& kept = entries.try_emplace(std::string(key)).first->second;
-  std::erase_if(kept, [&](const std::shared_ptr<const Entry>& old) { return old->stood == entry.stood; });
+  std::erase_if(kept, [&](const std::shared_ptr<const Entry>& old) { return old->readUnder == entry.readUnder; });
   if (kept.size() >= kVersionsPerText) kept.erase(kept.begin());
   kept.push_back(std::make_shared<const Entry>(std::move(entry)));
 }
 
 // The tables a translation read, as its key names them; null when not known: a program written
 // by its shape's template (see translateNew) was not read here, and the reads then fall short of
-// the schemas it stands on.
+// the schemas it was read under.
 std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::vector<TsqlTableRead>& reads,
                                                              const Program& program,
                                                              const std::vector<std::string>& names) {
@@ -84,19 +84,19 @@ std::shared_ptr<const std::vector<TsqlTableRead>> tablesRead(const std::vector<T
 
 // The schema versions of a connection's databases, each read when a translation first asks for
 // it: for a known translation, only the versions of the schemas it read. Inside a transaction a
-// version read once stands until it ends (see CatalogMemo).
+// version read once stays current until it ends (see CatalogMemo).
 class TsqlTranslator::SchemaVersions {
  public:
   SchemaVersions(sqlite3* db, StatementCache* statements, CatalogMemo& catalog)
       : db_(db), statements_(statements), catalog_(catalog) {}
 
   // The version of database `index`; "?" when it cannot be read. Inside a transaction or a
-  // request a version read once stands for the rest of it: the catalog's, which holds it, is
+  // request a version read once stays current for the rest of it: the catalog's, which holds it, is
   // answered (valid until the next version is asked for), and nothing is counted or copied.
   const std::string& of(int index) {
     if (index < 0) return unreadable();
     const auto at = static_cast<std::size_t>(index);
-    if (const std::string* standing = catalog_.standingVersion(db_, at)) return *standing;
+    if (const std::string* current = catalog_.currentVersion(db_, at)) return *current;
     if (at >= count()) return unreadable();
     read_.resize(count());
     std::string& version = read_[at];
@@ -117,48 +117,49 @@ class TsqlTranslator::SchemaVersions {
 
   // The versions of the schemas in `schemas` (every one and their count for kEverySchema);
   // nullopt when one cannot be read.
-  std::optional<Stood> of(SchemaSet schemas) {
-    Stood stood;
+  std::optional<VersionsRead> of(SchemaSet schemas) {
+    VersionsRead readUnder;
     for (std::size_t index = 0; index < count(); ++index) {
       if (index < 64 && (schemas & (SchemaSet{1} << index)) == 0) continue;
       const std::string& version = of(static_cast<int>(index));
       if (!readable(version)) return std::nullopt;
-      stood.emplace_back(static_cast<int>(index), version);
+      readUnder.emplace_back(static_cast<int>(index), version);
     }
-    if (schemas == kEverySchema) stood.emplace_back(-1, std::to_string(count()));
-    return stood;
+    if (schemas == kEverySchema) readUnder.emplace_back(-1, std::to_string(count()));
+    return readUnder;
   }
 
-  // The versions of the schemas in `schemas` as the catalog is told a program stands on them
+  // The versions of the schemas in `schemas` as the catalog is told a program was read under them
   // ("0:12,3:40,"); "?" when one cannot be read.
-  std::string standsText(SchemaSet schemas) {
-    const std::optional<Stood> stood = of(schemas);
-    return stood ? textOf(*stood) : "?";
+  std::string versionsText(SchemaSet schemas) {
+    const std::optional<VersionsRead> readUnder = of(schemas);
+    return readUnder ? textOf(*readUnder) : "?";
   }
-  static std::string textOf(const Stood& stood) {
+  static std::string textOf(const VersionsRead& readUnder) {
     std::string text;
-    for (const auto& [index, version] : stood) text.append(std::to_string(index)).append(1, ':').append(version) += ',';
+    for (const auto& [index, version] : readUnder)
+      text.append(std::to_string(index)).append(1, ':').append(version) += ',';
     return text;
   }
 
-  // The schemas of `stood` whose versions changed since; nullopt when the databases are others.
-  std::optional<SchemaSet> changedSince(const Stood& stood) {
+  // The schemas of `readUnder` whose versions changed since; nullopt when the databases are others.
+  std::optional<SchemaSet> changedSince(const VersionsRead& readUnder) {
     SchemaSet changed = 0;
-    for (const auto& [index, version] : stood) {
+    for (const auto& [index, version] : readUnder) {
       if (index < 0 && version != std::to_string(count())) return std::nullopt;
       if (index >= 0 && of(index) != version) changed |= index < 64 ? SchemaSet{1} << index : kEverySchema;
     }
     return changed;
   }
 
-  // True when a translation that stands on `stood` and read `tables` (null: not known) stands for
-  // a text of the scratch names `names`: when every version of `stood` is the present one, or,
-  // for a database whose version changed, every table it read there answers the columns it did.
-  // A translation read from a text of other scratch names (`renamed`) stands only when every
+  // True when a translation read under `readUnder` that read `tables` (null: not known) is current
+  // for a text of the scratch names `names`: when every version of `readUnder` is the present one,
+  // or, for a database whose version changed, every table it read there answers the columns it did.
+  // A translation read from a text of other scratch names (`renamed`) is current only when every
   // scratch table it read answers as the text's own does.
-  bool stands(const Stood& stood, const TablesRead* tables = nullptr, const std::vector<std::string>& names = {},
-              bool renamed = false) {
-    const std::optional<SchemaSet> changes = changedSince(stood);
+  bool current(const VersionsRead& readUnder, const TablesRead* tables = nullptr,
+               const std::vector<std::string>& names = {}, bool renamed = false) {
+    const std::optional<SchemaSet> changes = changedSince(readUnder);
     if (!changes) return false;
     const SchemaSet changed = *changes;
     if (changed == 0 && !renamed) return true;
@@ -219,21 +220,21 @@ std::shared_ptr<const Program> TsqlTranslator::translateText(sqlite3* db, std::s
     std::vector<TsqlTableRead> reads = catalog.readsTaken();
     if (!translated.fromTemplate) keepProgram(text, versions, program, reads, known.get());
   }
-  tellStanding(catalog, versions, program, known.get(), readShape.get());
+  tellVersions(catalog, versions, program, known.get(), readShape.get());
   return program;
 }
 
 // A kept translation, or a shape's, found under the versions it was kept under tells them as it
 // keeps them, without writing them again.
-void TsqlTranslator::tellStanding(CatalogMemo& catalog, SchemaVersions& versions,
+void TsqlTranslator::tellVersions(CatalogMemo& catalog, SchemaVersions& versions,
                                   const std::shared_ptr<const Program>& program, const Known* known,
                                   const Shape* shape) {
-  if (known && known->program == program && versions.changedSince(known->stood) == SchemaSet{0}) {
-    catalog.programStands(known->stands);
-  } else if (shape && versions.changedSince(shape->stood) == SchemaSet{0}) {
-    catalog.programStands(shape->stands);
+  if (known && known->program == program && versions.changedSince(known->readUnder) == SchemaSet{0}) {
+    catalog.setProgramVersions(known->readUnderText);
+  } else if (shape && versions.changedSince(shape->readUnder) == SchemaSet{0}) {
+    catalog.setProgramVersions(shape->readUnderText);
   } else {
-    catalog.programStands(versions.standsText(program->schemasRead()));
+    catalog.setProgramVersions(versions.versionsText(program->schemasRead()));
   }
 }
 
@@ -326,11 +327,12 @@ TsqlTranslator::NewProgram TsqlTranslator::translateNew(sqlite3* db, const Scrat
   Program fresh = translateTsql(db, tsql, &catalog);
   std::optional<Shape> now = key ? nextShape(db, tsql, *shape, fresh, known.get(), text.names, catalog) : std::nullopt;
   if (!now) return {std::make_shared<const Program>(std::move(fresh))};
-  // A template just made from this text serves it, values as parameters, unless it names scratch tables.
+  // A template just made from this text serves it, values as parameters, unless it names scratch
+  // tables.
   const std::shared_ptr<const LiteralTemplate> made = !named && now->names == text.names ? now->shared : nullptr;
-  if (std::optional<Stood> stood = versions.of(fresh.schemasRead())) {
-    now->stood = std::move(*stood);
-    now->stands = SchemaVersions::textOf(now->stood);
+  if (std::optional<VersionsRead> readUnder = versions.of(fresh.schemasRead())) {
+    now->readUnder = std::move(*readUnder);
+    now->readUnderText = SchemaVersions::textOf(now->readUnder);
     now->tables = tablesRead(catalog.readsSoFar(), fresh, text.names);
     keepShape(*key, std::move(*now));
     if (made) keepReader(text, *shape);
@@ -374,11 +376,11 @@ std::shared_ptr<const LiteralTemplate> TsqlTranslator::templateFor(const Shape& 
   return other ? std::make_shared<const LiteralTemplate>(std::move(*other)) : nullptr;
 }
 
-// The latest entry kept under `key` that still stands; the entries are taken out of the lock, as
-// standing may read versions and columns from the database, into room for as many as are kept.
-template <typename Entry, typename Stands>
-std::shared_ptr<const Entry> TsqlTranslator::standingEntry(const Kept<Entry>& entries, std::string_view key,
-                                                           const Stands& stands) {
+// The latest entry kept under `key` that serves; the entries are taken out of the lock, as `serves`
+// may read versions and columns from the database, into room for as many as are kept.
+template <typename Entry, typename Serves>
+std::shared_ptr<const Entry> TsqlTranslator::latestEntry(const Kept<Entry>& entries, std::string_view key,
+                                                         const Serves& serves) {
   std::array<std::shared_ptr<const Entry>, kVersionsPerText> kept;
   std::size_t count = 0;
   {
@@ -389,15 +391,15 @@ std::shared_ptr<const Entry> TsqlTranslator::standingEntry(const Kept<Entry>& en
     }
   }
   for (std::size_t at = count; at-- > 0;) {
-    if (stands(*kept[at])) return kept[at];
+    if (serves(*kept[at])) return kept[at];
   }
   return nullptr;
 }
 
 std::shared_ptr<const TsqlTranslator::Known> TsqlTranslator::knownText(const ScratchText& text,
                                                                        SchemaVersions& versions) {
-  return standingEntry(cache_, text.key(), [&](const Known& known) {
-    return versions.stands(known.stood, known.tables.get(), text.names, known.names != text.names);
+  return latestEntry(cache_, text.key(), [&](const Known& known) {
+    return versions.current(known.readUnder, known.tables.get(), text.names, known.names != text.names);
   });
 }
 
@@ -416,8 +418,8 @@ std::shared_ptr<const Program> TsqlTranslator::programOf(sqlite3* db, std::strin
 std::shared_ptr<const TsqlTranslator::Shape> TsqlTranslator::knownShape(const std::string& key,
                                                                         SchemaVersions& versions,
                                                                         const std::vector<std::string>& names) {
-  return standingEntry(shapes_, key, [&](const Shape& shape) {
-    return versions.stands(shape.stood, shape.tables.get(), names, shape.names != names);
+  return latestEntry(shapes_, key, [&](const Shape& shape) {
+    return versions.current(shape.readUnder, shape.tables.get(), names, shape.names != names);
   });
 }
 
@@ -427,7 +429,7 @@ TsqlTranslator::NewProgram TsqlTranslator::programOfReadShape(sqlite3* db, const
   const bool named = !text.names.empty();
   std::optional<std::vector<ProgramLiteral>> values;
   const std::shared_ptr<const ShapeReader> reader =
-      standingEntry(readers_, ShapeReader::indexOf(read), [&](const ShapeReader& kept) {
+      latestEntry(readers_, ShapeReader::indexOf(read), [&](const ShapeReader& kept) {
         values = kept.valuesOf(read);
         return values && !(named && holdAMarker(*values));
       });
@@ -459,11 +461,11 @@ void TsqlTranslator::keepReader(const ScratchText& text, const LiteralShape& sha
 void TsqlTranslator::keepProgram(const ScratchText& text, SchemaVersions& versions,
                                  std::shared_ptr<const Program> program, const std::vector<TsqlTableRead>& reads,
                                  const Known* before) {
-  std::optional<Stood> stood = versions.of(program->schemasRead());
-  if (!stood) return;
-  std::string stands = SchemaVersions::textOf(*stood);
-  Known known{.stood = std::move(*stood),
-              .stands = std::move(stands),
+  std::optional<VersionsRead> readUnder = versions.of(program->schemasRead());
+  if (!readUnder) return;
+  std::string readUnderText = SchemaVersions::textOf(*readUnder);
+  Known known{.readUnder = std::move(*readUnder),
+              .readUnderText = std::move(readUnderText),
               .tables = tablesRead(reads, *program, text.names),
               .names = text.names,
               .program = program,
@@ -490,9 +492,9 @@ std::shared_ptr<const LiteralTemplate> TsqlTranslator::templateOf(sqlite3* db, s
                                                                   CatalogMemo& catalog) {
   std::optional<LiteralTemplate> made;
   try {
-    made = LiteralTemplate::fromProbe(translateTsql(db, probeOf(tsql, shape), &catalog), shape);
+    made = LiteralTemplate::fromPlaceholders(translateTsql(db, tokensWithPlaceholders(tsql, shape), &catalog), shape);
   } catch (const std::exception&) {
-    return nullptr;  // a marker is not read as the value was
+    return nullptr;  // a placeholder is not read as the value was
   }
   if (!made || !(made->renderWrittenIn(shape.values) == fresh)) return nullptr;
   return std::make_shared<const LiteralTemplate>(std::move(*made));

@@ -790,7 +790,7 @@ TEST(TsqlTranslator, ATableMadeAgainWithOtherTypesIsTranslatedAgain) {
   EXPECT_EQ(database.rows("select v from tempdb..vqtmpRemade"), "2005-8-2");
 }
 
-// A translation stands on the schemas its names were looked up in. A name without its schema is
+// A translation is read under the schemas its names were looked up in. A name without its schema is
 // looked up in temp, main and then the attached databases: a table made in main under the name
 // of one in tempdb takes its place for a text read before, and a change elsewhere does not.
 TEST(TsqlTranslator, ANameWithoutItsSchemaFollowsATableMadeAheadOfIt) {
@@ -963,7 +963,7 @@ TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
       "insert into tempdb..@ (ccode, md) select ccode, md from tempdb..@ where dbill_date = N'2026-1-31'",
       "if exists(select 1 from tempdb..sysobjects where name=N'@' and xtype=N'U') drop table tempdb..@",
   };
-  // A name may hold the digits a shape writes a number's marker with (a scratch name ends in the
+  // A name may hold the digits a shape writes a number's placeholder with (a scratch name ends in the
   // time of day): such a text's numbers stay in its text, though its key reads as the others'.
   const char* names[] = {"vqtmpShared1", "vqtmpShared2", "vqtmpShared3", "vqtmpShared4", "vqtmpShared62730612"};
   for (std::size_t round = 0; round < std::size(names); ++round) {

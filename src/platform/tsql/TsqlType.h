@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/com/PlatformOnly.h"
+
 namespace corvane::db {
 
 struct TsqlType {

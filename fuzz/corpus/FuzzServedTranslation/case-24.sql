@@ -1,0 +1,7 @@
+INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, blnAudi, intBudPass) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '201', 'BX2026010009', 0, 1)
+GO
+INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, blnAudi, intBudPass) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000010}', 10, '202', 'BX2026010010', 0, 0)
+GO
+UPDATE KX_ExpenVouch SET strUsed = strUsed WHERE AutoID = 2
+GO
+INSERT INTO KX_BalanceInfo (ExpenGUID,intIOType) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000010}',1)
