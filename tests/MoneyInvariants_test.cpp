@@ -96,6 +96,9 @@ constexpr const char* kSetup[] = {
     "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES "
     "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '2', NULL, 1500, 'ZP0115001', '01'), "
     "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '1', 0, 600, NULL, NULL)",
+    // Its cheque, started in the cheque book at the loan's approval.
+    "INSERT INTO ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) VALUES "
+    "('ZP0115001', '1002', '2', 1500, '2026-01-15', N'展会支票借款', N'华东销售组', N'王海涛', '', 0)",
     "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
     "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
     "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '102', 'SR2026010010', '2026-01-20 00:00:00', '0301', '0005', "
@@ -119,7 +122,9 @@ constexpr const char* kSetup[] = {
 constexpr const char* kWithoutFlows = "DELETE FROM ApprovalFlowSteps";
 constexpr const char* kSubmitOnSave = "UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cID = '105'";
 
-constexpr const char* kBankAccount = "1002";
+// The ledger accounts of the posting settings above: the money account of each settle style (cash,
+// cheque, transfer) and the loans' account.
+const PostingAccounts kPostingAccounts{{{"1", "1001"}, {"2", "1002"}, {"3", "1002"}}, "1221"};
 
 constexpr const char* kLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";         // JK2026010001, 5000, approved
 constexpr const char* kClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000003}";        // BX2026010001, 2300, approved
@@ -1096,7 +1101,9 @@ class Sequence {
       const Step step = RequestMaker(dice_, state, counter).next();
       transcript_ += "--- request " + std::to_string(n) + describe(step) + "\n";
       transcript_ += take(step) + "\n";
+      const MoneyState before = std::move(state);
       state = read();
+      if (mergesLines(step)) allowMergedLines(before, state);
       for (const std::string& violation : invariants_.check(state)) report(violation);
     }
   }
@@ -1168,6 +1175,20 @@ class Sequence {
   db::PooledConnection lease() const { return db::ConnectionPool::shared().acquire(account_.connectString()); }
 
   MoneyState read() const { return MoneyState::read(*lease()); }
+
+  // Whether `step` makes ledger vouchers whose lines may be merged.
+  static bool mergesLines(const Step& step) {
+    return step.progId == "Corvane.CMakePZ" && step.request.find(attribute("con", "1")) != std::string::npos;
+  }
+
+  // The ledger vouchers made between `before` and `after` may book merged lines.
+  void allowMergedLines(const MoneyState& before, const MoneyState& after) {
+    std::set<std::string> known;
+    for (const LedgerLine& line : before.ledger) known.insert(line.batch);
+    for (const LedgerLine& line : after.ledger) {
+      if (!known.contains(line.batch)) invariants_.allowMergedLines(line.batch);
+    }
+  }
 
   static std::string describe(const Step& step) {
     if (step.progId.empty())
@@ -1251,7 +1272,7 @@ class Sequence {
   bool broken_ = false;
   Dice dice_;
   CaseAccount account_;
-  MoneyInvariants invariants_{kBankAccount, {"2", "3"}};
+  MoneyInvariants invariants_{kPostingAccounts};
   std::string transcript_;
 };
 
