@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/ClassTable.h"
@@ -41,6 +42,7 @@
 #include "request/Values.h"
 #include "support/AccountBackup.h"
 #include "support/CaseAccount.h"
+#include "support/LoanViews.h"
 #include "support/MoneyState.h"
 
 namespace corvane {
@@ -54,6 +56,8 @@ constexpr int kSequences = 15;
 constexpr int kSequences = 60;
 #endif
 constexpr int kRequestsPerSequence = 60;
+// The loan views are read after every this many requests, and after the last.
+constexpr int kViewsEvery = 10;
 constexpr DateTime kLoginDate{2026, 1, 31};
 
 // The clerk may settle, approve, pay and post; the vouchers he may see stay those of his data
@@ -103,6 +107,10 @@ constexpr const char* kSetup[] = {
     "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
     "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '102', 'SR2026010010', '2026-01-20 00:00:00', '0301', '0005', "
     "N'人民币', 1, 800, 800, N'展会押金退回', N'李晓燕', 1, 0, N'周建国')",
+    // Amount limits, to warn only, for the borrowers that had none.
+    "INSERT INTO KX_PersonCtrl (strPersonCode, blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType, "
+    "blnMoney, intMoney, strMonCtrType) VALUES ('0003', 0, 0, '0', 0, 0, '0', 1, 100000, '0'), ('0004', 0, 0, '0', "
+    "0, 0, '0', 1, 100000, '0'), ('0006', 0, 0, '0', 0, 0, '0', 1, 100000, '0')",
     "DELETE FROM KX_PzSet_OP",
     "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
     "('付款', '1', NULL, '人民币', '1001'), ('收款', '1', NULL, '人民币', '1001'), ('付款', '2', NULL, '人民币', "
@@ -149,6 +157,9 @@ struct Claimant {
   const char* department;
 };
 constexpr Claimant kClaimants[] = {{"0005", "0301"}, {"0003", "02"}, {"0004", "02"}, {"0009", "04"}, {"0006", "0301"}};
+
+// The borrowers with an amount limit: the demo's and those of the setup.
+constexpr const char* kLimitedBorrowers[] = {"0003", "0004", "0005", "0006", "0009"};
 
 struct PayeeBank {
   const char* code;
@@ -1105,6 +1116,7 @@ class Sequence {
       state = read();
       if (mergesLines(step)) allowMergedLines(before, state);
       for (const std::string& violation : invariants_.check(state)) report(violation);
+      if (!broken_ && (n % kViewsEvery == 0 || n == requests)) checkLoanViews(state);
     }
   }
 
@@ -1168,6 +1180,22 @@ class Sequence {
       report("the start of the sequence failed:\n" + reply.xml());
     }
     transcript_ += "--- start as demo to " + std::string(progId) + ":\n" + reply.xml() + "\n";
+  }
+
+  // What the loan views show of the loans of `state`: the alert list and the aging report, the limits
+  // of the borrowers that have an amount limit, and the offers of each approved loan's borrower,
+  // currency and rate.
+  void checkLoanViews(const MoneyState& state) {
+    std::set<std::tuple<std::string, std::string, std::string>> offers;
+    for (const Loan& loan : state.loans) {
+      if (!loan.auditor.empty()) offers.emplace(loan.person, loan.currency, loan.rate);
+    }
+    std::vector<std::string> unreadable;
+    const LoanViewFigures figures =
+        LoanViews(account_, kLoginDate)
+            .read({std::begin(kLimitedBorrowers), std::end(kLimitedBorrowers)}, offers, unreadable);
+    for (const std::string& what : unreadable) report(what);
+    for (const std::string& violation : invariants_.checkLoanViews(state, figures)) report(violation);
   }
 
   // A connection to the account as it stands (pooled: one that opened files since replaced is not

@@ -806,16 +806,15 @@ std::vector<std::string> MoneyInvariants::checkLoanViews(const MoneyState& state
       }
     }
     byBorrower[loan.person] = byBorrower[loan.person] + open;
+    // The limits count the loans not settled, the offers their lines not settled.
     if (!loan.settled) {
       owedByBorrower[loan.person] = owedByBorrower[loan.person] + state.homeAmount(open, loan.currency, loan.rate, 4);
-    } else if (open != Currency()) {
-      fail(label + ", but is settled: the limits count nothing of it");
     }
     if (!approved(loan) || !views.offers.contains({loan.person, loan.currency, loan.rate})) continue;
     for (const LoanLine& line : loan.lines) {
       const Currency lineOpen = line.lent() - line.repaid;
       const auto offered = views.offered.find(line.guid);
-      if (offered == views.offered.end() && lineOpen != Currency()) {
+      if (offered == views.offered.end() && !line.settled) {
         fail(label + ", its line " + line.guid + " " + lineOpen.toString() + ", which the offer does not list");
       } else if (offered != views.offered.end() && offered->second != lineOpen) {
         fail(label + ", its line " + line.guid + " " + lineOpen.toString() + ", the offer shows " +

@@ -62,7 +62,10 @@
 //   repaid it: what those lines lent less what was repaid on them, plus what claims not posted
 //   repaid, less what posted claims wrote off of loans not posted; in the loan's currency and in
 //   the home currency, each line and write-off converted at the loan's rate as its voucher books it.
-// - What is open on each loan (lent less repaid) is what the loan views show (checkLoanViews).
+// - What is open on each loan (lent less repaid) is what the loan views show (checkLoanViews): the
+//   alert list and the aging report of every loan; the limits of the loans not settled, and the
+//   offers of the lines not settled (a line written off in full, or marked used, is settled with
+//   whatever it did not repay).
 
 #include <map>
 #include <optional>
@@ -113,8 +116,8 @@ class MoneyInvariants {
 
   // Where `views` show something other than what is open on a loan (lent less repaid), one line
   // each: a loan's outstanding amount in the alert list, a borrower's in the aging report, a
-  // borrower's unsettled loans in the limits (in the home currency, each at its own rate), a line
-  // an offer lists or leaves out with something open.
+  // borrower's loans not settled in the limits (in the home currency, each at its own rate), a line
+  // an offer lists with another amount, or a line not settled that it leaves out.
   std::vector<std::string> checkLoanViews(const MoneyState& state, const LoanViewFigures& views);
 
  private:
