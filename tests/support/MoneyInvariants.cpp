@@ -304,7 +304,12 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
     cents(claim.money, label + " dblMoney");
     cents(claim.homeMoney, label + " dblOldMoney");
     home(claim.homeMoney, claim.money, claim.currency, claim.rate, label);
-    if (!carriesLoanRate(state, claim)) accountRate(claim.currency, claim.rate, claim.date, label);
+    const std::string rateAndDate = claim.currency + " " + claim.rate + " " + claim.date.toString();
+    const auto seen = claimRates_.find(claim.guid);
+    if ((seen == claimRates_.end() || seen->second != rateAndDate) && !carriesLoanRate(state, claim)) {
+      accountRate(claim.currency, claim.rate, claim.date, label);
+    }
+    claimRates_[claim.guid] = rateAndDate;
     Currency itemsTotal;
     for (const ItemLine& item : claim.items) {
       itemsTotal = itemsTotal + item.money;

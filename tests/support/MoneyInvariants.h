@@ -25,7 +25,8 @@
 //   currency's rule, a loan's what its lines lend (a cheque's dblPreMoney included); a voucher's
 //   amount is the total of its lines' own amounts. A voucher in another currency
 //   carries the account's rate for its date, within the currency's tolerance, or a claim the rate
-//   of an approved loan of its claimant in its currency.
+//   of an approved loan of its claimant in its currency, as the loans stand when the claim is first
+//   seen with that rate and date (the loan may be settled, un-approved or deleted later).
 // - A ledger voucher is made from vouchers that refer to it (and a posted voucher's ledger voucher
 //   exists), and while it stands the lines its vouchers have at the bank do not change. It books
 //   what its vouchers paid and received: each line on a money account (the account a settle style
@@ -148,6 +149,7 @@ class MoneyInvariants {
   std::set<std::string> mergedBatches_;
   std::map<std::string, BillFacts> billFacts_;                           // by payment row
   std::map<std::string, std::string> approvedAmounts_;                   // voucher -> its amounts
+  std::map<std::string, std::string> claimRates_;                        // claim -> the rate and date it was seen with
   std::map<std::string, std::map<std::string, Currency>> postedAtBank_;  // batch -> line -> amount
   std::vector<std::string> violations_;
 };
