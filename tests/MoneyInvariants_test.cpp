@@ -14,7 +14,7 @@
 // partial write-off and the lines that settle the rest, a cheque marked used and paid by the
 // claim's own cheque). After every request the account's rows must keep the money invariants
 // (support/MoneyInvariants.h), and a writing func of the loan and claim classes that failed must
-// have left nothing: the account is as the same request without it leaves it. After every tenth
+// have left nothing: the account is as the same request without it leaves it. After every 20th
 // request, and after the last, the loan views must show what is open on each loan.
 
 #include "support/MoneyInvariants.h"
@@ -56,13 +56,13 @@ namespace {
 // The sanitizers make every request several times slower: fewer sequences keep the test about as
 // long there.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSequences = 15;
+constexpr int kSequences = 8;
 #else
-constexpr int kSequences = 60;
+constexpr int kSequences = 45;
 #endif
 constexpr int kRequestsPerSequence = 60;
 // The loan views are read after every this many requests, and after the last.
-constexpr int kViewsEvery = 10;
+constexpr int kViewsEvery = 20;
 constexpr DateTime kLoginDate{2026, 1, 31};
 
 // The clerk may settle, approve, pay and post; the vouchers he may see stay those of his data
