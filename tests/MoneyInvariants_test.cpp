@@ -56,7 +56,7 @@ namespace {
 // The sanitizers make every request several times slower: fewer sequences keep the test about as
 // long there.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSequences = 8;
+constexpr int kSequences = 15;
 #else
 constexpr int kSequences = 45;
 #endif
