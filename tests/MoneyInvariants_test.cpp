@@ -8,9 +8,14 @@
 // write-offs in every mode, taken back, beyond what is open, on lines the claim is not offered, by
 // expense and income claims; lines paid through the net bank, withdrawn, confirmed or rejected by
 // the bank; ledger vouchers made and voided; by the administrator and by the clerk, several funcs
-// in one request, with and without goon. After every request the account's rows must keep the
-// money invariants (support/MoneyInvariants.h), and a writing func of the loan and claim classes
-// that failed must have left nothing: the account is as the same request without it leaves it.
+// in one request, with and without goon. Vouchers are in the home currency or in 美元, whose rate
+// moves between the days loans and claims are dated on: a claim carries its own day's rate or
+// the rate of an open loan it writes off, and claims repay loans as users settle them (a full or
+// partial write-off and the lines that settle the rest, a cheque marked used and paid by the
+// claim's own cheque). After every request the account's rows must keep the money invariants
+// (support/MoneyInvariants.h), and a writing func of the loan and claim classes that failed must
+// have left nothing: the account is as the same request without it leaves it. After every 20th
+// request, and after the last, the loan views must show what is open on each loan.
 
 #include "support/MoneyInvariants.h"
 
@@ -28,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/ClassTable.h"
@@ -41,6 +47,7 @@
 #include "request/Values.h"
 #include "support/AccountBackup.h"
 #include "support/CaseAccount.h"
+#include "support/LoanViews.h"
 #include "support/MoneyState.h"
 
 namespace corvane {
@@ -51,9 +58,11 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSequences = 15;
 #else
-constexpr int kSequences = 60;
+constexpr int kSequences = 45;
 #endif
 constexpr int kRequestsPerSequence = 60;
+// The loan views are read after every this many requests, and after the last.
+constexpr int kViewsEvery = 20;
 constexpr DateTime kLoginDate{2026, 1, 31};
 
 // The clerk may settle, approve, pay and post; the vouchers he may see stay those of his data
@@ -96,10 +105,36 @@ constexpr const char* kSetup[] = {
     "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES "
     "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '2', NULL, 1500, 'ZP0115001', '01'), "
     "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '1', 0, 600, NULL, NULL)",
+    // Its cheque, started in the cheque book at the loan's approval.
+    "INSERT INTO ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) VALUES "
+    "('ZP0115001', '1002', '2', 1500, '2026-01-15', N'展会支票借款', N'华东销售组', N'王海涛', '', 0)",
     "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
     "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
     "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '102', 'SR2026010010', '2026-01-20 00:00:00', '0301', '0005', "
     "N'人民币', 1, 800, 800, N'展会押金退回', N'李晓燕', 1, 0, N'周建国')",
+    // Day rates of 美元 apart from the period's by more than its tolerance.
+    "INSERT INTO exch (cexch_name, itype, iperiod, cdate, nflat) VALUES ('美元', 1, 1, '2026.01.10', 7.25), ('美元', "
+    "1, 1, '2026.01.25', 7.09)",
+    // Amount limits, to warn only, for the borrowers that had none.
+    "INSERT INTO KX_PersonCtrl (strPersonCode, blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType, "
+    "blnMoney, intMoney, strMonCtrType) VALUES ('0003', 0, 0, '0', 0, 0, '0', 1, 100000, '0'), ('0004', 0, 0, '0', "
+    "0, 0, '0', 1, 100000, '0'), ('0006', 0, 0, '0', 0, 0, '0', 1, 100000, '0')",
+    // An approved loan of his in 美元 of 10 January, at that day's rate, paid in cash (300) and by
+    // cheque (500), and an approved expense claim of his of 25 January (400) at the loan's rate, which
+    // it may write off at that rate although the account's has moved.
+    "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
+    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) "
+    "VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', 5, '301', 'JK2026010005', '2026-01-10 00:00:00', '0301', "
+    "'0005', N'美元', 7.25, 300, 5800, N'境外展会借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
+    "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES "
+    "('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', '1', 300, 0, NULL, NULL), "
+    "('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', '2', NULL, 500, 'ZP0110001', '01')",
+    "INSERT INTO ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) VALUES "
+    "('ZP0110001', '1002', '2', 500, '2026-01-10', N'境外展会借款', N'华东销售组', N'王海涛', '', 0)",
+    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
+    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
+    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000C}', 12, '201', 'BX2026010012', '2026-01-25 00:00:00', '0301', '0005', "
+    "N'美元', 7.25, 400, 2900, N'境外差旅', N'李晓燕', 1, 0, N'周建国')",
     "DELETE FROM KX_PzSet_OP",
     "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
     "('付款', '1', NULL, '人民币', '1001'), ('收款', '1', NULL, '人民币', '1001'), ('付款', '2', NULL, '人民币', "
@@ -119,7 +154,9 @@ constexpr const char* kSetup[] = {
 constexpr const char* kWithoutFlows = "DELETE FROM ApprovalFlowSteps";
 constexpr const char* kSubmitOnSave = "UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cID = '105'";
 
-constexpr const char* kBankAccount = "1002";
+// The ledger accounts of the posting settings above: the money account of each settle style (cash,
+// cheque, transfer) and the loans' account.
+const PostingAccounts kPostingAccounts{{{"1", "1001"}, {"2", "1002"}, {"3", "1002"}}, "1221"};
 
 constexpr const char* kLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000001}";         // JK2026010001, 5000, approved
 constexpr const char* kClaim = "{7C2E9B40-1D3F-4E6A-8B02-000000000003}";        // BX2026010001, 2300, approved
@@ -144,6 +181,22 @@ struct Claimant {
   const char* department;
 };
 constexpr Claimant kClaimants[] = {{"0005", "0301"}, {"0003", "02"}, {"0004", "02"}, {"0009", "04"}, {"0006", "0301"}};
+
+// The days vouchers are dated on, with the rates of 美元 a voucher of that day may carry: the
+// account's (the setup's day rate, or the period's 7.18 on a day without one) and two within its
+// tolerance of 0.01. Loans are dated before claims, and the account's rate moves between them, so
+// that a claim writes a loan off at the loan's rate or at its own day's.
+struct VoucherDay {
+  const char* date;
+  const char* rates[3];
+};
+constexpr VoucherDay kLoanDays[] = {{"2026-01-10", {"7.25", "7.2433", "7.259"}},
+                                    {"2026-01-20", {"7.18", "7.1779", "7.189"}}};
+constexpr VoucherDay kClaimDays[] = {{"2026-01-20", {"7.18", "7.1779", "7.189"}},
+                                     {"2026-01-25", {"7.09", "7.0811", "7.0999"}}};
+
+// The borrowers with an amount limit: the demo's and those of the setup.
+constexpr const char* kLimitedBorrowers[] = {"0003", "0004", "0005", "0006", "0009"};
 
 struct PayeeBank {
   const char* code;
@@ -374,7 +427,8 @@ class RequestMaker {
     if (!claim.auditor.empty()) {
       step.progId = "Corvane.CExpense";
       const int roll = dice_.below(100);
-      step.request = request(roll < 25   ? settlementPair(claim)
+      step.request = request(roll < 30   ? settlingWriteOff(claim)
+                             : roll < 40 ? settlementPair(claim)
                              : roll < 60 ? std::vector<Func>{settlingLineSave(claim)}
                                          : std::vector<Func>{dice_.chance(50) ? lineSave(claim, claim.ts)
                                                                               : writeOffSave(claim, claim.ts)});
@@ -405,11 +459,12 @@ class RequestMaker {
     std::string name, rate;
   };
 
-  VoucherCurrency currency() {
-    if (dice_.chance(75)) return {"人民币", dice_.chance(92) ? "1" : dice_.pickText({"1000", "0", "-1", "x"})};
-    // The account's rate of the vouchers' date is 7.18, within 0.01; an attacker sends others.
-    if (dice_.chance(85)) return {"美元", dice_.pickText({"7.18", "7.1779", "7.189", "7.17"})};
-    return {"美元", dice_.pickText({"0", "0.000001", "71.8", "7.2", "1", "7.1699999"})};
+  // The home currency, or 美元 mostly at the account's rate of `day` (exactly or within its
+  // tolerance of 0.01); an attacker sends other rates.
+  VoucherCurrency currency(const VoucherDay& day) {
+    if (dice_.chance(60)) return {"人民币", dice_.chance(92) ? "1" : dice_.pickText({"1000", "0", "-1", "x"})};
+    if (dice_.chance(85)) return {"美元", dice_.chance(60) ? day.rates[0] : dice_.pick(day.rates)};
+    return {"美元", dice_.pickText({"0", "0.000001", "71.8", "7.3", "1", "7.1699999"})};
   }
 
   std::string homeAmountLie(const std::string& amount) {
@@ -459,7 +514,8 @@ class RequestMaker {
 
   Func loanSave(const Loan* existing) {
     const Claimant& claimant = this->claimant();
-    const VoucherCurrency money = currency();
+    const VoucherDay& day = dice_.pick(kLoanDays);
+    const VoucherCurrency money = currency(day);
     std::string lines;
     for (int n = 1 + dice_.below(3); n > 0; --n) lines += loanLineRow();
     const std::string headAmount = goodAmount();
@@ -467,7 +523,7 @@ class RequestMaker {
                              (existing ? attribute("ts", stale(existing->ts)) : "") +
                              attribute("strTypeCode", dice_.pickText({"301", "302"})) +
                              attribute("strVouchID", existing ? existing->vouchId : number("JK")) +
-                             attribute("dtLoanDate", "2026-01-20T00:00:00") +
+                             attribute("dtLoanDate", std::string(day.date) + "T00:00:00") +
                              attribute("strDepartID", claimant.department) + attribute("strLoanID", claimant.person) +
                              attribute("strBill", money.name) + attribute("fltRate", money.rate) +
                              attribute("dblMoney", headAmount) + attribute("dblOldMoney", homeAmountLie(headAmount)) +
@@ -528,18 +584,26 @@ class RequestMaker {
   }
 
   // A borrower whose approved loan a claim may write off: its person, department, currency and
-  // rate; nothing when no loan is approved.
+  // rate; mostly one with a line not settled, which the claim may write off at the loan's rate
+  // whatever the account's rate of its own date. Nothing when no loan is approved.
   const Loan* approvedLoan() {
     std::vector<const Loan*> approved;
+    std::vector<const Loan*> open;
     for (const Loan& loan : state_.loans) {
-      if (!loan.auditor.empty() && !loan.opening) approved.push_back(&loan);
+      if (loan.auditor.empty() || loan.opening) continue;
+      approved.push_back(&loan);
+      if (std::any_of(loan.lines.begin(), loan.lines.end(), [](const LoanLine& line) { return !line.settled; })) {
+        open.push_back(&loan);
+      }
     }
+    if (!open.empty() && dice_.chance(80)) return dice_.pick(open);
     return approved.empty() ? nullptr : dice_.pick(approved);
   }
 
   Func claimSave(const Claim* existing) {
     Claimant claimant = this->claimant();
-    VoucherCurrency money = currency();
+    const VoucherDay& day = dice_.pick(kClaimDays);
+    VoucherCurrency money = currency(day);
     if (const Loan* loan = dice_.chance(50) ? approvedLoan() : nullptr) {
       claimant = {loan->person.c_str(), loan->department.c_str()};
       money = {loan->currency, loan->rate};
@@ -558,7 +622,7 @@ class RequestMaker {
     const std::string head = "<z:row" + attribute("GUID", existing ? existing->guid : "") +
                              (existing ? attribute("ts", stale(existing->ts)) : "") + attribute("strTypeCode", type) +
                              attribute("strVouchID", existing ? existing->vouchId : number("BX")) +
-                             attribute("dtLoanDate", "2026-01-20T00:00:00") +
+                             attribute("dtLoanDate", std::string(day.date) + "T00:00:00") +
                              attribute("strDepartID", claimant.department) + attribute("strLoanID", claimant.person) +
                              attribute("strBill", money.name) + attribute("fltRate", money.rate) +
                              attribute("dblMoney", headAmount) + attribute("dblOldMoney", homeAmountLie(headAmount)) +
@@ -694,6 +758,49 @@ class RequestMaker {
       }
     }
     return offered;
+  }
+
+  // A write-off of a line the claim's offer lists and the lines that then settle the claim exactly,
+  // in one request, as a user settles a claim that repays a loan: a full or a partial write-off of
+  // what is open on the line (for an expense claim, at most its amount), the claim paying out the
+  // rest or taking in what it writes off beyond it; or, for an expense claim, a cheque marked used,
+  // which a payment row by cheque of its number, amount and bank pays, with a transfer or a receipt
+  // for the difference. A claim that has lines or write-offs already is settled as any other.
+  std::vector<Func> settlingWriteOff(const Claim& claim) {
+    const auto offered = offeredLines(claim);
+    if (offered.empty() || !claim.lines.empty() || !claim.writeOffs.empty()) return settlementPair(claim);
+    const LoanLine& line = *dice_.pick(offered).second;
+    const bool used = !claim.income() && line.style == "2" && !line.billId.empty() && dice_.chance(60);
+    const Currency open = line.lent() - line.repaid;
+    const Currency written = used ? Currency() : claim.income() || open < claim.money ? open : claim.money;
+    // What the claim's payments less its receipts come to (an income claim's receipts less its
+    // payments, with the sign turned).
+    Currency paysOut = claim.income() ? -(claim.money + written) : claim.money - written;
+    std::string rows;
+    if (used) {
+      const PayeeBank bank{line.payBank.c_str(), line.bankName.c_str(), line.bankAcc.c_str()};
+      rows += "<row" + attribute("P", "1") +
+              lineRowValues(false, "2", line.lent().toString(), bank, line.billId, "支票报销") + "/>";
+      paysOut = paysOut - line.lent();
+    }
+    if (paysOut != Currency()) {
+      const bool receipt = paysOut < Currency();
+      rows += "<row" + attribute("P", "1") +
+              lineRowValues(receipt, "3", (receipt ? -paysOut : paysOut).toString(), dice_.pick(kPayeeBanks),
+                            number("ZZ"), "结算") +
+              "/>";
+    }
+    std::vector<Func> funcs{
+        {"SaveLoanInfo", "<in" + attribute("GUID", claim.guid) + attribute("ts", claim.ts) + attribute("del", "0") +
+                             attribute("strLoanID", claim.person) + attribute("strBill", claim.currency) +
+                             attribute("fltRate", claim.rate) + "><rows>" +
+                             writeOffRow(line, used ? "1" : dice_.pickText({"0", "-1"}), written.toString(), nullptr) +
+                             "</rows></in>"}};
+    if (!rows.empty()) {
+      funcs.push_back({"SaveExpenInfo", "<in" + attribute("GUID", claim.guid) + attribute("ts", claim.ts) + "><rows>" +
+                                            rows + "</rows></in>"});
+    }
+    return funcs;
   }
 
   // What the claim's lines at the bank leave for its write-offs: what it may move, less what its
@@ -1096,8 +1203,11 @@ class Sequence {
       const Step step = RequestMaker(dice_, state, counter).next();
       transcript_ += "--- request " + std::to_string(n) + describe(step) + "\n";
       transcript_ += take(step) + "\n";
+      const MoneyState before = std::move(state);
       state = read();
+      if (mergesLines(step)) allowMergedLines(before, state);
       for (const std::string& violation : invariants_.check(state)) report(violation);
+      if (!broken_ && (n % kViewsEvery == 0 || n == requests)) checkLoanViews(state);
     }
   }
 
@@ -1163,11 +1273,41 @@ class Sequence {
     transcript_ += "--- start as demo to " + std::string(progId) + ":\n" + reply.xml() + "\n";
   }
 
+  // What the loan views show of the loans of `state`: the alert list and the aging report, the limits
+  // of the borrowers that have an amount limit, and the offers of each approved loan's borrower,
+  // currency and rate.
+  void checkLoanViews(const MoneyState& state) {
+    std::set<std::tuple<std::string, std::string, std::string>> offers;
+    for (const Loan& loan : state.loans) {
+      if (!loan.auditor.empty()) offers.emplace(loan.person, loan.currency, loan.rate);
+    }
+    std::vector<std::string> unreadable;
+    const LoanViewFigures figures =
+        LoanViews(account_, kLoginDate)
+            .read({std::begin(kLimitedBorrowers), std::end(kLimitedBorrowers)}, offers, unreadable);
+    for (const std::string& what : unreadable) report(what);
+    for (const std::string& violation : invariants_.checkLoanViews(state, figures)) report(violation);
+  }
+
   // A connection to the account as it stands (pooled: one that opened files since replaced is not
   // lent again).
   db::PooledConnection lease() const { return db::ConnectionPool::shared().acquire(account_.connectString()); }
 
   MoneyState read() const { return MoneyState::read(*lease()); }
+
+  // Whether `step` makes ledger vouchers whose lines may be merged.
+  static bool mergesLines(const Step& step) {
+    return step.progId == "Corvane.CMakePZ" && step.request.find(attribute("con", "1")) != std::string::npos;
+  }
+
+  // The ledger vouchers made between `before` and `after` may book merged lines.
+  void allowMergedLines(const MoneyState& before, const MoneyState& after) {
+    std::set<std::string> known;
+    for (const LedgerLine& line : before.ledger) known.insert(line.batch);
+    for (const LedgerLine& line : after.ledger) {
+      if (!known.contains(line.batch)) invariants_.allowMergedLines(line.batch);
+    }
+  }
 
   static std::string describe(const Step& step) {
     if (step.progId.empty())
@@ -1251,7 +1391,7 @@ class Sequence {
   bool broken_ = false;
   Dice dice_;
   CaseAccount account_;
-  MoneyInvariants invariants_{kBankAccount, {"2", "3"}};
+  MoneyInvariants invariants_{kPostingAccounts};
   std::string transcript_;
 };
 

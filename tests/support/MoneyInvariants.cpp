@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "platform/com/AsciiText.h"
+#include "platform/com/Money.h"
 
 namespace corvane {
 
@@ -31,6 +36,10 @@ bool carriesLoanRate(const MoneyState& state, const Claim& claim) {
 
 }  // namespace
 
+MoneyInvariants::MoneyInvariants(PostingAccounts accounts) : accounts_(std::move(accounts)) {
+  for (const auto& [style, account] : accounts_.money) moneyAccounts_.insert(account);
+}
+
 std::vector<std::string> MoneyInvariants::check(const MoneyState& state) {
   violations_.clear();
   checkBills(state);
@@ -41,6 +50,7 @@ std::vector<std::string> MoneyInvariants::check(const MoneyState& state) {
   checkWriteOffs(state);
   checkAmounts(state);
   checkLedger(state);
+  checkReceived(state);
   return violations_;
 }
 
@@ -294,7 +304,12 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
     cents(claim.money, label + " dblMoney");
     cents(claim.homeMoney, label + " dblOldMoney");
     home(claim.homeMoney, claim.money, claim.currency, claim.rate, label);
-    if (!carriesLoanRate(state, claim)) accountRate(claim.currency, claim.rate, claim.date, label);
+    const std::string rateAndDate = claim.currency + " " + claim.rate + " " + claim.date.toString();
+    const auto seen = claimRates_.find(claim.guid);
+    if ((seen == claimRates_.end() || seen->second != rateAndDate) && !carriesLoanRate(state, claim)) {
+      accountRate(claim.currency, claim.rate, claim.date, label);
+    }
+    claimRates_[claim.guid] = rateAndDate;
     Currency itemsTotal;
     for (const ItemLine& item : claim.items) {
       itemsTotal = itemsTotal + item.money;
@@ -314,107 +329,150 @@ void MoneyInvariants::checkAmounts(const MoneyState& state) {
   }
 }
 
+namespace {
+
+// A cheque number as it is compared: the blanks around it (ASCII and ideographic) taken off, in
+// upper case.
+std::string chequeKey(const std::string& number) {
+  std::string_view text = number;
+  constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1), trimmed = true;
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1), trimmed = true;
+    if (text.starts_with(kIdeographicSpace)) text.remove_prefix(kIdeographicSpace.size()), trimmed = true;
+    if (text.ends_with(kIdeographicSpace)) text.remove_suffix(kIdeographicSpace.size()), trimmed = true;
+  }
+  return toUpperAscii(text);
+}
+
+// The currency a ledger line of a voucher in `currency` carries: empty for the home currency.
+std::optional<std::string> ledgerCurrency(const MoneyState& state, const std::string& currency) {
+  const auto found = state.currencies.find(currency);
+  if (found == state.currencies.end()) return std::nullopt;
+  return found->second.home ? std::string() : currency;
+}
+
+// What a source voucher paid or received, as its ledger voucher must book it on a money account.
+struct Payment {
+  std::string voucher;  // the source voucher's GUID, in upper case
+  std::string label;
+  std::string account;
+  bool debit = false;
+  std::string currency;  // as the ledger line carries it: empty for the home currency
+  Currency foreign, home;
+  std::string cheque;  // a cheque's number (chequeKey); empty for any other payment
+};
+
+// A standing ledger line as what it books: its side, amounts and cheque number.
+struct BookedLine {
+  const LedgerLine* line;
+  bool debit;
+  Currency foreign, home;
+  std::string cheque;  // chequeKey of its number where it carries a bill settle style
+};
+
+std::string amountsText(Currency foreign, Currency home, const std::string& currency) {
+  return currency.empty() ? home.toString() + " in the home currency"
+                          : foreign.toString() + " " + currency + " (" + home.toString() + " in the home currency)";
+}
+
+class PaymentList {
+ public:
+  PaymentList(const MoneyState& state, const PostingAccounts& accounts) : state_(state), accounts_(accounts) {}
+
+  // A row or line of `voucher` that pays (or, `debit`, receives) `amount` in `currency` at `rate`;
+  // `payRow` names its bill at the net bank, whose amounts it books.
+  void add(const std::string& voucher, const std::string& label, const std::string& style, bool debit, Currency amount,
+           const std::string& currency, const std::string& rate, const std::string& payRow, const std::string& billId) {
+    const std::optional<std::string> booked = ledgerCurrency(state_, currency);
+    if (!booked) return;  // a currency the account does not know: its voucher books no lines
+    Currency home = state_.homeAmount(amount, currency, rate, 2);
+    if (const BankBill* bill = payRow.empty() ? nullptr : state_.bill(payRow)) {
+      amount = bill->amount.value_or(Currency());
+      home = bill->homeAmount.value_or(Currency());
+    }
+    if (amount < Currency()) {
+      debit = !debit;
+      amount = -amount;
+      home = -home;
+    }
+    if (amount == Currency() && home == Currency()) return;
+    const auto account = accounts_.money.find(style);
+    payments.push_back({toUpperAscii(voucher), label, account == accounts_.money.end() ? "" : account->second, debit,
+                        *booked, booked->empty() ? Currency() : amount, home,
+                        state_.billStyles.contains(style) && !billId.empty() ? chequeKey(billId) : ""});
+  }
+
+  void addLoan(const Loan& loan) {
+    for (const LoanLine& line : loan.lines) {
+      add(loan.guid, "loan " + loan.vouchId + " line " + line.guid, line.style, false, line.money.value_or(Currency()),
+          loan.currency, loan.rate, line.guid, "");
+    }
+  }
+
+  void addClaim(const Claim& claim) {
+    for (const ClaimLine& line : claim.lines) {
+      add(claim.guid, "claim " + claim.vouchId + (line.receipt ? " receipt " : " payment ") + line.guid, line.style,
+          line.receipt, line.money.value_or(Currency()), claim.currency, claim.rate, line.guid, line.billId);
+    }
+    for (const WriteOff& writeOff : claim.writeOffs) {
+      const Loan* loan = nullptr;
+      const LoanLine* line = state_.loanLine(writeOff.line, &loan);
+      if (!line || line->preMoney == Currency()) continue;
+      add(claim.guid, "claim " + claim.vouchId + " write-off of loan " + loan->vouchId + " line " + line->guid,
+          line->style, false, writeOff.amount, loan->currency, loan->rate, "", line->billId);
+    }
+  }
+
+  std::vector<Payment> payments;
+
+ private:
+  const MoneyState& state_;
+  const PostingAccounts& accounts_;
+};
+
+bool books(const BookedLine& line, const Payment& payment) {
+  return toUpperAscii(line.line->source) == payment.voucher && line.line->account == payment.account &&
+         line.debit == payment.debit && line.line->currency == payment.currency && line.foreign == payment.foreign &&
+         line.home == payment.home && line.cheque == payment.cheque;
+}
+
+}  // namespace
+
 void MoneyInvariants::checkLedger(const MoneyState& state) {
-  // The lines of one currency of a ledger voucher ("" for the home currency's).
-  struct CurrencyLines {
-    Currency debit, credit, bankSide, foreignBankSide;
-    std::int64_t lines = 0;
-  };
-  struct Batch {
-    Currency debit, credit;
-    std::map<std::string, CurrencyLines> currencies;
-  };
-  std::map<std::string, Batch> standing;
+  std::set<std::string> standing;
   for (const LedgerLine& line : state.ledger) {
     const std::string label = "the ledger voucher of batch " + line.batch + " line of " + line.account;
     for (const Currency amount : {line.debit, line.credit, line.foreignDebit, line.foreignCredit}) {
       if (!wholeCents(amount)) fail(label + " books " + amount.toString() + ", not whole cents");
     }
-    if (line.voided) continue;
-    Batch& batch = standing[line.batch];
-    batch.debit = batch.debit + line.debit;
-    batch.credit = batch.credit + line.credit;
-    CurrencyLines& lines = batch.currencies[line.currency];
-    lines.debit = lines.debit + line.debit;
-    lines.credit = lines.credit + line.credit;
-    ++lines.lines;
-    if (line.account == bankAccount_) {
-      lines.bankSide = lines.bankSide + line.credit - line.debit;
-      lines.foreignBankSide = lines.foreignBankSide + line.foreignCredit - line.foreignDebit;
-    }
+    if (!line.voided) standing.insert(line.batch);
   }
-  for (const auto& [id, batch] : standing) {
+  for (const std::string& id : standing) {
     const std::string label = "the ledger voucher of batch " + id;
-    if (batch.debit != batch.credit) {
-      fail(label + " debits " + batch.debit.toString() + " and credits " + batch.credit.toString());
-    }
-    // Only the lines converted from another currency leave a rounding difference, a cent per line
-    // at most; the home currency's lines balance among themselves.
-    for (const auto& [currency, lines] : batch.currencies) {
-      const Currency difference = lines.debit - lines.credit;
-      const Currency magnitude = difference < Currency() ? -difference : difference;
-      if (magnitude > Currency::fromScaled(currency.empty() ? 0 : 100 * lines.lines)) {
-        fail(label + " debits " + lines.debit.toString() + " and credits " + lines.credit.toString() + " in " +
-             (currency.empty() ? std::string("the home currency") : currency));
+    std::map<std::string, Currency> atTheBank;
+    bool referred = false;
+    for (const Loan& loan : state.loans) {
+      if (loan.batch != id) continue;
+      referred = true;
+      for (const LoanLine& line : loan.lines) {
+        if (state.bill(line.guid)) atTheBank[line.guid] = line.money.value_or(Currency());
       }
     }
-    std::vector<const Loan*> loans;
-    std::vector<const Claim*> claims;
-    for (const Loan& loan : state.loans) {
-      if (loan.batch == id) loans.push_back(&loan);
-    }
     for (const Claim& claim : state.claims) {
-      if (claim.batch == id) claims.push_back(&claim);
+      if (claim.batch != id) continue;
+      referred = true;
+      for (const ClaimLine& line : claim.lines) {
+        if (state.bill(line.guid)) atTheBank[line.guid] = line.money.value_or(Currency());
+      }
     }
-    if (loans.empty() && claims.empty()) {
+    if (!referred) {
       fail(label + " stands, but no voucher refers to it");
       continue;
     }
-    // What its vouchers settle through the bank, in each of their currencies (paid out less come
-    // in), and their lines at the bank. The home currency's lines carry no foreign amounts (nor a
-    // currency); another currency's are booked in it too.
-    std::map<std::string, Currency> bankLines;
-    std::map<std::string, Currency> atTheBank;
-    const auto ledgerCurrency = [&](const std::string& currency) {
-      const auto rate = state.currencies.find(currency);
-      return rate == state.currencies.end() || rate->second.home ? std::string() : currency;
-    };
-    for (const Loan* loan : loans) {
-      Currency& settled = bankLines[ledgerCurrency(loan->currency)];
-      for (const LoanLine& line : loan->lines) {
-        const Currency amount = line.money.value_or(Currency());
-        if (bankStyles_.contains(line.style)) settled = settled + amount;
-        if (state.bill(line.guid)) atTheBank[line.guid] = amount;
-      }
-    }
-    for (const Claim* claim : claims) {
-      Currency& settled = bankLines[ledgerCurrency(claim->currency)];
-      for (const ClaimLine& line : claim->lines) {
-        const Currency amount = line.money.value_or(Currency());
-        // A claim's receipts are money coming in (debits), its payments money going out (credits),
-        // whichever kind the claim is.
-        if (bankStyles_.contains(line.style)) settled = line.receipt ? settled - amount : settled + amount;
-        if (state.bill(line.guid)) atTheBank[line.guid] = amount;
-      }
-      // A loan line paid in advance (a cheque) is booked by the claim that writes it off, through
-      // the account it was paid from.
-      for (const WriteOff& writeOff : claim->writeOffs) {
-        const LoanLine* loanLine = state.loanLine(writeOff.line);
-        if (loanLine && loanLine->preMoney != Currency() && bankStyles_.contains(loanLine->style)) {
-          settled = settled + writeOff.amount;
-        }
-      }
-    }
-    for (const auto& [currency, settled] : bankLines) {
-      const auto lines = batch.currencies.find(currency);
-      const CurrencyLines none;
-      const CurrencyLines& booked = lines == batch.currencies.end() ? none : lines->second;
-      const Currency bankSide = currency.empty() ? booked.bankSide : booked.foreignBankSide;
-      if (bankSide != settled) {
-        fail(label + " books " + bankSide.toString() + " " + (currency.empty() ? "in the home currency" : currency) +
-             " through the bank, its vouchers' lines settled through the bank come to " + settled.toString());
-      }
-    }
+    checkLedgerMoney(state, id);
+    checkLedgerBalance(state, id);
     const auto [posted, made] = postedAtBank_.emplace(id, atTheBank);
     if (!made && posted->second != atTheBank) {
       fail(label + " stands, but the lines its voucher has at the bank changed from " +
@@ -422,6 +480,7 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
     }
   }
   std::erase_if(postedAtBank_, [&](const auto& entry) { return !standing.contains(entry.first); });
+  std::erase_if(mergedBatches_, [&](const std::string& batch) { return !standing.contains(batch); });
   const auto requireStanding = [&](const std::string& batch, const std::string& what) {
     if (!batch.empty() && !standing.contains(batch))
       fail(what + " is posted as batch " + batch + ", which does not stand");
@@ -430,6 +489,362 @@ void MoneyInvariants::checkLedger(const MoneyState& state) {
   for (const Claim& claim : state.claims) {
     requireStanding(claim.batch, "claim " + voucherLabel(claim.vouchId, claim.guid));
   }
+  checkCheques(state);
+  checkLoanAccount(state);
+}
+
+void MoneyInvariants::checkLedgerMoney(const MoneyState& state, const std::string& batch) {
+  const std::string label = "the ledger voucher of batch " + batch;
+  PaymentList expected(state, accounts_);
+  for (const Loan& loan : state.loans) {
+    if (loan.batch == batch) expected.addLoan(loan);
+  }
+  for (const Claim& claim : state.claims) {
+    if (claim.batch == batch) expected.addClaim(claim);
+  }
+  std::vector<BookedLine> lines;
+  for (const LedgerLine& line : state.ledger) {
+    const bool cheque = state.billStyles.contains(line.settle) && !line.cheque.empty();
+    if (line.batch != batch || line.voided || !(moneyAccounts_.contains(line.account) || cheque)) continue;
+    const bool debit = line.debit != Currency() || line.foreignDebit != Currency();
+    if (!debit && line.credit == Currency() && line.foreignCredit == Currency()) continue;
+    lines.push_back({&line, debit, debit ? line.foreignDebit : line.foreignCredit, debit ? line.debit : line.credit,
+                     cheque ? chequeKey(line.cheque) : ""});
+  }
+  // Each line books one payment of its own voucher, as makepz writes it.
+  std::vector<bool> booked(expected.payments.size());
+  std::vector<const BookedLine*> unmatched;
+  for (const BookedLine& line : lines) {
+    bool found = false;
+    for (std::size_t i = 0; i < expected.payments.size() && !found; ++i) {
+      found = !booked[i] && books(line, expected.payments[i]);
+      if (found) booked[i] = true;
+    }
+    if (!found) unmatched.push_back(&line);
+  }
+  const auto lineText = [&](const BookedLine& line) {
+    return label + " books " + amountsText(line.foreign, line.home, line.line->currency) + " on " + line.line->account +
+           (line.debit ? " (debit)" : " (credit)") + (line.cheque.empty() ? "" : " by cheque " + line.cheque) +
+           " for voucher " + line.line->source;
+  };
+  if (!mergedBatches_.contains(batch)) {
+    for (const BookedLine* line : unmatched) fail(lineText(*line) + ", which none of its payments or receipts made");
+    for (std::size_t i = 0; i < booked.size(); ++i) {
+      const Payment& payment = expected.payments[i];
+      if (!booked[i]) {
+        fail(label + " does not book " + payment.label + " of " +
+             amountsText(payment.foreign, payment.home, payment.currency) + " on " + payment.account);
+      }
+    }
+    return;
+  }
+  // Merged lines: what is left books, per account, side and currency, what is left of the
+  // payments; a cheque is never merged.
+  using Bucket = std::tuple<std::string, bool, std::string>;
+  std::map<Bucket, std::pair<Currency, Currency>> left;  // lines less payments: foreign, home
+  for (const BookedLine* line : unmatched) {
+    if (!line->cheque.empty()) fail(lineText(*line) + ", which is no cheque of its vouchers");
+    auto& [foreign, home] = left[{line->line->account, line->debit, line->line->currency}];
+    foreign = foreign + line->foreign;
+    home = home + line->home;
+  }
+  for (std::size_t i = 0; i < booked.size(); ++i) {
+    const Payment& payment = expected.payments[i];
+    if (booked[i]) continue;
+    if (!payment.cheque.empty())
+      fail(label + " does not book the cheque of " + payment.label + " on a line of its own");
+    auto& [foreign, home] = left[{payment.account, payment.debit, payment.currency}];
+    foreign = foreign - payment.foreign;
+    home = home - payment.home;
+  }
+  for (const auto& [bucket, difference] : left) {
+    const auto& [account, debit, currency] = bucket;
+    if (difference.first != Currency() || difference.second != Currency()) {
+      fail(label + " books on " + account + (debit ? " (debit)" : " (credit)") + " " +
+           amountsText(difference.first, difference.second, currency) +
+           " more than its vouchers' payments and receipts of that account, side and currency");
+    }
+  }
+}
+
+void MoneyInvariants::checkLedgerBalance(const MoneyState& state, const std::string& batch) {
+  struct Totals {
+    Currency debit, credit, foreignDebit, foreignCredit;
+  };
+  // By currency, and by source voucher and currency.
+  std::map<std::string, Totals> whole;
+  std::map<std::pair<std::string, std::string>, Totals> bySource;
+  for (const LedgerLine& line : state.ledger) {
+    if (line.batch != batch || line.voided) continue;
+    for (Totals* totals : {&whole[line.currency], &bySource[{toUpperAscii(line.source), line.currency}]}) {
+      totals->debit = totals->debit + line.debit;
+      totals->credit = totals->credit + line.credit;
+      totals->foreignDebit = totals->foreignDebit + line.foreignDebit;
+      totals->foreignCredit = totals->foreignCredit + line.foreignCredit;
+    }
+  }
+  const auto balance = [&](const Totals& totals, const std::string& currency, const std::string& what) {
+    if (totals.debit != totals.credit || totals.foreignDebit != totals.foreignCredit) {
+      fail(what + " debits " + amountsText(totals.foreignDebit, totals.debit, currency) + " and credits " +
+           amountsText(totals.foreignCredit, totals.credit, currency) +
+           (currency.empty() ? " in the home currency" : " in " + currency));
+    }
+  };
+  const std::string label = "the ledger voucher of batch " + batch;
+  if (mergedBatches_.contains(batch)) {
+    for (const auto& [currency, totals] : whole) balance(totals, currency, label);
+    return;
+  }
+  for (const auto& [key, totals] : bySource) balance(totals, key.second, label + " for voucher " + key.first);
+}
+
+void MoneyInvariants::checkCheques(const MoneyState& state) {
+  std::map<std::string, std::vector<const LedgerLine*>> byNumber;
+  for (const LedgerLine& line : state.ledger) {
+    const bool moves = line.debit != Currency() || line.credit != Currency() || line.foreignDebit != Currency() ||
+                       line.foreignCredit != Currency();
+    if (!line.voided && moves && state.billStyles.contains(line.settle) && !line.cheque.empty()) {
+      byNumber[chequeKey(line.cheque)].push_back(&line);
+    }
+  }
+  const auto amountOf = [](const LedgerLine& line) {
+    const Currency home = line.debit != Currency() ? line.debit : line.credit;
+    const Currency foreign = line.foreignDebit != Currency() ? line.foreignDebit : line.foreignCredit;
+    return line.currency.empty() ? home : foreign;
+  };
+  for (const auto& [number, lines] : byNumber) {
+    const std::string label =
+        "cheque " + number + " (booked by the ledger voucher of batch " + lines.front()->batch + ")";
+    // The book's cheque, or one a killed request left waiting for it.
+    std::optional<Cheque> cheque;
+    if (const Cheque* held = state.cheque(number)) cheque = *held;
+    for (const WaitingCheque& waiting : state.chequeQueue) {
+      if (cheque || chequeKey(waiting.number) != number) continue;
+      if (waiting.refused) fail(label + " was refused by the cheque book");
+      cheque = Cheque{waiting.number, waiting.account, waiting.amount, true};
+    }
+    if (!cheque) {
+      fail(label + " is no cheque of the cheque book");
+      continue;
+    }
+    Currency booked;
+    for (const LedgerLine* line : lines) {
+      booked = booked + amountOf(*line);
+      if (toUpperAscii(line->account) != toUpperAscii(cheque->account)) {
+        fail(label + " is booked on " + line->account + ", the book holds it on " + cheque->account);
+      }
+    }
+    // A claim's own cheque: one of its rows carries the number.
+    bool own = false;
+    for (const LedgerLine* line : lines) {
+      const Claim* claim = state.claim(line->source);
+      for (const ClaimLine& row : claim ? claim->lines : std::vector<ClaimLine>{}) {
+        own = own || (state.billStyles.contains(row.style) && chequeKey(row.billId) == number);
+      }
+    }
+    if (own) {
+      if (lines.size() != 1) fail(label + " is booked by " + std::to_string(lines.size()) + " lines");
+      if (!cheque->written) fail(label + " is booked, but the book holds it only started");
+      if (cheque->amount != booked) {
+        fail(label + " is booked for " + booked.toString() + ", the book holds it for " + shown(cheque->amount));
+      }
+      continue;
+    }
+    // A loan's cheque, started for what its line lent.
+    const LoanLine* started = nullptr;
+    for (const Loan& loan : state.loans) {
+      for (const LoanLine& line : loan.lines) {
+        if (state.billStyles.contains(line.style) && chequeKey(line.billId) == number && line.preMoney != Currency())
+          started = &line;
+      }
+    }
+    if (!started) {
+      fail(label + " is carried by no row of its claims nor by a loan line paid in advance");
+    } else if (cheque->amount != rounded(started->preMoney, 2) || booked > started->preMoney) {
+      fail(label + " of loan line " + started->guid + ", which lent " + started->preMoney.toString() +
+           ", is booked for " + booked.toString() + ", the book holds it for " + shown(cheque->amount));
+    }
+  }
+}
+
+namespace {
+
+// What is open on a loan: what its lines lent less what was repaid on them.
+Currency openOn(const Loan& loan) {
+  Currency open;
+  for (const LoanLine& line : loan.lines) open = open + line.lent() - line.repaid;
+  return open;
+}
+
+bool approved(const Loan& loan) { return !loan.auditor.empty(); }
+
+// A claim counts once approved, or while write-offs it applied stand.
+bool counts(const Claim& claim) {
+  return !claim.auditor.empty() || std::any_of(claim.writeOffs.begin(), claim.writeOffs.end(),
+                                               [](const WriteOff& writeOff) { return writeOff.used.has_value(); });
+}
+
+Currency positive(Currency amount) { return amount < Currency() ? Currency() : amount; }
+
+}  // namespace
+
+void MoneyInvariants::checkReceived(const MoneyState& state) {
+  struct Account {
+    Currency fromLoans, fromClaims, expenses, open, toComeBack;
+  };
+  std::map<std::pair<std::string, std::string>, Account> people;  // by person and currency
+  for (const Loan& loan : state.loans) {
+    if (!approved(loan)) continue;
+    Account& account = people[{loan.person, loan.currency}];
+    for (const LoanLine& line : loan.lines) account.fromLoans = account.fromLoans + line.money.value_or(Currency());
+    account.open = account.open + openOn(loan);
+  }
+  for (const Claim& claim : state.claims) {
+    if (!counts(claim)) continue;
+    Account& account = people[{claim.person, claim.currency}];
+    const bool posted = !claim.batch.empty();
+    Currency paid, received, receipts, writtenOff, prepaid;
+    for (const ClaimLine& line : claim.lines) {
+      const Currency money = line.money.value_or(Currency());
+      if (line.receipt) {
+        receipts = receipts + money;
+        if (posted) received = received + money;
+        continue;
+      }
+      const BankBill* bill = state.bill(line.guid);
+      if (posted || (bill && bill->state != 2)) paid = paid + money;
+    }
+    for (const WriteOff& writeOff : claim.writeOffs) {
+      writtenOff = writtenOff + writeOff.amount;
+      const LoanLine* line = state.loanLine(writeOff.line);
+      if (posted && line && line->preMoney != Currency()) prepaid = prepaid + writeOff.amount;
+    }
+    const Currency expenses = claim.income() ? -claim.money : claim.money;
+    account.fromClaims = account.fromClaims + paid - received + prepaid;
+    account.expenses = account.expenses + expenses;
+    const Currency owedIn = writtenOff - expenses;
+    account.toComeBack = account.toComeBack + positive((receipts > owedIn ? receipts : owedIn) - received);
+  }
+  for (const auto& [key, account] : people) {
+    const Currency received = account.fromLoans + account.fromClaims;
+    if (received > account.expenses + account.open + account.toComeBack) {
+      fail("person " + key.first + " has received " + received.toString() + " " + key.second + " (" +
+           account.fromLoans.toString() + " on loans, " + account.fromClaims.toString() +
+           " on claims), more than the expenses of their claims (" + account.expenses.toString() +
+           "), what is open on their loans (" + account.open.toString() +
+           ") and what their claims are still to take in (" + account.toComeBack.toString() + ") come to");
+    }
+  }
+}
+
+void MoneyInvariants::checkLoanAccount(const MoneyState& state) {
+  const auto posted = [&](const std::string& batch) {
+    return !batch.empty() && std::any_of(state.ledger.begin(), state.ledger.end(),
+                                         [&](const LedgerLine& line) { return line.batch == batch && !line.voided; });
+  };
+  struct Amounts {
+    Currency foreign, home;
+    void add(Currency amount, const MoneyState& state, const Loan& loan) {
+      foreign = foreign + amount;
+      home = home + state.homeAmount(amount, loan.currency, loan.rate, 2);
+    }
+  };
+  // By borrower and the currency the ledger lines carry.
+  std::map<std::pair<std::string, std::string>, Amounts> expected, booked;
+  std::set<std::string> postedClaims;
+  for (const Claim& claim : state.claims) {
+    if (posted(claim.batch)) postedClaims.insert(claim.guid);
+  }
+  for (const Loan& loan : state.loans) {
+    const std::optional<std::string> currency = ledgerCurrency(state, loan.currency);
+    if (!currency) continue;
+    const bool loanPosted = posted(loan.batch);
+    Amounts& open = expected[{loan.person, *currency}];
+    for (const LoanLine& line : loan.lines) {
+      if (line.preMoney != Currency()) continue;  // paid in advance: its write-offs book the money account
+      if (loanPosted) open.add(line.money.value_or(Currency()), state, loan);
+      for (const Claim& claim : state.claims) {
+        for (const WriteOff& writeOff : claim.writeOffs) {
+          if (writeOff.line != line.guid) continue;
+          const bool claimPosted = postedClaims.contains(claim.guid);
+          const bool applied = writeOff.used.has_value();
+          // Repaid on a posted loan, as far as posted claims repaid it; a posted claim's write-off of
+          // a loan not posted stands on its own.
+          if ((loanPosted && applied) || (!loanPosted && claimPosted)) open.add(-writeOff.amount, state, loan);
+          if (loanPosted && applied && !claimPosted) open.add(writeOff.amount, state, loan);
+        }
+      }
+    }
+  }
+  for (const LedgerLine& line : state.ledger) {
+    if (line.voided || line.account != accounts_.loan) continue;
+    Amounts& held = booked[{line.person, line.currency}];
+    held.foreign = held.foreign + line.foreignDebit - line.foreignCredit;
+    held.home = held.home + line.debit - line.credit;
+  }
+  for (const auto& [key, amounts] : booked) expected.try_emplace(key);
+  for (const auto& [key, open] : expected) {
+    const Amounts& held = booked[key];
+    const std::string& currency = key.second;
+    if (held.home != open.home || (!currency.empty() && held.foreign != open.foreign)) {
+      fail("the ledger's loan account " + accounts_.loan + " holds " + amountsText(held.foreign, held.home, currency) +
+           " for " + key.first +
+           ", what is open on the lines of their posted loans that paid at the loan, as far as "
+           "posted claims repaid it, is " +
+           amountsText(open.foreign, open.home, currency));
+    }
+  }
+}
+
+std::vector<std::string> MoneyInvariants::checkLoanViews(const MoneyState& state, const LoanViewFigures& views) {
+  violations_.clear();
+  std::map<std::string, Currency> byBorrower, owedByBorrower;
+  for (const Loan& loan : state.loans) {
+    const Currency open = openOn(loan);
+    const std::string label = "loan " + voucherLabel(loan.vouchId, loan.guid) + " has " + open.toString() + " open";
+    if (views.alerted) {
+      const auto alerted = views.alerted->find(loan.guid);
+      if (alerted == views.alerted->end()) {
+        fail(label + ", the alert list does not list it");
+      } else if (alerted->second != open) {
+        fail(label + ", the alert list shows " + alerted->second.toString() + " outstanding");
+      }
+    }
+    byBorrower[loan.person] = byBorrower[loan.person] + open;
+    // The limits count the loans not settled, the offers their lines not settled.
+    if (!loan.settled) {
+      owedByBorrower[loan.person] = owedByBorrower[loan.person] + state.homeAmount(open, loan.currency, loan.rate, 4);
+    }
+    if (!approved(loan) || !views.offers.contains({loan.person, loan.currency, loan.rate})) continue;
+    for (const LoanLine& line : loan.lines) {
+      const Currency lineOpen = line.lent() - line.repaid;
+      const auto offered = views.offered.find(line.guid);
+      if (offered == views.offered.end() && !line.settled) {
+        fail(label + ", its line " + line.guid + " " + lineOpen.toString() + ", which the offer does not list");
+      } else if (offered != views.offered.end() && offered->second != lineOpen) {
+        fail(label + ", its line " + line.guid + " " + lineOpen.toString() + ", the offer shows " +
+             offered->second.toString() + " left");
+      }
+    }
+  }
+  if (views.aged) {
+    for (const auto& [person, open] : byBorrower) {
+      const auto aged = views.aged->find(person);
+      const Currency shownAged = aged == views.aged->end() ? Currency() : aged->second;
+      if (shownAged != open) {
+        fail("the loans of " + person + " have " + open.toString() + " open, the aging report shows " +
+             shownAged.toString());
+      }
+    }
+  }
+  for (const auto& [person, owed] : views.owed) {
+    const Currency open = rounded(owedByBorrower[person], 2);
+    if (owed != open) {
+      fail("the unsettled loans of " + person + " have " + open.toString() +
+           " open in the home currency, the limits count " + owed.toString());
+    }
+  }
+  return violations_;
 }
 
 }  // namespace corvane

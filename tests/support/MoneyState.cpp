@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/Money.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -49,8 +50,8 @@ void readLoans(db::Connection& connection, MoneyState& state) {
   forEachRecord(
       connection,
       "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, dtLoanDate, strLoanID, strDepartID, "
-      "strBill, fltRate, strPersonID, strAuditorID, strMakerID, PZGUID, blnAudi, blnBegin, dblMoney, dblOldMoney, "
-      "dblReturn "
+      "strBill, fltRate, strPersonID, strAuditorID, strMakerID, PZGUID, blnAudi, blnBegin, blnSettle, dblMoney, "
+      "dblOldMoney, dblReturn "
       "FROM KX_LoanVouch ORDER BY AutoID",
       [&](const db::Recordset& rs) {
         Loan loan;
@@ -70,6 +71,7 @@ void readLoans(db::Connection& connection, MoneyState& state) {
         loan.batch = text(rs, "PZGUID");
         loan.submitted = flag(rs, "blnAudi");
         loan.opening = flag(rs, "blnBegin");
+        loan.settled = flag(rs, "blnSettle");
         loan.money = money(rs, "dblMoney");
         loan.homeMoney = money(rs, "dblOldMoney");
         loan.repaid = money(rs, "dblReturn");
@@ -77,7 +79,8 @@ void readLoans(db::Connection& connection, MoneyState& state) {
       });
   forEachRecord(connection,
                 "SELECT GUID, MGuid, Cast(ts As money) AS ts, strBalanceID, strPayBankID, strBankName, strBankAcc, "
-                "strBillID, strPayID, blnNetOK, dblMoney, dblPreMoney, dblReturn FROM KX_LoanVouch_Sub ORDER BY AutoID",
+                "strBillID, strPayID, blnNetOK, blnSettle, dblMoney, dblPreMoney, dblReturn FROM KX_LoanVouch_Sub "
+                "ORDER BY AutoID",
                 [&](const db::Recordset& rs) {
                   LoanLine line;
                   line.guid = text(rs, "GUID");
@@ -89,6 +92,7 @@ void readLoans(db::Connection& connection, MoneyState& state) {
                   line.billId = text(rs, "strBillID");
                   line.payId = text(rs, "strPayID");
                   line.netOk = flag(rs, "blnNetOK");
+                  line.settled = flag(rs, "blnSettle");
                   line.money = optionalMoney(rs, "dblMoney");
                   line.preMoney = money(rs, "dblPreMoney");
                   line.repaid = money(rs, "dblReturn");
@@ -187,11 +191,16 @@ void readBills(db::Connection& connection, MoneyState& state) {
 
 void readLedger(db::Connection& connection, MoneyState& state) {
   forEachRecord(connection,
-                "SELECT coutno_id, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name "
+                "SELECT coutno_id, coutid, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name, "
+                "csettle, cn_id, cperson_id "
                 "FROM GL_accvouch ORDER BY ino_id, inid",
                 [&](const db::Recordset& rs) {
                   LedgerLine line;
                   line.batch = text(rs, "coutno_id");
+                  line.source = text(rs, "coutid");
+                  line.settle = text(rs, "csettle");
+                  line.cheque = text(rs, "cn_id");
+                  line.person = text(rs, "cperson_id");
                   line.account = text(rs, "ccode");
                   line.sign = text(rs, "csign");
                   line.period = static_cast<int>(NullToNum(rs.field("iperiod").value()));
@@ -204,6 +213,21 @@ void readLedger(db::Connection& connection, MoneyState& state) {
                   line.currency = text(rs, "cexch_name");
                   state.ledger.push_back(line);
                 });
+}
+
+void readCheques(db::Connection& connection, MoneyState& state) {
+  forEachRecord(connection, "SELECT cn_id, cCode, mc, bWritten FROM ChequeBook ORDER BY cn_id",
+                [&](const db::Recordset& rs) {
+                  state.chequeBook.push_back(
+                      {text(rs, "cn_id"), text(rs, "cCode"), optionalMoney(rs, "mc"), flag(rs, "bWritten")});
+                });
+  forEachRecord(connection, "SELECT cn_id, cCode, mc, blnRefused FROM KX_ChequeQueue ORDER BY AutoID",
+                [&](const db::Recordset& rs) {
+                  state.chequeQueue.push_back(
+                      {text(rs, "cn_id"), text(rs, "cCode"), optionalMoney(rs, "mc"), flag(rs, "blnRefused")});
+                });
+  forEachRecord(connection, "SELECT cSSCode FROM SettleStyle WHERE bSSFlag = 1",
+                [&](const db::Recordset& rs) { state.billStyles.insert(text(rs, "cSSCode")); });
 }
 
 // The line `guid` of any of `heads`, and the head that holds it in `owner` when asked.
@@ -233,6 +257,7 @@ MoneyState MoneyState::read(db::Connection& connection) {
   readClaims(connection, state);
   readBills(connection, state);
   readLedger(connection, state);
+  readCheques(connection, state);
   forEachRecord(connection, "SELECT cexch_name, bcal, iotherused, nerror FROM foreigncurrency",
                 [&](const db::Recordset& rs) {
                   state.currencies[text(rs, "cexch_name")] =
@@ -260,6 +285,13 @@ const ClaimLine* MoneyState::claimLine(const std::string& guid, const Claim** ow
 }
 
 const BankBill* MoneyState::bill(const std::string& payRow) const { return findBy(bills, &BankBill::payRow, payRow); }
+
+const Cheque* MoneyState::cheque(const std::string& number) const {
+  for (const Cheque& cheque : chequeBook) {
+    if (toUpperAscii(cheque.number) == toUpperAscii(number)) return &cheque;
+  }
+  return nullptr;
+}
 
 std::string MoneyState::accountRate(const std::string& currency, const DateTime& date) const {
   // Only a rate above 0 is held: a day's row without one leaves its period's.

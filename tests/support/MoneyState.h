@@ -1,11 +1,12 @@
 #pragma once
 // The money of an account as plain SQL reads it: loans and their lines, claims with their receipt
-// and payment lines and loan write-offs, the net bank's bills and the ledger vouchers made from
-// them. The random requests of MoneyInvariants_test are drawn from it, and the invariants that
-// must hold after every request are checked against it.
+// and payment lines and loan write-offs, the net bank's bills, the ledger vouchers made from them
+// and the cheques of the cheque book and its queue. The random requests of MoneyInvariants_test are drawn from it, and
+// the invariants that must hold after every request are checked against it.
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct LoanLine {
   std::optional<Currency> money;  // Null for a line settled by a bill (a cheque)
   Currency preMoney, repaid;
   bool netOk = false;
+  bool settled = false;  // blnSettle
 
   // What the line lent: its dblPreMoney where it carries no dblMoney of its own (a cheque, or a line
   // of dblPreMoney alone), else its dblMoney.
@@ -37,6 +39,7 @@ struct Loan {
   DateTime date;
   bool submitted = false;
   bool opening = false;  // an opening-balance loan, saved approved
+  bool settled = false;  // blnSettle
   Currency money, homeMoney, repaid;
   std::vector<LoanLine> lines;
 };
@@ -79,11 +82,28 @@ struct BankBill {
 
 struct LedgerLine {
   std::string batch, account, sign;
+  std::string source;          // coutid: the source voucher's GUID (of a merged line, its last one)
+  std::string settle, cheque;  // csettle and cn_id
+  std::string person;          // cperson_id
   int period = 0, number = 0;
   bool voided = false;
   Currency debit, credit;                // in the home currency
   Currency foreignDebit, foreignCredit;  // in the voucher's currency, when it is another
   std::string currency;                  // the voucher's currency when it is another; empty for the home one
+};
+
+// A cheque of the cheque book (ChequeBook), by its number (cn_id, compared ignoring case).
+struct Cheque {
+  std::string number, account;
+  std::optional<Currency> amount;
+  bool written = false;  // bWritten: 0 while a loan's cheque is only started
+};
+
+// A cheque recorded for the book and not yet handed to it (KX_ChequeQueue).
+struct WaitingCheque {
+  std::string number, account;
+  std::optional<Currency> amount;
+  bool refused = false;
 };
 
 // How a currency turns its amounts into the home currency, and how far a voucher's rate may lie
@@ -102,6 +122,9 @@ struct MoneyState {
   std::map<std::string, CurrencyRate> currencies;
   std::map<std::string, std::string> rates;         // the account's (exch) by "currency|itype|cdate"
   std::map<std::string, std::string> bankAccounts;  // the paying banks' accounts by bank code
+  std::vector<Cheque> chequeBook;
+  std::vector<WaitingCheque> chequeQueue;
+  std::set<std::string> billStyles;  // the settle styles that settle by a bill (a cheque): bSSFlag 1
 
   static MoneyState read(db::Connection& connection);
 
@@ -111,6 +134,8 @@ struct MoneyState {
   const LoanLine* loanLine(const std::string& guid, const Loan** owner = nullptr) const;
   const ClaimLine* claimLine(const std::string& guid, const Claim** owner = nullptr) const;
   const BankBill* bill(const std::string& payRow) const;
+  // The cheque of the book numbered `number` (ignoring case), or null.
+  const Cheque* cheque(const std::string& number) const;
 
   // The account's rate of `currency` for `date`: the day's, else its period's (the demo account's
   // periods are the months of 2026); empty when it holds none. Only a rate above 0 is held.
