@@ -52,7 +52,6 @@ const FrameSettings CExpense::kFrame{
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
     .undoFailedWritingFuncs = true,
-    .failReply = nullptr,
     .errorText = dispatcherFailureText,
     .writingFuncsCheckLock = true,
 };

@@ -47,7 +47,6 @@ const FrameSettings CLoan::kFrame{
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
     .undoFailedWritingFuncs = true,
-    .failReply = nullptr,
     .errorText = dispatcherFailureText,
     .writingFuncsCheckLock = true,
 };
