@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/EmbeddedLoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/Locale.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -479,8 +479,7 @@ TEST_F(LedgerListTest, AClerkSeesTheLedgerVoucherOfABatchHisVoucherCarries) {
 // rows, to every user and kind.
 TEST_F(LedgerListTest, TheSameRowsWhetherTheLinesOrTheVouchersAreTheMore) {
   // voucher 5 names loan 3 in small letters: GUIDs compare ignoring case
-  std::string loan3 = loanGuid(3);
-  std::transform(loan3.begin(), loan3.end(), loan3.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string loan3 = toLowerAscii(loanGuid(3));
   account_.execute(
       "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
       "doutdate, dbill_date) VALUES (1, '记', 1, 5, 'kx', 2026, '" +
