@@ -87,7 +87,7 @@ std::string withMatch(const std::string& sql, const std::string& match, bool any
 }
 
 // The element these services read: the first child of the func's `in`.
-FuncInput inElement(const XmlNode& func) { return pub::input(pub::input(func).firstElement("in")); }
+FuncInput inElement(const XmlNode& func) { return pub::input(func).firstAt("in"); }
 
 struct ReferRequest {
   FuncInput element;

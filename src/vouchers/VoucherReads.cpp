@@ -51,7 +51,7 @@ namespace {
 constexpr std::string_view kHeadColumns = "*,'' as editprop,' ' As strItem,'0' As NumPoint";
 
 std::optional<std::string> voucherId(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
-  const std::string requested = FuncInput(FuncInput(call.func).firstElement("in")).optionalAttribute("AutoID");
+  const std::string requested = FuncInput(call.func).firstAt("in").optionalAttribute("AutoID");
   const std::optional<std::string> id = wholeNumberText(requested.empty() ? currentAutoID : requested);
   if (id && !VoucherRights(call.login, kind.headTable).containsId(call.connection, *id)) return std::nullopt;
   return id;
