@@ -25,20 +25,13 @@ namespace corvane::db {
 namespace {
 
 const char* const kCompanySql =
-    "CREATE TABLE KX_IOItem (strCode varchar(20) NOT NULL PRIMARY KEY, strName nvarchar(50) NOT NULL,"
-    " strTypeCode varchar(20), strUpCode varchar(20), blnEnd bit NOT NULL DEFAULT 0,"
-    " ts int NOT NULL DEFAULT 0);"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
-    " INSERT INTO KX_IOItem SELECT printf('%04d', i), '收入项目' || i, '01',"
-    " CASE WHEN i > 10 THEN printf('%04d', i / 10) ELSE '' END, i % 2, i FROM n;";
+    "CREATE TABLE KX_IOItem (strCode varchar(20) NOT NULL PRIMARY KEY, strName nvarchar(50) NOT NULL, strTypeCode varchar(20), strUpCode varchar(20), blnEnd bit NOT NULL DEFAULT 0, ts int NOT NULL DEFAULT 0);WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) INSERT INTO KX_IOItem SELECT printf('%04d', i), '收入项目' || i, '01', CASE WHEN i > 10 THEN printf('%04d', i / 10) ELSE '' END, i % 2, i FROM n;";
 
 // As the settings classes send them, after the SQL text rewriting.
 const char* const kList =
-    "Select strCode, strName, strTypeCode, strUpCode, blnEnd, Cast(ts As money) as [ts]"
-    " From KX_IOItem Order By strCode";
+    "Select strCode, strName, strTypeCode, strUpCode, blnEnd, Cast(ts As money) as [ts] From KX_IOItem Order By strCode";
 const char* const kInsert =
-    "Insert Into KX_IOItem (strCode, strName, strTypeCode, strUpCode, blnEnd)"
-    " Values (N'9999', N'新项目', N'01', N'', 1)";
+    "Insert Into KX_IOItem (strCode, strName, strTypeCode, strUpCode, blnEnd) Values (N'9999', N'新项目', N'01', N'', 1)";
 const char* const kUpdate =
     "Update KX_IOItem Set strName = N'改名', ts = ts + 1 Where Cast(ts As money) = 0 And strCode = N'9999'";
 const char* const kDelete = "Delete From KX_IOItem Where strCode = N'9999'";

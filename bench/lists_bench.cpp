@@ -47,20 +47,9 @@ void run(sqlite3* handle, const std::string& sql) {
 
 std::string generateLoans(long count) {
   const std::string n = std::to_string(count);
-  return "DROP TRIGGER KX_LoanVouch_ts_insert;"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+  return "DROP TRIGGER KX_LoanVouch_ts_insert;WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
          n +
-         ") "
-         "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, "
-         "strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, "
-         "blnAudi, strAuditorID, blnBegin, blnAllBill, ts) "
-         "SELECT printf('{%08X-0000-4000-8000-%012X}', i, i), CASE i % 2 WHEN 0 THEN '301' ELSE '302' END, "
-         "printf('BJ%09d', i), '2026-01-15 00:00:00', CASE i % 3 WHEN 0 THEN '0301' WHEN 1 THEN '02' ELSE '04' END, "
-         "'0005', '01', 'P2601', '人民币', 1, 100 + i % 500, 100 + i % 500, 'bench', '2026-03-15 00:00:00', "
-         "'李晓燕', CASE WHEN i % 4 = 0 THEN 0 ELSE 1 END, CASE WHEN i % 4 = 3 THEN '周建国' END, 0, 0, "
-         "100000 + i FROM n;"
-         "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cDocument, iState) "
-         "SELECT '45', GUID, '<EAdata/>', 3 FROM KX_LoanVouch WHERE AutoID % 100 = 1 AND AutoID > 3 AND blnAudi = 1;";
+         ") INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, blnAudi, strAuditorID, blnBegin, blnAllBill, ts) SELECT printf('{%08X-0000-4000-8000-%012X}', i, i), CASE i % 2 WHEN 0 THEN '301' ELSE '302' END, printf('BJ%09d', i), '2026-01-15 00:00:00', CASE i % 3 WHEN 0 THEN '0301' WHEN 1 THEN '02' ELSE '04' END, '0005', '01', 'P2601', '人民币', 1, 100 + i % 500, 100 + i % 500, 'bench', '2026-03-15 00:00:00', '李晓燕', CASE WHEN i % 4 = 0 THEN 0 ELSE 1 END, CASE WHEN i % 4 = 3 THEN '周建国' END, 0, 0, 100000 + i FROM n;INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cDocument, iState) SELECT '45', GUID, '<EAdata/>', 3 FROM KX_LoanVouch WHERE AutoID % 100 = 1 AND AutoID > 3 AND blnAudi = 1;";
 }
 
 std::string pageRequest(long current) {

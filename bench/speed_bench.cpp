@@ -82,19 +82,11 @@ constexpr const char* kClerkLoan = "4";
 std::string loansOfTheClerk(long first, long count, const std::string& prefix, const std::string& state) {
   return "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
          std::to_string(first + count - 1) +
-         ") INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, "
-         "strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, "
-         "blnAudi, "
-         "intBudPass, strAuditorID, blnBegin, blnAllBill) "
-         "SELECT printf('{%08X-0000-4000-A000-%012X}', i, i), i, '301', printf('" +
+         ") INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) SELECT printf('{%08X-0000-4000-A000-%012X}', i, i), i, '301', printf('" +
          prefix +
-         "%08d', i), '2026-01-20 00:00:00', '0301', '0005', '01', 'P2601', '人民币', 1, 100 + i % 50, 100 + i % 50, "
-         "'bench', '2026-03-20 00:00:00', '李晓燕', " +
+         "%08d', i), '2026-01-20 00:00:00', '0301', '0005', '01', 'P2601', '人民币', 1, 100 + i % 50, 100 + i % 50, 'bench', '2026-03-20 00:00:00', '李晓燕', " +
          state +
-         ", 0, 0 FROM n;"
-         "INSERT INTO KX_LoanVouch_Sub (GUID, MGuid, strBalanceID, dblMoney) SELECT "
-         "printf('{%08X-0000-4000-B000-%012X}', AutoID, AutoID), GUID, '1', dblMoney FROM KX_LoanVouch "
-         "WHERE AutoID BETWEEN " +
+         ", 0, 0 FROM n;INSERT INTO KX_LoanVouch_Sub (GUID, MGuid, strBalanceID, dblMoney) SELECT printf('{%08X-0000-4000-B000-%012X}', AutoID, AutoID), GUID, '1', dblMoney FROM KX_LoanVouch WHERE AutoID BETWEEN " +
          std::to_string(first) + " AND " + std::to_string(first + count - 1) + ";";
 }
 
@@ -104,14 +96,9 @@ std::string loansOfTheClerk(long first, long count, const std::string& prefix, c
 std::string benchVouchers() {
   return loansOfTheClerk(4, kClerkLoans, "QJ", "0, 0, NULL") +
          loansOfTheClerk(kFirstApprovalTarget, kVoucherTargets, "SP", "1, 0, NULL") +
-         "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, iState) "
-         "SELECT '45', GUID, strVouchID, '<EAdata/>', '李晓燕', 0 FROM KX_LoanVouch WHERE strVouchID LIKE 'SP%';"
-         "INSERT INTO ApprovalFlowApprovers (cBillType, iStep, cUserID) VALUES ('45', 1, 'clerk');" +
+         "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, iState) SELECT '45', GUID, strVouchID, '<EAdata/>', '李晓燕', 0 FROM KX_LoanVouch WHERE strVouchID LIKE 'SP%';INSERT INTO ApprovalFlowApprovers (cBillType, iStep, cUserID) VALUES ('45', 1, 'clerk');" +
          loansOfTheClerk(kFirstPostingTarget, kVoucherTargets, "PZ", "1, 1, 'demo'") +
-         "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) "
-         "VALUES ('301', NULL, '人民币', '1221');"
-         "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
-         "VALUES ('付款', '1', NULL, '人民币', '1001');";
+         "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES ('301', NULL, '人民币', '1221');INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '1', NULL, '人民币', '1001');";
 }
 
 constexpr long kLedgerVouchers = 3000;
@@ -126,22 +113,9 @@ std::string postedLedger() {
                             " UNION ALL SELECT i + 1 FROM n WHERE i < " +
                             std::to_string(kFirstPostedLoan + kLedgerVouchers - 1) + ")";
   return loans +
-         " INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, "
-         "strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, "
-         "blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill, strMakerID, PZGUID) "
-         "SELECT printf('{%08X-0000-4000-E000-%012X}', i, i), i, '301', printf('GL%08d', i), '2026-01-20 00:00:00', "
-         "CASE i % 3 WHEN 0 THEN '04' ELSE '0301' END, '0005', '01', 'P2601', '人民币', 1, 100, 100, 'bench', "
-         "'2026-03-20 00:00:00', '李晓燕', 1, 0, 'demo', 0, 0, '周建国', printf('GLB%08d', i) FROM n;" +
+         " INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill, strMakerID, PZGUID) SELECT printf('{%08X-0000-4000-E000-%012X}', i, i), i, '301', printf('GL%08d', i), '2026-01-20 00:00:00', CASE i % 3 WHEN 0 THEN '04' ELSE '0301' END, '0005', '01', 'P2601', '人民币', 1, 100, 100, 'bench', '2026-03-20 00:00:00', '李晓燕', 1, 0, 'demo', 0, 0, '周建国', printf('GLB%08d', i) FROM n;" +
          loans +
-         ", line(k) AS (VALUES (1), (2), (3)) "
-         "INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, cbill, cdigest, ccode, md, mc, ioutyear, "
-         "coutsysname, coutno_id, coutid, doutdate, iyear) "
-         "SELECT 2 + i % 11, '记', 1 + i / 11, k, '2026-02-28', '周建国', 'bench', CASE k WHEN 2 THEN '1001' ELSE "
-         "'1221' END, CASE k WHEN 2 THEN 0 ELSE 100 / (1 + i % 2) END, CASE k WHEN 2 THEN 100 ELSE 0 END, 2026, 'kx', "
-         "printf('GLB%08d', i), printf('{%08X-0000-4000-E000-%012X}', i, i), '2026-01-20', 2026 FROM n, line "
-         "WHERE k <= 2 + i % 2;"
-         "INSERT INTO vqsystem.UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
-         "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0303');";
+         ", line(k) AS (VALUES (1), (2), (3)) INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, cbill, cdigest, ccode, md, mc, ioutyear, coutsysname, coutno_id, coutid, doutdate, iyear) SELECT 2 + i % 11, '记', 1 + i / 11, k, '2026-02-28', '周建国', 'bench', CASE k WHEN 2 THEN '1001' ELSE '1221' END, CASE k WHEN 2 THEN 0 ELSE 100 / (1 + i % 2) END, CASE k WHEN 2 THEN 100 ELSE 0 END, 2026, 'kx', printf('GLB%08d', i), printf('{%08X-0000-4000-E000-%012X}', i, i), '2026-01-20', 2026 FROM n, line WHERE k <= 2 + i % 2;INSERT INTO vqsystem.UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'KXCLERK', 0, 'KX0303');";
 }
 
 Account& served() {
@@ -355,13 +329,11 @@ std::string undoEdit(db::Connection& connection) {
 }
 
 std::string undoSave(db::Connection&) {
-  return "DELETE FROM KX_LoanVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_LoanVouch WHERE strVouchID LIKE 'JB%');"
-         "DELETE FROM KX_LoanVouch WHERE strVouchID LIKE 'JB%'";
+  return "DELETE FROM KX_LoanVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_LoanVouch WHERE strVouchID LIKE 'JB%');DELETE FROM KX_LoanVouch WHERE strVouchID LIKE 'JB%'";
 }
 
 std::string undoClaimSave(db::Connection&) {
-  return "DELETE FROM KX_ExpenVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_ExpenVouch WHERE strVouchID LIKE 'CS%');"
-         "DELETE FROM KX_ExpenVouch WHERE strVouchID LIKE 'CS%'";
+  return "DELETE FROM KX_ExpenVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_ExpenVouch WHERE strVouchID LIKE 'CS%');DELETE FROM KX_ExpenVouch WHERE strVouchID LIKE 'CS%'";
 }
 
 const Workload kList{.serve = serveWith<COperation>, .request = listRequest, .read = true};
@@ -545,10 +517,10 @@ BareConnection openBare(const Account& account) {
   BareConnection handle(raw);
   if (rc != SQLITE_OK) throw std::runtime_error("cannot open the account " + folder);
   sqlite3_busy_timeout(raw, 60000);
-  execute(raw, "ATTACH DATABASE '" + folder + "/system.db' AS vqsystem; ATTACH DATABASE '" + folder +
-                   "/tempdb.db' AS tempdb; PRAGMA main.journal_mode=WAL; PRAGMA vqsystem.journal_mode=WAL; "
-                   "PRAGMA tempdb.journal_mode=WAL; PRAGMA vqsystem.synchronous=NORMAL; "
-                   "PRAGMA tempdb.synchronous=NORMAL; PRAGMA foreign_keys=OFF");
+  execute(
+      raw,
+      "ATTACH DATABASE '" + folder + "/system.db' AS vqsystem; ATTACH DATABASE '" + folder +
+          "/tempdb.db' AS tempdb; PRAGMA main.journal_mode=WAL; PRAGMA vqsystem.journal_mode=WAL; PRAGMA tempdb.journal_mode=WAL; PRAGMA vqsystem.synchronous=NORMAL; PRAGMA tempdb.synchronous=NORMAL; PRAGMA foreign_keys=OFF");
   db::registerTsqlFunctions(raw);
   return handle;
 }
@@ -727,46 +699,11 @@ AGAINST_THE_FLOOR(Draft, kDraft, demo);
 // product must see to itself.
 
 std::string millionLoans() {
-  return "DROP TRIGGER KX_LoanVouch_ts_insert; DROP TRIGGER KX_LoanVouch_Sub_ts_insert;"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-         "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, "
-         "strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, "
-         "blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill, ts) "
-         "SELECT printf('{%08X-0000-4000-8000-%012X}', i, i), CASE i % 2 WHEN 0 THEN '301' ELSE '302' END, "
-         "printf('BJ%09d', i), '2025-01-15 00:00:00', CASE i % 3 WHEN 0 THEN '0301' WHEN 1 THEN '02' ELSE '04' END, "
-         "'0005', '01', 'P2601', '人民币', 1, 100 + i % 500, 100 + i % 500, 'bench', '2025-03-15 00:00:00', "
-         "'李晓燕', 1, CASE WHEN i % 4 = 0 THEN 0 ELSE 1 END, CASE WHEN i % 4 = 0 THEN NULL ELSE 'demo' END, 0, 0, "
-         "100000 + i FROM n;"
-         "INSERT INTO KX_LoanVouch_Sub (GUID, MGuid, strBalanceID, dblMoney, ts) "
-         "SELECT printf('{%08X-0000-4000-C000-%012X}', AutoID, AutoID), GUID, '1', dblMoney, 5000000 + AutoID "
-         "FROM KX_LoanVouch WHERE strVouchID LIKE 'BJ%';"
-         "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, iState) "
-         "SELECT '45', GUID, strVouchID, '<EAdata/>', '李晓燕', CASE WHEN strAuditorID IS NULL THEN 0 ELSE 2 END "
-         "FROM KX_LoanVouch WHERE strVouchID LIKE 'BJ%';"
-         "CREATE TRIGGER KX_LoanVouch_ts_insert AFTER INSERT ON KX_LoanVouch BEGIN "
-         "UPDATE Corvane_RowVersion SET value = value + 1; "
-         "UPDATE KX_LoanVouch SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;"
-         "CREATE TRIGGER KX_LoanVouch_Sub_ts_insert AFTER INSERT ON KX_LoanVouch_Sub BEGIN "
-         "UPDATE Corvane_RowVersion SET value = value + 1; "
-         "UPDATE KX_LoanVouch_Sub SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;";
+  return "DROP TRIGGER KX_LoanVouch_ts_insert; DROP TRIGGER KX_LoanVouch_Sub_ts_insert;WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strItemClassID, strItemID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, dtExpDate, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill, ts) SELECT printf('{%08X-0000-4000-8000-%012X}', i, i), CASE i % 2 WHEN 0 THEN '301' ELSE '302' END, printf('BJ%09d', i), '2025-01-15 00:00:00', CASE i % 3 WHEN 0 THEN '0301' WHEN 1 THEN '02' ELSE '04' END, '0005', '01', 'P2601', '人民币', 1, 100 + i % 500, 100 + i % 500, 'bench', '2025-03-15 00:00:00', '李晓燕', 1, CASE WHEN i % 4 = 0 THEN 0 ELSE 1 END, CASE WHEN i % 4 = 0 THEN NULL ELSE 'demo' END, 0, 0, 100000 + i FROM n;INSERT INTO KX_LoanVouch_Sub (GUID, MGuid, strBalanceID, dblMoney, ts) SELECT printf('{%08X-0000-4000-C000-%012X}', AutoID, AutoID), GUID, '1', dblMoney, 5000000 + AutoID FROM KX_LoanVouch WHERE strVouchID LIKE 'BJ%';INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, iState) SELECT '45', GUID, strVouchID, '<EAdata/>', '李晓燕', CASE WHEN strAuditorID IS NULL THEN 0 ELSE 2 END FROM KX_LoanVouch WHERE strVouchID LIKE 'BJ%';CREATE TRIGGER KX_LoanVouch_ts_insert AFTER INSERT ON KX_LoanVouch BEGIN UPDATE Corvane_RowVersion SET value = value + 1; UPDATE KX_LoanVouch SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;CREATE TRIGGER KX_LoanVouch_Sub_ts_insert AFTER INSERT ON KX_LoanVouch_Sub BEGIN UPDATE Corvane_RowVersion SET value = value + 1; UPDATE KX_LoanVouch_Sub SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;";
 }
 
 std::string millionClaims() {
-  return "DROP TRIGGER KX_ExpenVouch_ts_insert; DROP TRIGGER KX_ExpenVouch_Sub_ts_insert;"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-         "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, "
-         "strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, ts) "
-         "SELECT printf('{%08X-0000-4000-9000-%012X}', i, i), CASE i % 2 WHEN 0 THEN '201' ELSE '202' END, "
-         "printf('CB%09d', i), '2025-02-15 00:00:00', CASE i % 3 WHEN 0 THEN '0301' WHEN 1 THEN '02' ELSE '04' END, "
-         "'0005', '人民币', 1, 50 + i % 700, 50 + i % 700, 'bench', '李晓燕', 1, 1, 'demo', 1200000 + i FROM n;"
-         "INSERT INTO KX_ExpenVouch_Sub (MGuid, strIOItem, dblVouch, dblNumber, dblMoney, dblOldMoney, intAppend, ts) "
-         "SELECT GUID, '202', dblMoney, 1, dblMoney, dblMoney, 1, 2300000 + AutoID FROM KX_ExpenVouch WHERE AutoID > 4;"
-         "CREATE TRIGGER KX_ExpenVouch_ts_insert AFTER INSERT ON KX_ExpenVouch BEGIN "
-         "UPDATE Corvane_RowVersion SET value = value + 1; "
-         "UPDATE KX_ExpenVouch SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;"
-         "CREATE TRIGGER KX_ExpenVouch_Sub_ts_insert AFTER INSERT ON KX_ExpenVouch_Sub BEGIN "
-         "UPDATE Corvane_RowVersion SET value = value + 1; "
-         "UPDATE KX_ExpenVouch_Sub SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;";
+  return "DROP TRIGGER KX_ExpenVouch_ts_insert; DROP TRIGGER KX_ExpenVouch_Sub_ts_insert;WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, ts) SELECT printf('{%08X-0000-4000-9000-%012X}', i, i), CASE i % 2 WHEN 0 THEN '201' ELSE '202' END, printf('CB%09d', i), '2025-02-15 00:00:00', CASE i % 3 WHEN 0 THEN '0301' WHEN 1 THEN '02' ELSE '04' END, '0005', '人民币', 1, 50 + i % 700, 50 + i % 700, 'bench', '李晓燕', 1, 1, 'demo', 1200000 + i FROM n;INSERT INTO KX_ExpenVouch_Sub (MGuid, strIOItem, dblVouch, dblNumber, dblMoney, dblOldMoney, intAppend, ts) SELECT GUID, '202', dblMoney, 1, dblMoney, dblMoney, 1, 2300000 + AutoID FROM KX_ExpenVouch WHERE AutoID > 4;CREATE TRIGGER KX_ExpenVouch_ts_insert AFTER INSERT ON KX_ExpenVouch BEGIN UPDATE Corvane_RowVersion SET value = value + 1; UPDATE KX_ExpenVouch SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;CREATE TRIGGER KX_ExpenVouch_Sub_ts_insert AFTER INSERT ON KX_ExpenVouch_Sub BEGIN UPDATE Corvane_RowVersion SET value = value + 1; UPDATE KX_ExpenVouch_Sub SET ts = (SELECT value FROM Corvane_RowVersion) WHERE rowid = NEW.rowid; END;";
 }
 
 Account& accountAtScale(long vouchers) {
@@ -857,12 +794,11 @@ void AwaitingKeyCount(benchmark::State& state) {
   db::Connection bare;
   bare.open(account.connectString());
   sqlite3* handle = db::sqliteHandle(bare);
-  execute(handle,
-          "CREATE INDEX IF NOT EXISTS bench_awaiting ON KX_LoanVouch (blnAudi, AutoID, strAuditorID, GUID) "
-          "WHERE blnAudi = 1 AND ifnull(strAuditorID, '') = ''");
+  execute(
+      handle,
+      "CREATE INDEX IF NOT EXISTS bench_awaiting ON KX_LoanVouch (blnAudi, AutoID, strAuditorID, GUID) WHERE blnAudi = 1 AND ifnull(strAuditorID, '') = ''");
   const std::string count =
-      "SELECT count(*) FROM KX_LoanVouch INDEXED BY bench_awaiting WHERE blnAudi = 1 AND ifnull(strAuditorID, '') = '' "
-      "AND GUID NOT IN (SELECT cBillGUID FROM ApprovalFlowInstances WHERE cBillType IN ('45') AND iState = 3)";
+      "SELECT count(*) FROM KX_LoanVouch INDEXED BY bench_awaiting WHERE blnAudi = 1 AND ifnull(strAuditorID, '') = '' AND GUID NOT IN (SELECT cBillGUID FROM ApprovalFlowInstances WHERE cBillType IN ('45') AND iState = 3)";
   const std::vector<CapturedStatement> statements{{count, count}};
   {
     PreparedStatements prepared({handle}, statements);
@@ -877,12 +813,7 @@ BENCHMARK(AwaitingKeyCount)->Apply(atScaleBoth);
 // each as a user of its own, whose rights are rows of their own); requests per second.
 
 std::string usersOfTheirOwn() {
-  return "INSERT INTO vqsystem.UA_User (cUser_ID, cUser_Name, cPassword) "
-         "SELECT 'bench' || n, 'bench', cPassword FROM vqsystem.UA_User, "
-         "(WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < 7) SELECT n FROM k) "
-         "WHERE cUser_ID = 'demo';"
-         "INSERT INTO vqsystem.UA_Role (cUser_id, cgroup_id) SELECT cUser_ID, 'KXADMIN' FROM vqsystem.UA_User "
-         "WHERE cUser_ID LIKE 'bench%';";
+  return "INSERT INTO vqsystem.UA_User (cUser_ID, cUser_Name, cPassword) SELECT 'bench' || n, 'bench', cPassword FROM vqsystem.UA_User, (WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < 7) SELECT n FROM k) WHERE cUser_ID = 'demo';INSERT INTO vqsystem.UA_Role (cUser_id, cgroup_id) SELECT cUser_ID, 'KXADMIN' FROM vqsystem.UA_User WHERE cUser_ID LIKE 'bench%';";
 }
 
 void ListInThreads(benchmark::State& state, bool userOfItsOwn) {

@@ -31,28 +31,27 @@ constexpr DateTime kDate{2026, 1, 31};
 // is approved directly; the approved, settled claim BX2026010001 pays 1000 by cheque ZP0001 and
 // 500 by cheque ZP0002, writes 800 off a loan, and is posted.
 void payBothByCheques(const CaseAccount& account) {
-  for (const std::string& statement : {
-           std::string("DELETE FROM ApprovalFlowSteps WHERE cBillType = '45'"),
-           "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblMoney = 700, dblPreMoney = 700 WHERE MGuid = '" +
-               std::string(kLoan) + "'",
-           "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) "
-           "VALUES ('" +
-               std::string(kLoan) + "', '2', 100, 100, 'ZZ0107002', '02')",
-           std::string("INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
-                       "VALUES ('付款', '2', NULL, '美元', '1002'), ('付款', '2', NULL, '人民币', '1002')"),
-           "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE GUID = '" + std::string(kLoan) + "'",
-           std::string("UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000001}' "
-                       "WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'"),
-           "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID) VALUES "
-           "('{0E1F2A3B-0000-4000-8000-000000000012}', '" +
-               std::string(kClaim) + "', 2, '2', 1000, 'ZP0001'), ('{0E1F2A3B-0000-4000-8000-000000000013}', '" +
-               kClaim + "', 2, '2', 500, 'ZP0002')",
-           "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES ('" + std::string(kClaim) +
-               "', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
-           std::string("INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) "
-                       "VALUES ('201', NULL, '人民币', '660201'), ('301', NULL, '人民币', '1221')"),
-           "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE GUID = '" + std::string(kClaim) + "'",
-       }) {
+  for (
+      const std::string& statement : {
+          std::string("DELETE FROM ApprovalFlowSteps WHERE cBillType = '45'"),
+          "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblMoney = 700, dblPreMoney = 700 WHERE MGuid = '" +
+              std::string(kLoan) + "'",
+          "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES ('" +
+              std::string(kLoan) + "', '2', 100, 100, 'ZZ0107002', '02')",
+          std::string(
+              "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '2', NULL, '美元', '1002'), ('付款', '2', NULL, '人民币', '1002')"),
+          "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE GUID = '" + std::string(kLoan) + "'",
+          std::string(
+              "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000001}' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'"),
+          "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID) VALUES ('{0E1F2A3B-0000-4000-8000-000000000012}', '" +
+              std::string(kClaim) + "', 2, '2', 1000, 'ZP0001'), ('{0E1F2A3B-0000-4000-8000-000000000013}', '" +
+              kClaim + "', 2, '2', 500, 'ZP0002')",
+          "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES ('" + std::string(kClaim) +
+              "', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
+          std::string(
+              "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES ('201', NULL, '人民币', '660201'), ('301', NULL, '人民币', '1221')"),
+          "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE GUID = '" + std::string(kClaim) + "'",
+      }) {
     account.execute(statement);
   }
 }

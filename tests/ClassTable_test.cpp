@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
+#include "core/CPubMsg.h"
 #include "host/EmbeddedLoginContext.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
+#include "reports/CQuery.h"
+#include "reports/CReport.h"
 #include "request/Messages.h"
+#include "request/RequestFrame.h"
 #include "support/CaseAccount.h"
 
 namespace corvane {
@@ -64,6 +71,40 @@ TEST(SettingsClasses, WithoutALoginObjectTheRequestBecomesTheErrorReply) {
     EXPECT_EQ(document.documentElement().name(), "error");
     EXPECT_EQ(document.documentElement().child("id").text(), c.errorId);
     EXPECT_EQ(document.documentElement().child("text").text(), GetResString("Z7.Corvane.0001"));
+  }
+}
+
+struct FailureReplyCase {
+  const char* title;
+  const FrameSettings& settings;
+  const char* errorId;  // of the func named "a<b&'c"
+};
+
+// A func that fails without writing a reply gets its class's failure reply, its name escaped
+// wherever the name holds what XML must escape.
+const FailureReplyCase kFailureReplyCases[] = {
+    {"public services", CPubMsg::kFrame, "Corvane:CPubMsg:pubHandle:a<b&'c"},
+    {"reports", CReport::kFrame, "Corvane:CReport:myHandle:a<b&'c"},
+    {"lists", CQuery::kFrame, "Corvane:CQuery:myHandle:a<b&'c"},
+};
+
+TEST(RequestFrame, AFuncThatFailsWithoutAReplyGetsItsClassFailureReply) {
+  const CaseAccount account;
+  const auto login = account.logIn("demo");
+  const auto failing = [](std::string_view) -> std::optional<FuncRoute> {
+    FuncRoute route;
+    route.call = [](FuncCall&) { return false; };
+    return route;
+  };
+  for (const FailureReplyCase& c : kFailureReplyCases) {
+    SCOPED_TRACE(c.title);
+    XmlDocument document;
+    ASSERT_TRUE(document.loadXML("<req><func name=\"a&lt;b&amp;'c\" goon='1'/></req>"));
+    serveRequest(c.settings, login.get(), document, failing);
+    const XmlNode error = document.documentElement().selectSingleNode("func/out/error");
+    ASSERT_TRUE(error) << document.xml();
+    EXPECT_EQ(error.child("id").text(), c.errorId);
+    EXPECT_EQ(error.child("text").text(), "操作失败。");
   }
 }
 

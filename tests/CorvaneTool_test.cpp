@@ -163,11 +163,10 @@ class NetBankRoadTest : public CorvaneToolTest {
             "' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
         "UPDATE KX_LoanVouch SET strAuditorID = 'demo', blnAudi = 1, intBudPass = 1 WHERE AutoID = 2",
         "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE AutoID = 3",
-        std::string("INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, "
-                    "strBillID, strPayBankID, strRecBank, strRecAcc) VALUES ('") +
+        std::string(
+            "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID, strPayBankID, strRecBank, strRecAcc) VALUES ('") +
             kClaimRow +
-            "', '{7C2E9B40-1D3F-4E6A-8B02-000000000003}', 2, '3', 2300, 'ZZ0112001', "
-            "'01', N'招商银行苏州分行', '6225880212345678')",
+            "', '{7C2E9B40-1D3F-4E6A-8B02-000000000003}', 2, '3', 2300, 'ZZ0112001', '01', N'招商银行苏州分行', '6225880212345678')",
     };
     for (const std::string& statement : setup) account_.execute(statement);
   }
@@ -192,11 +191,11 @@ class NetBankRoadTest : public CorvaneToolTest {
     corvane::db::Connection connection;
     connection.open(account_.connectString());
     corvane::db::Recordset rs;
-    rs.open(std::string("SELECT p.strPayID, p.blnNetOK, b.iState FROM (SELECT GUID, strPayID, blnNetOK FROM "
-                        "KX_LoanVouch_Sub UNION ALL SELECT GUID, strPayID, blnNetOK FROM KX_BalanceInfo) p "
-                        "LEFT JOIN NetBankBills b ON b.cPayRowGUID = p.GUID WHERE p.GUID = '") +
-                payRow + "'",
-            connection, corvane::db::adOpenStatic);
+    rs.open(
+        std::string(
+            "SELECT p.strPayID, p.blnNetOK, b.iState FROM (SELECT GUID, strPayID, blnNetOK FROM KX_LoanVouch_Sub UNION ALL SELECT GUID, strPayID, blnNetOK FROM KX_BalanceInfo) p LEFT JOIN NetBankBills b ON b.cPayRowGUID = p.GUID WHERE p.GUID = '") +
+            payRow + "'",
+        connection, corvane::db::adOpenStatic);
     std::string text;
     for (int i = 0; i < rs.fieldCount(); ++i) {
       const corvane::Variant& v = rs.field(i).value();
@@ -364,9 +363,7 @@ TEST_F(CorvaneToolTest, TheExampleRoadPostsVoidsSavesTheEditedDraftAndRegistersT
             "3|3|1002|0|1500|-|Customer visit to Nanjing;");
   const std::string linked = "=(SELECT coutno_id FROM GL_accvouch WHERE ino_id = 2 AND inid = 1)";
   EXPECT_EQ(rows("SELECT strVouchID FROM KX_LoanVouch WHERE PZGUID" + linked +
-                 " UNION ALL SELECT strVouchID FROM "
-                 "KX_ExpenVouch WHERE PZGUID" +
-                 linked),
+                 " UNION ALL SELECT strVouchID FROM KX_ExpenVouch WHERE PZGUID" + linked),
             "JK2026019001;BX2026019001;");
   EXPECT_EQ(rows("SELECT cPZSource FROM NetBankBills"), "KX;");
   EXPECT_EQ(rows("SELECT cn_id, cCode, csettle, mc, cperson, cWriter FROM ChequeBook"),

@@ -84,27 +84,20 @@ constexpr const char* kDollarLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000002}";   
 // The travel claim BX2026010001, approved and settled, paid 1500 by cheque ZP0001 and writing off
 // 800 of loan JK2026010001, with the ledger accounts its posting needs.
 const std::vector<std::string> kTravelClaimByCheque = {
-    "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000001}' WHERE MGuid = "
-    "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'",
-    "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID) VALUES "
-    "('{0E1F2A3B-0000-4000-8000-000000000012}', '" +
+    "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000001}' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'",
+    "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID) VALUES ('{0E1F2A3B-0000-4000-8000-000000000012}', '" +
         std::string(kTravelClaim) + "', 2, '2', 1500, 'ZP0001')",
     "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES ('" + std::string(kTravelClaim) +
         "', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
-    "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES "
-    "('201', NULL, '人民币', '660201'), ('301', NULL, '人民币', '1221')",
-    "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
-    "('付款', '2', NULL, '人民币', '1002')",
+    "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES ('201', NULL, '人民币', '660201'), ('301', NULL, '人民币', '1221')",
+    "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '2', NULL, '人民币', '1002')",
     "UPDATE Corvane_RowVersion SET value = 1000",
     "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE AutoID = 3",
 };
 
 // The ledger voucher of the travel claim and its cheque, registered or waiting in the queue.
 const std::string kTravelClaimPosted =
-    "SELECT (SELECT Count(*) FROM GL_accvouch), (SELECT Sum(md) FROM GL_accvouch), (SELECT Sum(mc) FROM "
-    "GL_accvouch), strMakerID, CASE WHEN PZGUID = (SELECT Max(coutno_id) FROM GL_accvouch) THEN 1 ELSE 0 END, "
-    "(SELECT Count(*) FROM ChequeBook WHERE cn_id = 'ZP0001') + (SELECT Count(*) FROM KX_ChequeQueue WHERE cn_id = "
-    "'ZP0001') FROM KX_ExpenVouch WHERE AutoID = 3";
+    "SELECT (SELECT Count(*) FROM GL_accvouch), (SELECT Sum(md) FROM GL_accvouch), (SELECT Sum(mc) FROM GL_accvouch), strMakerID, CASE WHEN PZGUID = (SELECT Max(coutno_id) FROM GL_accvouch) THEN 1 ELSE 0 END, (SELECT Count(*) FROM ChequeBook WHERE cn_id = 'ZP0001') + (SELECT Count(*) FROM KX_ChequeQueue WHERE cn_id = 'ZP0001') FROM KX_ExpenVouch WHERE AutoID = 3";
 
 const std::string kTravelClaimRow =
     "<row strtypecode='201' guid='" + std::string(kTravelClaim) + "' strvouchid='BX2026010001' ts='1001'/>";
@@ -112,15 +105,12 @@ const std::string kTravelClaimRow =
 const Road kRoads[] = {
     {"netpay of a claim's payment in 美元",
      "Corvane.CNetPay",
-     {"UPDATE KX_ExpenVouch SET strBill = '美元', fltRate = 7.18, dblMoney = 100.33, dblOldMoney = 720.37, "
-      "strAuditorID = 'demo', blnAudi = 1, strVerifier = 'demo' WHERE AutoID = 3",
-      "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID, strPayBankID, "
-      "strRecBank, strRecAcc) VALUES ('{0E1F2A3B-0000-4000-8000-00000000000B}', '" +
+     {"UPDATE KX_ExpenVouch SET strBill = '美元', fltRate = 7.18, dblMoney = 100.33, dblOldMoney = 720.37, strAuditorID = 'demo', blnAudi = 1, strVerifier = 'demo' WHERE AutoID = 3",
+      "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID, strPayBankID, strRecBank, strRecAcc) VALUES ('{0E1F2A3B-0000-4000-8000-00000000000B}', '" +
           std::string(kTravelClaim) + "', 2, '3', 100.33, 'ZZ0112002', '01', N'招商银行苏州分行', '6225880212345678')"},
      "<req><func name='netpay'><in><row guid='{0E1F2A3B-0000-4000-8000-00000000000B}' strtypecode='201'/></in>"
      "</func></req>",
-     "SELECT b.strPayID, n.iAmount_f, n.iAmount, n.iState FROM KX_BalanceInfo b JOIN NetBankBills n ON "
-     "n.cPayRowGUID = b.GUID"},
+     "SELECT b.strPayID, n.iAmount_f, n.iAmount, n.iState FROM KX_BalanceInfo b JOIN NetBankBills n ON n.cPayRowGUID = b.GUID"},
     {"makepz of a travel claim paid by cheque", "Corvane.CMakePZ", kTravelClaimByCheque,
      "<req><func name='makepz'><in><pztype>记</pztype><pzdate>2026-01-31</pzdate><blnTemp>0</blnTemp><rows>" +
          kTravelClaimRow + "</rows><daily>" + kTravelClaimRow + "</daily></in></func></req>",
@@ -148,9 +138,7 @@ const Road kRoads[] = {
      "dblMoney='1234.5' dblOldMoney='1234.5' strUsed='disk' strPersonID='周建国'/></head><body>"
      "<z:row strBalanceID='1' dblMoney='1234'/><z:row strBalanceID='1' dblMoney='0.5'/></body></xml></in></func>"
      "</req>",
-     "SELECT h.strVouchID, h.dblMoney, h.dblOldMoney, Count(*), Sum(s.dblMoney) FROM KX_LoanVouch h JOIN "
-     "KX_LoanVouch_Sub s ON s.MGuid = h.GUID WHERE h.strVouchID = 'JB9000000001' GROUP BY h.strVouchID, h.dblMoney, "
-     "h.dblOldMoney"},
+     "SELECT h.strVouchID, h.dblMoney, h.dblOldMoney, Count(*), Sum(s.dblMoney) FROM KX_LoanVouch h JOIN KX_LoanVouch_Sub s ON s.MGuid = h.GUID WHERE h.strVouchID = 'JB9000000001' GROUP BY h.strVouchID, h.dblMoney, h.dblOldMoney"},
     {"a claim save",
      "Corvane.CExpense",
      {},
@@ -159,24 +147,19 @@ const Road kRoads[] = {
      "dblMoney='300' dblOldMoney='300' strUsed='disk' strPersonID='周建国'/></head><body>"
      "<z:row strIOItem='20101' dblMoney='200' dblNumber='1' intAppend='1'/>"
      "<z:row strIOItem='20101' dblMoney='100.5' dblNumber='1' intAppend='1'/></body></xml></in></func></req>",
-     "SELECT h.strVouchID, h.dblMoney, h.dblOldMoney, Count(*), Sum(s.dblMoney) FROM KX_ExpenVouch h JOIN "
-     "KX_ExpenVouch_Sub s ON s.MGuid = h.GUID WHERE h.strVouchID = 'BX9000000001' GROUP BY h.strVouchID, "
-     "h.dblMoney, h.dblOldMoney"},
+     "SELECT h.strVouchID, h.dblMoney, h.dblOldMoney, Count(*), Sum(s.dblMoney) FROM KX_ExpenVouch h JOIN KX_ExpenVouch_Sub s ON s.MGuid = h.GUID WHERE h.strVouchID = 'BX9000000001' GROUP BY h.strVouchID, h.dblMoney, h.dblOldMoney"},
     {"the approval of a loan paid by cheque",
      "Corvane.CAudit",
      {"DELETE FROM ApprovalFlowSteps WHERE cBillType = '45'",
-      "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblMoney = 800, dblPreMoney = 800, strBillID = 'ZZ0107001', "
-      "strPayBankID = '01' WHERE MGuid = '" +
+      "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblMoney = 800, dblPreMoney = 800, strBillID = 'ZZ0107001', strPayBankID = '01' WHERE MGuid = '" +
           std::string(kDollarLoan) + "'",
-      "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
-      "('付款', '2', NULL, '美元', '1002')",
+      "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '2', NULL, '美元', '1002')",
       "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE GUID = '" + std::string(kDollarLoan) + "'",
       "UPDATE Corvane_RowVersion SET value = 1000",
       "UPDATE KX_LoanVouch SET strUsed = strUsed WHERE GUID = '" + std::string(kDollarLoan) + "'"},
      "<req><func name='CheckAudit'><in><list flag='1'><row guid='" + std::string(kDollarLoan) +
          "' ts='1001' strType='KX03' strVouchID='JK2026010002'/></list></in></func></req>",
-     "SELECT strAuditorID, intBudPass, (SELECT Count(*) FROM ChequeBook WHERE cn_id = 'ZZ0107001') + (SELECT "
-     "Count(*) FROM KX_ChequeQueue WHERE cn_id = 'ZZ0107001') FROM KX_LoanVouch WHERE GUID = '" +
+     "SELECT strAuditorID, intBudPass, (SELECT Count(*) FROM ChequeBook WHERE cn_id = 'ZZ0107001') + (SELECT Count(*) FROM KX_ChequeQueue WHERE cn_id = 'ZZ0107001') FROM KX_LoanVouch WHERE GUID = '" +
          std::string(kDollarLoan) + "'",
      "的支票登记失败"},
 };
@@ -224,9 +207,9 @@ std::string rows(const CaseAccount& account, const std::string& query) {
 // with the sweep of its day.
 std::string unrecordedScratchTables(const CaseAccount& account, const std::string& before) {
   std::string unrecorded;
-  const std::string now = rows(account,
-                               "SELECT name FROM tempdb..sysobjects WHERE name NOT IN (SELECT cName FROM "
-                               "tempdb..ScratchTableBirth) ORDER BY name");
+  const std::string now = rows(
+      account,
+      "SELECT name FROM tempdb..sysobjects WHERE name NOT IN (SELECT cName FROM tempdb..ScratchTableBirth) ORDER BY name");
   for (std::size_t start = 0, end; (end = now.find(';', start)) != std::string::npos; start = end + 1) {
     const std::string table = now.substr(start, end + 1 - start);
     if (before.find(table) == std::string::npos) unrecorded += table;

@@ -107,11 +107,9 @@ class IndexPlans : public ::testing::Test {
   void SetUp() override {
     account_.execute("UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2");  // awaiting approval
     account_.execute(
-        "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) "
-        "VALUES ('301', NULL, '人民币', '1221')");
+        "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES ('301', NULL, '人民币', '1221')");
     account_.execute(
-        "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
-        "VALUES ('付款', '1', NULL, '人民币', '1001'), ('付款', '3', NULL, '人民币', '1002')");
+        "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '1', NULL, '人民币', '1001'), ('付款', '3', NULL, '人民币', '1002')");
   }
 
   // The statements `requests` run, served in turn as `user`, then those served again.
@@ -198,21 +196,14 @@ TEST_F(IndexPlans, TheStatementsAnIndexIsForSearchByIt) {
   // The clerk, whose data and template rights narrow every one of these, with a loan and a claim of
   // his in entry and one of each awaiting approval, and the right to list claims.
   account_.execute(
-      "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, blnAudi) "
-      "VALUES ('{L9}', 9, '301', 'JK9', '0301', '0005', '李晓燕', 0), "
-      "('{L10}', 10, '301', 'JK10', '0301', '0005', '李晓燕', 1)");
+      "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, blnAudi) VALUES ('{L9}', 9, '301', 'JK9', '0301', '0005', '李晓燕', 0), ('{L10}', 10, '301', 'JK10', '0301', '0005', '李晓燕', 1)");
   account_.execute(
-      "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, "
-      "blnAudi) VALUES ('{C9}', 9, '201', 'BX9', '02', '0003', '李晓燕', 0), "
-      "('{C10}', 10, '201', 'BX10', '02', '0003', '李晓燕', 1)");
+      "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, blnAudi) VALUES ('{C9}', 9, '201', 'BX9', '02', '0003', '李晓燕', 0), ('{C10}', 10, '201', 'BX10', '02', '0003', '李晓燕', 1)");
   account_.execute(
-      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
-      "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0302'), ('001', 2026, 'KXCLERK', 0, 'KX0303')");
+      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'KXCLERK', 0, 'KX0302'), ('001', 2026, 'KXCLERK', 0, 'KX0303')");
   // And a ledger voucher of his loan in entry, so that he has one to list.
   account_.execute(
-      "UPDATE KX_LoanVouch SET PZGUID = 'B9' WHERE GUID = '{L9}';"
-      "INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, ioutyear, coutsysname, coutno_id, "
-      "coutid, doutdate) VALUES (1, '记', 9, 1, '1221', 1, 0, 2026, 'kx', 'B9', '{L9}', '2026-01-31')");
+      "UPDATE KX_LoanVouch SET PZGUID = 'B9' WHERE GUID = '{L9}';INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, ioutyear, coutsysname, coutno_id, coutid, doutdate) VALUES (1, '记', 9, 1, '1221', 1, 0, 2026, 'kx', 'B9', '{L9}', '2026-01-31')");
   const std::string firstVoucher =
       "<req><func name='getVouchListID'><in><Director>0</Director><strAutoID/></in></func></req>";
   const std::vector<Request> clerkRequests = {

@@ -70,83 +70,39 @@ constexpr DateTime kLoginDate{2026, 1, 31};
 // currency: the bank (1002) takes the lines settled by bank transfer or cheque, cash (1001) those
 // paid in cash.
 constexpr const char* kSetup[] = {
-    "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, "
-    "'KXCLERK', 0, 'KX020302'), ('001', 2026, 'KXCLERK', 0, 'KX020305'), ('001', 2026, 'KXCLERK', 0, 'KX020201'), "
-    "('001', 2026, 'KXCLERK', 0, 'KX020202'), ('001', 2026, 'KXCLERK', 0, 'KX020401'), ('001', 2026, 'KXCLERK', 0, "
-    "'KX020402'), ('001', 2026, 'KXCLERK', 0, 'KX020501'), ('001', 2026, 'KXCLERK', 0, 'KX020502'), ('001', 2026, "
-    "'KXCLERK', 0, 'KX0206')",
-    "INSERT INTO ApprovalFlowApprovers (cBillType, iStep, cUserID) SELECT cBillType, iStep, 'clerk' FROM "
-    "ApprovalFlowSteps",
+    "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'KXCLERK', 0, 'KX020302'), ('001', 2026, 'KXCLERK', 0, 'KX020305'), ('001', 2026, 'KXCLERK', 0, 'KX020201'), ('001', 2026, 'KXCLERK', 0, 'KX020202'), ('001', 2026, 'KXCLERK', 0, 'KX020401'), ('001', 2026, 'KXCLERK', 0, 'KX020402'), ('001', 2026, 'KXCLERK', 0, 'KX020501'), ('001', 2026, 'KXCLERK', 0, 'KX020502'), ('001', 2026, 'KXCLERK', 0, 'KX0206')",
+    "INSERT INTO ApprovalFlowApprovers (cBillType, iStep, cUserID) SELECT cBillType, iStep, 'clerk' FROM ApprovalFlowSteps",
     // The approved loan JK2026010001 and claim BX2026010001 of the salesman 0005 are the clerk's,
     // and so is a second approved claim of his, not yet settled.
     "UPDATE KX_LoanVouch SET strPersonID = N'李晓燕' WHERE AutoID = 1",
     "UPDATE KX_ExpenVouch SET strPersonID = N'李晓燕' WHERE AutoID = 3",
-    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '202', 'BX2026010009', '2026-01-20 00:00:00', '0301', '0005', "
-    "N'人民币', 1, 1200, 1200, N'客户招待', N'李晓燕', 1, 0, N'周建国')",
+    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '202', 'BX2026010009', '2026-01-20 00:00:00', '0301', '0005', N'人民币', 1, 1200, 1200, N'客户招待', N'李晓燕', 1, 0, N'周建国')",
     // An approved, settled claim of his in 美元 whose lines, converted one by one, leave a rounding
     // cent: three of 0.07 (0.50 each at 7.18) paid 0.21 in cash (1.51).
-    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, strVerifier) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 11, '201', 'BX2026010011', '2026-01-20 00:00:00', '0301', '0005', "
-    "N'美元', 7.18, 0.21, 1.51, N'境外停车费', N'李晓燕', 1, 0, N'周建国', N'周建国')",
-    "INSERT INTO KX_ExpenVouch_Sub (MGuid, dblMoney, dblOldMoney, dblNumber) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, 1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, "
-    "1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, 1)",
-    "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 2, '1', 0.21)",
+    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, strVerifier) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 11, '201', 'BX2026010011', '2026-01-20 00:00:00', '0301', '0005', N'美元', 7.18, 0.21, 1.51, N'境外停车费', N'李晓燕', 1, 0, N'周建国', N'周建国')",
+    "INSERT INTO KX_ExpenVouch_Sub (MGuid, dblMoney, dblOldMoney, dblNumber) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, 1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, 1), ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 0.07, 0.5, 1)",
+    "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-00000000000B}', 2, '1', 0.21)",
     // An approved loan of his paid by cheque (1500) and by cash carried only as dblPreMoney (600),
     // and an approved income claim of his of 800, which may repay them.
-    "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) "
-    "VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', 4, '301', 'JK2026010004', '2026-01-15 00:00:00', '0301', "
-    "'0005', N'人民币', 1, 0, 2100, N'展会支票借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
-    "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES "
-    "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '2', NULL, 1500, 'ZP0115001', '01'), "
-    "('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '1', 0, 600, NULL, NULL)",
+    "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', 4, '301', 'JK2026010004', '2026-01-15 00:00:00', '0301', '0005', N'人民币', 1, 0, 2100, N'展会支票借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
+    "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '2', NULL, 1500, 'ZP0115001', '01'), ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}', '1', 0, 600, NULL, NULL)",
     // Its cheque, started in the cheque book at the loan's approval.
-    "INSERT INTO ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) VALUES "
-    "('ZP0115001', '1002', '2', 1500, '2026-01-15', N'展会支票借款', N'华东销售组', N'王海涛', '', 0)",
-    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '102', 'SR2026010010', '2026-01-20 00:00:00', '0301', '0005', "
-    "N'人民币', 1, 800, 800, N'展会押金退回', N'李晓燕', 1, 0, N'周建国')",
+    "INSERT INTO ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) VALUES ('ZP0115001', '1002', '2', 1500, '2026-01-15', N'展会支票借款', N'华东销售组', N'王海涛', '', 0)",
+    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-00000000000A}', 10, '102', 'SR2026010010', '2026-01-20 00:00:00', '0301', '0005', N'人民币', 1, 800, 800, N'展会押金退回', N'李晓燕', 1, 0, N'周建国')",
     // Day rates of 美元 apart from the period's by more than its tolerance.
-    "INSERT INTO exch (cexch_name, itype, iperiod, cdate, nflat) VALUES ('美元', 1, 1, '2026.01.10', 7.25), ('美元', "
-    "1, 1, '2026.01.25', 7.09)",
+    "INSERT INTO exch (cexch_name, itype, iperiod, cdate, nflat) VALUES ('美元', 1, 1, '2026.01.10', 7.25), ('美元', 1, 1, '2026.01.25', 7.09)",
     // Amount limits, to warn only, for the borrowers that had none.
-    "INSERT INTO KX_PersonCtrl (strPersonCode, blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType, "
-    "blnMoney, intMoney, strMonCtrType) VALUES ('0003', 0, 0, '0', 0, 0, '0', 1, 100000, '0'), ('0004', 0, 0, '0', "
-    "0, 0, '0', 1, 100000, '0'), ('0006', 0, 0, '0', 0, 0, '0', 1, 100000, '0')",
+    "INSERT INTO KX_PersonCtrl (strPersonCode, blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType, blnMoney, intMoney, strMonCtrType) VALUES ('0003', 0, 0, '0', 0, 0, '0', 1, 100000, '0'), ('0004', 0, 0, '0', 0, 0, '0', 1, 100000, '0'), ('0006', 0, 0, '0', 0, 0, '0', 1, 100000, '0')",
     // An approved loan of his in 美元 of 10 January, at that day's rate, paid in cash (300) and by
     // cheque (500), and an approved expense claim of his of 25 January (400) at the loan's rate, which
     // it may write off at that rate although the account's has moved.
-    "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) "
-    "VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', 5, '301', 'JK2026010005', '2026-01-10 00:00:00', '0301', "
-    "'0005', N'美元', 7.25, 300, 5800, N'境外展会借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
-    "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES "
-    "('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', '1', 300, 0, NULL, NULL), "
-    "('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', '2', NULL, 500, 'ZP0110001', '01')",
-    "INSERT INTO ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) VALUES "
-    "('ZP0110001', '1002', '2', 500, '2026-01-10', N'境外展会借款', N'华东销售组', N'王海涛', '', 0)",
-    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-    "fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
-    "('{7C2E9B40-1D3F-4E6A-8B02-00000000000C}', 12, '201', 'BX2026010012', '2026-01-25 00:00:00', '0301', '0005', "
-    "N'美元', 7.25, 400, 2900, N'境外差旅', N'李晓燕', 1, 0, N'周建国')",
+    "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID, blnBegin, blnAllBill) VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', 5, '301', 'JK2026010005', '2026-01-10 00:00:00', '0301', '0005', N'美元', 7.25, 300, 5800, N'境外展会借款', N'李晓燕', 1, 1, N'周建国', 0, 1)",
+    "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, strPayBankID) VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', '1', 300, 0, NULL, NULL), ('{3A6F0C21-5B1E-4C8A-9D01-000000000005}', '2', NULL, 500, 'ZP0110001', '01')",
+    "INSERT INTO ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) VALUES ('ZP0110001', '1002', '2', 500, '2026-01-10', N'境外展会借款', N'华东销售组', N'王海涛', '', 0)",
+    "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strUsed, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-00000000000C}', 12, '201', 'BX2026010012', '2026-01-25 00:00:00', '0301', '0005', N'美元', 7.25, 400, 2900, N'境外差旅', N'李晓燕', 1, 0, N'周建国')",
     "DELETE FROM KX_PzSet_OP",
-    "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
-    "('付款', '1', NULL, '人民币', '1001'), ('收款', '1', NULL, '人民币', '1001'), ('付款', '2', NULL, '人民币', "
-    "'1002'), ('收款', '2', NULL, '人民币', '1002'), ('付款', '3', NULL, '人民币', '1002'), ('收款', '3', NULL, "
-    "'人民币', '1002'), ('付款', '1', NULL, '美元', '1001'), ('收款', '1', NULL, '美元', '1001'), ('付款', '2', "
-    "NULL, '美元', '1002'), ('收款', '2', NULL, '美元', '1002'), ('付款', '3', NULL, '美元', '1002'), ('收款', "
-    "'3', NULL, '美元', '1002')",
-    "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject, blnModiDire) VALUES ('101', "
-    "NULL, '人民币', '6051', 1), ('102', NULL, '人民币', '6051', 1), ('201', NULL, '人民币', '660201', 1), ('202', "
-    "NULL, '人民币', '660202', 1), ('301', NULL, '人民币', '1221', 0), ('302', NULL, '人民币', '1221', 0), ('101', "
-    "NULL, '美元', '6051', 1), ('102', NULL, '美元', '6051', 1), ('201', NULL, '美元', '660201', 1), ('202', NULL, "
-    "'美元', '660202', 1), ('301', NULL, '美元', '1221', 0), ('302', NULL, '美元', '1221', 0)",
+    "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '1', NULL, '人民币', '1001'), ('收款', '1', NULL, '人民币', '1001'), ('付款', '2', NULL, '人民币', '1002'), ('收款', '2', NULL, '人民币', '1002'), ('付款', '3', NULL, '人民币', '1002'), ('收款', '3', NULL, '人民币', '1002'), ('付款', '1', NULL, '美元', '1001'), ('收款', '1', NULL, '美元', '1001'), ('付款', '2', NULL, '美元', '1002'), ('收款', '2', NULL, '美元', '1002'), ('付款', '3', NULL, '美元', '1002'), ('收款', '3', NULL, '美元', '1002')",
+    "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject, blnModiDire) VALUES ('101', NULL, '人民币', '6051', 1), ('102', NULL, '人民币', '6051', 1), ('201', NULL, '人民币', '660201', 1), ('202', NULL, '人民币', '660202', 1), ('301', NULL, '人民币', '1221', 0), ('302', NULL, '人民币', '1221', 0), ('101', NULL, '美元', '6051', 1), ('102', NULL, '美元', '6051', 1), ('201', NULL, '美元', '660201', 1), ('202', NULL, '美元', '660202', 1), ('301', NULL, '美元', '1221', 0), ('302', NULL, '美元', '1221', 0)",
 };
 
 // Some sequences run without approval flows (vouchers are approved directly), some save and submit

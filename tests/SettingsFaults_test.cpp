@@ -43,8 +43,7 @@ const SettingsEdit kEdits[] = {
      {}},
     {"the departments of a standard",
      "Corvane.CStand",
-     {"INSERT INTO KX_Expense (GUID, strStandName, strIOItemCode, strControlType) VALUES "
-      "('{5A7D0003-0000-4000-8000-000000000003}', 'Office supplies', '202', '提示')"},
+     {"INSERT INTO KX_Expense (GUID, strStandName, strIOItemCode, strControlType) VALUES ('{5A7D0003-0000-4000-8000-000000000003}', 'Office supplies', '202', '提示')"},
      "<req><func name='savedepart'><in><stand GUID='{5A7D0003-0000-4000-8000-000000000003}'>"
      "<d id='04'/><d id='0302'/></stand></in></func></req>",
      {}},

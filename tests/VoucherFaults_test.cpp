@@ -51,9 +51,10 @@ TEST(VoucherFaults, ANewLoanSubmittedOnSaveIsStoredWhollyOrNotAtAll) {
   expectDatabaseFaults(report);
   // The run without a fault stored the loan, submitted.
   EXPECT_EQ(account.scalar("SELECT Cast(blnAudi As int) FROM KX_LoanVouch WHERE strVouchID = 'JK2026030009'"), "1");
-  EXPECT_EQ(account.scalar("SELECT Count(*) FROM ApprovalFlowInstances WHERE cBillGUID = "
-                           "(SELECT GUID FROM KX_LoanVouch WHERE strVouchID = 'JK2026030009')"),
-            "1");
+  EXPECT_EQ(
+      account.scalar(
+          "SELECT Count(*) FROM ApprovalFlowInstances WHERE cBillGUID = (SELECT GUID FROM KX_LoanVouch WHERE strVouchID = 'JK2026030009')"),
+      "1");
 }
 
 TEST(VoucherFaults, AClaimsLoanWriteOffsSettleTheLoanWhollyOrNotAtAll) {
@@ -81,18 +82,16 @@ TEST(VoucherFaults, AClaimsLoanWriteOffsSettleTheLoanWhollyOrNotAtAll) {
 
 TEST(VoucherFaults, ALoanApprovedUnderBudgetIsChargedAndApprovedWhollyOrNotAtAll) {
   const CaseAccount account;
-  for (const char* statement : {
-           "UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cName = 'blnBudCtrl'",
-           "DELETE FROM ApprovalFlowSteps WHERE cBillType = '45'",
-           "UPDATE KX_LoanVouch SET strBudItemID = 'B01', strPort1 = '[dept]部门', strPort1Value = '[04]技术部' "
-           "WHERE AutoID = 2",
-           "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblPreMoney = 800.456 "
-           "WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
-           "INSERT INTO KX_PzSet_OP (GUID, strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
-           "VALUES ('{5D1A7E30-2C4B-4F19-8A04-000000000009}', '付款', '2', NULL, '美元', '1002')",
-           "UPDATE Corvane_RowVersion SET value = 1000",
-           "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2",  // submitted: ts 1001
-       }) {
+  for (
+      const char* statement : {
+          "UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cName = 'blnBudCtrl'",
+          "DELETE FROM ApprovalFlowSteps WHERE cBillType = '45'",
+          "UPDATE KX_LoanVouch SET strBudItemID = 'B01', strPort1 = '[dept]部门', strPort1Value = '[04]技术部' WHERE AutoID = 2",
+          "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblPreMoney = 800.456 WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
+          "INSERT INTO KX_PzSet_OP (GUID, strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('{5D1A7E30-2C4B-4F19-8A04-000000000009}', '付款', '2', NULL, '美元', '1002')",
+          "UPDATE Corvane_RowVersion SET value = 1000",
+          "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2",  // submitted: ts 1001
+      }) {
     account.execute(statement);
   }
   const FaultReport report = serveUnderFaults(
@@ -115,17 +114,16 @@ TEST(VoucherFaults, ALoanApprovedUnderBudgetIsChargedAndApprovedWhollyOrNotAtAll
 // approved, settled claim BX2026010001 (its payment by cheque ZP0312 through the net bank,
 // confirmed), drafted as one ledger voucher of `batch` dated 2026-3-15; the draft's table name.
 std::string draftLoanAndClaim(const CaseAccount& account, const std::string& batch) {
-  for (const std::string& statement : {
-           "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE GUID = '" + std::string(kClaim3) + "'",
-           "UPDATE KX_LoanVouch_Sub SET strPayID = 'P1', blnNetOK = 1 WHERE MGuid = '" + std::string(kLoan1) +
-               "' AND strBalanceID = '3'",
-           "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID, strPayID, "
-           "blnNetOK) VALUES ('{0B5E1C7A-0000-4000-8000-000000000002}', '" +
-               std::string(kClaim3) + "', 2, '2', 2300, 'ZP0312', 'P2', 1)",
-           std::string("INSERT INTO NetBankBills (cPayRowGUID, iSource, cBill, iState) "
-                       "SELECT GUID, 4, '<bill/>', 1 FROM KX_LoanVouch_Sub WHERE strPayID = 'P1' "
-                       "UNION SELECT GUID, 4, '<bill/>', 1 FROM KX_BalanceInfo WHERE strPayID = 'P2'"),
-       }) {
+  for (
+      const std::string& statement : {
+          "UPDATE KX_ExpenVouch SET strVerifier = 'demo' WHERE GUID = '" + std::string(kClaim3) + "'",
+          "UPDATE KX_LoanVouch_Sub SET strPayID = 'P1', blnNetOK = 1 WHERE MGuid = '" + std::string(kLoan1) +
+              "' AND strBalanceID = '3'",
+          "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID, strPayID, blnNetOK) VALUES ('{0B5E1C7A-0000-4000-8000-000000000002}', '" +
+              std::string(kClaim3) + "', 2, '2', 2300, 'ZP0312', 'P2', 1)",
+          std::string(
+              "INSERT INTO NetBankBills (cPayRowGUID, iSource, cBill, iState) SELECT GUID, 4, '<bill/>', 1 FROM KX_LoanVouch_Sub WHERE strPayID = 'P1' UNION SELECT GUID, 4, '<bill/>', 1 FROM KX_BalanceInfo WHERE strPayID = 'P2'"),
+      }) {
     account.execute(statement);
   }
   db::Connection connection;
@@ -138,11 +136,11 @@ std::string draftLoanAndClaim(const CaseAccount& account, const std::string& bat
       {"5", kClaim3, "1002", "0", "2300", "'2'", "'ZP0312'"},
   };
   for (const auto& line : lines) {
-    connection.execute("INSERT INTO " + table +
-                       " (csign, inid, dbill_date, cdigest, ccode, md, mc, coutsign, coutno_id, coutid, csettle, "
-                       "cn_id, cdept_name) VALUES (N'记', " +
-                       line[0] + ", '2026-3-15', N'差旅', '" + line[2] + "', " + line[3] + ", " + line[4] +
-                       ", N'记', '" + batch + "', '" + line[1] + "', " + line[5] + ", " + line[6] + ", N'销售部')");
+    connection.execute(
+        "INSERT INTO " + table +
+        " (csign, inid, dbill_date, cdigest, ccode, md, mc, coutsign, coutno_id, coutid, csettle, cn_id, cdept_name) VALUES (N'记', " +
+        line[0] + ", '2026-3-15', N'差旅', '" + line[2] + "', " + line[3] + ", " + line[4] + ", N'记', '" + batch +
+        "', '" + line[1] + "', " + line[5] + ", " + line[6] + ", N'销售部')");
   }
   return table;
 }
@@ -185,11 +183,9 @@ TEST(VoucherFaults, ALedgerConversionPostsTheVoucherWithItsLinksWhollyOrNotAtAll
 // to 1001, in yuan (its bank line's account comes with the demo data).
 void addLoanPostingSettings(const CaseAccount& account) {
   account.execute(
-      "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) "
-      "VALUES ('301', NULL, '人民币', '1221')");
+      "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES ('301', NULL, '人民币', '1221')");
   account.execute(
-      "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
-      "VALUES ('付款', '1', NULL, '人民币', '1001')");
+      "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '1', NULL, '人民币', '1001')");
 }
 
 // "makepz" with conversion of the demo loan JK2026010001 as the client read it (row version `ts`).
@@ -214,9 +210,10 @@ TEST(VoucherFaults, MakingALedgerVoucherWithConversionPostsTheLoanWhollyOrNotAtA
   for (const auto& [component, runs] : report.faultsAfterCommitByComponent) {
     EXPECT_TRUE(component.rfind("Database.", 0) == 0 || component == "RowRight") << component << ": " << runs;
   }
-  EXPECT_EQ(account.scalar("SELECT Count(*) FROM GL_accvouch WHERE coutno_id = "
-                           "(SELECT PZGUID FROM KX_LoanVouch WHERE AutoID = 1)"),
-            "4");
+  EXPECT_EQ(
+      account.scalar(
+          "SELECT Count(*) FROM GL_accvouch WHERE coutno_id = (SELECT PZGUID FROM KX_LoanVouch WHERE AutoID = 1)"),
+      "4");
   EXPECT_EQ(account.scalar("SELECT strMakerID FROM KX_LoanVouch WHERE AutoID = 1"), "周建国");
 }
 
@@ -231,8 +228,7 @@ TEST(VoucherFaults, VoidingALedgerVoucherFreesTheLoanWhollyOrNotAtAll) {
   account.execute("UPDATE KX_LoanVouch_Sub SET strPayID = 'P1', blnNetOK = 1 WHERE MGuid = '" + std::string(kLoan1) +
                   "' AND strBalanceID = '3'");
   account.execute(
-      "INSERT INTO NetBankBills (cPayRowGUID, iSource, cBill, iState) SELECT GUID, 4, '<bill/>', 1 "
-      "FROM KX_LoanVouch_Sub WHERE strPayID = 'P1'");
+      "INSERT INTO NetBankBills (cPayRowGUID, iSource, cBill, iState) SELECT GUID, 4, '<bill/>', 1 FROM KX_LoanVouch_Sub WHERE strPayID = 'P1'");
   const std::string posted =
       serve(account, "Corvane.CMakePZ",
             makeLoanVoucherRequest(account.scalar("SELECT Cast(ts As Money) FROM KX_LoanVouch WHERE AutoID = 1")));

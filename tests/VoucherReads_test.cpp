@@ -36,11 +36,9 @@ std::string optionValues(const XmlDocument& reply, const std::string& funcPath) 
 TEST_F(VoucherReadsTest, OperationTypesOfACardNeedBothTemplatesOnIt) {
   // 203 shows on the expense card but prints with the loan template; 204 has no print template.
   account_.execute(
-      "Insert Into KX_OperationType (intType,strCode,strName,strShowModel,strPrintModel) "
-      "Values (2,'203','会议费报销','31','12')");
+      "Insert Into KX_OperationType (intType,strCode,strName,strShowModel,strPrintModel) Values (2,'203','会议费报销','31','12')");
   account_.execute(
-      "Insert Into KX_OperationType (intType,strCode,strName,strShowModel,strPrintModel) "
-      "Values (2,'204','培训费报销','31',Null)");
+      "Insert Into KX_OperationType (intType,strCode,strName,strShowModel,strPrintModel) Values (2,'204','培训费报销','31',Null)");
   account_.execute("Update KX_OperationType Set strName = '差旅<费> & ''报销''' Where strCode = '201'");
   struct Case {
     std::string type;

@@ -23,11 +23,9 @@ class VoucherRightsTest : public VoucherTestAccount {
     // Loan 9 and claim 9 are the clerk's own and within his rights; the demo's loan 2 (department
     // 04) and claims 1 (income template) and 4 (department 04) name him as maker, but stay outside.
     account_.execute(
-        "Insert Into KX_LoanVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,"
-        "strPersonID,blnAudi) Values ('{L9}',9,'301','JK9','0301','0005','李晓燕',0)");
+        "Insert Into KX_LoanVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,strPersonID,blnAudi) Values ('{L9}',9,'301','JK9','0301','0005','李晓燕',0)");
     account_.execute(
-        "Insert Into KX_ExpenVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,"
-        "strPersonID,blnAudi) Values ('{C9}',9,'201','BX9','02','0003','李晓燕',0)");
+        "Insert Into KX_ExpenVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,strPersonID,blnAudi) Values ('{C9}',9,'201','BX9','02','0003','李晓燕',0)");
     account_.execute("Update KX_LoanVouch Set strPersonID = '李晓燕' Where AutoID = 2");
     account_.execute("Update KX_ExpenVouch Set strPersonID = '李晓燕' Where AutoID In (1, 4)");
   }
@@ -135,11 +133,9 @@ TEST_F(VoucherRightsTest, AVoucherAskedAgainInARequestIsSeenAsTheConnectionLeftI
 // After a deletion the next claim within the rights becomes current, not the next one stored.
 TEST_F(VoucherRightsTest, DeletionMovesToTheNextClaimWithinTheRights) {
   account_.execute(
-      "Insert Into KX_ExpenVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,"
-      "strPersonID,blnAudi) Values ('{C10}',10,'201','BX10','04','0009','李晓燕',0)");
+      "Insert Into KX_ExpenVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,strPersonID,blnAudi) Values ('{C10}',10,'201','BX10','04','0009','李晓燕',0)");
   account_.execute(
-      "Insert Into KX_ExpenVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,"
-      "strPersonID,blnAudi) Values ('{C11}',11,'202','BX11','02','0003','李晓燕',0)");
+      "Insert Into KX_ExpenVouch (GUID,AutoID,strTypeCode,strVouchID,strDepartID,strLoanID,strPersonID,blnAudi) Values ('{C11}',11,'202','BX11','02','0003','李晓燕',0)");
   const std::string ts = scalar("Select Cast(ts As money) From KX_ExpenVouch Where AutoID = 9");
   const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
   XmlDocument document;
@@ -160,9 +156,9 @@ TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
   const auto clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-03-15"));
   const std::string source = VoucherRights(*clerk, kLoanKind.headTable).source(connection_);
   EXPECT_NE(source.find(" And strTypeCode IN ('301','302')) As KX_LoanVouch"), std::string::npos) << source;
-  const std::string byTheTypes = GetAuthSource(*clerk, "KX_LoanVouch", false) +
-                                 " v Where strTypeCode IN (Select strCode From KX_OperationType Where "
-                                 "strShowModel In ('11','12'))";
+  const std::string byTheTypes =
+      GetAuthSource(*clerk, "KX_LoanVouch", false) +
+      " v Where strTypeCode IN (Select strCode From KX_OperationType Where strShowModel In ('11','12'))";
   for (const char* fingerprint : {"Count(*)", "Sum(AutoID)"}) {
     EXPECT_EQ(scalar(std::string("Select ") + fingerprint + " From " + source),
               scalar(std::string("Select ") + fingerprint + " From " + byTheTypes))
@@ -172,8 +168,7 @@ TEST_F(VoucherRightsTest, TheTemplateRightsNameTheOperationTypesTheyAllow) {
 
   account_.execute("Delete From RowRightGrant Where cBusObject = 'djmb'");
   account_.execute(
-      "Insert Into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) Values "
-      "('clerk', 1, 'djmb', 'KX01', 'Z9')");
+      "Insert Into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) Values ('clerk', 1, 'djmb', 'KX01', 'Z9')");
   const VoucherRights none(*clerk, kLoanKind.headTable);
   EXPECT_NE(none.source(connection_).find(" And 1=2) As KX_LoanVouch"), std::string::npos) << none.source(connection_);
   EXPECT_FALSE(none.containsId(connection_, "9"));

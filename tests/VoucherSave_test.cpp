@@ -45,8 +45,7 @@ const SaveKind kLoanSave{
     .typedNumberTakenText = "Z7.Corvane.0237", .storedGuid = "{3A6F0C21-5B1E-4C8A-9D01-000000000002}",
     .newHead = newLoanHead(), .line = loanCashLine(),
     .storedHead = {{"strVouchID", "JK2026010002"}, {"strLoanID", "0009"}, {"strDepartID", "04"}},
-    .voucherNumbered = "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strLoanID, strBill, fltRate, "
-                       "dblMoney, dblOldMoney) VALUES ('{%}', '301', '%', '2026-01-02', '0001', '人民币', 1, 1, 1)",
+    .voucherNumbered = "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strLoanID, strBill, fltRate, dblMoney, dblOldMoney) VALUES ('{%}', '301', '%', '2026-01-02', '0001', '人民币', 1, 1, 1)",
     .save = [](FuncCall& call, const VoucherSaveServices& services) { return saveLoanVoucherWith(call, services); }};
 
 const SaveKind kClaimSave{
@@ -165,8 +164,7 @@ TEST_P(VoucherSaveTest, TakenNumbersAreReplacedByDrawnOnes) {
     for (int n = 0; n < c.takenDraws; ++n) connection_.execute(voucherNumbered(drawnNumber(n)));
     if (c.manualNumbers) {
       connection_.execute(
-          "UPDATE BillNumberFormat SET FormatXml = replace(FormatXml, '允许手工修改=\"false\"', "
-          "'允许手工修改=\"TRUE\"') WHERE CardNumber = '" +
+          "UPDATE BillNumberFormat SET FormatXml = replace(FormatXml, '允许手工修改=\"false\"', '允许手工修改=\"TRUE\"') WHERE CardNumber = '" +
           std::string(kind_.card) + "'");
     }
     const bool ok = save(newHead(kind_.takenNumber), {kind_.line});

@@ -86,10 +86,11 @@ TEST_F(InitAuditTest, AnyClassSubmitsAHeadRowByItsOwnKind) {
       "strVouchID='BX2026010002' dblOldMoney='450' other='ignored'/>";
   EXPECT_EQ(initAudit(expenseClaim4), "");
   EXPECT_EQ(queryScalar(connection, "SELECT blnAudi FROM KX_ExpenVouch WHERE AutoID = 4"), "True");
-  EXPECT_EQ(queryScalar(connection,
-                        "SELECT cBillType FROM ApprovalFlowInstances WHERE cBillGUID = "
-                        "'{7C2E9B40-1D3F-4E6A-8B02-000000000004}'"),
-            "47");
+  EXPECT_EQ(
+      queryScalar(
+          connection,
+          "SELECT cBillType FROM ApprovalFlowInstances WHERE cBillGUID = '{7C2E9B40-1D3F-4E6A-8B02-000000000004}'"),
+      "47");
   EXPECT_EQ(queryScalar(connection, "SELECT COUNT(*) FROM KX_LoanVouch WHERE blnAudi = 1"), "2");
 }
 

@@ -80,7 +80,7 @@ class AuditList {
 
   bool serve() {
     return kVoucherListMembers.answer(call_.reply, kVoucherListProcedure, [&] {
-      const FuncInput list(pub::input(call_.func).firstElement("in"));
+      const FuncInput list = pub::input(call_.func).firstAt("in");
       flag_ = list.optionalAttribute("flag");
       approving_ = flag_ == "1";
       int number = 0;

@@ -7,6 +7,7 @@
 
 #include "host/Host.h"
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -30,14 +31,7 @@ constexpr int kRefused = 0;
 constexpr int kOverBudget = 1;
 constexpr int kNoOpenPeriod = 3;
 
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-bool isLoanTable(const std::string& table) { return lower(table) == "kx_loanvouch"; }
+bool isLoanTable(const std::string& table) { return equalsIgnoringCase(table, "kx_loanvouch"); }
 
 // One call of CheckBudCtrl: its arguments, its result so far and whether the head was already
 // written with the client's row version.
@@ -175,8 +169,9 @@ class BudgetApproval {
 
   // Only the two voucher head tables are ever named here.
   void requireKnownTable() const {
-    const std::string table = lower(table_);
-    if (table != "kx_loanvouch" && table != "kx_expenvouch") raiseBusiness(changedText());
+    if (!equalsIgnoringCase(table_, "kx_loanvouch") && !equalsIgnoringCase(table_, "kx_expenvouch")) {
+      raiseBusiness(changedText());
+    }
   }
 
   LoginContext& login_;

@@ -22,8 +22,7 @@ constexpr const char* kLoan = "{3A6F0C21-5B1E-4C8A-9D01-000000000002}";   // JK2
 
 // The claim on the office budget of department 04 (600, 300 used, control type 3).
 constexpr const char* kClaimOnBudget =
-    "UPDATE KX_ExpenVouch SET strBudItemID = 'B02', strPort1 = '[dept]部门', strPort1Value = '[04]技术部' "
-    "WHERE AutoID = 4";
+    "UPDATE KX_ExpenVouch SET strBudItemID = 'B02', strPort1 = '[dept]部门', strPort1Value = '[04]技术部' WHERE AutoID = 4";
 constexpr const char* kClaimOffBudget =
     "UPDATE KX_ExpenVouch SET strBudItemID = Null, strPort1 = Null, strPort1Value = Null WHERE AutoID = 4";
 constexpr const char* kClaimWithin = "UPDATE KX_ExpenVouch SET dblOldMoney = 200 WHERE AutoID = 4";
@@ -31,14 +30,12 @@ constexpr const char* kClaimWithin = "UPDATE KX_ExpenVouch SET dblOldMoney = 200
 constexpr const char* kClaimApproved =
     "UPDATE KX_ExpenVouch SET dblOldMoney = 200, intBudPass = 1, strAuditorID = 'old' WHERE AutoID = 4";
 constexpr const char* kClaimCharged =
-    "INSERT INTO BudgetLedger (cSysID, cVoucherGUID, cItemCode, cPortValue1, mAmount) "
-    "VALUES ('KX', '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', 'B02', '04', 200)";
+    "INSERT INTO BudgetLedger (cSysID, cVoucherGUID, cItemCode, cPortValue1, mAmount) VALUES ('KX', '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', 'B02', '04', 200)";
 constexpr const char* kBudgetUsed500 =
     "UPDATE BudgetAmounts SET mUsed = 500 WHERE cItemCode = 'B02' AND cPortValue1 = '04'";
 constexpr const char* kLoansUnderControl = "UPDATE AccInformation SET cValue = 'True' WHERE cName = 'blnBudCtrl'";
 constexpr const char* kLoanOnBudget =
-    "UPDATE KX_LoanVouch SET strBudItemID = 'B01', strPort1 = '[dept]部门', strPort1Value = '[04]技术部' "
-    "WHERE AutoID = 2";
+    "UPDATE KX_LoanVouch SET strBudItemID = 'B01', strPort1 = '[dept]部门', strPort1Value = '[04]技术部' WHERE AutoID = 2";
 
 enum class Budget { Embedded, Status5, Unusable };
 
@@ -142,10 +139,10 @@ class CheckBudCtrlTest : public ::testing::Test {
 std::string tableOf(const std::string& guid) { return guid == kLoan ? "KX_LoanVouch" : "KX_ExpenVouch"; }
 
 std::string headOf(db::Connection& connection, const std::string& guid) {
-  return queryScalar(connection,
-                     "Select IsNull(strAuditorID, '') + '|' + Cast(intBudPass As nvarchar(5)) + '|' + "
-                     "Cast(intOverBud As nvarchar(5)) From " +
-                         tableOf(guid) + " Where GUID = '" + guid + "'");
+  return queryScalar(
+      connection,
+      "Select IsNull(strAuditorID, '') + '|' + Cast(intBudPass As nvarchar(5)) + '|' + Cast(intOverBud As nvarchar(5)) From " +
+          tableOf(guid) + " Where GUID = '" + guid + "'");
 }
 
 TEST_F(CheckBudCtrlTest, DecidesRecordsAndWritesByTheBudgetsVerdict) {

@@ -83,9 +83,7 @@ class ScriptedFlow final : public ApprovalFlowServer {
                   db::Recordset& history, std::string& text) override {
     if (!script_.historyWithoutStep) return inner_->GetHistory(c, t, g, s, all, history, text);
     history.openReadOnly(
-        "Select 'O''Neil' As cUser_Name, Null As EAA_Name, 'a & <b>' As remark, "
-        "'2026-01-09 08:00:00' As EA_time",
-        c);
+        "Select 'O''Neil' As cUser_Name, Null As EAA_Name, 'a & <b>' As remark, '2026-01-09 08:00:00' As EA_time", c);
     text = "<flowhistory/>";
     return true;
   }
@@ -117,8 +115,7 @@ class FlowFuncTest : public ::testing::Test {
 
   std::string flowOf(const std::string& guid) const {
     return account.scalar(
-        "Select Cast(iState As nvarchar(2)) + '/' + Cast(iDoneSteps As nvarchar(2)) + '/' + "
-        "Cast((Select Count(*) From ApprovalFlowHistory Where cBillGUID = '" +
+        "Select Cast(iState As nvarchar(2)) + '/' + Cast(iDoneSteps As nvarchar(2)) + '/' + Cast((Select Count(*) From ApprovalFlowHistory Where cBillGUID = '" +
         guid + "') As nvarchar(4)) From ApprovalFlowInstances Where cBillGUID = '" + guid + "'");
   }
 
@@ -143,19 +140,18 @@ TEST_F(FlowFuncTest, AFlowStepRefusedHalfWayIsRolledBackAndNamesTheVoucherNumber
 
 TEST_F(FlowFuncTest, ABudgetRefusalWhoseStepCannotBeTakenBackLeavesNothing) {
   account.execute(
-      "UPDATE KX_ExpenVouch SET blnAudi = 1, strBudItemID = 'B02', strPort1 = '[dept]部门', "
-      "strPort1Value = '[04]技术部' WHERE AutoID = 4");
+      "UPDATE KX_ExpenVouch SET blnAudi = 1, strBudItemID = 'B02', strPort1 = '[dept]部门', strPort1Value = '[04]技术部' WHERE AutoID = 4");
   account.execute(
-      "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, "
-      "iState, iDoneSteps) VALUES ('47', '" +
+      "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, iState, iDoneSteps) VALUES ('47', '" +
       std::string(kOfficeClaim) + "', 'BX2026010002', '<EAdata/>', 'demo', 1, 1)");
   script.refuseUndo = true;
   const std::string reply = auditVouch(kOfficeClaim, "KX02", "BX2026010002");
   EXPECT_NE(reply.find("单据BX2026010002：超出预算。"), std::string::npos) << reply;
   EXPECT_EQ(flowOf(kOfficeClaim), "1/1/0");
-  EXPECT_EQ(account.scalar("Select IsNull(strAuditorID, '') + '|' + Cast(intBudPass As nvarchar(2)) + '|' + "
-                           "Cast(intOverBud As nvarchar(2)) From KX_ExpenVouch Where AutoID = 4"),
-            "|0|-1");
+  EXPECT_EQ(
+      account.scalar(
+          "Select IsNull(strAuditorID, '') + '|' + Cast(intBudPass As nvarchar(2)) + '|' + Cast(intOverBud As nvarchar(2)) From KX_ExpenVouch Where AutoID = 4"),
+      "|0|-1");
 }
 
 TEST_F(FlowFuncTest, AWithdrawalTheFlowRefusesWithoutAReasonSaysSoAndChangesNothing) {
@@ -209,8 +205,7 @@ TEST_F(FlowFuncTest, FlowInformationRefusedLeavesTheGuidOut) {
 
 TEST_F(FlowFuncTest, AVoucherOutsideTheUsersRightsShowsNoFlow) {
   account.execute(
-      "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, "
-      "iState) VALUES ('47', '" +
+      "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cBillCode, cDocument, cSubmitter, iState) VALUES ('47', '" +
       std::string(kOfficeClaim) + "', 'BX2026010002', '<EAdata/>', 'demo', 0)");
   const std::string info = serve("<req><func name='GetAuditInfo'><in><row guid='" + std::string(kOfficeClaim) +
                                      "' strType='KX02'/></in></func><func name='GetAudiState'><in><row GUID='" +

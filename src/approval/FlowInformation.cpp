@@ -51,7 +51,7 @@ std::string printLine(const db::Recordset& history) {
 
 bool answerFlowInfo(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const FuncInput element(pub::input(call.func).firstElement("in"));
+    const FuncInput element = pub::input(call.func).firstAt("in");
     const std::string guid = element.optionalAttribute("guid");
     const AuditKind* kind = auditKindOf(element.optionalAttribute("strType"));
     if (kind == nullptr) raiseMessage("Z7.Corvane.0161");
@@ -70,7 +70,7 @@ bool answerFlowInfo(FuncCall& call) {
 
 bool answerFlowHistory(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const FuncInput element(pub::input(call.func).firstElement("in"));
+    const FuncInput element = pub::input(call.func).firstAt("in");
     const std::string guid = element.optionalAttribute("GUID");
     const std::string strType = element.optionalAttribute("strType");
     const AuditKind* kind = strType.empty() ? nullptr : auditKindOfDigit(strType.front());

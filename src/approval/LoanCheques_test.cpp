@@ -33,8 +33,7 @@ struct ChequeCase {
 constexpr const char* kChequeLine =
     "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblPreMoney = 1234.567 WHERE strBillID = 'ZZ0106001'";
 constexpr const char* kSecondChequeLine =
-    "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblPreMoney = 10, strBillID = NULL, strPayBankID = '01' "
-    "WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'";
+    "UPDATE KX_LoanVouch_Sub SET strBalanceID = '2', dblPreMoney = 10, strBillID = NULL, strPayBankID = '01' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'";
 
 // clang-format off
 const ChequeCase kCases[] = {

@@ -54,8 +54,7 @@ std::string newRow(const std::string& kind, const std::string& amount, const std
 TEST_F(BalanceLinesTest, ListsTheClaimsLinesInEntryOrderNamedByTheFuncOrItsIn) {
   addLine(kExpense, 2, "2000");
   connection_.execute(
-      "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strPayBankID,strRecBank,"
-      "strRecAcc,strPayment) Values ('" +
+      "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strPayBankID,strRecBank,strRecAcc,strPayment) Values ('" +
       std::string(kExpense) + "',1,'1',300.5,'01','O''Brien <Bank>','622','退回')");
   struct Case {
     const char* name;
@@ -165,10 +164,9 @@ TEST_F(BalanceLinesTest, UpdatesAndDeletesFollowTheRowVersionAndKeepTheBankMarks
   ASSERT_TRUE(save(kExpense, rows)) << reply_.xml();
   EXPECT_EQ(scalar("Select Count(*) From KX_BalanceInfo"), "3");
   EXPECT_EQ(
-      scalar("Select strBalanceID + '|' + Cast(dblMoney As varchar(20)) + '|' + strPayment + '|' + strRecBank + "
-             "'|' + strRecAcc + '|' + IsNull(strPayID, '-') + '|' + IsNull(strBillID, '-') From KX_BalanceInfo Where "
-             "GUID = '" +
-             kept + "'"),
+      scalar(
+          "Select strBalanceID + '|' + Cast(dblMoney As varchar(20)) + '|' + strPayment + '|' + strRecBank + '|' + strRecAcc + '|' + IsNull(strPayID, '-') + '|' + IsNull(strBillID, '-') From KX_BalanceInfo Where GUID = '" +
+          kept + "'"),
       "2|2300.00|O'Brien|招商银行|6225|-|-");
   // The line at the bank takes its new free text and keeps its mark.
   EXPECT_EQ(scalar("Select strPayment + '|' + strPayID From KX_BalanceInfo Where GUID = '" + sent + "'"),
@@ -286,9 +284,7 @@ TEST_F(BalanceLinesTest, LinesThatWouldMoveMoreThanTheClaimSettlesAreRefused) {
     SCOPED_TRACE(c.name);
     connection_.beginTrans();
     connection_.execute(std::string("Update KX_ExpenVouch Set dblMoney = ") + c.amount +
-                        ", strAuditorID = 'demo' "
-                        "Where GUID = '" +
-                        c.guid + "'");
+                        ", strAuditorID = 'demo' Where GUID = '" + c.guid + "'");
     if (*c.writeOff) {
       connection_.execute(std::string("Insert Into KX_ExpenLoanInfo (Expenguid,LoanSubguid,dblJE,blnUsed) Select '") +
                           c.guid + "',GUID," + c.writeOff + ",0 From KX_LoanVouch_Sub Where dblMoney = 3000");
@@ -340,9 +336,10 @@ TEST_F(BalanceLinesTest, AReceiptOrPaymentAmountIsAPlainAmountNotBelowZeroOrNone
       if (*c.message) {
         EXPECT_EQ(errorText(), GetResString(c.message, "zh-CN", "dblMoney", "第2行", c.amount));
       } else {
-        EXPECT_EQ(scalar("Select IsNull(Cast(dblMoney As varchar(20)), 'Null') From KX_BalanceInfo Where AutoID = "
-                         "(Select Max(AutoID) From KX_BalanceInfo Where dblMoney Is Null Or dblMoney <> 100)"),
-                  c.stored);
+        EXPECT_EQ(
+            scalar(
+                "Select IsNull(Cast(dblMoney As varchar(20)), 'Null') From KX_BalanceInfo Where AutoID = (Select Max(AutoID) From KX_BalanceInfo Where dblMoney Is Null Or dblMoney <> 100)"),
+            c.stored);
       }
       connection_.rollbackTrans();
     }
@@ -360,8 +357,7 @@ TEST_F(BalanceLinesTest, AReceiptOrPaymentAmountIsAPlainAmountNotBelowZeroOrNone
 TEST_F(BalanceLinesTest, ALineAtTheBankKeepsWhatItsBillWasMadeFromUntilItsPaymentIsWithdrawn) {
   // A payment of 300 sent to the bank and confirmed by it.
   connection_.execute(
-      "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,strPayment,"
-      "strRecBank,strRecAcc,strPayID,blnNetOK) Values ('" +
+      "Insert Into KX_BalanceInfo (ExpenGUID,intIOType,strBalanceID,dblMoney,strBillID,strPayBankID,strPayment,strRecBank,strRecAcc,strPayID,blnNetOK) Values ('" +
       std::string(kExpense) + "',2,'3',300,'ZZ01','01','差旅','招商银行','6225','demo',1)");
   const std::string sent =
       scalar("Select GUID From KX_BalanceInfo Where AutoID = (Select Max(AutoID) From KX_BalanceInfo)");

@@ -52,7 +52,6 @@ const FrameSettings CExpense::kFrame{
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
     .undoFailedWritingFuncs = true,
-    .failReply = nullptr,
     .errorText = dispatcherFailureText,
     .writingFuncsCheckLock = true,
 };
@@ -107,8 +106,8 @@ bool CExpense::SubmitAudit(FuncCall& call) {
                        });
 }
 
-bool CExpense::InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node) {
-  return submitVoucherToFlow(m_objLogin, connection, node);
+bool CExpense::InitAudit(LoginContext& login, db::Connection& connection, const XmlNode& node) {
+  return submitVoucherToFlow(login, connection, node);
 }
 
 bool CExpense::SaveVouch(FuncCall& call) { return saveExpenseVoucher(*this, call); }

@@ -57,7 +57,7 @@ class CExpense : public FramedClass<CExpense> {
   bool SaveExpenInfo(FuncCall& call);
   // Enters the voucher of a head row into its approval flow and marks it submitted; failures
   // raise to the caller.
-  bool InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node);
+  bool InitAudit(LoginContext& login, db::Connection& connection, const XmlNode& node);
 
   std::string AutoID;        // the current claim; empty when there is none
   std::string strShowModel;  // display template of the current claim or operation type

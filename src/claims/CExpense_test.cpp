@@ -77,10 +77,7 @@ TEST(CExpense, NavigationAndLookupSetTheCurrentClaimAndItsCard) {
        "UPDATE AccInformation SET cValue = 'TRUE' WHERE cSysID = 'KX' AND cID = '105'",
        funcXml("getVouchListID", "<Director>0</Director>", "1"), "demo", "2", "21", "KX02"},
       {"clerk: no income templates, so of his claims 8 and 9 only the expense claim 9 is browsed",
-       "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, "
-       "strPersonID, blnAudi) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000008}', 8, '102', 'SR8', '02', "
-       "'0003', '李晓燕', 0), ('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '201', 'BX9', '02', '0003', "
-       "'李晓燕', 0)",
+       "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, strDepartID, strLoanID, strPersonID, blnAudi) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000008}', 8, '102', 'SR8', '02', '0003', '李晓燕', 0), ('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '201', 'BX9', '02', '0003', '李晓燕', 0)",
        funcXml("getVouchListID", "<Director>0</Director>", "1"), "clerk", "9", "31", "KX03"},
   };
   for (const Case& c : cases) {
@@ -164,8 +161,7 @@ TEST(CExpense, DeletionMakesTheNextVoucherOfTheTableCurrent) {
       {"the claim with the highest id: none current, income card", nullptr, "4", "KX03", "KX_ExpenVouch", "", "KX02"},
       {"the next claim is an income claim", nullptr, "1", "KX02", "KX_ExpenVouch", "2", "KX02"},
       {"the next claim is an expense claim",
-       "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, blnAudi) VALUES "
-       "('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '201', 'BX9', 0)",
+       "INSERT INTO KX_ExpenVouch (GUID, AutoID, strTypeCode, strVouchID, blnAudi) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000009}', 9, '201', 'BX9', 0)",
        "4", "KX03", "KX_ExpenVouch", "9", "KX03"},
       {"a loan named by the loan card: the next loan, loan card", nullptr, "2", "KX01", "KX_LoanVouch", "3", "KX01"},
   };

@@ -110,11 +110,11 @@ TEST_F(ExpenseSaveTest, NewClaimIsStoredWithItsLinesAndBecomesCurrent) {
   EXPECT_EQ(head("IsNull(cDefine3, 'none')", guid), "none");
   EXPECT_EQ(head("Cast(blnAudi As int)", guid) + "/" + head("intOverBud", guid) + "/" + head("intBudPass", guid),
             "0/-1/0");
-  EXPECT_EQ(scalar("Select cDefine22 + '|' + Cast(cDefine26 As varchar(10)) + '|' + strEZero + '|' + Cast(dblVouch As "
-                   "varchar(10)) From "
-                   "KX_ExpenVouch_Sub Where MGuid = '" +
-                   guid + "' And dblMoney = 250.25"),
-            "it's|3.5|101|260.00");
+  EXPECT_EQ(
+      scalar(
+          "Select cDefine22 + '|' + Cast(cDefine26 As varchar(10)) + '|' + strEZero + '|' + Cast(dblVouch As varchar(10)) From KX_ExpenVouch_Sub Where MGuid = '" +
+          guid + "' And dblMoney = 250.25"),
+      "it's|3.5|101|260.00");
   EXPECT_EQ(scalar("Select Count(*) From KX_ExpenVouch_Sub Where MGuid = '" + guid + "' And dblVouch Is Null"), "1");
   EXPECT_EQ(claim_.AutoID, head("AutoID", guid));
   EXPECT_EQ(claim_.strCardNum, "KX03");
@@ -198,10 +198,11 @@ TEST_F(ExpenseSaveTest, ItemsAndBudgetPortsAreAccepted) {
     row["strVouchID"] = "BX20260100" + std::to_string(number++);
     for (const auto& [name, value] : c.changed) row[name] = value;
     ASSERT_TRUE(save(row, {claimOfficeLine()})) << reply_.xml();
-    EXPECT_EQ(head("IsNull(strItemClassID,'-') + '|' + IsNull(strItemID,'-') + '|' + IsNull(strBudItemID,'-') "
-                   "+ '|' + IsNull(strPort1,'-') + '|' + IsNull(strPort1Value,'-')",
-                   newGuid()),
-              c.stored);
+    EXPECT_EQ(
+        head(
+            "IsNull(strItemClassID,'-') + '|' + IsNull(strItemID,'-') + '|' + IsNull(strBudItemID,'-') + '|' + IsNull(strPort1,'-') + '|' + IsNull(strPort1Value,'-')",
+            newGuid()),
+        c.stored);
   }
 }
 
@@ -249,8 +250,7 @@ TEST_F(ExpenseSaveTest, StoredClaimChangesOnlyInTheStatesItsGuardsAllow) {
        "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType) VALUES ('{B1}', '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', 1)",
        false, "", "Z7.Corvane.0332"},
       {"loan write-offs",
-       "INSERT INTO KX_ExpenLoanInfo (GUID, Expenguid, LoanSubguid, dblJE) SELECT TOP 1 '{W1}', "
-       "'{7C2E9B40-1D3F-4E6A-8B02-000000000004}', GUID, 1 FROM KX_LoanVouch_Sub",
+       "INSERT INTO KX_ExpenLoanInfo (GUID, Expenguid, LoanSubguid, dblJE) SELECT TOP 1 '{W1}', '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', GUID, 1 FROM KX_LoanVouch_Sub",
        false, "", "Z7.Corvane.0332"},
   };
   // clang-format on
@@ -458,10 +458,9 @@ TEST_F(ExpenseSaveTest, LineChecksStopTheSave) {
 }
 
 TEST_F(ExpenseSaveTest, LineThatStoresNoRowNamesItsNumber) {
-  db::ConnectionTestAccount::run(db::AccountFiles{account_.folder()}.company(),
-                                 "CREATE TRIGGER dropThirdLine BEFORE INSERT ON KX_ExpenVouch_Sub WHEN (SELECT "
-                                 "Count(*) FROM KX_ExpenVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT "
-                                 "RAISE(IGNORE); END");
+  db::ConnectionTestAccount::run(
+      db::AccountFiles{account_.folder()}.company(),
+      "CREATE TRIGGER dropThirdLine BEFORE INSERT ON KX_ExpenVouch_Sub WHEN (SELECT Count(*) FROM KX_ExpenVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT RAISE(IGNORE); END");
   const Rollback undo(connection_);
   expectRefused(newClaimHead(), {claimOfficeLine(), claimOfficeLine(), claimOfficeLine()},
                 msg("Z7.Corvane.0255", "(3)"));

@@ -21,32 +21,15 @@ constexpr const char* kTravel = "{7B000003-0000-4000-8000-000000000003}";     //
 class ExpenseStandardCheckTest : public VoucherTestAccount {
  protected:
   ExpenseStandardCheckTest() {
-    for (const char* sql : {
-             "INSERT INTO KX_PersonCtrl (strPersonCode, strGradeID) VALUES ('0001', '01'), ('0003', '02'), "
-             "('0004', NULL), ('0010', '01')",
-             "INSERT INTO KX_Expense (GUID, strStandName, strIOItemCode, strControlType) VALUES "
-             "('{7B000001-0000-4000-8000-000000000001}', '办公费标准', '202', '提示'), "
-             "('{7B000002-0000-4000-8000-000000000002}', '招待费标准', '203', '提示'), "
-             "('{7B000003-0000-4000-8000-000000000003}', '交通费标准', '20101', '严格控制')",
-             "INSERT INTO KX_ExpenseDepart (GuidMain, strDepartID) VALUES "
-             "('{7B000001-0000-4000-8000-000000000001}', '04'), ('{7B000002-0000-4000-8000-000000000002}', '04'), "
-             "('{7B000003-0000-4000-8000-000000000003}', '04')",
-             "INSERT INTO KX_EffectItem (GUIDStand, intEDCode) VALUES "
-             "('{7B000002-0000-4000-8000-000000000002}', 4), ('{7B000003-0000-4000-8000-000000000003}', 3)",
-             "INSERT INTO KX_EISet_Stand (GUIDStand, intEICode, strEICode, strEIName) VALUES "
-             "('{7B000002-0000-4000-8000-000000000002}', 4, 'B2', '300'), "
-             "('{7B000002-0000-4000-8000-000000000002}', 4, 'B1', '100')",
-             "INSERT INTO KX_StandSet (GUID, GUIDStand, strField1, strField2, strField3, strField4, dblMoney, "
-             "dblRate) VALUES "
-             "('{7B001001-0000-4000-8000-000000000001}', '{7B000001-0000-4000-8000-000000000001}', NULL, NULL, "
-             "NULL, NULL, 100, 50), "
-             "('{7B001002-0000-4000-8000-000000000002}', '{7B000002-0000-4000-8000-000000000002}', NULL, NULL, "
-             "NULL, 'B2', 200, 0), "
-             "('{7B001003-0000-4000-8000-000000000003}', '{7B000002-0000-4000-8000-000000000002}', NULL, NULL, "
-             "NULL, 'B1', 80, 0), "
-             "('{7B001004-0000-4000-8000-000000000004}', '{7B000003-0000-4000-8000-000000000003}', NULL, NULL, "
-             "'01', NULL, 2000, 0)",
-         }) {
+    for (
+        const char* sql : {
+            "INSERT INTO KX_PersonCtrl (strPersonCode, strGradeID) VALUES ('0001', '01'), ('0003', '02'), ('0004', NULL), ('0010', '01')",
+            "INSERT INTO KX_Expense (GUID, strStandName, strIOItemCode, strControlType) VALUES ('{7B000001-0000-4000-8000-000000000001}', '办公费标准', '202', '提示'), ('{7B000002-0000-4000-8000-000000000002}', '招待费标准', '203', '提示'), ('{7B000003-0000-4000-8000-000000000003}', '交通费标准', '20101', '严格控制')",
+            "INSERT INTO KX_ExpenseDepart (GuidMain, strDepartID) VALUES ('{7B000001-0000-4000-8000-000000000001}', '04'), ('{7B000002-0000-4000-8000-000000000002}', '04'), ('{7B000003-0000-4000-8000-000000000003}', '04')",
+            "INSERT INTO KX_EffectItem (GUIDStand, intEDCode) VALUES ('{7B000002-0000-4000-8000-000000000002}', 4), ('{7B000003-0000-4000-8000-000000000003}', 3)",
+            "INSERT INTO KX_EISet_Stand (GUIDStand, intEICode, strEICode, strEIName) VALUES ('{7B000002-0000-4000-8000-000000000002}', 4, 'B2', '300'), ('{7B000002-0000-4000-8000-000000000002}', 4, 'B1', '100')",
+            "INSERT INTO KX_StandSet (GUID, GUIDStand, strField1, strField2, strField3, strField4, dblMoney, dblRate) VALUES ('{7B001001-0000-4000-8000-000000000001}', '{7B000001-0000-4000-8000-000000000001}', NULL, NULL, NULL, NULL, 100, 50), ('{7B001002-0000-4000-8000-000000000002}', '{7B000002-0000-4000-8000-000000000002}', NULL, NULL, NULL, 'B2', 200, 0), ('{7B001003-0000-4000-8000-000000000003}', '{7B000002-0000-4000-8000-000000000002}', NULL, NULL, NULL, 'B1', 80, 0), ('{7B001004-0000-4000-8000-000000000004}', '{7B000003-0000-4000-8000-000000000003}', NULL, NULL, '01', NULL, 2000, 0)",
+        }) {
       connection_.execute(sql);
     }
   }
@@ -179,8 +162,7 @@ TEST_F(ExpenseStandardCheckTest, EffectItemsSelectTheAmountRow) {
 
 TEST_F(ExpenseStandardCheckTest, ForeignAmountsAreComparedInTheHomeCurrency) {
   connection_.execute(
-      "INSERT INTO foreigncurrency (cexch_name, cexch_code, bcal, idec, nerror, iotherused) "
-      "VALUES ('日元', 'JPY', 0, 2, 0, 0)");
+      "INSERT INTO foreigncurrency (cexch_name, cexch_code, bcal, idec, nerror, iotherused) VALUES ('日元', 'JPY', 0, 2, 0, 0)");
   struct Case {
     const char* name;
     const char* currency;

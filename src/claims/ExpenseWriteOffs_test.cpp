@@ -36,9 +36,10 @@ class WriteOffAccount : public VoucherTestAccount {
  public:
   WriteOffAccount() {
     connection_.execute(std::string("Update KX_ExpenVouch Set strLoanID = '0005' Where GUID = '") + kUnapproved + "'");
-    connection_.execute(std::string("Insert Into KX_ExpenVouch (GUID,strTypeCode,strVouchID,dtLoanDate,strLoanID,"
-                                    "strBill,fltRate,dblMoney,blnAudi,strAuditorID) Values ('") +
-                        kSecond + "','201','BX2026019999','2026-01-15','0005','人民币',1,1000,1,'demo')");
+    connection_.execute(
+        std::string(
+            "Insert Into KX_ExpenVouch (GUID,strTypeCode,strVouchID,dtLoanDate,strLoanID,strBill,fltRate,dblMoney,blnAudi,strAuditorID) Values ('") +
+        kSecond + "','201','BX2026019999','2026-01-15','0005','人民币',1,1000,1,'demo')");
   }
   std::string lineOf(const std::string& amount) {
     return scalar("Select GUID From KX_LoanVouch_Sub Where MGuid = '" + std::string(kLoan) +
@@ -300,8 +301,7 @@ TEST_F(ExpenseWriteOffsTest, AnApprovedClaimSettlesTheLoanLinesByMode) {
     std::string stored;
     for (const std::string& l : lines) {
       const std::string row = a.scalar(
-          "Select Cast(blnUsed As varchar(1)) + ':' + Cast(dblJE As varchar(20)) From "
-          "KX_ExpenLoanInfo Where LoanSubguid = '" +
+          "Select Cast(blnUsed As varchar(1)) + ':' + Cast(dblJE As varchar(20)) From KX_ExpenLoanInfo Where LoanSubguid = '" +
           l + "'");
       if (!row.empty()) stored += (stored.empty() ? "" : ",") + row;
     }
@@ -590,8 +590,7 @@ TEST_F(ExpenseWriteOffsTest, AClerkWritesOffTheClaimantsLoansWhoeverEnteredThem)
   // 0005, department 0301, item P2601, made by him). The loans it may write off are the
   // claimant's, whoever entered them.
   connection_.execute(
-      "Insert Into vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) Values ('001', 2026, "
-      "'KXCLERK', 0, 'KX020305')");
+      "Insert Into vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) Values ('001', 2026, 'KXCLERK', 0, 'KX020305')");
   connection_.execute(std::string("Update KX_ExpenVouch Set strPersonID = '李晓燕' Where GUID = '") + kApproved + "'");
   const std::unique_ptr<EmbeddedLoginContext> clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-01-20"));
   struct Case {
@@ -655,9 +654,10 @@ TEST_F(ExpenseWriteOffsTest, TheLoansRepaidTotalIsItsLinesAfterEveryWriteOffReSa
 class ChequeLoanAccount : public WriteOffAccount {
  public:
   ChequeLoanAccount() {
-    connection_.execute(std::string("Update KX_LoanVouch_Sub Set dblMoney = Null, dblPreMoney = 2000, strBalanceID = "
-                                    "'2' Where MGuid = '") +
-                        kLoan + "' And dblMoney = 2000");
+    connection_.execute(
+        std::string(
+            "Update KX_LoanVouch_Sub Set dblMoney = Null, dblPreMoney = 2000, strBalanceID = '2' Where MGuid = '") +
+        kLoan + "' And dblMoney = 2000");
     connection_.execute(std::string("Update KX_LoanVouch_Sub Set dblMoney = 0, dblPreMoney = 3000 Where MGuid = '") +
                         kLoan + "' And dblMoney = 3000");
   }
@@ -892,8 +892,7 @@ TEST_F(ExpenseWriteOffsTest, AUserWithoutTheSettlementRightIsRefusedAndNothingIs
   const std::unique_ptr<EmbeddedLoginContext> clerk = account_.logIn("clerk", "zh-CN", DateTime::parse("2026-01-20"));
   // Both claims lie within the clerk's data rights: department, claimant and maker are his.
   connection_.execute(
-      "Update KX_ExpenVouch Set strDepartID = '02', strLoanID = '0003', strPersonID = '李晓燕' "
-      "Where GUID In ('" +
+      "Update KX_ExpenVouch Set strDepartID = '02', strLoanID = '0003', strPersonID = '李晓燕' Where GUID In ('" +
       std::string(kApproved) + "','" + kUnapproved + "')");
   for (const char* claimGuid : {kApproved, kUnapproved}) {
     SCOPED_TRACE(claimGuid);

@@ -7,9 +7,7 @@
 #include "core/PubColumns.h"
 #include "core/PubRefer.h"
 #include "core/PubReference.h"
-#include "request/Messages.h"
 #include "request/PubCommon.h"
-#include "request/Values.h"
 #include "vouchers/Templates.h"
 #include "vouchers/VoucherNumbers.h"
 #include "vouchers/VoucherReads.h"
@@ -17,13 +15,6 @@
 namespace corvane {
 
 namespace {
-
-// The reply of a func that failed without one. The func's name is escaped, so that any name
-// still gives a well-formed reply.
-std::string pubFailReply(std::string_view funcName) {
-  return std::string(kXmlDeclaration) + "<error><id>Corvane:CPubMsg:pubHandle:" + XmlEncode(std::string(funcName)) +
-         "</id><text>" + GetResString("Z7.Corvane.0002") + "</text></error>";
-}
 
 constexpr FuncEntry<CPubMsg> kFuncTable[] = {
     {.name = "edittimeget", .member = &CPubMsg::editTimeGet},
@@ -66,7 +57,7 @@ const FrameSettings CPubMsg::kFrame{
     .rightCode = "",
     .connectionTimeout = 60,
     .transaction = TransactionScope::OwnedByMembers,
-    .failReply = &pubFailReply,
+    .failureAnswers = &pub::kMembers,
 };
 const std::span<const FuncEntry<CPubMsg>> CPubMsg::kFuncs = kFuncTable;
 

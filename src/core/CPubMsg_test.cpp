@@ -226,11 +226,7 @@ TEST_F(PubMsgTest, NumberSeedsFollowTheirFieldNames) {
   // A department part, a remote part whose seed stays as the format holds it, and a date field
   // whose name ends in DATE in capitals.
   account_.execute(
-      "Update BillNumberFormat Set FormatXml = '<单据编号 允许手工修改=\"false\" 流水号长度=\"2\">"
-      "<前缀 对象名称=\"部门\" 源表字段名=\"strDepartID\" 种子=\"\"/>"
-      "<前缀 对象名称=\"远程号\" 源表字段名=\"strDepartID\" 种子=\"R-\"/>"
-      "<前缀 对象名称=\"字段\" 源表字段名=\"strExpDATE\" 种子=\"\"/>"
-      "<前缀 对象名称=\"字段\" 源表字段名=\"strUsed\" 种子=\"\"/></单据编号>' Where CardNumber = 'KX01'");
+      "Update BillNumberFormat Set FormatXml = '<单据编号 允许手工修改=\"false\" 流水号长度=\"2\"><前缀 对象名称=\"部门\" 源表字段名=\"strDepartID\" 种子=\"\"/><前缀 对象名称=\"远程号\" 源表字段名=\"strDepartID\" 种子=\"R-\"/><前缀 对象名称=\"字段\" 源表字段名=\"strExpDATE\" 种子=\"\"/><前缀 对象名称=\"字段\" 源表字段名=\"strUsed\" 种子=\"\"/></单据编号>' Where CardNumber = 'KX01'");
   XmlDocument reply = serve(request(func("vchnoget",
                                          "<type>KX01</type><true>true</true><voucher><head><z:row strDepartID='04' "
                                          "strExpDATE='2026-02-03T10:00:00' strUsed='a&amp;bTc'/></head></voucher>")));
@@ -250,12 +246,10 @@ TEST_F(PubMsgTest, NumberingFailures) {
       {"Update BillNumberFormat Set FormatXml = '<单据编号>' Where CardNumber = 'KX02'", "vchnoformatget",
        "<type>KX02</type>", "Corvane:CPubMsg:VchNoFormatGet:0"},
       {"", "vchnoget", "<type>KX02</type><voucher/>", "Corvane:CPubMsg:VchNoGet:0"},
-      {"Update BillNumberFormat Set FormatXml = replace(FormatXml, '允许手工修改=\"false\"', "
-       "'允许手工修改=\"True\"') Where CardNumber = 'KX01'",
+      {"Update BillNumberFormat Set FormatXml = replace(FormatXml, '允许手工修改=\"false\"', '允许手工修改=\"True\"') Where CardNumber = 'KX01'",
        "vchnoget", "<type>KX01</type><true>true</true><voucher><head><z:row dtLoanDate='2026-01-20'/></head></voucher>",
        "Corvane:CPubMsg:VchNoGet:0"},
-      {"Update BillNumberFormat Set FormatXml = replace(FormatXml, '源表字段名=\"dtLoanDate\" ', '') "
-       "Where CardNumber = 'KX01'",
+      {"Update BillNumberFormat Set FormatXml = replace(FormatXml, '源表字段名=\"dtLoanDate\" ', '') Where CardNumber = 'KX01'",
        "vchnoget", "<type>KX01</type><voucher><head><z:row dtLoanDate='2026-01-20'/></head></voucher>",
        "Corvane:CPubMsg:VchNoGet:94"},
       {"", "vchnoget", "<voucher/>", "Corvane:CPubMsg:VchNoGet:91"},

@@ -6,6 +6,7 @@
 
 #include "host/Host.h"
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/tsql/SqlLiteral.h"
@@ -24,17 +25,6 @@ using db::quoteLiteral;
 
 constexpr int kErrFileNotFound = 53;
 constexpr int kLoginCheckTimeout = 60;
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string attr(std::string_view name, const std::string& value) {
   return " " + std::string(name) + "='" + XmlEncode(value) + "'";
@@ -80,7 +70,7 @@ std::string resolvedSystemConnection(LoginContext& lookup) {
   std::string key = std::string(LoginContext::kConnectKeyText) + lookup.ConnectKeySuffix();
   lookup.ResolveConnectString(key);
   lookup.EndConnectLookup();
-  if (lower(key).find("failed") != std::string::npos) raiseMessageNumbered(0, "Z7.Corvane.0335");
+  if (toLowerAscii(key).find("failed") != std::string::npos) raiseMessageNumbered(0, "Z7.Corvane.0335");
   return key;
 }
 
@@ -166,8 +156,8 @@ std::string accountYears(db::Recordset& rows) {
 std::string flag(bool value) { return value ? "1" : "0"; }
 
 bool isTrueText(const std::string& text) {
-  const std::string value = lower(trimmed(text));
-  return value == "true" || value == "1";
+  const std::string_view value = trimSpaces(text);
+  return equalsIgnoringCase(value, "true") || value == "1";
 }
 
 // The attributes every account-context reply starts with.
@@ -230,7 +220,7 @@ bool ztInfoGet(XmlNode node, XmlDocument& document, LoginContext& lookup) {
     const std::string connectString = resolvedSystemConnection(lookup);
     const FuncInput in = pub::input(node).at("in");
     const std::string uid = in.text("uid");
-    const std::string pwd = trimmed(in.text("pwd"));
+    const std::string pwd(trimSpaces(in.text("pwd")));
     in.element("sys");
 
     const auto connection = sql::connect(connectString, kLoginCheckTimeout);

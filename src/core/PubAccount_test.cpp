@@ -88,19 +88,14 @@ TEST_F(EditTime, AMissingPackageOrInputIsAnError) {
 
 const std::vector<std::string> kLoginCheckUsers = {
     // A user holding a right of his own, in no group, for two years of the account.
-    "INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name, cPassword) VALUES ('solo', 'O''Hara "
-    "<&>', '" +
+    "INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name, cPassword) VALUES ('solo', 'O''Hara <&>', '" +
         encoded("s3cret") + "')",
-    "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES "
-    "('001', 2026, 'solo', 1, 'KX0301')",
-    "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES "
-    "('001', 2027, 'solo', 1, 'KX0301')",
-    "INSERT INTO vqsystem..UA_Period (cAcc_ID, iYear, iID, dBegin, dEnd) VALUES "
-    "('001', 2027, 1, '2027-01-01', '2027-12-31')",
+    "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'solo', 1, 'KX0301')",
+    "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2027, 'solo', 1, 'KX0301')",
+    "INSERT INTO vqsystem..UA_Period (cAcc_ID, iYear, iID, dBegin, dEnd) VALUES ('001', 2027, 1, '2027-01-01', '2027-12-31')",
     // A user without any right, and one whose id holds an apostrophe.
     "INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name, cPassword) VALUES ('idle', 'Idle', NULL)",
-    "INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name, cPassword) VALUES ('o''neil', 'ONeil', "
-    "NULL)",
+    "INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name, cPassword) VALUES ('o''neil', 'ONeil', NULL)",
     "INSERT INTO vqsystem..UA_Role (cUser_id, cgroup_id) VALUES ('o''neil', 'KXCLERK')",
 };
 
@@ -270,12 +265,11 @@ TEST(MenuGet, ClerkSeesOnlyTheFunctionsOfHisRights) {
 }
 
 TEST(MenuGet, AnAdministratorOutsideEveryGroup) {
-  PubTestAccount pub("boss", "2026-1-6",
-                     {"INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name, cPassword) VALUES "
-                      "('boss', 'Boss & Co', '" +
-                          encoded("demo") + "')",
-                      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, "
-                      "cAuth_ID) VALUES ('001', 2026, 'boss', 1, 'ADMIN')"});
+  PubTestAccount pub(
+      "boss", "2026-1-6",
+      {"INSERT INTO vqsystem..UA_User (cUser_ID, cUser_Name, cPassword) VALUES ('boss', 'Boss & Co', '" +
+           encoded("demo") + "')",
+       "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'boss', 1, 'ADMIN')"});
   const PubAnswer answer = pub.serve([](FuncCall& call) { return menuGet(call); }, "<func name='menuget'/>");
   ASSERT_TRUE(answer.ok) << answer.reply;
   EXPECT_NE(std::string::npos, answer.reply.find("cusername=\"Boss &amp; Co\""));

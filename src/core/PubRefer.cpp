@@ -5,6 +5,7 @@
 #include "host/Host.h"
 #include "host/LoginContext.h"
 #include "host/ReferServerQuery.h"
+#include "platform/com/AsciiText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/RecordsetXml.h"
@@ -18,11 +19,6 @@
 namespace corvane {
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string attr(std::string_view name, const std::string& value) {
   return " " + std::string(name) + "='" + XmlEncode(value) + "'";
@@ -86,12 +82,12 @@ constexpr std::string_view kNothingAllowed = " 1=0 ";
 // "sql" lookups compared in lower case, for "user" lookups as written), else " and ".
 std::string withMatch(const std::string& sql, const std::string& match, bool anyCase) {
   if (match.empty()) return sql;
-  const bool hasWhere = (anyCase ? lower(sql) : sql).find(" where ") != std::string::npos;
+  const bool hasWhere = (anyCase ? toLowerAscii(sql) : sql).find(" where ") != std::string::npos;
   return sql + (hasWhere ? " and " : " where ") + match;
 }
 
 // The element these services read: the first child of the func's `in`.
-FuncInput inElement(const XmlNode& func) { return pub::input(pub::input(func).firstElement("in")); }
+FuncInput inElement(const XmlNode& func) { return pub::input(func).firstAt("in"); }
 
 struct ReferRequest {
   FuncInput element;
@@ -183,7 +179,7 @@ bool itemRefer(FuncCall& call) {
     } else if (r.type == "name") {
       errorText.clear();
       r.auth = "0";
-      const std::string prefix = lower(r.name.substr(0, 7));
+      const std::string prefix = toLowerAscii(r.name.substr(0, 7));
       if (prefix == "fitemss") {
         server->GetRefItemRst(rs, format, call.login, FixSqlText(r.name.substr(7)), r.match, errorText, r.length,
                               r.count, r.current);
@@ -199,7 +195,7 @@ bool itemRefer(FuncCall& call) {
 
     if (errorText.empty()) errorText = GetResString("Z7.Corvane.0087");
     if (!rs.isOpen()) throw RuntimeError(0, errorText);
-    if (rs.recordCount() == 0 && lower(r.name) != "gl_bdigest") raiseMessageNumbered(0, "Z7.Corvane.0087");
+    if (rs.recordCount() == 0 && !equalsIgnoringCase(r.name, "gl_bdigest")) raiseMessageNumbered(0, "Z7.Corvane.0087");
 
     // "user" and "sql" lists have set col; a "name" list answers the col the request sent.
     if (r.element.optionalAttribute("col") == "1") {

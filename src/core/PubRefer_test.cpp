@@ -17,8 +17,7 @@ namespace {
 // codes; this setup does).
 const std::vector<std::string> kCodeRights = {
     "INSERT INTO RowRightObject (cBusObject, cName, bControl) VALUES ('code', 'code', 1)",
-    "INSERT INTO RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) VALUES "
-    "('KXCLERK', 0, 'code', '', '02')",
+    "INSERT INTO RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) VALUES ('KXCLERK', 0, 'code', '', '02')",
 };
 
 struct Page {
@@ -89,10 +88,8 @@ TEST(ItemRefer, SqlListsArePagedAndNarrowed) {
   EXPECT_EQ("4", last.at("count"));
   EXPECT_EQ((std::vector<std::string>{"cDepCode=0302;"}), last.rows);
   EXPECT_EQ("cDepCode <> '04'", last.at("match"));
-  EXPECT_EQ(
-      "select cDepCode from Department WHERE cDepCode <> '01' and cDepCode <> '04' order by "
-      "cDepCode",
-      last.at("name"));
+  EXPECT_EQ("select cDepCode from Department WHERE cDepCode <> '01' and cDepCode <> '04' order by cDepCode",
+            last.at("name"));
 }
 
 TEST(ItemRefer, RowRightsNarrowEachTypeForTheClerk) {
@@ -196,10 +193,9 @@ TEST(ItemRefer, NamedListsItemClassesAndUserLists) {
 // A list is paged by the database: only the page's rows are read. The list "probe" cannot read
 // its department 04 (a division by zero), so a page without that row answers and its page fails.
 TEST(ItemRefer, NamedListsReadOnlyThePagesRows) {
-  PubTestAccount pub("demo", "2026-1-6",
-                     {"INSERT INTO ReferDef (cRefName, cSql, cOrder) VALUES ('probe', "
-                      "'select cDepCode as ccode, 1 / (case cDepCode when ''04'' then 0 else 1 end) "
-                      "as q from Department', 'ccode')"});
+  PubTestAccount pub(
+      "demo", "2026-1-6",
+      {"INSERT INTO ReferDef (cRefName, cSql, cOrder) VALUES ('probe', 'select cDepCode as ccode, 1 / (case cDepCode when ''04'' then 0 else 1 end) as q from Department', 'ccode')"});
   const Page first = refer(pub, "type='name' name='probe' length='2' current='1'");
   ASSERT_TRUE(first.ok) << first.reply;
   EXPECT_EQ("6", first.at("count"));

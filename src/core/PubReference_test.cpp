@@ -21,11 +21,10 @@ std::string column(const PubAnswer& answer, const std::string& name) {
 }
 
 TEST(AccGet, AnswersTheOptionsOfAaGlAndKxAndTheNamedDates) {
-  PubTestAccount pub("clerk", "2026-1-6",
-                     {"INSERT INTO AccInformation (cSysID, cID, cName, cType, cValue) VALUES "
-                      "('BM', '1', 'dBMFirstDate', 'Date', '2026-01-01')",
-                      "INSERT INTO AccInformation (cSysID, cID, cName, cType, cValue) VALUES "
-                      "('BM', '2', 'dBMOther', 'Date', '2026-01-01')"});
+  PubTestAccount pub(
+      "clerk", "2026-1-6",
+      {"INSERT INTO AccInformation (cSysID, cID, cName, cType, cValue) VALUES ('BM', '1', 'dBMFirstDate', 'Date', '2026-01-01')",
+       "INSERT INTO AccInformation (cSysID, cID, cName, cType, cValue) VALUES ('BM', '2', 'dBMOther', 'Date', '2026-01-01')"});
   const PubAnswer all = pub.serve(accGet, "<func name='accget'/>");
   ASSERT_TRUE(all.ok) << all.reply;
   // Columns are named as the query spells them.
@@ -46,9 +45,9 @@ TEST(AccGet, AnswersTheOptionsOfAaGlAndKxAndTheNamedDates) {
 }
 
 TEST(AuthGet, RightsOfTheUserHimselfAndThroughHisGroups) {
-  PubTestAccount pub("clerk", "2026-1-6",
-                     {"INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, "
-                      "cAuth_ID) VALUES ('001', 2026, 'clerk', 1, 'KX0302')"});
+  PubTestAccount pub(
+      "clerk", "2026-1-6",
+      {"INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'clerk', 1, 'KX0302')"});
   struct Case {
     const char* in;
     const char* rights;

@@ -82,8 +82,7 @@ TEST_F(ApprovalFlowTest, SubmissionEntersTheFlowOnceAndNeedsASubmitter) {
   EXPECT_TRUE(flow->SubmitToFlow(connection, "45", kSavedLoan, "JK'2", "<EAdata a='1'/>"));
   EXPECT_EQ(lastError(*flow), "");
   EXPECT_EQ(flowRows("cBillGUID = '" + std::string(kSavedLoan) +
-                     "' And cBillCode = 'JK''2' And cDocument = '<EAdata a=''1''/>' And "
-                     "cSubmitter = '" +
+                     "' And cBillCode = 'JK''2' And cDocument = '<EAdata a=''1''/>' And cSubmitter = '" +
                      login->UserName() + "' And iState = 0"),
             1);
   EXPECT_TRUE(flow->IsInFlow(connection, "45", kSavedLoan, "11"));

@@ -25,8 +25,7 @@ class BankPayTest : public ::testing::Test {
   void SetUp() override {
     account.execute(std::string("Insert Into KX_LoanVouch_Sub (GUID, MGuid, dblMoney) Values ('") + kLoanLine +
                     "', '{3A6F0C21-5B1E-4C8A-9D01-000000000001}', 2000)");
-    account.execute(std::string("Insert Into KX_BalanceInfo (GUID, ExpenGUID, intIOType, dblMoney) "
-                                "Values ('") +
+    account.execute(std::string("Insert Into KX_BalanceInfo (GUID, ExpenGUID, intIOType, dblMoney) Values ('") +
                     kClaimRow + "', '{7C2E9B40-1D3F-4E6A-8B02-000000000003}', 2, 2300)");
     connection.open(account.connectString());
     connection.beginTrans();
@@ -35,12 +34,10 @@ class BankPayTest : public ::testing::Test {
   // The persisted bill record of one payment row, as the module hands it over.
   XmlDocument billOf(const std::string& payRow) {
     db::Recordset rs;
-    rs.open("Select '" + payRow +
-                "' AS iID, 'ZZ01' AS cNoteNo, Convert(money, 2000.5) AS iAmount_f, "
-                "N'人民币' AS cExch_name, Convert(money, 2000.5) AS iAmount, "
-                "'512902345610001' AS cNatBankAccount, '6225880212345678' AS cBankAccount, "
-                "N'周建国' AS cPerson",
-            connection, db::adOpenStatic);
+    rs.open(
+        "Select '" + payRow +
+            "' AS iID, 'ZZ01' AS cNoteNo, Convert(money, 2000.5) AS iAmount_f, N'人民币' AS cExch_name, Convert(money, 2000.5) AS iAmount, '512902345610001' AS cNatBankAccount, '6225880212345678' AS cBankAccount, N'周建国' AS cPerson",
+        connection, db::adOpenStatic);
     XmlDocument document;
     db::saveAsXml(rs, document);
     return document;
@@ -61,8 +58,7 @@ class BankPayTest : public ::testing::Test {
 
   std::string billRow(const std::string& payRow) {
     return value(
-        "Select cNoteNo, iAmount_f, cExch_name, cPerson, iState, cPZSource From NetBankBills "
-        "Where cPayRowGUID = '" +
+        "Select cNoteNo, iAmount_f, cExch_name, cPerson, iState, cPZSource From NetBankBills Where cPayRowGUID = '" +
         payRow + "'");
   }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -18,21 +19,15 @@ namespace {
 constexpr int kDefaultSerialDigits = 4;
 constexpr std::int32_t kDefaultFirstSerial = 1;
 
-bool isTrue(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "true";
-}
-
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 // The date seed written by a format of the tokens YYYY, YY, MM and DD; an empty seed gives
 // empty text.
-std::string formatDate(const std::string& seed, std::string pattern) {
+std::string formatDate(const std::string& seed, const std::string& format) {
   if (seed.empty()) return {};
   const std::optional<DateTime> date = DateTime::parse(seed);
   if (!date) throw RuntimeError(errnum::kTypeMismatch, "The voucher date '" + seed + "' is no date.");
-  for (char& c : pattern) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  const std::string pattern = toUpperAscii(format);
   const std::string year = std::to_string(date->year);
   const struct {
     std::string_view token;
@@ -103,7 +98,7 @@ class EmbeddedBillNumber final : public BillNumber {
     for (const XmlNode& part : root.selectNodes("前缀")) prefix += partText(part);
     const std::int32_t first = wholeNumberAttribute(root, "起始值", kDefaultFirstSerial);
     const int digits = wholeNumberAttribute(root, "流水号长度", kDefaultSerialDigits);
-    if (isTrue(root.attribute("允许手工修改"))) take = false;
+    if (equalsIgnoringCase(root.attribute("允许手工修改"), "true")) take = false;
     const std::int32_t serial = take ? drawSerial(prefix, first) : nextSerial(prefix, first);
     return prefix + padded(serial, digits);
   }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 
 #include "host/ComponentText.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -52,17 +52,12 @@ struct BudgetKey {
   }
 };
 
-bool sameCode(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 std::string lineValueOf(const BudgetVoucherEntry& line, const std::string& portCode) {
   if (portCode.empty()) return {};
   const std::array<std::pair<const std::string*, const std::string*>, 3> ports{
       {{&line.PortCode1, &line.PortValue1}, {&line.PortCode2, &line.PortValue2}, {&line.PortCode3, &line.PortValue3}}};
   for (const auto& [code, value] : ports) {
-    if (sameCode(*code, portCode)) return *value;
+    if (equalsIgnoringCase(*code, portCode)) return *value;
   }
   return {};
 }

@@ -7,6 +7,7 @@
 
 #include "host/Host.h"
 #include "host/TakenRights.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/JoinedText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/AccountFiles.h"
@@ -37,7 +38,7 @@ std::string systemFileIdentity(const std::filesystem::path& account) {
   return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
 
-bool isChinese(const std::string& locale) { return locale.size() >= 2 && (locale[0] | 0x20) == 'z'; }
+bool isChinese(const std::string& locale) { return locale.size() >= 2 && toLowerAscii(locale[0]) == 'z'; }
 
 }  // namespace
 

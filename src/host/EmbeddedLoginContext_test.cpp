@@ -85,8 +85,7 @@ TEST_F(EmbeddedLoginTest, EveryTakeReadsTheGrantsAsTheyStandThen) {
   EXPECT_FALSE(ok);
   clerk->ResetTaskState();
   account.execute(
-      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID,iYear,cUser_ID,iIsUser,cAuth_ID) "
-      "VALUES ('001',2026,'clerk',1,'KX0102')");
+      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID,iYear,cUser_ID,iIsUser,cAuth_ID) VALUES ('001',2026,'clerk',1,'KX0102')");
   clerk->RequestTask("KX0102", true, 2026, ok);
   EXPECT_TRUE(ok) << "the right granted to the clerk itself";
   EXPECT_EQ("1", account.scalar("select count(*) from vqsystem..UA_Task where cAuth_ID='KX0102'"));

@@ -51,15 +51,13 @@ class FlowInfoTest : public ::testing::Test {
 
   void inFlow(int loan, int state, int doneSteps) {
     account_.execute(
-        "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cDocument, iState, iDoneSteps) "
-        "VALUES ('45', '" +
+        "INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cDocument, iState, iDoneSteps) VALUES ('45', '" +
         flowGuid(loan) + "', '<EAdata/>', " + std::to_string(state) + ", " + std::to_string(doneSteps) + ")");
   }
 
   void step(int loan, int stepNumber, int action, const std::string& userName) {
     account_.execute(
-        "INSERT INTO ApprovalFlowHistory (cBillType, cBillGUID, iStep, iAction, cUserName, dTime) "
-        "VALUES ('45', '" +
+        "INSERT INTO ApprovalFlowHistory (cBillType, cBillGUID, iStep, iAction, cUserName, dTime) VALUES ('45', '" +
         flowGuid(loan) + "', " + std::to_string(stepNumber) + ", " + std::to_string(action) + ", " +
         db::quoteLiteral(userName) + ", '2026-01-20 10:00:00')");
   }
@@ -110,8 +108,7 @@ TEST_F(FlowInfoTest, AFlowIsNotTheAuditorsWhenSentBackOrWaitingAtAStepOfOthers) 
       "INSERT INTO ApprovalFlowSteps (cBillType, iStep, cStepName) VALUES ('47', 3, '复核'), ('47', 4, '归档')");
   account_.execute("DELETE FROM ApprovalFlowApprovers WHERE cBillType = '47'");
   account_.execute(
-      "INSERT INTO ApprovalFlowApprovers (cBillType, iStep, cUserID) VALUES ('47', 1, 'demo'), ('47', 1, 'obrien'), "
-      "('47', 2, 'obrien'), ('47', 3, 'demo'), ('47', 3, 'zhou2')");
+      "INSERT INTO ApprovalFlowApprovers (cBillType, iStep, cUserID) VALUES ('47', 1, 'demo'), ('47', 1, 'obrien'), ('47', 2, 'obrien'), ('47', 3, 'demo'), ('47', 3, 'zhou2')");
   struct Case {
     const char* what;
     int state;

@@ -1,8 +1,8 @@
 #include "host/Navigator.h"
 
-#include <cctype>
 #include <vector>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -65,16 +65,6 @@ class EmbeddedNavigator final : public Navigator {
       if (equalsIgnoringCase(right, code)) return true;
     }
     return false;
-  }
-
-  static bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-        return false;
-      }
-    }
-    return true;
   }
 
   std::vector<MenuEntry> readEntries(const std::string& subsystem) {

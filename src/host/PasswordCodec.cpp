@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 
 namespace corvane {
@@ -17,15 +18,7 @@ void startLibrary() {
 
 }  // namespace
 
-std::string normalisedPassword(std::string_view typed) {
-  const auto first = typed.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::string result(typed.substr(first, typed.find_last_not_of(' ') - first + 1));
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
+std::string normalisedPassword(std::string_view typed) { return toUpperAscii(trimSpaces(typed)); }
 
 std::string EmbeddedPasswordCodec::Encode(const std::string& plain) const {
   const std::string normalised = normalisedPassword(plain);

@@ -1,8 +1,9 @@
 #include "host/ReferServerQuery.h"
 
 #include <cctype>
-#include <string>
+#include <string_view>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 
 namespace corvane {
@@ -12,14 +13,6 @@ namespace {
 bool isWordChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#' || c == '$' ||
          (static_cast<unsigned char>(c) & 0x80) != 0;
-}
-
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string lower(std::string_view word) {
-  std::string result(word);
-  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return result;
 }
 
 // Walks the text token by token, skipping what the statement does not execute (literals, quoted
@@ -33,7 +26,7 @@ class QueryScanner {
     bool ended = false;  // a ";" was seen: only blanks and comments may follow
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
-      if (isBlank(c)) {
+      if (isAsciiSpace(c)) {
         ++pos_;
       } else if (startsComment()) {
         if (!skipComment()) return false;
@@ -49,7 +42,7 @@ class QueryScanner {
       } else if (c == '[') {
         if (!skipQuoted(']')) return false;
       } else if (isWordChar(c)) {
-        if (lower(word()) == "into") return false;
+        if (equalsIgnoringCase(word(), "into")) return false;
       } else {
         ++pos_;
       }
@@ -60,7 +53,7 @@ class QueryScanner {
  private:
   bool startsWithSelect() {
     while (pos_ < text_.size()) {
-      if (isBlank(text_[pos_]) || text_[pos_] == '(') {
+      if (isAsciiSpace(text_[pos_]) || text_[pos_] == '(') {
         ++pos_;
       } else if (startsComment()) {
         if (!skipComment()) return false;
@@ -68,7 +61,7 @@ class QueryScanner {
         break;
       }
     }
-    return pos_ < text_.size() && isWordChar(text_[pos_]) && lower(word()) == "select";
+    return pos_ < text_.size() && isWordChar(text_[pos_]) && equalsIgnoringCase(word(), "select");
   }
 
   std::string_view word() {

@@ -52,14 +52,10 @@ TEST_F(RowRightTest, GroupGrantsReachEveryMemberAndNothingElse) {
   db::Connection connection;
   connection.open(account.connectString());
   connection.execute(
-      "insert into vqsystem..UA_User (cUser_ID, cUser_Name) values ('clerk2', 'O''Neil'), "
-      "('loner', 'Loner')");
+      "insert into vqsystem..UA_User (cUser_ID, cUser_Name) values ('clerk2', 'O''Neil'), ('loner', 'Loner')");
+  connection.execute("insert into vqsystem..UA_Role (cUser_id, cgroup_id) values ('clerk2', 'KXCLERK')");
   connection.execute(
-      "insert into vqsystem..UA_Role (cUser_id, cgroup_id) values "
-      "('clerk2', 'KXCLERK')");
-  connection.execute(
-      "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values "
-      "('clerk2', 1, 'user', '', 'clerk2'), ('clerk2', 1, 'user', '', 'clerk')");
+      "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values ('clerk2', 1, 'user', '', 'clerk2'), ('clerk2', 1, 'user', '', 'clerk')");
   struct Case {
     std::string user, object, a2, expected;
   } const cases[] = {
@@ -87,16 +83,11 @@ TEST_F(RowRightTest, AnswersFromTheGrantsReadAtInitInTheTablesOrder) {
   db::Connection connection;
   connection.open(account.connectString());
   connection.execute(
-      "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values "
-      "('clerk', 1, 'department', '', 'b'), ('clerk', 1, 'Department', '', 'A_'), "
-      "('clerk', 1, 'department', '', 'a'), ('clerk', 1, 'department', '', 'AB'), "
-      "('clerk', 1, 'department', '', 'ab1'), ('clerk', 1, 'department', '', '0301'), "
-      "('clerk', 1, 'DJMB', 'kx01', 'Z9')");
+      "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values ('clerk', 1, 'department', '', 'b'), ('clerk', 1, 'Department', '', 'A_'), ('clerk', 1, 'department', '', 'a'), ('clerk', 1, 'department', '', 'AB'), ('clerk', 1, 'department', '', 'ab1'), ('clerk', 1, 'department', '', '0301'), ('clerk', 1, 'DJMB', 'kx01', 'Z9')");
   std::string byTheTables;
   db::Recordset rs;
   rs.open(
-      "select distinct cObjectID from RowRightGrant where cBusObject = 'DEPARTMENT' and "
-      "(cHolder_ID = 'clerk' or cHolder_ID = 'KXCLERK') order by cObjectID",
+      "select distinct cObjectID from RowRightGrant where cBusObject = 'DEPARTMENT' and (cHolder_ID = 'clerk' or cHolder_ID = 'KXCLERK') order by cObjectID",
       connection);
   for (; !rs.eof(); rs.moveNext()) {
     byTheTables += (byTheTables.empty() ? "'" : ",'") + CStr(rs.field(0).value()) + "'";
@@ -136,8 +127,7 @@ TEST_F(RowRightTest, InsideARequestTheGrantsAreReadOnTheRequestsConnection) {
   const db::RequestConnectionScope serving(request, account.connectString());
   request.beginTrans();
   request.execute(
-      "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values "
-      "('clerk', 1, 'department', '', '09')");
+      "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values ('clerk', 1, 'department', '', '09')");
   EXPECT_EQ(ask("clerk", "department"), "'02','0301','09'");
   request.rollbackTrans();
   EXPECT_EQ(ask("clerk", "department"), "'02','0301'");
@@ -157,8 +147,7 @@ TEST_F(RowRightTest, TheNextServiceAnswersEachChangeOfWhatTheGrantsAreReadFrom) 
   struct Case {
     std::string change, object, a2, expected;
   } const cases[] = {
-      {"insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) "
-       "values ('clerk', 1, 'department', '', '09')",
+      {"insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values ('clerk', 1, 'department', '', '09')",
        "department", "", "'02','0301','09'"},
       {"update RowRightGrant set cObjectID = '0302' where cObjectID = '0301'", "department", "", "'02','0302','09'"},
       {"delete from RowRightGrant where cObjectID = '09'", "department", "", "'02','0302'"},
@@ -172,8 +161,7 @@ TEST_F(RowRightTest, TheNextServiceAnswersEachChangeOfWhatTheGrantsAreReadFrom) 
        "'0003','0004','0005'"},
       {"update vqsystem..UA_Role set cgroup_id = 'KXADMIN' where cUser_id = 'clerk'", "person", "", "'0005'"},
       {"update vqsystem..UA_Role set cgroup_id = 'KXCLERK' where cUser_id = 'clerk'", "djmb", "KX01", "'11','12'"},
-      {"insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) "
-       "values ('KXCLERK', 0, 'djmb', 'KX02', '21')",
+      {"insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values ('KXCLERK', 0, 'djmb', 'KX02', '21')",
        "djmb", "KX02", "'21'"},
       {"update vqsystem..UA_User set cUser_Name = 'Li' where cUser_ID = 'clerk'", "user", "", "'Li'"},
       {"delete from vqsystem..UA_User where cUser_ID = 'clerk'", "user", "", "1=2"},
@@ -208,8 +196,7 @@ TEST_F(RowRightTest, WithoutAWholeRightsVersionEveryServiceReadsTheGrants) {
     db::ConnectionTestAccount::run(broken.folder() / c.file, c.breaking);
     EXPECT_EQ(askClerk("department"), "'02','0301'") << c.breaking;
     broken.execute(
-        "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) "
-        "values ('clerk', 1, 'department', '', '09')");
+        "insert into RowRightGrant (cHolder_ID, iIsUser, cBusObject, cKey, cObjectID) values ('clerk', 1, 'department', '', '09')");
     EXPECT_EQ(askClerk("department"), "'02','0301','09'") << c.breaking;
     broken.execute("delete from vqsystem..UA_Role where cUser_id = 'clerk'");
     EXPECT_EQ(askClerk("department"), "'09'") << c.breaking;

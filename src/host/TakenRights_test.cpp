@@ -14,8 +14,7 @@ namespace corvane {
 namespace {
 
 std::string insertText(const std::string& user) {
-  return "INSERT INTO vqsystem..UA_Task (cAuth_ID,cAcc_ID,iYear,cUser_ID,dTakenAt) VALUES "
-         "('KX020101','001',2026,'" +
+  return "INSERT INTO vqsystem..UA_Task (cAuth_ID,cAcc_ID,iYear,cUser_ID,dTakenAt) VALUES ('KX020101','001',2026,'" +
          user + "','2026-03-15')";
 }
 std::string deleteText(const std::string& user) {

@@ -28,11 +28,11 @@ class VoucherImporterTest : public ::testing::Test {
   // A draft line: account, debit, credit, on the given date of the batch kBatch.
   void line(int inid, const std::string& account, const std::string& debit, const std::string& credit,
             const std::string& date = "2026-3-15", const std::string& sign = "记") {
-    connection.execute("Insert Into " + draft +
-                       " (csign, inid, dbill_date, cdigest, ccode, md, mc, coutsign, coutno_id, coutid, cbill) "
-                       "Values (N'" +
-                       sign + "', " + std::to_string(inid) + ", '" + date + "', N'借款 O''Brien', '" + account + "', " +
-                       debit + ", " + credit + ", N'" + sign + "', '" + kBatch + "', '" + kLoan + "', 'demo')");
+    connection.execute(
+        "Insert Into " + draft +
+        " (csign, inid, dbill_date, cdigest, ccode, md, mc, coutsign, coutno_id, coutid, cbill) Values (N'" + sign +
+        "', " + std::to_string(inid) + ", '" + date + "', N'借款 O''Brien', '" + account + "', " + debit + ", " +
+        credit + ", N'" + sign + "', '" + kBatch + "', '" + kLoan + "', 'demo')");
   }
 
   std::string rows(const std::string& query) { return queryRowsText(connection, query); }
@@ -48,19 +48,18 @@ class VoucherImporterTest : public ::testing::Test {
 
 TEST_F(VoucherImporterTest, WritesTheAmountLinesAsOneVoucherNumberedPerSignAndPeriod) {
   connection.execute(
-      "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, iyear) Values "
-      "(3, N'记', 7, 1, '1001', 1, 0, 2026), (3, N'收', 12, 1, '1001', 1, 0, 2026), (4, N'记', 30, 1, '1001', 1, 0, "
-      "2026)");
+      "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, iyear) Values (3, N'记', 7, 1, '1001', 1, 0, 2026), (3, N'收', 12, 1, '1001', 1, 0, 2026), (4, N'记', 30, 1, '1001', 1, 0, 2026)");
   line(1, "1221", "800.46", "0");
   line(2, "1001", "0", "0");
   line(3, "1001", "0", "800.46");
   ASSERT_TRUE(initAndRun()) << importer->LastErrorText();
   EXPECT_EQ(importer->LastErrorNumber(), 0);
-  EXPECT_EQ(rows("Select iperiod, csign, ino_id, inid, ccode, md, mc, cdigest, coutsysname, coutno_id, coutid, "
-                 "iyear, iflag From GL_accvouch Where coutno_id = '" +
-                 std::string(kBatch) + "' Order By inid"),
-            std::string("3|记|8|1|1221|800.46|0|借款 O'Brien|KX|") + kBatch + "|" + kLoan + "|2026|-;" +
-                "3|记|8|3|1001|0|800.46|借款 O'Brien|KX|" + kBatch + "|" + kLoan + "|2026|-;");
+  EXPECT_EQ(
+      rows(
+          "Select iperiod, csign, ino_id, inid, ccode, md, mc, cdigest, coutsysname, coutno_id, coutid, iyear, iflag From GL_accvouch Where coutno_id = '" +
+          std::string(kBatch) + "' Order By inid"),
+      std::string("3|记|8|1|1221|800.46|0|借款 O'Brien|KX|") + kBatch + "|" + kLoan + "|2026|-;" +
+          "3|记|8|3|1001|0|800.46|借款 O'Brien|KX|" + kBatch + "|" + kLoan + "|2026|-;");
 }
 
 TEST_F(VoucherImporterTest, RefusesWithItsOwnNumbersAndWritesNothing) {
@@ -117,9 +116,9 @@ TEST_F(VoucherImporterTest, RefusesWithItsOwnNumbersAndWritesNothing) {
        importer_error::kLinesDisagree},
       {"batch in the ledger",
        [](VoucherImporterTest& t) {
-         t.connection.execute(std::string("Insert Into GL_accvouch (iperiod, csign, ino_id, coutno_id) Values "
-                                          "(3, N'记', 1, '") +
-                              kBatch + "')");
+         t.connection.execute(
+             std::string("Insert Into GL_accvouch (iperiod, csign, ino_id, coutno_id) Values (3, N'记', 1, '") +
+             kBatch + "')");
          t.line(1, "1221", "10", "0");
          t.line(2, "1001", "0", "10");
        },
@@ -140,9 +139,9 @@ TEST_F(VoucherImporterTest, RefusesWithItsOwnNumbersAndWritesNothing) {
 }
 
 TEST_F(VoucherImporterTest, ABatchVoidedInTheLedgerCanBeImportedAgain) {
-  connection.execute(std::string("Insert Into GL_accvouch (iperiod, csign, ino_id, coutno_id, iflag) Values "
-                                 "(3, N'记', 1, '") +
-                     kBatch + "', 1)");
+  connection.execute(
+      std::string("Insert Into GL_accvouch (iperiod, csign, ino_id, coutno_id, iflag) Values (3, N'记', 1, '") +
+      kBatch + "', 1)");
   line(1, "1221", "10", "0");
   line(2, "1001", "0", "10");
   ASSERT_TRUE(initAndRun()) << importer->LastErrorText();

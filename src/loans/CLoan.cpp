@@ -47,7 +47,6 @@ const FrameSettings CLoan::kFrame{
     .connectionTimeout = 60,
     .transaction = TransactionScope::FromFirstWritingFunc,
     .undoFailedWritingFuncs = true,
-    .failReply = nullptr,
     .errorText = dispatcherFailureText,
     .writingFuncsCheckLock = true,
 };
@@ -93,8 +92,8 @@ bool CLoan::SubmitAudit(FuncCall& call) {
                        });
 }
 
-bool CLoan::InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node) {
-  return submitVoucherToFlow(m_objLogin, connection, node);
+bool CLoan::InitAudit(LoginContext& login, db::Connection& connection, const XmlNode& node) {
+  return submitVoucherToFlow(login, connection, node);
 }
 
 bool CLoan::SaveVouch(FuncCall& call) { return saveLoanVoucher(*this, call); }

@@ -46,7 +46,7 @@ class CLoan : public FramedClass<CLoan> {
   bool CheckModify(FuncCall& call);
   // Enters the voucher of a head row into its approval flow and marks it submitted; failures
   // raise to the caller.
-  bool InitAudit(LoginContext& m_objLogin, db::Connection& connection, const XmlNode& node);
+  bool InitAudit(LoginContext& login, db::Connection& connection, const XmlNode& node);
 
   std::string AutoID;        // the current voucher; empty when there is none
   std::string strShowModel;  // display template of the current voucher or operation type

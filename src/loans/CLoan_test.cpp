@@ -36,15 +36,13 @@ TEST(CLoan, FuncsOfARequestShareTheCurrentVoucher) {
        "UPDATE AccInformation SET cValue = 'TRUE' WHERE cSysID = 'KX' AND cID = '105'",
        funcXml("getVouchListID", "<Director>0</Director>"), "", ""},
       {"submit on save: a submitted loan without approver is in entry",
-       "UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cID = '105'; "
-       "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2",
+       "UPDATE AccInformation SET cValue = 'True' WHERE cSysID = 'KX' AND cID = '105'; UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2",
        funcXml("getVouchListID", "<Director>3</Director><strAutoID>2</strAutoID>"), "2", "11"},
       {"option text other than true is off",
        "UPDATE AccInformation SET cValue = '' WHERE cSysID = 'KX' AND cID = '105'",
        funcXml("getVouchListID", "<Director>-1</Director>"), "2", "11"},
       {"a loan that left the filter: the last one becomes current",
-       "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, blnAudi) VALUES "
-       "('{3A6F0C21-5B1E-4C8A-9D01-000000000009}', 9, '302', 'JK9', 0)",
+       "INSERT INTO KX_LoanVouch (GUID, AutoID, strTypeCode, strVouchID, blnAudi) VALUES ('{3A6F0C21-5B1E-4C8A-9D01-000000000009}', 9, '302', 'JK9', 0)",
        funcXml("getVouchListID", "<Director>3</Director><strAutoID>1</strAutoID>"), "9", "11"},
   };
   for (const Case& c : cases) {

@@ -81,7 +81,7 @@ std::string limitWarnings(FuncCall& call, const FuncInput& row, const PersonLoan
 
 bool CheckLoanXY(FuncCall& call) {
   return kMembers.answer(call.reply, "CheckLoanXY", [&] {
-    const FuncInput row(FuncInput(call.func).firstElement("in"));
+    const FuncInput row = FuncInput(call.func).firstAt("in");
     const std::string person = row.optionalAttribute("strPersonCode");
     requirePersonWithinRights(call.login, call.connection, person);
     const std::optional<PersonLoanLimits> limits = readLoanLimits(call.connection, person);
@@ -92,7 +92,7 @@ bool CheckLoanXY(FuncCall& call) {
 
 bool GetHXInfo(FuncCall& call) {
   return kMembers.answer(call.reply, "GetHXInfo", [&] {
-    const FuncInput row(FuncInput(call.func).firstElement("in"));
+    const FuncInput row = FuncInput(call.func).firstAt("in");
     const std::optional<std::string> guid = row.findAttribute("GUID");
     if (!guid) raiseMessage("Z7.Corvane.0263");
     // A loan outside the user's data rights shows as one that does not exist: no lines.

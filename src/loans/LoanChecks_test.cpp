@@ -77,9 +77,7 @@ TEST_F(LoanChecksTest, LimitWarningsNameEachBrokenLimit) {
        "8000", "", "0", ""},
       // Paid by cheque, the bank line stores no amount of its own: it owes the cheque's.
       {"a line paid by cheque owes what it lent",
-       "UPDATE KX_LoanVouch SET dblMoney = 3000 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = NULL, "
-       "dblPreMoney = 2000, strBalanceID = '2' WHERE strBalanceID = '3' AND MGuid = "
-       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
+       "UPDATE KX_LoanVouch SET dblMoney = 3000 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = NULL, dblPreMoney = 2000, strBalanceID = '2' WHERE strBalanceID = '3' AND MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "0005", "2026-01-20", "3000.01", "", "1", "[" + msg("Z7.Corvane.0267", "8000.00", "8000.01") + "]"},
       {"every limit switched off",
        "UPDATE KX_PersonCtrl SET blnDay = 0, blnNumber = NULL, blnMoney = 0 WHERE strPersonCode = '0005'", "0005",
@@ -167,8 +165,7 @@ TEST_F(LoanChecksTest, WriteOffViewShowsEachLineBeforeEachOfItsWriteOffs) {
   writeOffLoan1("0");
   // A second claim writes the cash line off as well; a pending write-off (Null) is not shown.
   connection_.execute(
-      "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) SELECT "
-      "'{7C2E9B40-1D3F-4E6A-8B02-000000000004}', GUID, 0, 1 FROM KX_LoanVouch_Sub WHERE MGuid = '" +
+      "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', GUID, 0, 1 FROM KX_LoanVouch_Sub WHERE MGuid = '" +
       std::string(kLoan1) + "' AND strBalanceID = '1'");
   connection_.execute("UPDATE KX_LoanVouch_Sub SET dblReturn = 400 WHERE strBalanceID = '3' AND MGuid = '" +
                       std::string(kLoan1) + "'");
@@ -263,8 +260,7 @@ TEST_F(LoanChecksTest, WriteOffsKeepTheirClaimAndLoanLine) {
       {std::string("DELETE FROM KX_ExpenVouch WHERE GUID = '") + kClaim3 + "'", "FK_KX_ExpenLoanInfo_KX_ExpenVouch"},
       {std::string("DELETE FROM KX_LoanVouch_Sub WHERE MGuid = '") + kLoan1 + "'",
        "FK_KX_ExpenLoanInfo_KX_LoanVouch_Sub"},
-      {"INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid) VALUES ('{00000000-0000-0000-0000-000000000000}', "
-       "(SELECT Min(GUID) FROM KX_LoanVouch_Sub))",
+      {"INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid) VALUES ('{00000000-0000-0000-0000-000000000000}', (SELECT Min(GUID) FROM KX_LoanVouch_Sub))",
        "FK_KX_ExpenLoanInfo_KX_ExpenVouch"},
       {std::string("INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid) VALUES ('") + kClaim3 + "', 'none')",
        "FK_KX_ExpenLoanInfo_KX_LoanVouch_Sub"},

@@ -64,8 +64,7 @@ class LoanSaveTest : public VoucherTestAccount {
   void addOpenLoan(const std::string& person, const std::string& date, const std::string& amount,
                    const std::string& number) {
     connection_.execute(
-        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strLoanID, strBill, "
-        "fltRate, dblMoney, dblOldMoney) VALUES ('{" +
+        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strLoanID, strBill, fltRate, dblMoney, dblOldMoney) VALUES ('{" +
         number + "}', '301', '" + number + "', '" + date + "', '" + person + "', '人民币', 1, " + amount + ", " +
         amount + ")");
   }
@@ -113,10 +112,11 @@ TEST_F(LoanSaveTest, NewVoucherKeepsAFreeNumberAndTotalsItsLines) {
   EXPECT_EQ(scalar("Select IsNull(dblPreMoney, -1) From KX_LoanVouch_Sub Where MGuid = '" + guid +
                    "' And strBalanceID = '1'"),
             "-1");
-  EXPECT_EQ(scalar("Select strBankAcc + '|' + cDefine22 + '|' + Cast(cDefine26 As varchar(10)) From "
-                   "KX_LoanVouch_Sub Where MGuid = '" +
-                   guid + "' And strBalanceID = '3'"),
-            "6225'01|备注|12.5");
+  EXPECT_EQ(
+      scalar(
+          "Select strBankAcc + '|' + cDefine22 + '|' + Cast(cDefine26 As varchar(10)) From KX_LoanVouch_Sub Where MGuid = '" +
+          guid + "' And strBalanceID = '3'"),
+      "6225'01|备注|12.5");
   EXPECT_EQ(request_.selectSingleNode("//func[@name='getVouchListID']/in/strAutoID").text(), head("AutoID", guid));
   EXPECT_EQ(request_.selectSingleNode("//func[@name='getVouchListID']/in/Director").text(), "3");
   EXPECT_EQ(flow_.asked, std::vector<std::string>{"SetLogin"});  // a new voucher is in no flow
@@ -285,10 +285,9 @@ TEST_F(LoanSaveTest, LineChecksRefuseTheWholeVoucher) {
 }
 
 TEST_F(LoanSaveTest, LineThatStoresNoRowNamesItsPositionCountedFromZero) {
-  db::ConnectionTestAccount::run(db::AccountFiles{account_.folder()}.company(),
-                                 "CREATE TRIGGER dropThirdLine BEFORE INSERT ON KX_LoanVouch_Sub WHEN (SELECT "
-                                 "Count(*) FROM KX_LoanVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT "
-                                 "RAISE(IGNORE); END");
+  db::ConnectionTestAccount::run(
+      db::AccountFiles{account_.folder()}.company(),
+      "CREATE TRIGGER dropThirdLine BEFORE INSERT ON KX_LoanVouch_Sub WHEN (SELECT Count(*) FROM KX_LoanVouch_Sub WHERE MGuid = NEW.MGuid) = 2 BEGIN SELECT RAISE(IGNORE); END");
   connection_.beginTrans();
   expectRefused(newLoanHead(), {loanCashLine("400"), loanCashLine("300"), loanCashLine("300")},
                 msg("Z7.Corvane.0255", "2"));
@@ -349,8 +348,7 @@ TEST_F(LoanSaveTest, AmountsArePlainWholeCentsAndLinesNeverNegative) {
 
 TEST_F(LoanSaveTest, HomeAmountIsDerivedFromTheLinesByTheCurrencysRule) {
   connection_.execute(
-      "INSERT INTO foreigncurrency (cexch_name, cexch_code, bcal, idec, iotherused) VALUES "
-      "('日元', 'JPY', 0, 2, 0)");
+      "INSERT INTO foreigncurrency (cexch_name, cexch_code, bcal, idec, iotherused) VALUES ('日元', 'JPY', 0, 2, 0)");
   connection_.execute("INSERT INTO exch (cexch_name, itype, iperiod, cdate, nflat) VALUES ('日元', 2, 1, '1', 20)");
   struct Case {
     const char* currency;
@@ -432,8 +430,7 @@ TEST_F(LoanSaveTest, RateIsTheAccountsForTheVouchersDate) {
        "UPDATE exch SET nflat = CASE itype WHEN 1 THEN 0 ELSE NULL END WHERE iperiod = 1", "美元", "2026-01-06",
        "0.005", msg("Z7.Corvane.0770", "美元", "2026-1-6")},
       {"period rates: a period's rate of 0 is none",
-       "UPDATE AccInformation SET cValue='true' WHERE cSysID='AA' AND cName='iXchgRateStl'; "
-       "UPDATE exch SET nflat = 0 WHERE itype = 2 AND iperiod = 1", "美元", "2026-01-06", "0.005",
+       "UPDATE AccInformation SET cValue='true' WHERE cSysID='AA' AND cName='iXchgRateStl'; UPDATE exch SET nflat = 0 WHERE itype = 2 AND iperiod = 1", "美元", "2026-01-06", "0.005",
        msg("Z7.Corvane.0770", "美元", "2026-1-6")},
       {"a tolerance below 0 is none", "UPDATE foreigncurrency SET nerror = -0.5 WHERE cexch_name = '美元'", "美元",
        "2026-01-06", "7.1806", msg("Z7.Corvane.0771", "美元", "2026-1-6", "7.1806", "7.1805")},
@@ -489,10 +486,11 @@ TEST_F(LoanSaveTest, BudgetItemNeedsItsPortsInPairs) {
       expectRefused(row, {loanCashLine()}, msg(c.message));
     } else {
       ASSERT_TRUE(save(row, {loanCashLine()})) << reply_.xml();
-      EXPECT_EQ(head("IsNull(strBudItemID,'') + '|' + IsNull(strPort1,'') + '|' + IsNull(strPort1Value,'') + '|' + "
-                     "IsNull(strPort3Value,'')",
-                     newGuid()),
-                c.stored);
+      EXPECT_EQ(
+          head(
+              "IsNull(strBudItemID,'') + '|' + IsNull(strPort1,'') + '|' + IsNull(strPort1Value,'') + '|' + IsNull(strPort3Value,'')",
+              newGuid()),
+          c.stored);
     }
     connection_.rollbackTrans();
   }
@@ -516,44 +514,29 @@ TEST_F(LoanSaveTest, HardLoanLimitsOfTheBorrower) {
        "2025-12-20T00:00:00", "100", "", msg("Z7.Corvane.0231", "30", ""), ""},
       {"a third open loan", "count", "2026-01-20", "100", "", msg("Z7.Corvane.0232", "2", "2"), ""},
       {"amount up to the limit",
-       "UPDATE KX_PersonCtrl SET intMoney = 1000 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblReturn = 4100 WHERE AutoID = 1",
+       "UPDATE KX_PersonCtrl SET intMoney = 1000 WHERE strPersonCode = '0005';UPDATE KX_LoanVouch SET dblReturn = 4100 WHERE AutoID = 1",
        "2026-01-20", "100", "", "", ""},
       {"amount over the limit",
-       "UPDATE KX_PersonCtrl SET intMoney = 1000 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblReturn = 4100 WHERE AutoID = 1",
+       "UPDATE KX_PersonCtrl SET intMoney = 1000 WHERE strPersonCode = '0005';UPDATE KX_LoanVouch SET dblReturn = 4100 WHERE AutoID = 1",
        "2026-01-20", "100.01", "", msg("Z7.Corvane.0234", "1000", "900.00"), ""},
       // Sums a double gets wrong: 0.1 + 0.2 is 0.3 and 999999999.99 + 0.07 is 1000000000.06, within the limit.
       {"owed 0.1, the voucher 0.2, the limit 0.3",
-       "UPDATE KX_PersonCtrl SET intMoney = 0.3 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblMoney = 0.1, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;"
-       "UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 0.1 ELSE 0 END WHERE MGuid = "
-       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
+       "UPDATE KX_PersonCtrl SET intMoney = 0.3 WHERE strPersonCode = '0005';UPDATE KX_LoanVouch SET dblMoney = 0.1, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 0.1 ELSE 0 END WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "2026-01-20", "0.2", "", "", ""},
       {"owed 999999999.99, the voucher 0.07, the limit 1000000000.06",
-       "UPDATE KX_PersonCtrl SET intMoney = 1000000000.06 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;"
-       "UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 999999999.99 ELSE 0 END WHERE MGuid = "
-       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
+       "UPDATE KX_PersonCtrl SET intMoney = 1000000000.06 WHERE strPersonCode = '0005';UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 999999999.99 ELSE 0 END WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "2026-01-20", "0.07", "", "", ""},
       {"owed 999999999.99, the voucher 0.08, the limit 1000000000.06",
-       "UPDATE KX_PersonCtrl SET intMoney = 1000000000.06 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;"
-       "UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 999999999.99 ELSE 0 END WHERE MGuid = "
-       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
+       "UPDATE KX_PersonCtrl SET intMoney = 1000000000.06 WHERE strPersonCode = '0005';UPDATE KX_LoanVouch SET dblMoney = 999999999.99, dblReturn = 0, fltRate = 1 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = CASE strBalanceID WHEN '1' THEN 999999999.99 ELSE 0 END WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "2026-01-20", "0.08", "", msg("Z7.Corvane.0234", "1000000000.06", "999999999.99"), ""},
       // Paid by cheque, the bank line stores no amount of its own: it owes the cheque's.
       {"a line paid by cheque owes what it lent",
-       "UPDATE KX_PersonCtrl SET intMoney = 8000 WHERE strPersonCode = '0005';"
-       "UPDATE KX_LoanVouch SET dblMoney = 3000 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = NULL, "
-       "dblPreMoney = 2000, strBalanceID = '2' WHERE strBalanceID = '3' AND MGuid = "
-       "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
+       "UPDATE KX_PersonCtrl SET intMoney = 8000 WHERE strPersonCode = '0005';UPDATE KX_LoanVouch SET dblMoney = 3000 WHERE AutoID = 1;UPDATE KX_LoanVouch_Sub SET dblMoney = NULL, dblPreMoney = 2000, strBalanceID = '2' WHERE strBalanceID = '3' AND MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}'",
        "2026-01-20", "3000.01", "", msg("Z7.Corvane.0234", "8000", "5000.00"), ""},
       {"a loan of 50000 declared as 1 in the home currency", "", "2026-01-20", "50000", "",
        msg("Z7.Corvane.0234", "8000", "5000.00"), ""},
       {"prompting limits never refuse",
-       "UPDATE KX_PersonCtrl SET strDayCtrType = '0', strNumCtrType = '2', strMonCtrType = '0' WHERE strPersonCode = "
-       "'0005'",
+       "UPDATE KX_PersonCtrl SET strDayCtrType = '0', strNumCtrType = '2', strMonCtrType = '0' WHERE strPersonCode = '0005'",
        "2025-01-01", "99999", "", "", ""},
       {"an opening-balance loan is never limited", "", "2025-01-01", "99999", "", "", " blnBegin='1'"},
   };
@@ -675,8 +658,7 @@ TEST_F(LoanSaveTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
        false},
       {"approved opening loan", "", false, kLoan3, "", "True", false},
       {"opening loan with a written-off line",
-       "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', "
-       "GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'",
+       "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'",
        false, kLoan3, "Z7.Corvane.0247", "", false},
       {"opening loan with a line sent to the bank",
        "UPDATE KX_LoanVouch_Sub SET strPayID = '周建国' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'", false,
@@ -688,17 +670,14 @@ TEST_F(LoanSaveTest, StoredVoucherChangesOnlyInTheStatesItsGuardsAllow) {
        "UPDATE KX_LoanVouch_Sub SET strPayID = '', blnNetOK = 0 WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000003}'",
        false, kLoan3, "", "True", false},
       {"submitted loan with a line at the bank, submit on save",
-       "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2;"
-       "UPDATE KX_LoanVouch_Sub SET strPayID = '周建国' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
+       "UPDATE KX_LoanVouch SET blnAudi = 1 WHERE AutoID = 2;UPDATE KX_LoanVouch_Sub SET strPayID = '周建国' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
        true, kLoan2, "Z7.Corvane.0753", "", false},
       {"saved loan with a written-off line",
-       "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', "
-       "GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
+       "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE) SELECT '{7C2E9B40-1D3F-4E6A-8B02-000000000004}', GUID, 10 FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}'",
        false, kLoan2, "Z7.Corvane.0256", "", false},
       {"changed since it was read", "stale", false, kLoan2, "Z7.Corvane.0248", "", false},
       {"gone",
-       "DELETE FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}';"
-       "DELETE FROM KX_LoanVouch WHERE AutoID = 2",
+       "DELETE FROM KX_LoanVouch_Sub WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000002}';DELETE FROM KX_LoanVouch WHERE AutoID = 2",
        false, kLoan2, "Z7.Corvane.0243", "", false},
   };
   for (const Case& c : cases) {
@@ -764,8 +743,7 @@ TEST_F(LoanSaveTest, VoucherGoneAfterTheSaveIsAFailure) {
   connection_.beginTrans();
   connection_.execute("UPDATE AccInformation SET cValue = 'true' WHERE cSysID = 'KX' AND cID = '105'");
   duringSubmit_ =
-      "DELETE FROM KX_LoanVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_LoanVouch WHERE strVouchID = 'JK2026010009');"
-      "DELETE FROM KX_LoanVouch WHERE strVouchID = 'JK2026010009'";
+      "DELETE FROM KX_LoanVouch_Sub WHERE MGuid IN (SELECT GUID FROM KX_LoanVouch WHERE strVouchID = 'JK2026010009');DELETE FROM KX_LoanVouch WHERE strVouchID = 'JK2026010009'";
   EXPECT_FALSE(
       save(newLoanHead(), {loanCashLine()}, "", "<func name='getVouchListID'><in><strAutoID/><Director/></in></func>"));
   EXPECT_EQ(reply_.selectSingleNode("/error/text").text(), msg("Z7.Corvane.0248")) << reply_.xml();

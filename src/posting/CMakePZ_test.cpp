@@ -41,29 +41,19 @@ std::string voucherRow(const char* type, const char* guid, const char* number, c
 class CMakePZTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sql : {
-             "DELETE FROM KX_PzSet_IO",  // these item-side settings in place of the demo's
-             "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject, blnModiDire) VALUES "
-             "('302', NULL, '美元', '1221', 0), ('301', NULL, '人民币', '1221', 0), ('102', '102', '美元', '2241', 1), "
-             "('201', '20101', '人民币', '660201', 1), ('201', '20102', '人民币', '660202', 0)",
-             "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
-             "('付款', '3', '02', '美元', '1002'), ('收款', '1', '', '美元', '1001'), ('付款', '1', '', '人民币', "
-             "'1001')",
-             "UPDATE code SET ccode_name = 'Director''s fund' WHERE ccode = '1221'",
-             "UPDATE Person SET cPersonName = 'O''Brien' WHERE cPersonCode = '0009'",
-             "UPDATE KX_LoanVouch SET strAuditorID = 'demo', blnAudi = 1, intBudPass = 1, strUsed = 'O''Brien''s "
-             "samples' "
-             "WHERE AutoID = 2",
-             "UPDATE KX_ExpenVouch SET strAuditorID = 'demo', blnAudi = 1, strVerifier = 'demo' WHERE AutoID IN (2, 3)",
-             "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000001}' WHERE MGuid = "
-             "'{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'",
-             "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID) VALUES "
-             "('{0E1F2A3B-0000-4000-8000-000000000011}', '{7C2E9B40-1D3F-4E6A-8B02-000000000002}', 1, '1', 150, NULL), "
-             "('{0E1F2A3B-0000-4000-8000-000000000012}', '{7C2E9B40-1D3F-4E6A-8B02-000000000003}', 2, '1', 1500, "
-             "'Q''1')",
-             "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES "
-             "('{7C2E9B40-1D3F-4E6A-8B02-000000000003}', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
-         }) {
+    for (
+        const char* sql : {
+            "DELETE FROM KX_PzSet_IO",  // these item-side settings in place of the demo's
+            "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject, blnModiDire) VALUES ('302', NULL, '美元', '1221', 0), ('301', NULL, '人民币', '1221', 0), ('102', '102', '美元', '2241', 1), ('201', '20101', '人民币', '660201', 1), ('201', '20102', '人民币', '660202', 0)",
+            "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '3', '02', '美元', '1002'), ('收款', '1', '', '美元', '1001'), ('付款', '1', '', '人民币', '1001')",
+            "UPDATE code SET ccode_name = 'Director''s fund' WHERE ccode = '1221'",
+            "UPDATE Person SET cPersonName = 'O''Brien' WHERE cPersonCode = '0009'",
+            "UPDATE KX_LoanVouch SET strAuditorID = 'demo', blnAudi = 1, intBudPass = 1, strUsed = 'O''Brien''s samples' WHERE AutoID = 2",
+            "UPDATE KX_ExpenVouch SET strAuditorID = 'demo', blnAudi = 1, strVerifier = 'demo' WHERE AutoID IN (2, 3)",
+            "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000001}' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '1'",
+            "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID) VALUES ('{0E1F2A3B-0000-4000-8000-000000000011}', '{7C2E9B40-1D3F-4E6A-8B02-000000000002}', 1, '1', 150, NULL), ('{0E1F2A3B-0000-4000-8000-000000000012}', '{7C2E9B40-1D3F-4E6A-8B02-000000000003}', 2, '1', 1500, 'Q''1')",
+            "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000003}', '{0E1F2A3B-0000-4000-8000-000000000001}', 800, 0)",
+        }) {
       account_.execute(sql);
     }
   }
@@ -110,19 +100,16 @@ class CMakePZTest : public ::testing::Test {
 
   std::vector<std::string> claimMarks() {
     return rows(
-        "select strVouchID from KX_LoanVouch where strMakerID is not null and strMakerID <> '周建国' union all "
-        "select strVouchID from KX_ExpenVouch where strMakerID is not null");
+        "select strVouchID from KX_LoanVouch where strMakerID is not null and strMakerID <> '周建国' union all select strVouchID from KX_ExpenVouch where strMakerID is not null");
   }
 
   // A second loan of JK2026010001's borrower, with another purpose: 100 in cash.
   static constexpr const char* kLoan4 = "{3A6F0C21-5B1E-4C8A-9D01-0000000000E4}";
   void addSecondLoan() {
     account_.execute(
-        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-        "fltRate, dblMoney, strUsed, strPersonID, blnAudi, strAuditorID, blnBegin, blnAllBill) VALUES ('" +
+        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, strUsed, strPersonID, blnAudi, strAuditorID, blnBegin, blnAllBill) VALUES ('" +
         std::string(kLoan4) +
-        "', '301', 'JK2026019004', '2026-01-20', '0301', '0005', '人民币', 1, 100, '另一借款', 'demo', "
-        "1, 'demo', 0, 0)");
+        "', '301', 'JK2026019004', '2026-01-20', '0301', '0005', '人民币', 1, 100, '另一借款', 'demo', 1, 'demo', 0, 0)");
     account_.execute("INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney) VALUES ('" + std::string(kLoan4) +
                      "', '1', 100)");
   }
@@ -165,10 +152,11 @@ TEST_F(CMakePZTest, DraftsEveryKindInRequestOrder) {
       "9|0|1221|Director's fund|0|800|0|0||0301|0005|华东渠道拓展差旅借款|1||301|False",
   };
 
-  EXPECT_EQ(rows("select inid, bDirFlag, ccode, ccodename, md, mc, md_f, mc_f, cexch_name, cdept_id, cperson_id, "
-                 "cdigest, csettle, cn_id, strTypeCode, bWH_BgFlag from " +
-                 state.table + " order by inid"),
-            expected);
+  EXPECT_EQ(
+      rows(
+          "select inid, bDirFlag, ccode, ccodename, md, mc, md_f, mc_f, cexch_name, cdept_id, cperson_id, cdigest, csettle, cn_id, strTypeCode, bWH_BgFlag from " +
+          state.table + " order by inid"),
+      expected);
   EXPECT_EQ(rows("select sum(md) - sum(mc) from " + state.table), std::vector<std::string>{"0"});
   // Every line: the names, the voucher's date, type word, batch, maker and document total; the
   // offset carries the claim as its source.
@@ -188,11 +176,9 @@ TEST_F(CMakePZTest, NegativeLinesChangeSideWhereTheAccountAllows) {
   // 20101 may change sides, 20102 may not; the income item 102 may. The claims' amounts follow
   // their lines, and receipts and payments are set so that both claims are still settled.
   account_.execute(
-      "UPDATE KX_ExpenVouch_Sub SET dblMoney = -dblMoney, dblOldMoney = -dblOldMoney WHERE strIOItem IN "
-      "('20101', '20102', '102')");
+      "UPDATE KX_ExpenVouch_Sub SET dblMoney = -dblMoney, dblOldMoney = -dblOldMoney WHERE strIOItem IN ('20101', '20102', '102')");
   account_.execute(
-      "UPDATE KX_ExpenVouch SET dblMoney = (SELECT SUM(dblMoney) FROM KX_ExpenVouch_Sub WHERE MGuid = "
-      "KX_ExpenVouch.GUID) WHERE AutoID IN (2, 3)");
+      "UPDATE KX_ExpenVouch SET dblMoney = (SELECT SUM(dblMoney) FROM KX_ExpenVouch_Sub WHERE MGuid = KX_ExpenVouch.GUID) WHERE AutoID IN (2, 3)");
   account_.execute(
       "UPDATE KX_BalanceInfo SET dblMoney = -150 WHERE ExpenGUID = '{7C2E9B40-1D3F-4E6A-8B02-000000000002}'");
   account_.execute(
@@ -208,16 +194,13 @@ TEST_F(CMakePZTest, AnIncomeClaimCreditsTheLoanLinesItRepays) {
   // Income claim SR2026010001 (300) repays 100 of loan JK2026010001's cash line and 200 of its
   // bank line, here paid in advance (dblPreMoney), and takes in 600: the cash line is cleared on
   // the loan's item-side account, the line paid in advance on the account it was paid from.
-  for (const char* sql : {
-           "UPDATE KX_ExpenVouch SET strAuditorID = 'demo', blnAudi = 1, strVerifier = 'demo' WHERE AutoID = 1",
-           "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000004}', dblPreMoney = 2000, "
-           "dblMoney = NULL WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '3'",
-           "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES "
-           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', 1, '1', 600)",
-           "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES "
-           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000001}', 100, 0), "
-           "('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000004}', 200, 0)",
-       }) {
+  for (
+      const char* sql : {
+          "UPDATE KX_ExpenVouch SET strAuditorID = 'demo', blnAudi = 1, strVerifier = 'demo' WHERE AutoID = 1",
+          "UPDATE KX_LoanVouch_Sub SET GUID = '{0E1F2A3B-0000-4000-8000-000000000004}', dblPreMoney = 2000, dblMoney = NULL WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '3'",
+          "INSERT INTO KX_BalanceInfo (ExpenGUID, intIOType, strBalanceID, dblMoney) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', 1, '1', 600)",
+          "INSERT INTO KX_ExpenLoanInfo (Expenguid, LoanSubguid, dblJE, blnUsed) VALUES ('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000001}', 100, 0), ('{7C2E9B40-1D3F-4E6A-8B02-000000000001}', '{0E1F2A3B-0000-4000-8000-000000000004}', 200, 0)",
+      }) {
     account_.execute(sql);
   }
   draft(voucherRow("102", "{7C2E9B40-1D3F-4E6A-8B02-000000000001}", "SR2026010001"));
@@ -316,10 +299,11 @@ TEST_F(CMakePZTest, ConversionPostsTheClaimedVoucherOrGivesItBack) {
   EXPECT_TRUE(maker_.state().claims.empty());
   EXPECT_EQ(rows("select strMakerID + '|' + PZGUID from KX_LoanVouch where AutoID = 2"),
             std::vector<std::string>{"周建国|" + maker_.state().batchId});
-  EXPECT_EQ(rows("select ccode + '|' + Cast(md As nvarchar(20)) + '|' + Cast(mc As nvarchar(20)) from GL_accvouch "
-                 "where coutno_id = '" +
-                 maker_.state().batchId + "' order by inid"),
-            (std::vector<std::string>{"1221|5742.32|0.00", "1002|0.00|5742.32"}));
+  EXPECT_EQ(
+      rows(
+          "select ccode + '|' + Cast(md As nvarchar(20)) + '|' + Cast(mc As nvarchar(20)) from GL_accvouch where coutno_id = '" +
+          maker_.state().batchId + "' order by inid"),
+      (std::vector<std::string>{"1221|5742.32|0.00", "1002|0.00|5742.32"}));
 }
 
 std::string preview(const std::string& vouchers, const std::string& con = "") {
@@ -340,8 +324,7 @@ std::vector<std::string> replyRows(const XmlDocument& reply, const std::vector<s
 
 TEST_F(CMakePZTest, PreviewClaimsNothingAndLeavesNoTable) {
   const std::vector<std::string> before = rows(
-      "select GUID, Cast(ts As money) from KX_LoanVouch union all "
-      "select GUID, Cast(ts As money) from KX_ExpenVouch order by 1");
+      "select GUID, Cast(ts As money) from KX_LoanVouch union all select GUID, Cast(ts As money) from KX_ExpenVouch order by 1");
   const XmlDocument reply =
       serve(preview(voucherRow("302", kLoan2, "JK2026010002") + voucherRow("102", kIncomeClaim, "SR2026010002") +
                     voucherRow("201", kExpenseClaim, "BX2026010001")));
@@ -351,9 +334,10 @@ TEST_F(CMakePZTest, PreviewClaimsNothingAndLeavesNoTable) {
                                 "4|1001|1077|0|美元|现金|4", "5|660201|800|0|||4", "6|660202|1200|0|||4",
                                 "7|660201|300|0|||4", "8|1001|0|1500||现金|4", "9|1221|0|800||现金|4"}));
   EXPECT_EQ(rows("select count(*) from tempdb..sysobjects where name like 'vqtmp%'"), std::vector<std::string>{"0"});
-  EXPECT_EQ(rows("select GUID, Cast(ts As money) from KX_LoanVouch union all "
-                 "select GUID, Cast(ts As money) from KX_ExpenVouch order by 1"),
-            before);
+  EXPECT_EQ(
+      rows(
+          "select GUID, Cast(ts As money) from KX_LoanVouch union all select GUID, Cast(ts As money) from KX_ExpenVouch order by 1"),
+      before);
 }
 
 TEST_F(CMakePZTest, PreviewMergesByTheOptions) {
@@ -483,10 +467,7 @@ INSTANTIATE_TEST_SUITE_P(Merges, PreviewRoundTrip,
 
 TEST_F(CMakePZTest, ReadsALedgerVoucherMadeHereByItsCode) {
   account_.execute(
-      "INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, cdigest, ccode, md, mc, cdept_id, "
-      "coutsysname, coutno_id) VALUES (1, '记', 5, 1, '2026-01-31', 'a''b', '1221', 10, 0, '0301', 'kx', 'B1'), "
-      "(1, '记', 5, 2, '2026-01-31', 'a''b', '1001', 0, 10, NULL, 'kx', 'B1'), "
-      "(1, '记', 5, 1, '2026-01-31', 'other', '1001', 1, 0, NULL, 'GL', NULL)");
+      "INSERT INTO GL_accvouch (iperiod, csign, ino_id, inid, dbill_date, cdigest, ccode, md, mc, cdept_id, coutsysname, coutno_id) VALUES (1, '记', 5, 1, '2026-01-31', 'a''b', '1221', 10, 0, '0301', 'kx', 'B1'), (1, '记', 5, 2, '2026-01-31', 'a''b', '1001', 0, 10, NULL, 'kx', 'B1'), (1, '记', 5, 1, '2026-01-31', 'other', '1001', 1, 0, NULL, 'GL', NULL)");
   XmlDocument reply =
       serve("<req><func name='getpzdata'><in><blnTemp>1</blnTemp><strpzcode>记-1-5</strpzcode></in></func></req>");
   EXPECT_EQ(replyRows(reply, {"ccode", "ccodename", "md", "mc", "cdigest", "cdept_name", "ctext"}),
@@ -625,11 +606,9 @@ class ChequeRegistrationTest : public CMakePZTest {
   void SetUp() override {
     CMakePZTest::SetUp();
     account_.execute(
-        "UPDATE KX_BalanceInfo SET strBalanceID = '2', strBillID = 'ZP0001' WHERE GUID = "
-        "'{0E1F2A3B-0000-4000-8000-000000000012}'");
+        "UPDATE KX_BalanceInfo SET strBalanceID = '2', strBillID = 'ZP0001' WHERE GUID = '{0E1F2A3B-0000-4000-8000-000000000012}'");
     account_.execute(
-        "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
-        "VALUES ('付款', '2', '', '人民币', '1002')");
+        "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '2', '', '人民币', '1002')");
     ChequeComponents cheques = embeddedChequeComponents();
     cheques.book = [this] { return std::make_unique<LockProbingBook>(lockFree_); };
     host_.cheques = cheques;
@@ -640,9 +619,10 @@ class ChequeRegistrationTest : public CMakePZTest {
     EXPECT_EQ(lockFree_, std::vector<bool>{true});
     EXPECT_EQ(rows("select cn_id, cCode, mc, cperson, bWritten from ChequeBook"),
               std::vector<std::string>{"ZP0001|1002|1500|王海涛|True"});
-    EXPECT_EQ(rows("select count(*) from KX_ExpenVouch where AutoID = 3 and PZGUID = (select max(coutno_id) from "
-                   "GL_accvouch)"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(
+        rows(
+            "select count(*) from KX_ExpenVouch where AutoID = 3 and PZGUID = (select max(coutno_id) from GL_accvouch)"),
+        std::vector<std::string>{"1"});
   }
 
   std::string claimTs() { return rows("select Cast(ts As money) from KX_ExpenVouch where AutoID = 3").front(); }

@@ -82,9 +82,9 @@ class CNetPayTest : public ::testing::Test {
                     "' WHERE MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' AND strBalanceID = '3'");
     account.execute(std::string("UPDATE KX_LoanVouch_Sub SET GUID = '") + kUsdLine + "' WHERE MGuid = '" + kLoan2 +
                     "'");
-    account.execute(std::string("UPDATE KX_LoanVouch SET strAuditorID = 'demo', blnAudi = 1, "
-                                "intBudPass = 1 WHERE GUID = '") +
-                    kLoan2 + "'");
+    account.execute(
+        std::string("UPDATE KX_LoanVouch SET strAuditorID = 'demo', blnAudi = 1, intBudPass = 1 WHERE GUID = '") +
+        kLoan2 + "'");
     login = account.logIn("demo", "en-us", std::nullopt, &host);
   }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -62,17 +63,6 @@ bool readAccount(db::Connection& connection, const std::string& code, AccountAux
   return true;
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The item table of an item class: the class becomes part of a table name, so it must be plain.
 std::string itemTableOf(const std::string& itemClass) {
   const bool plain = !itemClass.empty() && std::all_of(itemClass.begin(), itemClass.end(),
@@ -95,7 +85,7 @@ class Completion {
   Completion(db::Connection& connection, const std::string& table) : connection_(connection), table_(table) {}
 
   void completeLine(const DraftLineKeys& line) {
-    if (trimmed(line.account).empty()) return;
+    if (trimSpaces(line.account).empty()) return;
     AccountAuxiliaries account;
     if (!readAccount(connection_, line.account, account)) return;
     const std::string ofAccount = " where ccode=" + db::quoteLiteral(line.account);
@@ -126,11 +116,11 @@ class Completion {
   void completeItem(const AccountAuxiliaries& account, const DraftLineKeys& line, const std::string& ofAccount) {
     const std::string item = NullToStr(line.item);
     const std::string ofItem = ofAccount + " and citem_id=" + db::quoteLiteral(item);
-    if (trimmed(account.itemClass).empty()) {
+    if (trimSpaces(account.itemClass).empty()) {
       update("citem_id=Null,citem_name=Null", ofItem);
       return;
     }
-    const bool inventory = lowerCase(account.itemClass) == "ch";
+    const bool inventory = equalsIgnoringCase(account.itemClass, "ch");
     const std::string lookup =
         inventory ? "select cInvCode as code,cInvName as name from Inventory where cInvCode=" + db::quoteLiteral(item)
                   : "select citemcode as code,citemname as name from " + itemTableOf(account.itemClass) +

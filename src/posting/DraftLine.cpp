@@ -1,11 +1,10 @@
 #include "posting/DraftLine.h"
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 #include <regex>
 
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/tsql/SqlLiteral.h"
@@ -84,14 +83,10 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
 
 std::vector<std::string> draftLineSources(const std::string& coutid, const std::string& vouchGuid) {
   static const std::regex kGuid(R"(\{[0-9A-Fa-f-]{36}\})");
-  const auto upper = [](std::string guid) {
-    std::transform(guid.begin(), guid.end(), guid.begin(), [](unsigned char c) { return std::toupper(c); });
-    return guid;
-  };
   std::vector<std::string> guids;
   for (auto it = std::sregex_iterator(vouchGuid.begin(), vouchGuid.end(), kGuid); it != std::sregex_iterator(); ++it)
-    guids.push_back(upper(it->str()));
-  if (!coutid.empty()) guids.push_back(upper(coutid));
+    guids.push_back(toUpperAscii(it->str()));
+  if (!coutid.empty()) guids.push_back(toUpperAscii(coutid));
   return guids;
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
@@ -26,12 +26,6 @@ constexpr std::array<const char*, 5> kItemOptions{"iokm_zy", "iokm_km", "iokm_fz
 constexpr std::array<const char*, 7> kPaymentOptions{"opkm_zy",   "opkm_km",   "opkm_fzx", "opkm_djrq",
                                                      "opkm_jsfs", "opkm_pjbh", "opkm_zdy"};
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 void addUserDefined(std::vector<std::string>& columns) {
   for (int i = 1; i <= 16; ++i) columns.push_back("cDefine" + std::to_string(i));
 }
@@ -45,9 +39,9 @@ class Layout {
  public:
   Layout() {
     const auto columns = draftColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i) index_[lowerCase(std::string(columns[i].name))] = i;
+    for (std::size_t i = 0; i < columns.size(); ++i) index_[toLowerAscii(columns[i].name)] = i;
   }
-  std::size_t operator[](const std::string& name) const { return index_.at(lowerCase(name)); }
+  std::size_t operator[](const std::string& name) const { return index_.at(toLowerAscii(name)); }
 
  private:
   std::map<std::string, std::size_t> index_;
@@ -56,7 +50,7 @@ class Layout {
 enum class Sum { None, Money, Quantity, Count };
 
 Sum sumOf(const std::string& column) {
-  const std::string name = lowerCase(column);
+  const std::string name = toLowerAscii(column);
   if (name == "md" || name == "mc" || name == "md_f" || name == "mc_f") return Sum::Money;
   if (name == "nd_s" || name == "nc_s") return Sum::Quantity;
   // The document count of the voucher is the total over its lines: merging keeps it.
@@ -107,7 +101,7 @@ class Merger {
   Merger(db::Connection& connection, const MergeOptions& options) : connection_(connection), options_(options) {
     for (db::Recordset rs = sql::openReadOnly(connection, "Select cSSCode From SettleStyle Where bSSFlag=1"); !rs.eof();
          rs.moveNext())
-      chequeStyles_.insert(lowerCase(NullToStr(rs.field(0).value())));
+      chequeStyles_.insert(toLowerAscii(NullToStr(rs.field(0).value())));
   }
 
   void add(const Line& source) {
@@ -158,7 +152,7 @@ class Merger {
   // A cheque stays a line of its own number: a line of a cheque settle style with a number joins
   // only lines of the same cheque, whatever the merge options say.
   std::string chequeOf(const Line& line) const {
-    const std::string style = lowerCase(NullToStr(line[layout_["csettle"]]));
+    const std::string style = toLowerAscii(NullToStr(line[layout_["csettle"]]));
     const std::string number = NullToStr(line[layout_["cn_id"]]);
     return chequeStyles_.count(style) > 0 && !number.empty() ? style + "|" + number : std::string();
   }
@@ -216,8 +210,8 @@ void SetFlagChar(std::string& flags, int position) { flags[static_cast<std::size
 MergeOptions ReadMergeOptions(const std::vector<std::pair<std::string, std::string>>& rows) {
   MergeOptions options;
   for (const auto& [name, value] : rows) {
-    if (lowerCase(value) != "true") continue;
-    const std::string option = lowerCase(name);
+    if (!equalsIgnoringCase(value, "true")) continue;
+    const std::string option = toLowerAscii(name);
     for (std::size_t i = 0; i < kItemOptions.size(); ++i) {
       if (option == kItemOptions[i]) SetFlagChar(options.itemFlags, static_cast<int>(i + 1));
     }

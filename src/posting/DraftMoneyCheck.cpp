@@ -26,11 +26,7 @@ constexpr std::size_t kSubsetSearchLimit = 16;
 
 std::string textOf(const db::Recordset& rs, const char* column) { return NullToStr(rs.field(column).value()); }
 
-std::string trimmedUpper(const std::string& text) {
-  const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-  return first < last ? toUpperAscii(std::string(first, last)) : std::string();
-}
+std::string trimmedUpper(std::string_view text) { return toUpperAscii(trimBlanks(text)); }
 
 std::string quotedList(const std::set<std::string>& values) {
   std::string list;

@@ -52,8 +52,7 @@ TEST_F(DraftTableTest, DefaultsComeFromTheLoginAtCreation) {
   connection.execute(FixSqlText("insert into " + table + " (coutsign, coutno_id) values ('记', 'L1')"));
   db::Recordset rs;
   rs.open(
-      "select ccode, coutaccset, ioutyear, ioutperiod, coutsysname, coutsysver, bvouchedit, bPCSedit, "
-      "bCusSupInput, bWH_BgFlag, ccodename from " +
+      "select ccode, coutaccset, ioutyear, ioutperiod, coutsysname, coutsysver, bvouchedit, bPCSedit, bCusSupInput, bWH_BgFlag, ccodename from " +
           table,
       connection);
   EXPECT_EQ(CStr(rs.field("ccode").value()), "");

@@ -1,11 +1,11 @@
 #include "posting/EditedDraftSave.h"
 
-#include <cctype>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -108,11 +108,6 @@ void checkLineSource(db::Connection& connection, const FuncInput& line, CheckedS
   if (rs.eof() || textOf(rs.field(0).value()).empty()) raiseMessage("Z7.Corvane.0167");
 }
 
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool isNumberType(db::DataType type) {
   switch (type) {
     case db::adSmallInt:
@@ -181,7 +176,7 @@ std::string writeLine(db::Connection& connection, const LoginContext& login, con
     const std::string text(view);
     if (text.empty() || !FieldExists(columns, name)) continue;
     const db::Field& field = columns.field(name);
-    const std::string lower = lowerCase(field.name());
+    const std::string lower = toLowerAscii(field.name());
     if (serverColumn(lower)) continue;
     if (lower == "csettle" || lower == "csettlename")
       edited.add(field.name(), keepsSettleStyle ? db::quoteLiteral(text) : std::string("null"));

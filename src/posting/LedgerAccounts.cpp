@@ -1,9 +1,8 @@
 #include "posting/LedgerAccounts.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 
+#include "platform/com/AsciiText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Recordset.h"
@@ -22,12 +21,6 @@ std::string accountName(db::Connection& connection, const std::string& code) {
   const db::Recordset rs =
       sql::openReadOnly(connection, "Select ccode_name From code Where ccode = " + db::quoteLiteral(code));
   return rs.eof() ? std::string() : NullToStr(rs.field(0).value());
-}
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 std::string userDefinedValue(const db::Field& field) {
@@ -88,7 +81,7 @@ int GetSubjectSide(db::Connection& connection, const std::string& code) {
 }
 
 std::string GetCDefineValues(const std::string& table, const std::string& guid, db::Connection& connection) {
-  const std::string head = lowerCase(table);
+  const std::string head = toLowerAscii(table);
   if (head != "kx_expenvouch" && head != "kx_loanvouch") return sixteenNulls();
   try {
     std::string columns;

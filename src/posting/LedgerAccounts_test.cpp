@@ -44,12 +44,9 @@ class LedgerAccountsTest : public ::testing::Test {
   void SetUp() override {
     account_.execute("DELETE FROM KX_PzSet_IO");  // these item-side settings in place of the demo's
     account_.execute(
-        "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject, blnModiDire) VALUES "
-        "('201', '20102', '人民币', '660202', 0), ('201', '20101', '人民币', '660201', 1), "
-        "('201', NULL, '美元', '6602', 0), ('302', NULL, NULL, '1221', 1)");
+        "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject, blnModiDire) VALUES ('201', '20102', '人民币', '660202', 0), ('201', '20101', '人民币', '660201', 1), ('201', NULL, '美元', '6602', 0), ('302', NULL, NULL, '1221', 1)");
     account_.execute(
-        "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES "
-        "('付款', '21', '05', '美元', '1002'), ('付款', '0101', NULL, '美元', '1221')");
+        "INSERT INTO KX_PzSet_OP (strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('付款', '21', '05', '美元', '1002'), ('付款', '0101', NULL, '美元', '1221')");
     connection_.open(account_.connectString());
   }
 

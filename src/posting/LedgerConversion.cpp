@@ -1,7 +1,6 @@
 #include "posting/LedgerConversion.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -9,6 +8,7 @@
 
 #include "host/Host.h"
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/Money.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -50,11 +50,6 @@ struct SourceVoucher {
   bool isLoan;
 };
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 std::string textOf(const Variant& value) { return value.isNull() || value.isEmpty() ? std::string() : CStr(value); }
 
 // The vouchers of //daily, each once, in request order.
@@ -64,7 +59,7 @@ std::vector<SourceVoucher> requestSources(const XmlNode& funcNode) {
   for (const XmlNode& node : FuncInput(funcNode).elements("//daily/*")) {
     const FuncInput row(node);
     const std::string guid = row.optionalAttribute("guid");
-    if (!seen.insert(upper(guid)).second) continue;
+    if (!seen.insert(toUpperAscii(guid)).second) continue;
     sources.push_back({guid, row.optionalAttribute("ts"), row.optionalAttribute("strtypecode").rfind('3', 0) == 0});
   }
   return sources;
@@ -91,7 +86,7 @@ std::set<std::string> requireSources(const LoginContext& login, db::Connection& 
                                      const std::vector<SourceVoucher>& sources) {
   const std::set<std::string> inDraft = draftSources(connection, draft.draftTable);
   std::set<std::string> named;
-  for (const SourceVoucher& source : sources) named.insert(upper(source.guid));
+  for (const SourceVoucher& source : sources) named.insert(toUpperAscii(source.guid));
   if (named.empty() || named != inDraft) raiseMessage("Z7.Corvane.0681");
   if (newLedgerVoucherOutsideRights(login, connection, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
   return inDraft;
@@ -251,7 +246,7 @@ void queueCheques(const LoginContext& login, db::Connection& connection, const P
                                      [](const VoucherPayment& payment) { return payment.cheque; });
     if (cheque == line.payments.end()) continue;
     const std::string chequeNumber = normalisedChequeNumber(cheque->billNumber);
-    if (!queued.insert(upper(chequeNumber)).second) continue;
+    if (!queued.insert(toUpperAscii(chequeNumber)).second) continue;
     const db::Recordset booked =
         sql::openReadOnly(connection, "select ccode, dbill_date, cdigest, cdept_name from " + draft.draftTable +
                                           " where inid = " + std::to_string(line.inid));

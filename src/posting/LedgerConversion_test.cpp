@@ -44,13 +44,12 @@ class Drafted {
     account.execute(std::string("Update KX_ExpenVouch Set strVerifier = 'demo' Where GUID = '") + kClaim + "'");
     account.execute(std::string("Update KX_LoanVouch_Sub Set strPayID = 'P1', blnNetOK = 1 Where MGuid = '") + kLoan +
                     "' And strBalanceID = '3'");
-    account.execute(std::string("Insert Into KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, "
-                                "strBillID, strPayID, blnNetOK) Values ('{0B5E1C7A-0000-4000-8000-000000000002}', '") +
-                    kClaim + "', 2, '2', 2300, 'ZP0312', 'P2', 1)");
     account.execute(
-        "Insert Into NetBankBills (cPayRowGUID, iSource, cBill, iState) "
-        "Select GUID, 4, '<bill/>', 1 From KX_LoanVouch_Sub Where strPayID = 'P1' "
-        "Union Select GUID, 4, '<bill/>', 1 From KX_BalanceInfo Where strPayID = 'P2'");
+        std::string(
+            "Insert Into KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strBillID, strPayID, blnNetOK) Values ('{0B5E1C7A-0000-4000-8000-000000000002}', '") +
+        kClaim + "', 2, '2', 2300, 'ZP0312', 'P2', 1)");
+    account.execute(
+        "Insert Into NetBankBills (cPayRowGUID, iSource, cBill, iState) Select GUID, 4, '<bill/>', 1 From KX_LoanVouch_Sub Where strPayID = 'P1' Union Select GUID, 4, '<bill/>', 1 From KX_BalanceInfo Where strPayID = 'P2'");
     connection.open(account.connectString());
     draft.draftTable = createDraftTableForTest(connection, *login);
     draft.batchId = kBatch;
@@ -63,11 +62,11 @@ class Drafted {
 
   void line(int inid, const std::string& source, const std::string& account, const std::string& debit,
             const std::string& credit, const std::string& bill = "Null, Null") {
-    connection.execute("Insert Into " + draft.draftTable +
-                       " (csign, inid, dbill_date, cdigest, ccode, md, mc, coutsign, coutno_id, coutid, csettle, "
-                       "cn_id, cdept_name) Values (N'记', " +
-                       std::to_string(inid) + ", '2026-3-15', N'差旅', '" + account + "', " + debit + ", " + credit +
-                       ", N'记', '" + kBatch + "', '" + source + "', " + bill + ", N'销售部')");
+    connection.execute(
+        "Insert Into " + draft.draftTable +
+        " (csign, inid, dbill_date, cdigest, ccode, md, mc, coutsign, coutno_id, coutid, csettle, cn_id, cdept_name) Values (N'记', " +
+        std::to_string(inid) + ", '2026-3-15', N'差旅', '" + account + "', " + debit + ", " + credit + ", N'记', '" +
+        kBatch + "', '" + source + "', " + bill + ", N'销售部')");
   }
 
   std::string rows(const std::string& query) { return queryRowsText(connection, query); }

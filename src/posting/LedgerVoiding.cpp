@@ -6,6 +6,7 @@
 
 #include "host/Host.h"
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -122,9 +123,7 @@ std::string checkLedgerState(db::Connection& connection, const VoidedVoucher& vo
       sql::openReadOnly(connection, "Select ccashier, ccheck, cbook, IsNull(ibook,0) As ibook, cSign From gl_accvouch" +
                                         voucherWhere(voucher));
   if (rs.eof()) raiseMessage("Z7.Corvane.0300");
-  const auto blank = [&rs](const char* column) {
-    return textOf(rs.field(column).value()).find_first_not_of(' ') == std::string::npos;
-  };
+  const auto blank = [&rs](const char* column) { return trimSpaces(textOf(rs.field(column).value())).empty(); };
   if (!blank("ccheck") || !blank("ccashier")) raiseMessage("Z7.Corvane.0305");
   if (!blank("cbook") || CLng(rs.field("ibook").value()) == 1) raiseMessage("Z7.Corvane.0690");
   return textOf(rs.field("cSign").value());

@@ -47,16 +47,16 @@ class PostedBatches {
                     "' Where GUID = '" + kClaim + "'");
     account.execute(std::string("Update KX_LoanVouch_Sub Set strPayID = 'P1', blnNetOK = 1 Where MGuid = '") + kLoan +
                     "' And strBalanceID = '3'");
-    account.execute(std::string("Insert Into NetBankBills (cPayRowGUID, iSource, cBill, iState, cPZSource) "
-                                "Select GUID, 4, '<bill/>', 1, 'KX' From KX_LoanVouch_Sub Where MGuid = '") +
-                    kLoan + "' And strBalanceID = '3'");
-    account.execute(std::string("Insert Into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, ccode, md, mc, "
-                                "coutsysname, coutno_id, coutid, iyear) Values "
-                                "(3, N'记', 1, 8, 1, '1221', 5000, 0, 'KX', '") +
-                    kBatch + "', '" + kLoan + "', 2026), " + "(3, N'记', 1, 8, 2, '1001', 0, 5000, 'KX', '" + kBatch +
-                    "', '" + kLoan + "', 2026), " + "(3, N'记', 1, 9, 1, '660201', 2300, 0, 'KX', '" + kOtherBatch +
-                    "', '" + kClaim + "', 2026), " + "(3, N'记', 1, 9, 2, '1001', 0, 2300, 'KX', '" + kOtherBatch +
-                    "', '" + kClaim + "', 2026)");
+    account.execute(
+        std::string(
+            "Insert Into NetBankBills (cPayRowGUID, iSource, cBill, iState, cPZSource) Select GUID, 4, '<bill/>', 1, 'KX' From KX_LoanVouch_Sub Where MGuid = '") +
+        kLoan + "' And strBalanceID = '3'");
+    account.execute(
+        std::string(
+            "Insert Into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, ccode, md, mc, coutsysname, coutno_id, coutid, iyear) Values (3, N'记', 1, 8, 1, '1221', 5000, 0, 'KX', '") +
+        kBatch + "', '" + kLoan + "', 2026), " + "(3, N'记', 1, 8, 2, '1001', 0, 5000, 'KX', '" + kBatch + "', '" +
+        kLoan + "', 2026), " + "(3, N'记', 1, 9, 1, '660201', 2300, 0, 'KX', '" + kOtherBatch + "', '" + kClaim +
+        "', 2026), " + "(3, N'记', 1, 9, 2, '1001', 0, 2300, 'KX', '" + kOtherBatch + "', '" + kClaim + "', 2026)");
     connection.open(account.connectString());
   }
 
@@ -142,8 +142,7 @@ TEST_F(LedgerVoidingTest, ARefusedVoidChangesNothing) {
       {"over budget", sql("Update GL_accvouch Set ibg_overflag = 2 Where ino_id = 8 And inid = 2"), "8", "",
        "The ledger voucher is over budget. It cannot be voided."},
       {"ledger task running",
-       sql("Insert Into VqSystem..UA_Task (cAuth_ID, cAcc_ID, iYear, cUser_ID, dTakenAt) "
-           "Values ('GL0203', '001', 2026, 'demo', '2026-3-1')"),
+       sql("Insert Into VqSystem..UA_Task (cAuth_ID, cAcc_ID, iYear, cUser_ID, dTakenAt) Values ('GL0203', '001', 2026, 'demo', '2026-3-1')"),
        "8", "", "The ledger is running task GL0203. No ledger voucher can be voided."},
       {"referred to", sql("Update GL_accvouch Set ssxznum = 'X1' Where ino_id = 8 And inid = 1"), "8", "",
        "Another process refers to the ledger voucher. It cannot be voided."},

@@ -21,9 +21,9 @@ class LedgerVoucherLockTest : public ::testing::Test {
   }
 
   std::string locks() {
-    return queryRowsText(connection,
-                         "Select coutsysname, coutsign, coutno_id, cauth, cuser From gl_mvocontrol "
-                         "Order By coutsysname, coutsign, coutno_id");
+    return queryRowsText(
+        connection,
+        "Select coutsysname, coutsign, coutno_id, cauth, cuser From gl_mvocontrol Order By coutsysname, coutsign, coutno_id");
   }
 
   ScopedLocale locale_{"en-us"};

@@ -8,7 +8,6 @@
 #include "reports/ListQueries.h"
 #include "reports/PagedList.h"
 #include "request/ErrorReply.h"
-#include "request/Messages.h"
 #include "request/RequestTransaction.h"
 
 namespace corvane {
@@ -16,11 +15,6 @@ namespace corvane {
 namespace {
 
 constexpr MemberAnswers kMembers{.className = "CQuery"};
-
-std::string queryFailReply(std::string_view funcName) {
-  return "<error><id>Corvane:CQuery:myHandle:" + std::string(funcName) + "</id><text>" +
-         GetResString("Z7.Corvane.0002") + "</text></error>";
-}
 
 // Serves one page of the list that `build` makes; a run-time error becomes the member's error
 // reply, with the list's failure text when the error has none. What the query is built of (the
@@ -49,7 +43,7 @@ const FrameSettings CQuery::kFrame{.className = "CQuery",
                                    .rightCode = {},
                                    .connectionTimeout = 60,
                                    .transaction = TransactionScope::None,
-                                   .failReply = queryFailReply,
+                                   .failureAnswers = &kMembers,
                                    .numberInErrorId = false};
 const std::span<const FuncEntry<CQuery>> CQuery::kFuncs{kFuncTable};
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/EmbeddedLoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/Locale.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
@@ -45,9 +45,7 @@ class CQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     account_.execute(
-        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, "
-        "strItemClassID, strItemID, strBill, fltRate, dblMoney, strPersonID, blnAudi, strAuditorID, blnBegin, "
-        "blnAllBill) VALUES " +
+        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strItemClassID, strItemID, strBill, fltRate, dblMoney, strPersonID, blnAudi, strAuditorID, blnBegin, blnAllBill) VALUES " +
         loanRow(1, "0301", "1", "NULL", 1) + "," + loanRow(2, "04", "1", "NULL", 1) + "," +
         loanRow(3, "0301", "1", "'boss'", 0) + "," + loanRow(4, "0301", "1", "NULL", 1) + "," +
         loanRow(5, "0301", "1", "'周建国'", 0) + "," + loanRow(6, "0301", "1", "'周建国'", 0) + "," +
@@ -55,12 +53,9 @@ class CQueryTest : public ::testing::Test {
     account_.execute("INSERT INTO ApprovalFlowInstances (cBillType, cBillGUID, cDocument, iState) VALUES ('45', '" +
                      loanGuid(4) + "', '<EAdata/>', 3)");
     account_.execute(
-        "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, "
-        "fltRate, dblMoney, strPersonID, blnAudi, strAuditorID, strVerifier) VALUES "
-        "('" +
+        "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, strPersonID, blnAudi, strAuditorID, strVerifier) VALUES ('" +
         claimGuid(1) +
-        "', '201', 'TC1', '2026-01-21', '0301', '0005', '人民币', 1, 80, '李晓燕', 1, '周建国', '周建国'),"
-        "('" +
+        "', '201', 'TC1', '2026-01-21', '0301', '0005', '人民币', 1, 80, '李晓燕', 1, '周建国', '周建国'),('" +
         claimGuid(2) +
         "', '202', 'TC2', '2026-01-22', '04', '0009', '人民币', 1, 90, '周建国', 1, '周建国', '周建国')");
   }
@@ -221,29 +216,19 @@ class PayableLinesTest : public CQueryTest {
     CQueryTest::SetUp();
     const std::string bank = "'01', '招商银行', '6225'";
     account_.execute(
-        "INSERT INTO KX_LoanVouch_Sub (GUID, MGuid, strBalanceID, dblMoney, strPayBankID, strBankName, strBankAcc) "
-        "VALUES "
-        "('{B0000000-0000-0000-0000-000000000001}', '" +
+        "INSERT INTO KX_LoanVouch_Sub (GUID, MGuid, strBalanceID, dblMoney, strPayBankID, strBankName, strBankAcc) VALUES ('{B0000000-0000-0000-0000-000000000001}', '" +
         loanGuid(1) + "', '3', 10, " + bank +
         "),"  // unapproved
         "('{B0000000-0000-0000-0000-000000000003}', '" +
         loanGuid(3) + "', '3', 30, " + bank +
         "),"  // payable
         "('{B0000000-0000-0000-0000-000000000004}', '" +
-        loanGuid(3) +
-        "', '3', 31, '01', '招商银行', ''),"
-        "('{B0000000-0000-0000-0000-000000000007}', '" +
-        loanGuid(7) + "', '3', 70, " + bank + ")");  // total 0
+        loanGuid(3) + "', '3', 31, '01', '招商银行', ''),('{B0000000-0000-0000-0000-000000000007}', '" + loanGuid(7) +
+        "', '3', 70, " + bank + ")");  // total 0
     account_.execute(
-        "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strPayBankID, strRecBank, "
-        "strRecAcc) VALUES "
-        "('{BC000000-0000-0000-0000-000000000001}', '" +
-        claimGuid(1) +
-        "', 1, '3', 80, '01', '工商银行', '9558'),"
-        "('{BC000000-0000-0000-0000-000000000002}', '" +
-        claimGuid(1) +
-        "', 1, '3', 5, '01', '工商银行', ''),"
-        "('{BC000000-0000-0000-0000-000000000003}', '" +
+        "INSERT INTO KX_BalanceInfo (GUID, ExpenGUID, intIOType, strBalanceID, dblMoney, strPayBankID, strRecBank, strRecAcc) VALUES ('{BC000000-0000-0000-0000-000000000001}', '" +
+        claimGuid(1) + "', 1, '3', 80, '01', '工商银行', '9558'),('{BC000000-0000-0000-0000-000000000002}', '" +
+        claimGuid(1) + "', 1, '3', 5, '01', '工商银行', ''),('{BC000000-0000-0000-0000-000000000003}', '" +
         kDemoClaim3 + "', 1, '3', 9, '01', '工商银行', '9558')");
   }
 
@@ -257,8 +242,7 @@ class PayableLinesTest : public CQueryTest {
 // loans (L1, the demo's loan 2) are listed, and so is a line sent to the bank, with its sender.
 TEST_F(PayableLinesTest, FilledLinesOfVouchersAboveZeroArePayableWhateverTheirState) {
   account_.execute(
-      "UPDATE KX_LoanVouch_Sub SET strPayID = 'demo', blnNetOK = 1 WHERE GUID = "
-      "'{B0000000-0000-0000-0000-000000000003}'");
+      "UPDATE KX_LoanVouch_Sub SET strPayID = 'demo', blnNetOK = 1 WHERE GUID = '{B0000000-0000-0000-0000-000000000003}'");
   const XmlDocument reply = serve("<req>" + listFunc("listnetpaydata", "0", "0", typeRow("3")) +
                                   listFunc("listnetpaydata", "0", "0", typeRow("2")) + "</req>");
   EXPECT_EQ(column(reply, "dblmoney"), guids({"2000", "800", "10", "30"}));
@@ -286,25 +270,18 @@ class PostableVouchersTest : public CQueryTest {
  protected:
   void SetUp() override {
     CQueryTest::SetUp();
-    account_.execute(
-        "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, strPayID, blnNetOK) VALUES "
-        "('" +
-        loanGuid(3) +
-        "', '3', 30, 'demo', 0),"  // sent, not confirmed: L3 waits
-        "('" +
-        loanGuid(5) +
-        "', '3', 50, 'demo', 1),"  // sent and confirmed
-        "('" +
-        loanGuid(5) + "', '1', 51, NULL, 0)");
+    account_.execute("INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, strPayID, blnNetOK) VALUES ('" +
+                     loanGuid(3) +
+                     "', '3', 30, 'demo', 0),"  // sent, not confirmed: L3 waits
+                     "('" +
+                     loanGuid(5) +
+                     "', '3', 50, 'demo', 1),"  // sent and confirmed
+                     "('" +
+                     loanGuid(5) + "', '1', 51, NULL, 0)");
     account_.execute("UPDATE KX_LoanVouch SET PZGUID = 'B1' WHERE GUID = '" + loanGuid(5) + "'");
     account_.execute(
-        "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
-        "doutdate) "
-        "VALUES (1, '记', 1, 7, 'kx', 2026, '" +
-        loanGuid(5) +
-        "', 'B1', '2026-01-25'),"
-        "(1, '记', 1, 8, 'kx', 2026, '" +
-        loanGuid(5) + "', 'B1', '2026-01-25')");
+        "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate) VALUES (1, '记', 1, 7, 'kx', 2026, '" +
+        loanGuid(5) + "', 'B1', '2026-01-25'),(1, '记', 1, 8, 'kx', 2026, '" + loanGuid(5) + "', 'B1', '2026-01-25')");
   }
 };
 
@@ -360,34 +337,18 @@ class LedgerListTest : public CQueryTest {
   void SetUp() override {
     CQueryTest::SetUp();
     account_.execute(
-        "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
-        "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0303')");
+        "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'KXCLERK', 0, 'KX0303')");
     // voucher 1: two claims of one batch (claim 1 with two entry lines); 2: L5, voided and
     // booked; 3: the demo's loan 1; 4: L6 of another year
     account_.execute(
-        "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
-        "doutdate, "
-        "dbill_date, iflag, ibook) VALUES "
-        "(1, '记', 1, 1, 'kx', 2026, '" +
-        claimGuid(1) +
-        "', 'B1', '2026-01-25', '2026-01-26', NULL, 0),"
-        "(1, '记', 1, 1, 'kx', 2026, '" +
-        claimGuid(1) +
-        "', 'B1', '2026-01-25', '2026-01-26', NULL, 0),"
-        "(1, '记', 1, 1, 'kx', 2026, '" +
-        claimGuid(2) +
-        "', 'B1', '2026-01-25', '2026-01-26', NULL, 0),"
-        "(1, '记', 1, 2, 'kx', 2026, '" +
-        loanGuid(5) +
-        "', 'B2', '2026-01-25', '2026-01-26', 1, 1),"
-        "(1, '记', 1, 3, 'kx', 2026, '" +
-        kDemoLoan1 +
-        "', 'B3', '2026-01-25', '2026-01-26', NULL, 0),"
-        "(1, '记', 1, 4, 'kx', 2025, '" +
-        loanGuid(6) +
-        "', 'B4', '2025-01-25', '2025-01-26', NULL, 0),"
-        "(1, '记', 1, 5, 'gl', 2026, '" +
-        loanGuid(6) + "', 'B5', '2026-01-25', '2026-01-26', NULL, 0)");
+        "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate, dbill_date, iflag, ibook) VALUES (1, '记', 1, 1, 'kx', 2026, '" +
+        claimGuid(1) + "', 'B1', '2026-01-25', '2026-01-26', NULL, 0),(1, '记', 1, 1, 'kx', 2026, '" + claimGuid(1) +
+        "', 'B1', '2026-01-25', '2026-01-26', NULL, 0),(1, '记', 1, 1, 'kx', 2026, '" + claimGuid(2) +
+        "', 'B1', '2026-01-25', '2026-01-26', NULL, 0),(1, '记', 1, 2, 'kx', 2026, '" + loanGuid(5) +
+        "', 'B2', '2026-01-25', '2026-01-26', 1, 1),(1, '记', 1, 3, 'kx', 2026, '" + kDemoLoan1 +
+        "', 'B3', '2026-01-25', '2026-01-26', NULL, 0),(1, '记', 1, 4, 'kx', 2025, '" + loanGuid(6) +
+        "', 'B4', '2025-01-25', '2025-01-26', NULL, 0),(1, '记', 1, 5, 'gl', 2026, '" + loanGuid(6) +
+        "', 'B5', '2026-01-25', '2026-01-26', NULL, 0)");
   }
 
   // The condition rows of the kinds `value` chooses (a text row "strtypecode >= value", which
@@ -465,8 +426,7 @@ TEST_F(LedgerListTest, AClerkSeesTheLedgerVoucherOfABatchHisVoucherCarries) {
   account_.execute("UPDATE KX_LoanVouch SET PZGUID = 'B3' WHERE GUID = '" + loanGuid(6) + "'");
   account_.execute("UPDATE KX_LoanVouch SET PZGUID = '' WHERE GUID = '" + loanGuid(3) + "'");
   account_.execute(
-      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate, "
-      "dbill_date) VALUES (1, '记', 1, 6, 'kx', 2026, '" +
+      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate, dbill_date) VALUES (1, '记', 1, 6, 'kx', 2026, '" +
       claimGuid(2) + "', '', '2026-01-25', '2026-01-26')");
   const XmlDocument reply = serve("<req>" + listFunc("listpzdata", "0", "0") + "</req>", "clerk");
   EXPECT_EQ(column(reply, "strpzcode"), guids({"记-1-1", "记-1-1", "记-1-2", "记-1-3"}));
@@ -479,11 +439,9 @@ TEST_F(LedgerListTest, AClerkSeesTheLedgerVoucherOfABatchHisVoucherCarries) {
 // rows, to every user and kind.
 TEST_F(LedgerListTest, TheSameRowsWhetherTheLinesOrTheVouchersAreTheMore) {
   // voucher 5 names loan 3 in small letters: GUIDs compare ignoring case
-  std::string loan3 = loanGuid(3);
-  std::transform(loan3.begin(), loan3.end(), loan3.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string loan3 = toLowerAscii(loanGuid(3));
   account_.execute(
-      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
-      "doutdate, dbill_date) VALUES (1, '记', 1, 5, 'kx', 2026, '" +
+      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate, dbill_date) VALUES (1, '记', 1, 5, 'kx', 2026, '" +
       loan3 + "', 'B6', '2026-01-27', '2026-01-27')");
   // the vouchers numbered from 100 on, added below, are left out of every request
   const std::string numbered = "<row name='ino_id' fieldname='ino_id' fieldtype='2' value='99' type='2'/>";
@@ -512,8 +470,7 @@ TEST_F(LedgerListTest, TheSameRowsWhetherTheLinesOrTheVouchersAreTheMore) {
              ", 'kx', 2026, '{NONE}', 'B0', '2026-01-28', '2026-01-28')";
   }
   account_.execute(
-      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, "
-      "doutdate, dbill_date) VALUES " +
+      "INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, coutsysname, ioutyear, coutid, coutno_id, doutdate, dbill_date) VALUES " +
       lines);
   for (std::size_t i = 0; i < std::size(requests); ++i) {
     EXPECT_EQ(serve("<req>" + requests[i].func + "</req>", requests[i].user).xml(), lookedUp[i])

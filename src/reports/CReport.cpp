@@ -16,18 +16,12 @@
 #include "request/ErrorReply.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
-#include "request/Values.h"
 
 namespace corvane {
 
 namespace {
 
 constexpr MemberAnswers kMembers{.className = "CReport"};
-
-std::string reportFailReply(std::string_view funcName) {
-  return "<error><id>Corvane:CReport:myHandle:" + XmlEncode(std::string(funcName)) + "</id><text>" +
-         GetResString("Z7.Corvane.0002") + "</text></error>";
-}
 
 constexpr FuncEntry<CReport> kFuncTable[] = {
     {.name = "loanalertdata", .member = &CReport::LoanAlertData, .right = "KX0401"},
@@ -44,7 +38,7 @@ const FrameSettings CReport::kFrame{.className = "CReport",
                                     .rightCode = {},
                                     .connectionTimeout = 60,
                                     .transaction = TransactionScope::OwnedByMembers,
-                                    .failReply = reportFailReply,
+                                    .failureAnswers = &kMembers,
                                     .numberInErrorId = false};
 const std::span<const FuncEntry<CReport>> CReport::kFuncs{kFuncTable};
 

@@ -26,8 +26,7 @@ std::string reportFilter(ReportDataSource& source) {
   if (manager == nullptr) raiseObjectMissing();
   std::string title = source.ReportTitle();
   const std::string filter = NullToStr(manager->ReportFilterByName(title)->SQLString());
-  const bool blank = filter.find_first_not_of(" \t\r\n") == std::string::npos;
-  return blank ? std::string("1=1") : "(" + filter + ")";
+  return trimBlanks(filter).empty() ? std::string("1=1") : "(" + filter + ")";
 }
 
 // The rows' users must all be among the users the login's rights allow.

@@ -1,7 +1,6 @@
 #include "reports/ListQueries.h"
 
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "host/FlowInfo.h"
 #include "host/Host.h"
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/tsql/SqlLiteral.h"
 #include "platform/xml/XmlDocument.h"
@@ -38,10 +38,9 @@ bool conditionsOnlyOn(const XmlNode& func, std::initializer_list<std::string_vie
   const std::vector<XmlNode> conditions = FuncInput(func).elements("in/cond");
   if (conditions.empty()) return true;
   for (const XmlNode& element : FuncInput(conditions.front()).elements("*")) {
-    std::string name = FuncInput(element).optionalAttribute("fieldname");
+    const std::string name = toLowerAscii(FuncInput(element).optionalAttribute("fieldname"));
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) return false;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (std::find(tables.begin(), tables.end(), std::string_view(name).substr(0, dot)) == tables.end()) return false;
   }
   return true;
@@ -102,15 +101,11 @@ std::string approvalSelect(const ApprovalListShape& shape) {
 int auditCondition(const FuncInput& auditcond) {
   const std::optional<std::string> attribute = auditcond.findAttribute("auditcondition");
   if (!attribute) return 0;
-  const std::size_t begin = attribute->find_first_not_of(' ');
-  const std::string text = begin == std::string::npos
-                               ? std::string()
-                               : attribute->substr(begin, attribute->find_last_not_of(' ') - begin + 1);
+  const std::string text(trimSpaces(*attribute));
   const std::size_t sign = text.rfind('-', 0) == 0 ? 1 : 0;
   const std::size_t digits = text.size() - sign;
   const bool whole = digits > 0 && digits <= 9 &&
-                     std::all_of(text.begin() + static_cast<std::ptrdiff_t>(sign), text.end(),
-                                 [](unsigned char c) { return std::isdigit(c) != 0; });
+                     std::all_of(text.begin() + static_cast<std::ptrdiff_t>(sign), text.end(), isAsciiDigit);
   if (!whole) raiseMessageNumbered(errnum::kTypeMismatch, "Z7.Corvane.0395");
   return std::stoi(text);
 }

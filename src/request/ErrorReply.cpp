@@ -102,6 +102,11 @@ void MemberAnswers::answerError(XmlDocument& reply, std::string_view procedure, 
                               describedBy ? describedBy(error) : error.description()));
 }
 
+std::string MemberAnswers::failReply(std::string_view handler, std::string_view funcName) const {
+  return errorReplyWithoutNumber(className, std::string(handler) + ':' + XmlEncode(std::string(funcName)),
+                                 GetResString("Z7.Corvane.0002"));
+}
+
 std::function<std::string(const RuntimeError&)> MemberAnswers::describedOr(std::string_view fallbackId) const {
   return [describe = describe, fallbackId](const RuntimeError& error) {
     const std::string text = describe ? describe(error) : error.description();

@@ -36,7 +36,8 @@ std::string errorReplyWithoutNumber(std::string_view className, std::string_view
 std::string errorReplyWithText(std::string_view className, std::string_view procedure, std::int32_t number,
                                std::string_view text);
 
-// The reply of a func that failed without writing one: "<err><id>tobrin:vendor:<name></id>
+// The reply of a func that failed without writing one, in a class whose settings name no answers
+// for it (FrameSettings::failureAnswers): "<err><id>tobrin:vendor:<name></id>
 // <msg><text of Z7.Corvane.0002></msg></err>". The name is escaped so that any name still gives
 // a well-formed reply.
 std::string FailReply(std::string_view funcName);
@@ -84,6 +85,11 @@ struct MemberAnswers {
               const std::function<std::string(const RuntimeError&)>& describedBy) const {
     return run(reply, procedure, result(work), describedBy);
   }
+
+  // The reply of the func `funcName`, served by the class's handler `handler`, that failed without
+  // writing one: "<error><id>Corvane:<className>:<handler>:<funcName></id><text><text of
+  // Z7.Corvane.0002></text></error>". The name is escaped, so that any name gives a well-formed reply.
+  std::string failReply(std::string_view handler, std::string_view funcName) const;
 
  private:
   bool run(XmlDocument& reply, std::string_view procedure, const std::function<bool()>& work,

@@ -34,6 +34,8 @@ class FuncInput {
   FuncInput at(std::string_view path) const { return FuncInput(element(path), missing_); }
   // The first child element of the element that `path` selects ("in": the func's first input).
   XmlNode firstElement(std::string_view path) const;
+  // A reader of that element, with the same setting.
+  FuncInput firstAt(std::string_view path) const { return FuncInput(firstElement(path), missing_); }
   // Every element that `path` selects under the node, in document order; none when there is none.
   std::vector<XmlNode> elements(std::string_view path) const;
   // The text of the element that `path` selects.

@@ -29,6 +29,7 @@ TEST_F(FuncInputTest, ReadsWhatIsThere) {
   EXPECT_EQ(input.text("in/empty"), "");
   EXPECT_EQ(input.optionalText("in/type"), "1");
   EXPECT_EQ(input.firstElement("in").name(), "type");
+  EXPECT_EQ(input.firstAt("in").node().text(), "1");
   EXPECT_EQ(input.at("in").element("row").attribute("rule"), "1,2");
   EXPECT_EQ(FuncInput(input.element("in/row")).attribute("rule"), "1,2");
   EXPECT_EQ(FuncInput(input.element("in/row")).attribute("blank"), "");
@@ -70,6 +71,8 @@ TEST_F(FuncInputTest, MissingRequiredValuesRaiseObjectMissing) {
       {"first element of a missing in", [](const FuncInput& in) { in.at("bare/in").firstElement("in"); },
        "The request has no element 'in'."},
       {"attribute", [](const FuncInput& in) { in.at("in/row").attribute("pos"); },
+       "The request has no attribute 'pos'."},
+      {"attribute of the first element", [](const FuncInput& in) { in.firstAt("in").attribute("pos"); },
        "The request has no attribute 'pos'."},
   };
   for (const Case& c : cases) {

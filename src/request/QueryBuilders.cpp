@@ -7,6 +7,7 @@
 
 #include "host/Host.h"
 #include "host/LoginContext.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/DecimalText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -24,10 +25,6 @@ namespace corvane {
 namespace {
 
 constexpr const char* kNothingAllowed = "1=2";
-
-bool isBlank(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return c == ' '; });
-}
 
 // One row-right clause of a narrowed table: the business object, the list that stands for
 // "nothing allowed", and the text the list follows.
@@ -134,7 +131,7 @@ std::string GetRowAuth(const LoginContext& login, const std::string& businessObj
     if (login.IsAdmin()) return "";
     // The third key only counts when the second is given.
     const std::string answer = askRowRight(login, businessObject, a2, a2.empty() ? std::string() : a3);
-    return isBlank(answer) ? "" : answer;
+    return trimSpaces(answer).empty() ? "" : answer;
   } catch (...) {
     // A service that cannot answer must not open every row.
     return kNothingAllowed;

@@ -189,13 +189,9 @@ TEST_F(QueryBuildersTest, AuthSourceTexts) {
   } const cases[] = {
       {"administrator", adminLogin(account), createRowRight, true, "KX_LoanVouch"},
       {"clerk, aliased", clerkLogin(account), createRowRight, true,
-       "(Select * From KX_LoanVouch Where  strDepartID IN ('02','0301') And  strLoanID IN "
-       "('0003','0004','0005') And  Isnull(strItemID ,N'') IN (Select N'' Union Select "
-       "'P2601' Union Select 'P2602' Union Select 'P2603') And  strPersonID IN ('李晓燕') ) "
-       "As KX_LoanVouch"},
+       "(Select * From KX_LoanVouch Where  strDepartID IN ('02','0301') And  strLoanID IN ('0003','0004','0005') And  Isnull(strItemID ,N'') IN (Select N'' Union Select 'P2601' Union Select 'P2602' Union Select 'P2603') And  strPersonID IN ('李晓燕') ) As KX_LoanVouch"},
       {"nothing allowed, without alias", clerkLogin(account), scripted(nothingAllowed), false,
-       "(Select * From KX_LoanVouch Where  strDepartID IN (N'') And  strLoanID IN (N'') And  "
-       "Isnull(strItemID ,N'') IN (Select N'' Union Select N'') And  strPersonID IN ('') ) "},
+       "(Select * From KX_LoanVouch Where  strDepartID IN (N'') And  strLoanID IN (N'') And  Isnull(strItemID ,N'') IN (Select N'' Union Select N'') And  strPersonID IN ('') ) "},
   };
   for (const Case& c : cases) {
     TestHost host;
@@ -219,14 +215,7 @@ static_assert(!kTakesAliasFlag<const char*>);
 // vouchers.
 TEST_F(QueryBuildersTest, ClerksRightsNarrowTheLoans) {
   connection.execute(
-      "insert into KX_LoanVouch (GUID, strTypeCode, strVouchID, strDepartID, strLoanID, "
-      "strItemClassID, strItemID, strPersonID) values "
-      "('{A1}', '301', 'L1', '02', '0003', null, null, '李晓燕'),"
-      "('{A2}', '301', 'L2', '0301', '0005', '01', 'P2601', '李晓燕'),"
-      "('{A3}', '301', 'L3', '04', '0003', null, null, '李晓燕'),"
-      "('{A4}', '301', 'L4', '02', '0009', null, null, '李晓燕'),"
-      "('{A5}', '301', 'L5', '02', '0004', '02', 'C01', '李晓燕'),"
-      "('{A6}', '301', 'L6', '02', '0004', null, null, '周建国')");
+      "insert into KX_LoanVouch (GUID, strTypeCode, strVouchID, strDepartID, strLoanID, strItemClassID, strItemID, strPersonID) values ('{A1}', '301', 'L1', '02', '0003', null, null, '李晓燕'),('{A2}', '301', 'L2', '0301', '0005', '01', 'P2601', '李晓燕'),('{A3}', '301', 'L3', '04', '0003', null, null, '李晓燕'),('{A4}', '301', 'L4', '02', '0009', null, null, '李晓燕'),('{A5}', '301', 'L5', '02', '0004', '02', 'C01', '李晓燕'),('{A6}', '301', 'L6', '02', '0004', null, null, '周建国')");
   struct Case {
     const char* what;
     TestLogin login;
@@ -255,9 +244,7 @@ TEST_F(QueryBuildersTest, ClerksRightsNarrowTheLoans) {
 
 TEST_F(QueryBuildersTest, AccInfoReadsValueThenDefault) {
   connection.execute(
-      "insert into AccInformation (cSysID, cID, cName, cType, cValue, cDefault) values "
-      "('GL', '901', 'optDefaulted', 'String', null, 'fallback'),"
-      "('GL', '902', 'optUnset', 'String', null, null)");
+      "insert into AccInformation (cSysID, cID, cName, cType, cValue, cDefault) values ('GL', '901', 'optDefaulted', 'String', null, 'fallback'),('GL', '902', 'optUnset', 'String', null, null)");
   struct Case {
     std::string name, sysid, expected;
   } const cases[] = {
@@ -274,14 +261,10 @@ TEST_F(QueryBuildersTest, ItemTableTexts) {
   struct Case {
     std::string itemClass, expected;
   } const cases[] = {
-      {"ch",
-       "(select N'ch' as citem_class,cinvcode as citemcode,cinvname as citemname from "
-       "inventory)fitems"},
+      {"ch", "(select N'ch' as citem_class,cinvcode as citemcode,cinvname as citemname from inventory)fitems"},
       {"02", "(select N'02' as citem_class,citemcode,citemname from fitemss02)fitems"},
       {"",
-       "((select N'01' as citem_class,citemcode,citemname from fitemss01)union all (select "
-       "N'02' as citem_class,citemcode,citemname from fitemss02)union all (select N'ch' as "
-       "citem_class,cinvcode as citemcode,cinvname as citemname from inventory))fitems"},
+       "((select N'01' as citem_class,citemcode,citemname from fitemss01)union all (select N'02' as citem_class,citemcode,citemname from fitemss02)union all (select N'ch' as citem_class,cinvcode as citemcode,cinvname as citemname from inventory))fitems"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetItemTableSql(c.itemClass, connection), c.expected) << c.itemClass;
@@ -344,8 +327,7 @@ TEST(BuildWhereFromXml, Comparisons) {
       {"<row fieldname='kx_loanvouch.strDepartID' fieldtype='0' value='02' type='0'/>"
        "<row fieldname='[kx_vch].[dblMoney]' fieldtype='1' value='5' type='2'/>"
        "<row fieldname='[strLoanID]' fieldtype='0' value='0003' type='0'/>",
-       "1=1 and kx_loanvouch.strDepartID='02' and [kx_vch].[dblMoney]>=5 and "
-       "[strLoanID]='0003'"},
+       "1=1 and kx_loanvouch.strDepartID='02' and [kx_vch].[dblMoney]>=5 and [strLoanID]='0003'"},
   };
   for (const Case& c : cases) {
     const XmlDocument document = conditionDocument(c.rows);

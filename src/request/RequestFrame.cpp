@@ -112,7 +112,8 @@ class RequestWalk {
     const std::string name = funcName(func);
     const bool result = callMember(name, func, reply);
     if (reply.isEmpty() && !result) {
-      loadReply(reply, settings_.failReply ? settings_.failReply(name) : FailReply(name));
+      loadReply(reply, settings_.failureAnswers ? settings_.failureAnswers->failReply(settings_.handlerName, name)
+                                                : FailReply(name));
     }
     out.adoptElementOf(reply);
     return result;

@@ -26,6 +26,7 @@ class Connection;
 }
 
 struct FuncCall;
+struct MemberAnswers;
 
 // The checks that funcs of a request leave for its end (FuncCall::checkBeforeCommit), each kept
 // with its func.
@@ -96,8 +97,9 @@ struct FrameSettings {
   // succeeds and rolled back when it fails (answers false or raises), so that a failed writing
   // func leaves nothing of its own, whatever its `goon` says, and what earlier funcs wrote stays.
   bool undoFailedWritingFuncs = false;
-  // The reply of a func that failed without writing one; FailReply when null.
-  std::string (*failReply)(std::string_view funcName) = nullptr;
+  // The answers of the class's members, whose failure reply (MemberAnswers::failReply under
+  // handlerName) a func that failed without writing a reply gets; FailReply when null.
+  const MemberAnswers* failureAnswers = nullptr;
   // The text of the dispatcher's error reply for an error; the escaped description when null.
   std::string (*errorText)(std::int32_t number, const std::string& description) = nullptr;
   // The class named in the dispatcher's error id for an error; className when null.

@@ -210,7 +210,6 @@ const FrameSettings LockProbe::kFrame{.className = "LockProbe",
                                       .rightCode = "KX0102",
                                       .connectionTimeout = 60,
                                       .transaction = TransactionScope::FromFirstWritingFunc,
-                                      .failReply = nullptr,
                                       .errorText = ownText};
 const std::span<const FuncEntry<LockProbe>> LockProbe::kFuncs{kLockProbeFuncs};
 

@@ -19,8 +19,7 @@ class RowXmlTest : public testing::Test {
   void SetUp() override {
     connection.open(account.connectString());
     connection.execute(
-        "CREATE TABLE tempdb..rowxml (s varchar(10) NULL, t nvarchar(20) NULL, d datetime NULL, "
-        "m money NULL)");
+        "CREATE TABLE tempdb..rowxml (s varchar(10) NULL, t nvarchar(20) NULL, d datetime NULL, m money NULL)");
   }
   db::Recordset open(const std::string& sql) {
     db::Recordset rs;
@@ -63,8 +62,7 @@ TEST_F(RowXmlTest, EmptyOrClosedSetsGiveEmptyText) {
 // as blanks), or is refused as loadReply refuses it.
 TEST_F(RowXmlTest, TheRowsElementIsWhatLoadReplyReadsFromTheRows) {
   connection.execute(
-      "INSERT INTO tempdb..rowxml (s,t,d,m) VALUES ('1900-01-01','a<b & ''c'' \"d\" >',NULL,1), "
-      "('x\r\ny','t\tu\nv\rw\x01','2005-8-2',2), ('\r\r\n\n', '单据', NULL, 3), ('', '1900-01-01', NULL, 4)");
+      "INSERT INTO tempdb..rowxml (s,t,d,m) VALUES ('1900-01-01','a<b & ''c'' \"d\" >',NULL,1), ('x\r\ny','t\tu\nv\rw\x01','2005-8-2',2), ('\r\r\n\n', '单据', NULL, 3), ('', '1900-01-01', NULL, 4)");
   struct Case {
     const char* sql;
     bool reads;

@@ -1,7 +1,6 @@
 #include "request/TempTables.h"
 
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/Variant.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -52,10 +52,7 @@ double timerSeconds() {
 constexpr std::string_view kTempPrefix = "tempdb..";
 
 std::string withoutTempPrefix(const std::string& name) {
-  if (name.size() < kTempPrefix.size()) return name;
-  for (std::size_t i = 0; i < kTempPrefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[i])) != kTempPrefix[i]) return name;
-  }
+  if (!equalsIgnoringCase(std::string_view(name).substr(0, kTempPrefix.size()), kTempPrefix)) return name;
   return name.substr(kTempPrefix.size());
 }
 

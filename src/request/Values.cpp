@@ -42,8 +42,6 @@ bool isPlainNumber(std::string_view text) {
   return at == text.size();
 }
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
 }  // namespace
 
 std::string NullToStr(const Variant& v) {
@@ -89,7 +87,7 @@ std::string XmlEncode(const std::string& s) { return escapeXml(s); }
 std::string GetAttrValue(const XmlNode& node, const std::string& attrName, const std::string& xpath) {
   if (node.isNull()) raiseObjectMissing("Object variable not set");
   const FuncInput input(node);
-  if (isBlank(xpath)) return input.optionalAttribute(attrName);
+  if (trimSpaces(xpath).empty()) return input.optionalAttribute(attrName);
   const std::vector<XmlNode> selected = input.elements(xpath);
   return selected.empty() ? std::string() : FuncInput(selected.front()).optionalAttribute(attrName);
 }

@@ -257,7 +257,7 @@ bool CChoice::recordGet(FuncCall& call) {
 bool CChoice::recordEdit(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
     const bool usable = budgetUsable(call);
-    const FuncInput request(FuncInput(call.func).firstElement("in"));
+    const FuncInput request = FuncInput(call.func).firstAt("in");
     OptionEdit edit{call.connection, request, storedOptions(call.connection), usable, {}};
     for (const OptionRule& rule : kOptionRules) rule.apply(edit, rule);
     if (!edit.batch.empty()) sql::execute(call.connection, edit.batch);

@@ -69,8 +69,7 @@ std::string editFunc(const Changes& changes) {
 }
 
 const char* const kOptionsQuery =
-    "SELECT cID, cValue, Case When cValue Is Null Then 1 Else 0 End AS isNull FROM AccInformation "
-    "WHERE cSysID = 'KX' AND cID LIKE '1%' ORDER BY cID";
+    "SELECT cID, cValue, Case When cValue Is Null Then 1 Else 0 End AS isNull FROM AccInformation WHERE cSysID = 'KX' AND cID LIKE '1%' ORDER BY cID";
 
 std::string storedOption(PubTestAccount& test, const std::string& id) {
   return test.rows("SELECT cValue FROM AccInformation WHERE cSysID = 'KX' AND cID = '" + id + "'");
@@ -245,9 +244,10 @@ TEST(CChoice, EditRewritesTheDayCountsEvenWhenUnchanged) {
   const PubAnswer answer = test.serve([&](FuncCall& call) { return choice.recordEdit(call); },
                                       editFunc({{"intAlertDays", ""}, {"strZeroLevel", std::nullopt}}));
   ASSERT_TRUE(answer.ok) << answer.reply;
-  EXPECT_EQ(test.rows("SELECT cID, Case When cValue Is Null Then 'null' Else 'text' End AS kind "
-                      "FROM AccInformation WHERE cID IN ('103', '107') ORDER BY cID"),
-            "<row cID='103' kind='text'/><row cID='107' kind='null'/>");
+  EXPECT_EQ(
+      test.rows(
+          "SELECT cID, Case When cValue Is Null Then 'null' Else 'text' End AS kind FROM AccInformation WHERE cID IN ('103', '107') ORDER BY cID"),
+      "<row cID='103' kind='text'/><row cID='107' kind='null'/>");
 }
 
 struct BudgetAskCase {

@@ -102,7 +102,7 @@ bool CDistrict::recordNew(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordNew",
       [&] {
-        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const FuncInput row = FuncInput(call.func).firstAt("in");
         const std::string code = row.attribute("strcode");
         const std::string upCode = upCodeOf(row);
         requireStoredParent(call.connection, upCode);
@@ -118,7 +118,7 @@ bool CDistrict::recordNew(FuncCall& call) {
 
 bool CDistrict::recordEdit(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
-    const FuncInput row(FuncInput(call.func).firstElement("in"));
+    const FuncInput row = FuncInput(call.func).firstAt("in");
     const std::string code = row.attribute("strcode");
     requireStoredParent(call.connection, upCodeOf(row));
     sql::execute(call.connection, "update KX_Position set strPositionName=" + SqlStr(row.optionalAttribute("strname")) +
@@ -130,7 +130,7 @@ bool CDistrict::recordEdit(FuncCall& call) {
 
 bool CDistrict::recordDel(FuncCall& call) {
   return kMembers.answer(call.reply, "recordDel", [&] {
-    const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
+    const std::string code = FuncInput(call.func).firstAt("in").attribute("strcode");
     if (sql::exists(call.connection, "select * from kx_expenvouch_sub where strbzero=" + SqlStr(code) +
                                          " or strezero=" + SqlStr(code))) {
       raiseMessage("Z7.Corvane.0082");
@@ -149,7 +149,7 @@ bool CDistrict::recordDel(FuncCall& call) {
 
 bool CDistrict::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
+    const std::string code = FuncInput(call.func).firstAt("in").attribute("strcode");
     db::Recordset rs = sql::open(
         call.connection,
         "SELECT KX_Position.strPositionCode AS strcode,KX_Position.strPositionName AS strname, KX_Position.strGradeID AS strtypecode, KX_Position.strUpCode AS strupcode, CAST(KX_Position.ts AS money) AS ts, KX_EISet_NUStand.strEIName AS strtypename FROM KX_Position LEFT OUTER JOIN KX_EISet_NUStand ON KX_EISet_NUStand.intEICode = 2 AND KX_EISet_NUStand.strEICode = KX_Position.strGradeID WHERE KX_Position.strPositionCode = " +

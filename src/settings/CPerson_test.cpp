@@ -20,8 +20,7 @@ namespace {
 // The person-grade values live with the effect-item value lists: two grades of person (1) and one
 // of place (2) for the tests.
 constexpr const char* kGrades =
-    "INSERT INTO KX_EISet_NUStand (intEICode, strEICode, strEIName) VALUES (1, '91', '测试经理'), "
-    "(1, '92', '测试职员'), (2, '91', '测试地区')";
+    "INSERT INTO KX_EISet_NUStand (intEICode, strEICode, strEIName) VALUES (1, '91', '测试经理'), (1, '92', '测试职员'), (2, '91', '测试地区')";
 
 class PersonRequests : public testing::Test {
  protected:
@@ -38,8 +37,7 @@ class PersonRequests : public testing::Test {
   // The clerk may serve person settings.
   void grantClerk() {
     account().execute(
-        "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) "
-        "VALUES ('001', 2026, 'KXCLERK', 0, 'KX0105')");
+        "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001', 2026, 'KXCLERK', 0, 'KX0105')");
   }
 
   // Serves `funcs` (the func elements) and answers the reply under `out` of each func.
@@ -256,8 +254,9 @@ TEST_F(PersonRequests, AccountSaveKeepsOneDefaultAndNamesTheRowsByVersion) {
     } else {
       EXPECT_EQ("Rows", root.name()) << root.xml();
     }
-    EXPECT_EQ(c.stored, values("SELECT strBankAcc, blnDefault FROM KX_PersonAcc WHERE strPersonCode = '0005' "
-                               "ORDER BY strBankAcc"));
+    EXPECT_EQ(
+        c.stored,
+        values("SELECT strBankAcc, blnDefault FROM KX_PersonAcc WHERE strPersonCode = '0005' ORDER BY strBankAcc"));
   }
 }
 
@@ -342,9 +341,10 @@ TEST_F(PersonRequests, CurrentUseOfTheAmountConvertsEachLoanByItsCurrency) {
     account().execute(
         "INSERT INTO foreigncurrency (cexch_name, bcal, iotherused) VALUES ('乘币', 1, 0), ('除币', 0, 0)");
     account().execute("INSERT INTO KX_PersonCtrl (strPersonCode, blnMoney, intMoney) VALUES ('0010', 1, 100)");
-    account().execute(std::string("INSERT INTO KX_LoanVouch (GUID, dtLoanDate, strLoanID, strBill, fltRate, dblMoney, "
-                                  "dblReturn, blnSettle) VALUES ('{L1}', '2026-03-01', '0010', ") +
-                      c.bill + ", " + c.rate + ", 100, 20, 0), ('{L2}', '2026-02-13', '0010', '人民币', 1, 999, 0, 1)");
+    account().execute(
+        std::string(
+            "INSERT INTO KX_LoanVouch (GUID, dtLoanDate, strLoanID, strBill, fltRate, dblMoney, dblReturn, blnSettle) VALUES ('{L1}', '2026-03-01', '0010', ") +
+        c.bill + ", " + c.rate + ", 100, 20, 0), ('{L2}', '2026-02-13', '0010', '人民币', 1, 999, 0, 1)");
     XmlDocument reply;
     ASSERT_TRUE(reply.loadXML(serveOne("<func name='getperson'><in><r strPersonCode='0010' Show=''/></in></func>")));
     const std::vector<XmlNode> limits = reply.selectNodes("/Rows/row");
@@ -356,8 +356,7 @@ TEST_F(PersonRequests, CurrentUseOfTheAmountConvertsEachLoanByItsCurrency) {
 }
 
 constexpr const char* kStoredLimits =
-    "SELECT blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType, blnMoney, intMoney, "
-    "strMonCtrType FROM KX_PersonCtrl WHERE strPersonCode = ";
+    "SELECT blnDay, intDay, strDayCtrType, blnNumber, intNumber, strNumCtrType, blnMoney, intMoney, strMonCtrType FROM KX_PersonCtrl WHERE strPersonCode = ";
 
 TEST_F(PersonRequests, LimitSaveChecksRangesAndVersionsAndStoresCodes) {
   const char* demo0005 = "True,30,1,True,2,1,True,8000,1 ";
@@ -454,8 +453,10 @@ TEST_F(PersonRequests, GradeSaveKeepsARowWithLimitsAndLimitSaveKeepsARowWithAGra
   pinLimitRows(account());
   serveOne("<func name='saveperbas'><in><r strPersonCode='0009' strGradeID='91' ts='500'/></in></func>");
   serveOne("<func name='saveperson'><in><r strPersonCode='0009' ts='1001'><d/><n/><m/></r></in></func>");
-  EXPECT_EQ("0009,91,False,False,False ", values("SELECT strPersonCode, strGradeID, blnDay, blnNumber, blnMoney FROM "
-                                                 "KX_PersonCtrl WHERE strPersonCode = '0009'"));
+  EXPECT_EQ(
+      "0009,91,False,False,False ",
+      values(
+          "SELECT strPersonCode, strGradeID, blnDay, blnNumber, blnMoney FROM KX_PersonCtrl WHERE strPersonCode = '0009'"));
 }
 
 // ---- export list ----

@@ -177,7 +177,7 @@ bool CPzSet::GetHB(FuncCall& call) {
 
 bool CPzSet::SaveHB(FuncCall& call) {
   return kMembers.answer(call.reply, "recordEdit", [&] {
-    const FuncInput options(FuncInput(call.func).firstElement("in"));
+    const FuncInput options = FuncInput(call.func).firstAt("in");
     for (const auto& [name, value] : options.attributes()) savePostingOption(call.connection, name, value);
     return GetHB(call);
   });

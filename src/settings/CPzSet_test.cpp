@@ -16,14 +16,10 @@ const std::vector<std::string> kSetup = {
     "DELETE FROM KX_PzSet_IO",
     "DELETE FROM KX_PzSet_OP",
     "UPDATE Corvane_RowVersion SET value = 1000",
-    "INSERT INTO KX_PzSet_IO (GUID,strOperatType,strIOItemCode,strCurrency,strSubject,blnModiDire) "
-    "VALUES ('{G1}','201','20101',NULL,'660201',0)",
-    "INSERT INTO KX_PzSet_IO (GUID,strOperatType,strIOItemCode,strCurrency,strSubject,blnModiDire) "
-    "VALUES ('{G2}','202',NULL,'人民币','660202',1)",
-    "INSERT INTO KX_PzSet_OP (GUID,strOperatType,strBalanceType,strBankID,strCurrency,strSubject) "
-    "VALUES ('{O1}','付款','1',NULL,NULL,'1001')",
-    "INSERT INTO KX_PzSet_OP (GUID,strOperatType,strBalanceType,strBankID,strCurrency,strSubject) "
-    "VALUES ('{O2}','收款','1',NULL,NULL,'1001')",
+    "INSERT INTO KX_PzSet_IO (GUID,strOperatType,strIOItemCode,strCurrency,strSubject,blnModiDire) VALUES ('{G1}','201','20101',NULL,'660201',0)",
+    "INSERT INTO KX_PzSet_IO (GUID,strOperatType,strIOItemCode,strCurrency,strSubject,blnModiDire) VALUES ('{G2}','202',NULL,'人民币','660202',1)",
+    "INSERT INTO KX_PzSet_OP (GUID,strOperatType,strBalanceType,strBankID,strCurrency,strSubject) VALUES ('{O1}','付款','1',NULL,NULL,'1001')",
+    "INSERT INTO KX_PzSet_OP (GUID,strOperatType,strBalanceType,strBankID,strCurrency,strSubject) VALUES ('{O2}','收款','1',NULL,NULL,'1001')",
 };
 
 // Null and empty text told apart.
@@ -33,8 +29,7 @@ std::string shown(const std::string& column) {
 }
 
 const std::string kIncomeRows = "SELECT strOperatType, " + shown("strIOItemCode") + ", " + shown("strCurrency") +
-                                ", strSubject, blnModiDire FROM KX_PzSet_IO "
-                                "ORDER BY strOperatType, strSubject";
+                                ", strSubject, blnModiDire FROM KX_PzSet_IO ORDER BY strOperatType, strSubject";
 const std::string kPaymentRows = "SELECT strOperatType, " + shown("strBalanceType") + ", " + shown("strBankID") + ", " +
                                  shown("strCurrency") +
                                  ", strSubject FROM KX_PzSet_OP ORDER BY strOperatType, strSubject, strBalanceType";
@@ -137,8 +132,7 @@ TEST(CPzSet, SavingReceiptAndPaymentRulesStoresTheDirectionInItsStoredText) {
 }
 
 const char* const kPostingOptions =
-    "SELECT cName, cValue FROM AccInformation WHERE cSysID = 'KX' AND cID LIKE '2%' "
-    "AND cValue <> 'false' ORDER BY cID";
+    "SELECT cName, cValue FROM AccInformation WHERE cSysID = 'KX' AND cID LIKE '2%' AND cValue <> 'false' ORDER BY cID";
 
 struct PostingCase {
   const char* name;

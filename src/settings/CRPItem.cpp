@@ -149,7 +149,7 @@ bool CRPItem::recordNew(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordNew",
       [&] {
-        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const FuncInput row = FuncInput(call.func).firstAt("in");
         const std::string code = row.attribute("strcode");
         const std::string upCode = row.attribute("strupcode");
         requireStoredParent(call.connection, upCode);
@@ -169,7 +169,7 @@ bool CRPItem::recordEdit(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordEdit",
       [&] {
-        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const FuncInput row = FuncInput(call.func).firstAt("in");
         const std::string code = row.attribute("strcode");
         requireStoredParent(call.connection, row.attribute("strupcode"));
         if (itemCount(call.connection, code) != 1) raiseMessageNumbered(0, "Z7.Corvane.0013");
@@ -191,7 +191,7 @@ bool CRPItem::recordDel(FuncCall& call) {
   return kMembers.answer(
       call.reply, "recordDel",
       [&] {
-        const FuncInput row(FuncInput(call.func).firstElement("in"));
+        const FuncInput row = FuncInput(call.func).firstAt("in");
         const std::string code = row.attribute("strcode");
         if (sql::count(call.connection, "select count(*) from KX_IOItem where strUpCode = " + db::quoteLiteral(code)) !=
             0) {
@@ -215,7 +215,7 @@ bool CRPItem::recordDel(FuncCall& call) {
 
 bool CRPItem::recordGet(FuncCall& call) {
   return kMembers.answer(call.reply, "recordGet", [&] {
-    const std::string code = FuncInput(FuncInput(call.func).firstElement("in")).attribute("strcode");
+    const std::string code = FuncInput(call.func).firstAt("in").attribute("strcode");
     db::Recordset rs = sql::open(
         call.connection,
         "select KX_IOItem.strcode as strcode,KX_IOItem.strname as strname,KX_IOItem.strtypecode as strtypecode,KX_OperationType.strname as strtypename,KX_IOItem.strupcode as strupcode,cast(KX_IOItem.ts As money) as ts from KX_IOItem left join KX_OperationType on KX_OperationType.strcode=KX_IOItem.strtypecode where KX_IOItem.strcode=" +

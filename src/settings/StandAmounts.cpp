@@ -105,7 +105,7 @@ RowStatement amountStatement(const std::string& standard, XmlNode row) {
 }
 
 bool getSet(FuncCall& call) {
-  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const FuncInput input = FuncInput(call.func).firstAt("in");
   loadRows(
       call,
       "Select strPerID,strPerName,strZeroID,strZeroName,strToolID,strToolName,strMonID,strMonName,dblMoney,dblRate,Cast(ts As money) As ts,GUID From vwKXStandSet Where GUIDStand = " +
@@ -115,7 +115,7 @@ bool getSet(FuncCall& call) {
 
 // The rows are the children of the first child of the standard's element.
 bool saveSet(FuncCall& call) {
-  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const FuncInput input = FuncInput(call.func).firstAt("in");
   const std::string standard = input.optionalAttribute("GUID");
   for (const XmlNode row : input.elements("*[1]/*")) {
     const RowStatement statement = amountStatement(standard, row);

@@ -17,8 +17,7 @@ std::string setRequest(const std::string& rows) {
 // The rows of the allowance standard other than its two demo bands.
 std::string newRows(StandTestAccount& stand) {
   return stand.rows(
-      "SELECT ISNULL(strField1,'~') AS f1,ISNULL(strField2,'~') AS f2,ISNULL(strField3,'~') AS f3,"
-      "ISNULL(strField4,'~') AS f4,dblMoney,dblRate FROM KX_StandSet WHERE GUIDStand = '" +
+      "SELECT ISNULL(strField1,'~') AS f1,ISNULL(strField2,'~') AS f2,ISNULL(strField3,'~') AS f3,ISNULL(strField4,'~') AS f4,dblMoney,dblRate FROM KX_StandSet WHERE GUIDStand = '" +
       kAllowanceText + "' AND GUID NOT LIKE '{5A7D100%' ORDER BY dblMoney");
 }
 
@@ -92,9 +91,10 @@ TEST(StandAmounts, SaveSetUpdatesAndDeletesByRowVersion) {
     }
     const std::string reply = stand.serve(setRequest(rowXml));
     EXPECT_EQ(textAt(reply, "//out/error/text"), c.errorText) << c.name << "\n" << reply;
-    EXPECT_EQ(stand.rows("SELECT strField1,strField4,dblMoney,dblRate FROM KX_StandSet "
-                         "WHERE GUID = '{5A7D1006-0000-4000-8000-000000000006}'"),
-              c.after)
+    EXPECT_EQ(
+        stand.rows(
+            "SELECT strField1,strField4,dblMoney,dblRate FROM KX_StandSet WHERE GUID = '{5A7D1006-0000-4000-8000-000000000006}'"),
+        c.after)
         << c.name;
   }
 }

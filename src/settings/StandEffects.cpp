@@ -113,7 +113,7 @@ std::string chosenItem(XmlNode choice) {
 }
 
 bool getEffect(FuncCall& call) {
-  const std::string guid = FuncInput(FuncInput(call.func).firstElement("in")).optionalAttribute("GUID");
+  const std::string guid = FuncInput(call.func).firstAt("in").optionalAttribute("GUID");
   db::Recordset rs = sql::open(call.connection, chosenItemsSql(guid));
   if (rs.eof()) raiseMessage("Z7.Corvane.0055");
   replyRows(call.reply, "Rows", rs);
@@ -121,7 +121,7 @@ bool getEffect(FuncCall& call) {
 }
 
 bool saveEffect(FuncCall& call) {
-  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const FuncInput input = FuncInput(call.func).firstAt("in");
   const std::string guid = input.optionalAttribute("GUID");
   if (sql::exists(call.connection, "Select Top 1 GUID From KX_StandSet Where GUIDStand = " + quoteLiteral(guid))) {
     raiseMessage("Z7.Corvane.0056");
@@ -137,7 +137,7 @@ bool saveEffect(FuncCall& call) {
 }
 
 bool getEffectValue(FuncCall& call) {
-  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const FuncInput input = FuncInput(call.func).firstAt("in");
   const std::string guid = input.optionalAttribute("GUID");
   const std::string item = itemNumber(input.optionalAttribute("strItem"));
   const ItemDefinition definition = readDefinition(
@@ -196,7 +196,7 @@ void deleteValue(FuncCall& call, const ItemDefinition& definition, const std::st
 }
 
 bool saveEffectValue(FuncCall& call) {
-  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const FuncInput input = FuncInput(call.func).firstAt("in");
   const std::string guid = input.optionalAttribute("GUID");
   const std::string item = itemNumber(input.optionalAttribute("strItem"));
   const ItemDefinition definition = readDefinition(call, definitionColumns() + "Where intEDCode = " + item);

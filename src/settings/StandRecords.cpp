@@ -103,7 +103,7 @@ bool getStand(FuncCall& call) {
 }
 
 bool getDepart(FuncCall& call) {
-  const std::string guid = quoteLiteral(FuncInput(FuncInput(call.func).firstElement("in")).optionalAttribute("GUID"));
+  const std::string guid = quoteLiteral(FuncInput(call.func).firstAt("in").optionalAttribute("GUID"));
   db::Recordset rs =
       sql::open(call.connection, "Select cDepCode,cDepName,GUID From vwKXExpenDepart Where GUID = " + guid +
                                      " Union Select cDepCode,cDepName,NULL As GUID From Department Where bDepEnd = 1 " +
@@ -134,7 +134,7 @@ void addDepartment(FuncCall& call, const std::string& guid, const std::string& d
 }
 
 bool saveDepart(FuncCall& call) {
-  const FuncInput input(FuncInput(call.func).firstElement("in"));
+  const FuncInput input = FuncInput(call.func).firstAt("in");
   const std::string guid = quoteLiteral(input.optionalAttribute("GUID"));
   sql::execute(call.connection, "Delete KX_ExpenseDepart Where GuidMain = " + guid);
   for (const XmlNode department : input.elements("*")) {

@@ -206,8 +206,7 @@ TEST(StandRecords, SaveDepartReplacesTheDepartments) {
 TEST(StandRecords, SaveDepartRefusesADepartmentOfAnotherStandardOfTheSameItem) {
   StandTestAccount stand;
   stand.account().execute(
-      "INSERT INTO KX_Expense (GUID, strStandName, strIOItemCode, strControlType) VALUES ('{S3}', '住宿费标准二', "
-      "'20102', '提示')");
+      "INSERT INTO KX_Expense (GUID, strStandName, strIOItemCode, strControlType) VALUES ('{S3}', '住宿费标准二', '20102', '提示')");
   const std::string reply = stand.serve(departRequest("{S3}", "<d id='04'/><d id='02'/>"));
   EXPECT_EQ(textAt(reply, "//out/error/text"), "部门“财务部”已属于该收支项目的其他报销标准。") << reply;
   EXPECT_EQ(departments(stand, "{S3}"), "");

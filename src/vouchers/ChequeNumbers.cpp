@@ -17,7 +17,9 @@ std::size_t blankAt(std::string_view text, bool atEnd) {
   return ideographic ? kIdeographicSpace.size() : 0;
 }
 
-std::string_view trimmed(std::string_view text) {
+// A typed number without the blanks around it: spaces, tabs and ideographic spaces. A line end
+// stays, to be refused with the other control characters.
+std::string_view withoutTypedBlanks(std::string_view text) {
   for (std::size_t n = blankAt(text, false); n != 0; n = blankAt(text, false)) text.remove_prefix(n);
   for (std::size_t n = blankAt(text, true); n != 0; n = blankAt(text, true)) text.remove_suffix(n);
   return text;
@@ -48,7 +50,7 @@ bool holdsFullWidthCharacter(std::string_view text) {
 }  // namespace
 
 std::string normalisedChequeNumber(std::string_view text) {
-  const std::string number(trimmed(text));
+  const std::string number(withoutTypedBlanks(text));
   if (holdsControlCharacter(number)) raiseMessage("Z7.Corvane.0796");
   if (holdsFullWidthCharacter(number)) raiseMessage("Z7.Corvane.0797", number);
   return number;

@@ -49,8 +49,7 @@ struct QueueAccount {
   // payee, written.
   std::string book() {
     return rows(
-        "Select cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten From ChequeBook "
-        "Order By cn_id");
+        "Select cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten From ChequeBook Order By cn_id");
   }
   std::string waiting() { return rows("Select cn_id, blnRefused, strNotice From KX_ChequeQueue Order By AutoID"); }
 
@@ -172,9 +171,8 @@ TEST(ChequeQueue, ALaterRequestFinishesWhatAKilledOneLeftOnce) {
     fresh.queue(cheque("ZP0001", c.noWrite));
     if (c.inBook != nullptr) {
       fresh.account.execute(
-          std::string("Insert Into ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, "
-                      "bWritten) Values ('ZP0001', '1002', '2', 1500, '2026-01-31', '差旅费', '销售部', '王海涛', "
-                      "'王海涛', ") +
+          std::string(
+              "Insert Into ChequeBook (cn_id, cCode, csettle, mc, bill_date, cremark, cdept, cperson, cget, bWritten) Values ('ZP0001', '1002', '2', 1500, '2026-01-31', '差旅费', '销售部', '王海涛', '王海涛', ") +
           c.inBook + ")");
     }
     registerLeftCheques(*fresh.login, fresh.connection);

@@ -33,12 +33,11 @@ class ClaimSettlementTest : public VoucherTestAccount {
     connection_.execute(std::string("Update KX_LoanVouch_Sub Set GUID = '") + kCashLine +
                         "' Where MGuid = '{3A6F0C21-5B1E-4C8A-9D01-000000000001}' And dblMoney = 3000");
     connection_.execute(
-        "Insert Into KX_LoanVouch (GUID,strTypeCode,strVouchID,dtLoanDate,strLoanID,strBill,fltRate,dblMoney,"
-        "blnAudi,strAuditorID) Values ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}','301','JK2026010004','2026-01-15',"
-        "'0005','人民币',1,0,1,'demo')");
-    connection_.execute(std::string("Insert Into KX_LoanVouch_Sub (GUID,MGuid,strBalanceID,dblMoney,dblPreMoney,"
-                                    "strBillID,strPayBankID) Values ('") +
-                        kChequeLine + "','{3A6F0C21-5B1E-4C8A-9D01-000000000004}','2',Null,500,'ZP0115001','01')");
+        "Insert Into KX_LoanVouch (GUID,strTypeCode,strVouchID,dtLoanDate,strLoanID,strBill,fltRate,dblMoney,blnAudi,strAuditorID) Values ('{3A6F0C21-5B1E-4C8A-9D01-000000000004}','301','JK2026010004','2026-01-15','0005','人民币',1,0,1,'demo')");
+    connection_.execute(
+        std::string(
+            "Insert Into KX_LoanVouch_Sub (GUID,MGuid,strBalanceID,dblMoney,dblPreMoney,strBillID,strPayBankID) Values ('") +
+        kChequeLine + "','{3A6F0C21-5B1E-4C8A-9D01-000000000004}','2',Null,500,'ZP0115001','01')");
   }
   void addLine(const std::string& claim, const Line& line) {
     connection_.execute(
@@ -140,8 +139,7 @@ TEST_F(ClaimSettlementTest, ALineMarkedUsedIsAChequeThatAPaymentRowOfTheClaimCar
 
 TEST_F(ClaimSettlementTest, OnlyALineOfABillSettleStyleWithItsNumberIsLentByCheque) {
   connection_.execute(
-      "Insert Into KX_LoanVouch_Sub (GUID,MGuid,strBalanceID,dblPreMoney) Values "
-      "('{0E1F2A3B-0000-4000-8000-0000000000C2}','{3A6F0C21-5B1E-4C8A-9D01-000000000004}','2',100)");
+      "Insert Into KX_LoanVouch_Sub (GUID,MGuid,strBalanceID,dblPreMoney) Values ('{0E1F2A3B-0000-4000-8000-0000000000C2}','{3A6F0C21-5B1E-4C8A-9D01-000000000004}','2',100)");
   EXPECT_EQ(scalar("Select Count(*) From KX_LoanVouch_Sub Where " + lentByChequeSql()), "1");
   EXPECT_EQ(scalar("Select s.GUID From KX_LoanVouch_Sub s Where " + lentByChequeSql("s")), kChequeLine);
 }

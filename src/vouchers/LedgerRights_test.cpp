@@ -86,8 +86,7 @@ class LedgerRightsTest : public ::testing::Test {
                                : source.front() == '\'' ? source
                                                         : "'" + source + "'";
     account.execute(
-        "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, coutsysname, coutno_id, "
-        "coutid, iyear, ioutyear) Values (" +
+        "Insert Into GL_accvouch (iperiod, csign, ino_id, inid, ccode, md, mc, coutsysname, coutno_id, coutid, iyear, ioutyear) Values (" +
         std::to_string(period) + ", " + sign + ", " + std::to_string(number) + ", 1, '1221', 1, 0, 'kx', '" + batch +
         "', " + coutid + ", " + std::to_string(year) + ", " + std::to_string(year) + ")");
   }

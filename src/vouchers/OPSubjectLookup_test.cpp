@@ -36,8 +36,7 @@ TEST(GetPzSetSubject, FindsTheMostSpecificSettingInFourSteps) {
   gLocaleID = "en-us";  // the settings are stored in zh-CN whatever the request's locale
   CaseAccount account;
   account.execute(
-      "INSERT INTO KX_PzSet_OP (GUID, strOperatType, strBalanceType, strBankID, strCurrency, strSubject) "
-      "VALUES ('{5D1A7E30-2C4B-4F19-8A04-000000000009}', '付款', '21', '05', '美元', '100201')");
+      "INSERT INTO KX_PzSet_OP (GUID, strOperatType, strBalanceType, strBankID, strCurrency, strSubject) VALUES ('{5D1A7E30-2C4B-4F19-8A04-000000000009}', '付款', '21', '05', '美元', '100201')");
   db::Connection connection;
   connection.open(account.connectString());
   for (const LookupCase& c : kCases) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
 #include "request/ErrorReply.h"
@@ -23,11 +24,6 @@ namespace {
 // What reading a missing attribute into a text gave: "Invalid use of Null".
 constexpr std::int32_t kInvalidUseOfNull = 94;
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
-
 // An attribute of the host's numbering format, which must carry it: a missing one is Invalid use
 // of Null (94), as reading it as Null was.
 std::string formatAttribute(const XmlNode& node, std::string_view name) {
@@ -37,7 +33,7 @@ std::string formatAttribute(const XmlNode& node, std::string_view name) {
 }
 
 bool allowsManualNumbers(const XmlDocument& format) {
-  return lowerAscii(format.documentElement().attribute("允许手工修改")) == "true";
+  return equalsIgnoringCase(format.documentElement().attribute("允许手工修改"), "true");
 }
 
 std::unique_ptr<BillNumber> initBill(FuncCall& call, const std::string& card) {
@@ -61,7 +57,8 @@ XmlNode voucherHeadRow(const FuncInput& input) {
 
 // A field whose name ends in "date" (any case) holding a date-time keeps its date part.
 std::string seedValue(const std::string& field, std::string value) {
-  const bool dateField = field.size() >= 4 && lowerAscii(field.substr(field.size() - 4)) == "date";
+  const bool dateField =
+      field.size() >= 4 && equalsIgnoringCase(std::string_view(field).substr(field.size() - 4), "date");
   if (dateField) value = value.substr(0, value.find('T'));
   return value;
 }

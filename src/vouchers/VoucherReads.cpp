@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/Locale.h"
 #include "platform/com/RuntimeError.h"
 #include "platform/com/Variant.h"
@@ -50,7 +51,7 @@ namespace {
 constexpr std::string_view kHeadColumns = "*,'' as editprop,' ' As strItem,'0' As NumPoint";
 
 std::optional<std::string> voucherId(const VoucherReadKind& kind, FuncCall& call, const std::string& currentAutoID) {
-  const std::string requested = FuncInput(FuncInput(call.func).firstElement("in")).optionalAttribute("AutoID");
+  const std::string requested = FuncInput(call.func).firstAt("in").optionalAttribute("AutoID");
   const std::optional<std::string> id = wholeNumberText(requested.empty() ? currentAutoID : requested);
   if (id && !VoucherRights(call.login, kind.headTable).containsId(call.connection, *id)) return std::nullopt;
   return id;
@@ -124,18 +125,9 @@ std::string operListSql(const VoucherReadKind& kind, const std::string& card, co
   return sql + std::string(kind.operOrder);
 }
 
-bool sameName(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(left[i]) != lower(right[i])) return false;
-  }
-  return true;
-}
-
 std::string optionAttributeName(const std::string& column) {
-  if (sameName(column, "strCode")) return "value";
-  if (sameName(column, "strName")) return "text";
+  if (equalsIgnoringCase(column, "strCode")) return "value";
+  if (equalsIgnoringCase(column, "strName")) return "text";
   return column;
 }
 
@@ -144,7 +136,7 @@ std::string optionElement(const db::Recordset& rs, std::string& strShowModel) {
   for (int i = 0; i < rs.fieldCount(); ++i) {
     const db::Field& field = rs.field(i);
     const std::string value = CStr(field.value());
-    if (sameName(field.name(), "strShowModel") && strShowModel.empty()) strShowModel = value;
+    if (equalsIgnoringCase(field.name(), "strShowModel") && strShowModel.empty()) strShowModel = value;
     element += optionAttributeName(field.name()) + "='" + XmlEncode(value) + "' ";
   }
   return element + "/>";

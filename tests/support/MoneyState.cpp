@@ -49,10 +49,7 @@ auto findBy(Items& items, std::string Item::*key, const std::string& value) -> d
 void readLoans(db::Connection& connection, MoneyState& state) {
   forEachRecord(
       connection,
-      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, dtLoanDate, strLoanID, strDepartID, "
-      "strBill, fltRate, strPersonID, strAuditorID, strMakerID, PZGUID, blnAudi, blnBegin, blnSettle, dblMoney, "
-      "dblOldMoney, dblReturn "
-      "FROM KX_LoanVouch ORDER BY AutoID",
+      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, dtLoanDate, strLoanID, strDepartID, strBill, fltRate, strPersonID, strAuditorID, strMakerID, PZGUID, blnAudi, blnBegin, blnSettle, dblMoney, dblOldMoney, dblReturn FROM KX_LoanVouch ORDER BY AutoID",
       [&](const db::Recordset& rs) {
         Loan loan;
         loan.guid = text(rs, "GUID");
@@ -77,35 +74,32 @@ void readLoans(db::Connection& connection, MoneyState& state) {
         loan.repaid = money(rs, "dblReturn");
         state.loans.push_back(loan);
       });
-  forEachRecord(connection,
-                "SELECT GUID, MGuid, Cast(ts As money) AS ts, strBalanceID, strPayBankID, strBankName, strBankAcc, "
-                "strBillID, strPayID, blnNetOK, blnSettle, dblMoney, dblPreMoney, dblReturn FROM KX_LoanVouch_Sub "
-                "ORDER BY AutoID",
-                [&](const db::Recordset& rs) {
-                  LoanLine line;
-                  line.guid = text(rs, "GUID");
-                  line.ts = text(rs, "ts");
-                  line.style = text(rs, "strBalanceID");
-                  line.payBank = text(rs, "strPayBankID");
-                  line.bankName = text(rs, "strBankName");
-                  line.bankAcc = text(rs, "strBankAcc");
-                  line.billId = text(rs, "strBillID");
-                  line.payId = text(rs, "strPayID");
-                  line.netOk = flag(rs, "blnNetOK");
-                  line.settled = flag(rs, "blnSettle");
-                  line.money = optionalMoney(rs, "dblMoney");
-                  line.preMoney = money(rs, "dblPreMoney");
-                  line.repaid = money(rs, "dblReturn");
-                  if (Loan* loan = findBy(state.loans, &Loan::guid, text(rs, "MGuid"))) loan->lines.push_back(line);
-                });
+  forEachRecord(
+      connection,
+      "SELECT GUID, MGuid, Cast(ts As money) AS ts, strBalanceID, strPayBankID, strBankName, strBankAcc, strBillID, strPayID, blnNetOK, blnSettle, dblMoney, dblPreMoney, dblReturn FROM KX_LoanVouch_Sub ORDER BY AutoID",
+      [&](const db::Recordset& rs) {
+        LoanLine line;
+        line.guid = text(rs, "GUID");
+        line.ts = text(rs, "ts");
+        line.style = text(rs, "strBalanceID");
+        line.payBank = text(rs, "strPayBankID");
+        line.bankName = text(rs, "strBankName");
+        line.bankAcc = text(rs, "strBankAcc");
+        line.billId = text(rs, "strBillID");
+        line.payId = text(rs, "strPayID");
+        line.netOk = flag(rs, "blnNetOK");
+        line.settled = flag(rs, "blnSettle");
+        line.money = optionalMoney(rs, "dblMoney");
+        line.preMoney = money(rs, "dblPreMoney");
+        line.repaid = money(rs, "dblReturn");
+        if (Loan* loan = findBy(state.loans, &Loan::guid, text(rs, "MGuid"))) loan->lines.push_back(line);
+      });
 }
 
 void readClaims(db::Connection& connection, MoneyState& state) {
   forEachRecord(
       connection,
-      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, dtLoanDate, strLoanID, strDepartID, "
-      "strBill, fltRate, strPersonID, strAuditorID, strVerifier, strMakerID, PZGUID, blnAudi, dblMoney, dblOldMoney "
-      "FROM KX_ExpenVouch ORDER BY AutoID",
+      "SELECT GUID, AutoID, Cast(ts As money) AS ts, strTypeCode, strVouchID, dtLoanDate, strLoanID, strDepartID, strBill, fltRate, strPersonID, strAuditorID, strVerifier, strMakerID, PZGUID, blnAudi, dblMoney, dblOldMoney FROM KX_ExpenVouch ORDER BY AutoID",
       [&](const db::Recordset& rs) {
         Claim claim;
         claim.guid = text(rs, "GUID");
@@ -134,85 +128,82 @@ void readClaims(db::Connection& connection, MoneyState& state) {
                     claim->items.push_back({money(rs, "dblMoney"), money(rs, "dblOldMoney")});
                   }
                 });
-  forEachRecord(connection,
-                "SELECT GUID, ExpenGUID, Cast(ts As money) AS ts, intIOType, strBalanceID, strPayBankID, strRecBank, "
-                "strRecAcc, strBillID, strPayment, strPayID, blnNetOK, dblMoney FROM KX_BalanceInfo ORDER BY AutoID",
-                [&](const db::Recordset& rs) {
-                  ClaimLine line;
-                  line.guid = text(rs, "GUID");
-                  line.ts = text(rs, "ts");
-                  line.receipt = text(rs, "intIOType") == "1";
-                  line.style = text(rs, "strBalanceID");
-                  line.payBank = text(rs, "strPayBankID");
-                  line.recBank = text(rs, "strRecBank");
-                  line.recAcc = text(rs, "strRecAcc");
-                  line.billId = text(rs, "strBillID");
-                  line.payment = text(rs, "strPayment");
-                  line.payId = text(rs, "strPayID");
-                  line.netOk = flag(rs, "blnNetOK");
-                  line.money = optionalMoney(rs, "dblMoney");
-                  if (Claim* claim = findBy(state.claims, &Claim::guid, text(rs, "ExpenGUID")))
-                    claim->lines.push_back(line);
-                });
-  forEachRecord(connection,
-                "SELECT KX_ExpenLoanInfo.GUID, Expenguid, LoanSubguid, Cast(KX_ExpenLoanInfo.ts As money) AS ts, "
-                "dblJE, blnUsed FROM KX_ExpenLoanInfo LEFT JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = "
-                "KX_ExpenLoanInfo.LoanSubguid ORDER BY KX_LoanVouch_Sub.AutoID, dblJE",
-                [&](const db::Recordset& rs) {
-                  WriteOff writeOff;
-                  writeOff.guid = text(rs, "GUID");
-                  writeOff.ts = text(rs, "ts");
-                  writeOff.line = text(rs, "LoanSubguid");
-                  writeOff.amount = money(rs, "dblJE");
-                  const Variant used = rs.field("blnUsed").value();
-                  if (!used.isNull()) writeOff.used = NullToBool(used);
-                  if (Claim* claim = findBy(state.claims, &Claim::guid, text(rs, "Expenguid")))
-                    claim->writeOffs.push_back(writeOff);
-                });
+  forEachRecord(
+      connection,
+      "SELECT GUID, ExpenGUID, Cast(ts As money) AS ts, intIOType, strBalanceID, strPayBankID, strRecBank, strRecAcc, strBillID, strPayment, strPayID, blnNetOK, dblMoney FROM KX_BalanceInfo ORDER BY AutoID",
+      [&](const db::Recordset& rs) {
+        ClaimLine line;
+        line.guid = text(rs, "GUID");
+        line.ts = text(rs, "ts");
+        line.receipt = text(rs, "intIOType") == "1";
+        line.style = text(rs, "strBalanceID");
+        line.payBank = text(rs, "strPayBankID");
+        line.recBank = text(rs, "strRecBank");
+        line.recAcc = text(rs, "strRecAcc");
+        line.billId = text(rs, "strBillID");
+        line.payment = text(rs, "strPayment");
+        line.payId = text(rs, "strPayID");
+        line.netOk = flag(rs, "blnNetOK");
+        line.money = optionalMoney(rs, "dblMoney");
+        if (Claim* claim = findBy(state.claims, &Claim::guid, text(rs, "ExpenGUID"))) claim->lines.push_back(line);
+      });
+  forEachRecord(
+      connection,
+      "SELECT KX_ExpenLoanInfo.GUID, Expenguid, LoanSubguid, Cast(KX_ExpenLoanInfo.ts As money) AS ts, dblJE, blnUsed FROM KX_ExpenLoanInfo LEFT JOIN KX_LoanVouch_Sub ON KX_LoanVouch_Sub.GUID = KX_ExpenLoanInfo.LoanSubguid ORDER BY KX_LoanVouch_Sub.AutoID, dblJE",
+      [&](const db::Recordset& rs) {
+        WriteOff writeOff;
+        writeOff.guid = text(rs, "GUID");
+        writeOff.ts = text(rs, "ts");
+        writeOff.line = text(rs, "LoanSubguid");
+        writeOff.amount = money(rs, "dblJE");
+        const Variant used = rs.field("blnUsed").value();
+        if (!used.isNull()) writeOff.used = NullToBool(used);
+        if (Claim* claim = findBy(state.claims, &Claim::guid, text(rs, "Expenguid")))
+          claim->writeOffs.push_back(writeOff);
+      });
 }
 
 void readBills(db::Connection& connection, MoneyState& state) {
-  forEachRecord(connection,
-                "SELECT cPayRowGUID, cNoteNo, cNatBankAccount, cBankAccount, cExch_name, iAmount_f, iAmount, iState "
-                "FROM NetBankBills ORDER BY cPayRowGUID",
-                [&](const db::Recordset& rs) {
-                  BankBill bill;
-                  bill.payRow = text(rs, "cPayRowGUID");
-                  bill.noteNo = text(rs, "cNoteNo");
-                  bill.payAccount = text(rs, "cNatBankAccount");
-                  bill.receiverAccount = text(rs, "cBankAccount");
-                  bill.currency = text(rs, "cExch_name");
-                  bill.amount = optionalMoney(rs, "iAmount_f");
-                  bill.homeAmount = optionalMoney(rs, "iAmount");
-                  bill.state = static_cast<int>(NullToNum(rs.field("iState").value()));
-                  state.bills.push_back(bill);
-                });
+  forEachRecord(
+      connection,
+      "SELECT cPayRowGUID, cNoteNo, cNatBankAccount, cBankAccount, cExch_name, iAmount_f, iAmount, iState FROM NetBankBills ORDER BY cPayRowGUID",
+      [&](const db::Recordset& rs) {
+        BankBill bill;
+        bill.payRow = text(rs, "cPayRowGUID");
+        bill.noteNo = text(rs, "cNoteNo");
+        bill.payAccount = text(rs, "cNatBankAccount");
+        bill.receiverAccount = text(rs, "cBankAccount");
+        bill.currency = text(rs, "cExch_name");
+        bill.amount = optionalMoney(rs, "iAmount_f");
+        bill.homeAmount = optionalMoney(rs, "iAmount");
+        bill.state = static_cast<int>(NullToNum(rs.field("iState").value()));
+        state.bills.push_back(bill);
+      });
 }
 
 void readLedger(db::Connection& connection, MoneyState& state) {
-  forEachRecord(connection,
-                "SELECT coutno_id, coutid, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name, "
-                "csettle, cn_id, cperson_id "
-                "FROM GL_accvouch ORDER BY ino_id, inid",
-                [&](const db::Recordset& rs) {
-                  LedgerLine line;
-                  line.batch = text(rs, "coutno_id");
-                  line.source = text(rs, "coutid");
-                  line.settle = text(rs, "csettle");
-                  line.cheque = text(rs, "cn_id");
-                  line.person = text(rs, "cperson_id");
-                  line.account = text(rs, "ccode");
-                  line.sign = text(rs, "csign");
-                  line.period = static_cast<int>(NullToNum(rs.field("iperiod").value()));
-                  line.number = static_cast<int>(NullToNum(rs.field("ino_id").value()));
-                  line.voided = NullToNum(rs.field("iflag").value()) == 1;
-                  line.debit = money(rs, "md");
-                  line.credit = money(rs, "mc");
-                  line.foreignDebit = money(rs, "md_f");
-                  line.foreignCredit = money(rs, "mc_f");
-                  line.currency = text(rs, "cexch_name");
-                  state.ledger.push_back(line);
-                });
+  forEachRecord(
+      connection,
+      "SELECT coutno_id, coutid, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name, csettle, cn_id, cperson_id FROM GL_accvouch ORDER BY ino_id, inid",
+      [&](const db::Recordset& rs) {
+        LedgerLine line;
+        line.batch = text(rs, "coutno_id");
+        line.source = text(rs, "coutid");
+        line.settle = text(rs, "csettle");
+        line.cheque = text(rs, "cn_id");
+        line.person = text(rs, "cperson_id");
+        line.account = text(rs, "ccode");
+        line.sign = text(rs, "csign");
+        line.period = static_cast<int>(NullToNum(rs.field("iperiod").value()));
+        line.number = static_cast<int>(NullToNum(rs.field("ino_id").value()));
+        line.voided = NullToNum(rs.field("iflag").value()) == 1;
+        line.debit = money(rs, "md");
+        line.credit = money(rs, "mc");
+        line.foreignDebit = money(rs, "md_f");
+        line.foreignCredit = money(rs, "mc_f");
+        line.currency = text(rs, "cexch_name");
+        state.ledger.push_back(line);
+      });
 }
 
 void readCheques(db::Connection& connection, MoneyState& state) {

@@ -47,8 +47,7 @@ inline void addReportVouchers(const CaseAccount& account) {
   };
   const Loan loans[] = {
       {1,
-       "'301','R1','2026-03-20','0301','0005','01','P2601','B01','人民币',1,1000,400,1000,'李晓燕',1,0,'李晓燕','"
-       "李晓燕'"},
+       "'301','R1','2026-03-20','0301','0005','01','P2601','B01','人民币',1,1000,400,1000,'李晓燕',1,0,'李晓燕','李晓燕'"},
       {2, "'302','R2','2026-02-15','0301','0003','01','P2602','B01','人民币',1,2500,NULL,2500,'李晓燕',1,0,NULL,NULL"},
       {3, "'301','R3','2026-01-10','04','0009','ch','A001','B02','人民币',1,700.5,0,700.5,'周建国',0,0,NULL,NULL"},
       {4, "'302','R4','2025-11-01','04','0009','ch','A001',NULL,'美元',7.2,300,0,2160,'周建国',1,1,'周建国',NULL"},
@@ -62,16 +61,13 @@ inline void addReportVouchers(const CaseAccount& account) {
   };
   for (const Loan& loan : loans) {
     account.execute(
-        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strItemClassID, "
-        "strItemID, strBudItemID, strBill, fltRate, dblMoney, dblReturn, dblOldMoney, strPersonID, blnAudi, blnBegin, "
-        "strAuditorID, strMakerID) VALUES ('" +
+        "INSERT INTO KX_LoanVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strItemClassID, strItemID, strBudItemID, strBill, fltRate, dblMoney, dblReturn, dblOldMoney, strPersonID, blnAudi, blnBegin, strAuditorID, strMakerID) VALUES ('" +
         reportLoanGuid(loan.n) + "'," + loan.values + ")");
   }
   // Loan lines: R1 1000 with 400 repaid; R2 2500; R3 700.5; R4 300, settled; R9 a cheque of 100
   // (no dblMoney of its own); R10 a line of 0.
   account.execute(
-      "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, dblReturn, blnSettle) "
-      "VALUES ('" +
+      "INSERT INTO KX_LoanVouch_Sub (MGuid, strBalanceID, dblMoney, dblPreMoney, strBillID, dblReturn, blnSettle) VALUES ('" +
       reportLoanGuid(1) + "','1',1000,NULL,NULL,400,0),('" + reportLoanGuid(2) + "','1',2500,NULL,NULL,NULL,0),('" +
       reportLoanGuid(3) + "','1',700.5,NULL,NULL,0,0),('" + reportLoanGuid(4) + "','3',300,NULL,NULL,0,1),('" +
       reportLoanGuid(9) + "','2',NULL,100,'ZP0310001',0,0),('" + reportLoanGuid(10) + "','1',0,NULL,NULL,NULL,0)");
@@ -80,15 +76,9 @@ inline void addReportVouchers(const CaseAccount& account) {
   account.execute("UPDATE KX_PersonCtrl SET strGradeID='02' WHERE strPersonCode='0009'");
   account.execute("INSERT INTO KX_PersonCtrl (strPersonCode, strGradeID) VALUES ('0003','02')");
   account.execute(
-      "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, "
-      "dblMoney, dblOldMoney, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES "
-      "('" +
-      reportClaimGuid(1) +
-      "','201','S1','2026-03-02','0301','0005','人民币',1,300,300,'李晓燕',1,1,'李晓燕'),"
-      "('" +
-      reportClaimGuid(2) +
-      "','201','S2','2026-03-05','0301','0005','人民币',1,450.25,450.25,'李晓燕',0,0,NULL),"
-      "('" +
+      "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID, dtLoanDate, strDepartID, strLoanID, strBill, fltRate, dblMoney, dblOldMoney, strPersonID, blnAudi, intBudPass, strAuditorID) VALUES ('" +
+      reportClaimGuid(1) + "','201','S1','2026-03-02','0301','0005','人民币',1,300,300,'李晓燕',1,1,'李晓燕'),('" +
+      reportClaimGuid(2) + "','201','S2','2026-03-05','0301','0005','人民币',1,450.25,450.25,'李晓燕',0,0,NULL),('" +
       reportClaimGuid(3) + "','102','S3','2026-03-06','04','0009','美元',7.2,50,360,'周建国',1,0,'周建国')");
   account.execute("INSERT INTO KX_ExpenVouch_Sub (MGuid, strIOItem, strJTTools, dblMoney, dblOldMoney) VALUES ('" +
                   reportClaimGuid(1) + "','20101','01',200,200),('" + reportClaimGuid(1) +
@@ -99,8 +89,7 @@ inline void addReportVouchers(const CaseAccount& account) {
 // Grants the clerk's group the report rights.
 inline void grantClerkReports(const CaseAccount& account) {
   account.execute(
-      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES "
-      "('001',2026,'KXCLERK',0,'KX0401'),('001',2026,'KXCLERK',0,'KX0402'),('001',2026,'KXCLERK',0,'KX0404')");
+      "INSERT INTO vqsystem..UA_HoldAuth (cAcc_ID, iYear, cUser_ID, iIsUser, cAuth_ID) VALUES ('001',2026,'KXCLERK',0,'KX0401'),('001',2026,'KXCLERK',0,'KX0402'),('001',2026,'KXCLERK',0,'KX0404')");
 }
 
 }  // namespace corvane

@@ -1,7 +1,8 @@
 #pragma once
 // Case-insensitive comparison of names (tables, columns, keys, locales): ASCII letters fold,
-// everything else compares as it is. The blanks that separate words in SQL and in values. And
-// the character classes of the C locale, tested directly rather than through the library.
+// everything else compares as it is. The blanks that separate words in SQL and in values, and
+// texts trimmed of them. And the character classes of the C locale, tested directly rather than
+// through the library.
 
 #include <algorithm>
 #include <cstdint>
@@ -95,5 +96,25 @@ inline int compareNoCase(std::string_view a, std::string_view b) {
 
 // A space, tab or line end.
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// White space of the C locale: a blank, a vertical tab or a form feed.
+constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// `text` without the characters at either end for which `strip` answers true.
+template <class Strip>
+std::string_view trimEnds(std::string_view text, Strip strip) {
+  while (!text.empty() && strip(text.front())) text.remove_prefix(1);
+  while (!text.empty() && strip(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// `text` without the blanks at either end.
+inline std::string_view trimBlanks(std::string_view text) { return trimEnds(text, isBlank); }
+
+// `text` without the spaces at either end, tabs and line ends kept: the trim of stored and typed
+// values, as SQL's LTRIM and RTRIM take them off.
+inline std::string_view trimSpaces(std::string_view text) {
+  return trimEnds(text, [](char c) { return c == ' '; });
+}
 
 }  // namespace corvane

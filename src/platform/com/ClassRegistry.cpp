@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/RequestClass.h"
 #include "platform/com/RuntimeError.h"
 
@@ -9,15 +10,9 @@ namespace {
 
 // ProgIDs compare without regard to ASCII case: a request may name its class in any case
 // ("corvane.coperation").
-bool sameProgId(std::string_view left, std::string_view right) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return left.size() == right.size() &&
-         std::equal(left.begin(), left.end(), right.begin(), [&](char a, char b) { return lower(a) == lower(b); });
-}
-
 const ClassRegistry::Entry* findEntry(const std::vector<ClassRegistry::Entry>& entries, std::string_view progId) {
   const auto found = std::find_if(entries.begin(), entries.end(), [progId](const ClassRegistry::Entry& entry) {
-    return sameProgId(entry.progId, progId);
+    return equalsIgnoringCase(entry.progId, progId);
   });
   return found == entries.end() ? nullptr : &*found;
 }

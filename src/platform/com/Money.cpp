@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "platform/com/AsciiText.h"
 #include "platform/com/RuntimeError.h"
 
 namespace corvane {
@@ -39,12 +40,6 @@ Currency fromUnits(__int128 units, int decimals) {
   return Currency::fromScaled(static_cast<std::int64_t>(scaled));
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 Currency currencyOf(const Variant& value) {
@@ -75,7 +70,7 @@ std::string groupedTwoDecimals(Currency amount) {
 }
 
 std::optional<Factor> Factor::parse(std::string_view text) {
-  text = trimmed(text);
+  text = trimEnds(text, isAsciiSpace);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

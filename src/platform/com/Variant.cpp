@@ -13,12 +13,6 @@ namespace corvane {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // A decimal number as written: sign, integer digits, fraction digits and a decimal exponent.
 struct DecimalText {
   bool negative = false;

@@ -196,9 +196,7 @@ TEST_F(DemoAccountTest, IdentitiesAreNeverReusedAfterDeletes) {
       {"KX_LoanVouch", insertLoan("{L1}", "301", "JK-1")},
       {"KX_LoanVouch_Sub", "INSERT INTO KX_LoanVouch_Sub (MGuid) VALUES ('{L1}')"},
       {"KX_ExpenVouch",
-       "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ("
-       "'{E' || (SELECT count(*) FROM KX_ExpenVouch) || '}', '201', "
-       "'BX-' || (SELECT count(*) FROM KX_ExpenVouch))"},
+       "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ('{E' || (SELECT count(*) FROM KX_ExpenVouch) || '}', '201', 'BX-' || (SELECT count(*) FROM KX_ExpenVouch))"},
       {"KX_ExpenVouch_Sub", "INSERT INTO KX_ExpenVouch_Sub (MGuid) VALUES ('{E0}')"},
   };
   for (const Case& c : cases) {
@@ -221,8 +219,7 @@ TEST_F(DemoAccountTest, GuidDefaultsAreBracedUpperCase38Characters) {
       {"INSERT INTO KX_LoanVouch_Sub (MGuid) VALUES ('{H}')", "SELECT GUID FROM KX_LoanVouch_Sub WHERE MGuid = '{H}'"},
       {"INSERT INTO KX_ExpenVouch_Sub (MGuid) VALUES ('{H}')",
        "SELECT GUID FROM KX_ExpenVouch_Sub WHERE MGuid = '{H}'"},
-      {"INSERT INTO KX_PzSet_IO (strOperatType, strCurrency, strSubject) "
-       "VALUES ('201', 'C' || (SELECT count(*) FROM KX_PzSet_IO), '6601')",
+      {"INSERT INTO KX_PzSet_IO (strOperatType, strCurrency, strSubject) VALUES ('201', 'C' || (SELECT count(*) FROM KX_PzSet_IO), '6601')",
        "SELECT GUID FROM KX_PzSet_IO WHERE strCurrency LIKE 'C%'"},
   };
   const std::regex guidForm("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
@@ -291,14 +288,12 @@ TEST_F(DemoAccountTest, ForeignKeysRaiseTheConstraintAndTableTexts) {
        "UPDATE KX_LoanVouch SET strTypeCode = '309'", foreign("UPDATE", "FK_KX_LoanVouch_KX_OperationType")},
       {"", "INSERT INTO KX_ExpenVouch (GUID, strTypeCode) VALUES ('{E}', '209')",
        foreign("INSERT", "FK_KX_ExpenVouch_KX_OperationType")},
-      {"INSERT INTO KX_OperationType (intType, strCode, strName) VALUES (2, '203', 'z');"
-       "INSERT INTO KX_ExpenVouch (GUID, strTypeCode) VALUES ('{E}', '203');",
+      {"INSERT INTO KX_OperationType (intType, strCode, strName) VALUES (2, '203', 'z');INSERT INTO KX_ExpenVouch (GUID, strTypeCode) VALUES ('{E}', '203');",
        "DELETE FROM KX_OperationType WHERE strCode = '203'",
        reference("DELETE", "FK_KX_ExpenVouch_KX_OperationType", "KX_ExpenVouch", "strTypeCode")},
       {"", "INSERT INTO KX_PzSet_IO (strOperatType, strSubject) VALUES ('288', '6601')",
        foreign("INSERT", "FK_KX_PzSet_IO_KX_OperationType")},
-      {"INSERT INTO KX_OperationType (intType, strCode, strName) VALUES (2, '203', 'z');"
-       "INSERT INTO KX_PzSet_IO (strOperatType, strSubject) VALUES ('203', '6601');",
+      {"INSERT INTO KX_OperationType (intType, strCode, strName) VALUES (2, '203', 'z');INSERT INTO KX_PzSet_IO (strOperatType, strSubject) VALUES ('203', '6601');",
        "DELETE FROM KX_OperationType WHERE strCode = '203'",
        reference("DELETE", "FK_KX_PzSet_IO_KX_OperationType", "KX_PzSet_IO", "strOperatType")},
   };
@@ -351,8 +346,7 @@ TEST_F(DemoAccountTest, KeysAndUniqueIndexesCarryTheirNames) {
                                "') WHERE name = '" + index.name + "'"),
               1)
         << index.name;
-    EXPECT_EQ(account().text(std::string("SELECT group_concat(ifnull(name, '<expr>')) FROM "
-                                         "pragma_index_xinfo('") +
+    EXPECT_EQ(account().text(std::string("SELECT group_concat(ifnull(name, '<expr>')) FROM pragma_index_xinfo('") +
                              index.name + "') WHERE key = 1"),
               index.columns)
         << index.name;
@@ -361,10 +355,7 @@ TEST_F(DemoAccountTest, KeysAndUniqueIndexesCarryTheirNames) {
 
 TEST_F(DemoAccountTest, UniqueIndexesRefuseDuplicatesAsTheirKeysSay) {
   account().mustExecute(
-      "INSERT INTO KX_OperationType (intType, strCode, strName) VALUES (2, '203', '培训');"
-      "INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES ('201', NULL, NULL, "
-      "'6601');"
-      "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ('{E1}', '201', '0001');");
+      "INSERT INTO KX_OperationType (intType, strCode, strName) VALUES (2, '203', '培训');INSERT INTO KX_PzSet_IO (strOperatType, strIOItemCode, strCurrency, strSubject) VALUES ('201', NULL, NULL, '6601');INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ('{E1}', '201', '0001');");
   struct Case {
     const char* statement;
     bool refused;
@@ -396,16 +387,14 @@ TEST_F(DemoAccountTest, UniqueIndexesRefuseDuplicatesAsTheirKeysSay) {
 
 TEST_F(DemoAccountTest, ExpressionIndexesNameThemselvesInTheirErrors) {
   account().mustExecute(
-      "INSERT INTO KX_PzSet_IO (strOperatType, strSubject) VALUES ('201', '6601');"
-      "INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ('{E1}', '201', 'A1');");
+      "INSERT INTO KX_PzSet_IO (strOperatType, strSubject) VALUES ('201', '6601');INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ('{E1}', '201', 'A1');");
   EXPECT_NE(account()
                 .execute("INSERT INTO KX_PzSet_IO (strOperatType, strSubject) VALUES ('201', '1')")
                 .value_or("")
                 .find("IX_KX_PzSet_IO"),
             std::string::npos);
   EXPECT_NE(account()
-                .execute("INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) "
-                         "VALUES ('{E2}', '202', 'a1')")
+                .execute("INSERT INTO KX_ExpenVouch (GUID, strTypeCode, strVouchID) VALUES ('{E2}', '202', 'a1')")
                 .value_or("")
                 .find("IX_KX_ExpenVouch"),
             std::string::npos);
@@ -416,9 +405,7 @@ TEST_F(DemoAccountTest, OperationTypeViewHasOneRowPerTypeAndLocaleWithTemplateNa
             account().number("SELECT count(*) FROM KX_OperationType") *
                 account().number("SELECT count(*) FROM Corvane_Locale"));
   const auto rows = account().rows(
-      "SELECT LocaleID, intType, strCode, strName, strShowID, strShowName, strPrintID, "
-      "strPrintName, ifnull(strLink, '<null>'), ts = (SELECT ts FROM KX_OperationType WHERE strCode = '301') "
-      "FROM vwKXOperaType WHERE strCode = '301' ORDER BY LocaleID");
+      "SELECT LocaleID, intType, strCode, strName, strShowID, strShowName, strPrintID, strPrintName, ifnull(strLink, '<null>'), ts = (SELECT ts FROM KX_OperationType WHERE strCode = '301') FROM vwKXOperaType WHERE strCode = '301' ORDER BY LocaleID");
   const std::vector<std::vector<std::string>> expected = {
       {"en-us", "3", "301", "差旅借款", "11", "借款单显示模板", "12", "借款单打印模板", "<null>", "1"},
       {"zh-CN", "3", "301", "差旅借款", "11", "借款单显示模板", "12", "借款单打印模板", "<null>", "1"},
@@ -426,10 +413,9 @@ TEST_F(DemoAccountTest, OperationTypeViewHasOneRowPerTypeAndLocaleWithTemplateNa
   EXPECT_EQ(rows, expected);
   // A type whose template ids name no template still appears, without template names.
   account().mustExecute(
-      "INSERT INTO KX_OperationType (intType, strCode, strName, strShowModel, strPrintModel) "
-      "VALUES (2, '203', 'z', '', '77')");
-  EXPECT_EQ(account().rows("SELECT strShowName, strPrintName FROM vwKXOperaType "
-                           "WHERE strCode = '203' AND LocaleID = 'en-us'"),
+      "INSERT INTO KX_OperationType (intType, strCode, strName, strShowModel, strPrintModel) VALUES (2, '203', 'z', '', '77')");
+  EXPECT_EQ(account().rows(
+                "SELECT strShowName, strPrintName FROM vwKXOperaType WHERE strCode = '203' AND LocaleID = 'en-us'"),
             (std::vector<std::vector<std::string>>{{"<null>", "<null>"}}));
 }
 
@@ -452,11 +438,10 @@ TEST_F(DemoAccountTest, CatalogViewsListTablesAndViews) {
 }
 
 TEST_F(DemoAccountTest, NoTableNameIsBothInTheCompanyAndTheSystemDatabase) {
-  EXPECT_EQ(account().number("SELECT count(*) FROM main.sqlite_master AS company "
-                             "JOIN vqsystem.sqlite_master AS host "
-                             "ON lower(company.name) = lower(host.name) "
-                             "WHERE company.type IN ('table', 'view')"),
-            0);
+  EXPECT_EQ(
+      account().number(
+          "SELECT count(*) FROM main.sqlite_master AS company JOIN vqsystem.sqlite_master AS host ON lower(company.name) = lower(host.name) WHERE company.type IN ('table', 'view')"),
+      0);
   // Unqualified host tables are found in the system database.
   EXPECT_EQ(account().number("SELECT count(*) FROM UA_HoldAuth"),
             account().number("SELECT count(*) FROM vqsystem.UA_HoldAuth"));
@@ -469,9 +454,7 @@ TEST_F(DemoAccountTest, DemoUsersHaveEncodedPasswordsAndTheirRights) {
     EXPECT_EQ(stored, "encoded(omed)") << user;
   }
   const char* heldRights =
-      "SELECT group_concat(cAuth_ID) FROM (SELECT DISTINCT h.cAuth_ID FROM UA_HoldAuth h "
-      "JOIN UA_Role r ON r.cgroup_id = h.cUser_ID AND h.iIsUser = 0 "
-      "WHERE r.cUser_id = '%s' AND h.cAcc_ID = '001' AND h.iYear = 2026 ORDER BY h.cAuth_ID)";
+      "SELECT group_concat(cAuth_ID) FROM (SELECT DISTINCT h.cAuth_ID FROM UA_HoldAuth h JOIN UA_Role r ON r.cgroup_id = h.cUser_ID AND h.iIsUser = 0 WHERE r.cUser_id = '%s' AND h.cAcc_ID = '001' AND h.iYear = 2026 ORDER BY h.cAuth_ID)";
   const auto rightsOf = [&](const std::string& user) {
     std::string query = heldRights;
     query.replace(query.find("%s"), 2, user);
@@ -479,8 +462,7 @@ TEST_F(DemoAccountTest, DemoUsersHaveEncodedPasswordsAndTheirRights) {
   };
   EXPECT_EQ(rightsOf("clerk"), "KX020101,KX020301,KX0301");
   const std::string allRights = account().text(
-      "SELECT group_concat(cAuth_ID) FROM (SELECT cAuth_ID FROM UA_Auth "
-      "UNION SELECT 'ADMIN' ORDER BY 1)");
+      "SELECT group_concat(cAuth_ID) FROM (SELECT cAuth_ID FROM UA_Auth UNION SELECT 'ADMIN' ORDER BY 1)");
   EXPECT_EQ(rightsOf("demo"), allRights);
   const char* moduleRights[] = {"KX0102",   "KX0103",   "KX0104",   "KX0105",   "KX0106",   "KX0108",   "KX010101",
                                 "KX010102", "KX020101", "KX020301", "KX020302", "KX020305", "KX020201", "KX020202",
@@ -495,17 +477,14 @@ TEST_F(DemoAccountTest, DemoUsersReachTheAccountYearThroughTheirGroups) {
   // The account-year query of the login check: a right known to UA_Auth, or 'ADMIN', held by
   // the user or one of the user's groups, in an account-year that has periods.
   const auto periodsReached = [&](const std::string& user) {
-    const std::string holder = " where ((ua_holdauth.cUser_id='" + user +
-                               "' and iIsuser=1) or "
-                               "(ua_holdauth.cUser_id in (select cgroup_id from ua_role where cUser_id='" +
-                               user + "') and iIsuser=0))";
+    const std::string holder =
+        " where ((ua_holdauth.cUser_id='" + user +
+        "' and iIsuser=1) or (ua_holdauth.cUser_id in (select cgroup_id from ua_role where cUser_id='" + user +
+        "') and iIsuser=0))";
     const std::string joins =
-        " INNER JOIN UA_Period ON UA_HoldAuth.cAcc_ID=UA_Period.cAcc_ID"
-        " AND UA_HoldAuth.iYear=UA_Period.iYear) INNER JOIN UA_Account"
-        " ON UA_HoldAuth.cAcc_id=UA_Account.cAcc_id ";
+        " INNER JOIN UA_Period ON UA_HoldAuth.cAcc_ID=UA_Period.cAcc_ID AND UA_HoldAuth.iYear=UA_Period.iYear) INNER JOIN UA_Account ON UA_HoldAuth.cAcc_id=UA_Account.cAcc_id ";
     const std::string head =
-        "select distinct ua_holdauth.cacc_id,UA_Account.cAcc_Name,UA_HoldAuth.iYear,"
-        "UA_Period.iID,UA_Period.dBegin,UA_Period.dEnd ";
+        "select distinct ua_holdauth.cacc_id,UA_Account.cAcc_Name,UA_HoldAuth.iYear,UA_Period.iID,UA_Period.dBegin,UA_Period.dEnd ";
     return account().rows(head + " from ((ua_holdauth inner join ua_auth on (ua_holdauth.cauth_id=ua_auth.cauth_id)) " +
                           joins + holder + " union " + head +
                           " from ((ua_holdauth inner join ua_auth on (ua_holdauth.cauth_id='ADMIN')) " + joins +
@@ -523,8 +502,7 @@ TEST_F(DemoAccountTest, DemoAccountHasTwelvePeriodsOf2026) {
   EXPECT_EQ(account().rows("SELECT cAcc_Name, iYear FROM UA_Account WHERE cAcc_ID = '001'"),
             (std::vector<std::vector<std::string>>{{"青岚机电演示账套", "2026"}}));
   const auto periods = account().rows(
-      "SELECT iID, dBegin, dEnd FROM vqsystem.UA_Period WHERE cAcc_ID = '001' AND iYear = 2026 "
-      "ORDER BY iID");
+      "SELECT iID, dBegin, dEnd FROM vqsystem.UA_Period WHERE cAcc_ID = '001' AND iYear = 2026 ORDER BY iID");
   ASSERT_EQ(periods.size(), 12u);
   EXPECT_EQ(periods[0], (std::vector<std::string>{"1", "2026-01-01 00:00:00", "2026-01-31 00:00:00"}));
   EXPECT_EQ(periods[1], (std::vector<std::string>{"2", "2026-02-01 00:00:00", "2026-02-28 00:00:00"}));
@@ -534,13 +512,7 @@ TEST_F(DemoAccountTest, DemoAccountHasTwelvePeriodsOf2026) {
 TEST_F(DemoAccountTest, DemoOperationTypesUseTemplatesOfTheirKindsCard) {
   // Each kind has types, and both templates of every type belong to the kind's card.
   const auto rows = account().rows(
-      "SELECT t.intType, count(*), sum(s.vt_cardnumber = c.card AND p.vt_cardnumber = c.card) "
-      "FROM KX_OperationType t "
-      "JOIN (SELECT 1 AS kind, 'KX02' AS card UNION ALL SELECT 2, 'KX03' UNION ALL SELECT 3, 'KX01') c "
-      "  ON c.kind = t.intType AND substr(t.strCode, 1, 1) = CAST(t.intType AS text) "
-      "LEFT JOIN VoucherTemplates s ON s.vt_id = t.strShowModel AND s.vt_templatemode = 0 "
-      "LEFT JOIN VoucherTemplates p ON p.vt_id = t.strPrintModel "
-      "GROUP BY t.intType ORDER BY t.intType");
+      "SELECT t.intType, count(*), sum(s.vt_cardnumber = c.card AND p.vt_cardnumber = c.card) FROM KX_OperationType t JOIN (SELECT 1 AS kind, 'KX02' AS card UNION ALL SELECT 2, 'KX03' UNION ALL SELECT 3, 'KX01') c   ON c.kind = t.intType AND substr(t.strCode, 1, 1) = CAST(t.intType AS text) LEFT JOIN VoucherTemplates s ON s.vt_id = t.strShowModel AND s.vt_templatemode = 0 LEFT JOIN VoucherTemplates p ON p.vt_id = t.strPrintModel GROUP BY t.intType ORDER BY t.intType");
   ASSERT_EQ(rows.size(), 3u);
   for (const auto& row : rows) {
     EXPECT_GT(std::stoi(row[1]), 0) << "kind " << row[0];
@@ -549,18 +521,21 @@ TEST_F(DemoAccountTest, DemoOperationTypesUseTemplatesOfTheirKindsCard) {
 }
 
 TEST_F(DemoAccountTest, ModuleOptionRowsAreSeededInIdOrder) {
-  EXPECT_EQ(account().text("SELECT group_concat(cName) FROM (SELECT cName FROM AccInformation "
-                           "WHERE cSysID = 'KX' AND cID LIKE '1%' ORDER BY cID)"),
-            "blnBudCtrl,intExpireDays,intAlertDays,blnAutoAlert,blnSubmAudit,strIOLevel,"
-            "strZeroLevel,blnModiStand,blnModiFZHS,blnInputBud");
-  EXPECT_EQ(account().text("SELECT group_concat(cName) FROM (SELECT cName FROM AccInformation "
-                           "WHERE cSysID = 'KX' AND cID LIKE '2%' ORDER BY cID)"),
-            "iokm_zy,iokm_km,iokm_fzx,iokm_djrq,iokm_zdy,opkm_zy,opkm_km,opkm_fzx,opkm_djrq,"
-            "opkm_jsfs,opkm_pjbh,opkm_zdy");
+  EXPECT_EQ(
+      account().text(
+          "SELECT group_concat(cName) FROM (SELECT cName FROM AccInformation WHERE cSysID = 'KX' AND cID LIKE '1%' ORDER BY cID)"),
+      "blnBudCtrl,intExpireDays,intAlertDays,blnAutoAlert,blnSubmAudit,strIOLevel,"
+      "strZeroLevel,blnModiStand,blnModiFZHS,blnInputBud");
+  EXPECT_EQ(
+      account().text(
+          "SELECT group_concat(cName) FROM (SELECT cName FROM AccInformation WHERE cSysID = 'KX' AND cID LIKE '2%' ORDER BY cID)"),
+      "iokm_zy,iokm_km,iokm_fzx,iokm_djrq,iokm_zdy,opkm_zy,opkm_km,opkm_fzx,opkm_djrq,"
+      "opkm_jsfs,opkm_pjbh,opkm_zdy");
   // Every Boolean option holds a Boolean text.
-  EXPECT_EQ(account().number("SELECT count(*) FROM AccInformation WHERE cSysID = 'KX' AND "
-                             "cType = 'Boolean' AND lower(cValue) NOT IN ('true', 'false')"),
-            0);
+  EXPECT_EQ(
+      account().number(
+          "SELECT count(*) FROM AccInformation WHERE cSysID = 'KX' AND cType = 'Boolean' AND lower(cValue) NOT IN ('true', 'false')"),
+      0);
 }
 
 // Points CORVANE_SCHEMA_DIR at another folder for the life of the object.

@@ -16,26 +16,12 @@ namespace {
 // Vouchers as an account made before the scale indexes holds them, without the approval flows'
 // table, so that the index over it cannot be made.
 const std::string kVoucherTables =
-    "CREATE TABLE KX_LoanVouch (AutoID INTEGER PRIMARY KEY, GUID text, strTypeCode text, strVouchID text, "
-    "strDepartID text, strLoanID text, strItemID text, strPersonID text, blnAudi int, strAuditorID text, "
-    "blnBegin int, PZGUID text);"
-    "CREATE TABLE KX_ExpenVouch (AutoID INTEGER PRIMARY KEY, GUID text, strTypeCode text, strVouchID text, "
-    "strDepartID text, strLoanID text, strItemID text, strPersonID text, blnAudi int, strAuditorID text, "
-    "PZGUID text);"
-    "INSERT INTO KX_LoanVouch (GUID, strVouchID) VALUES ('{L1}', 'JK01');";
+    "CREATE TABLE KX_LoanVouch (AutoID INTEGER PRIMARY KEY, GUID text, strTypeCode text, strVouchID text, strDepartID text, strLoanID text, strItemID text, strPersonID text, blnAudi int, strAuditorID text, blnBegin int, PZGUID text);CREATE TABLE KX_ExpenVouch (AutoID INTEGER PRIMARY KEY, GUID text, strTypeCode text, strVouchID text, strDepartID text, strLoanID text, strItemID text, strPersonID text, blnAudi int, strAuditorID text, PZGUID text);INSERT INTO KX_LoanVouch (GUID, strVouchID) VALUES ('{L1}', 'JK01');";
 
 // Indexes as accounts were made with before those that replace them: the in-entry walk's alone, and
 // the awaiting count's whose item compared by its bytes.
 const std::string kReplacedIndexes =
-    "CREATE INDEX IX_KX_LoanVouch_entry ON KX_LoanVouch (blnAudi, AutoID) "
-    "WHERE blnBegin = 0 AND ifnull(strAuditorID, '') = '';"
-    "CREATE INDEX IX_KX_ExpenVouch_entry ON KX_ExpenVouch (blnAudi, AutoID) WHERE ifnull(strAuditorID, '') = '';"
-    "CREATE INDEX IX_KX_LoanVouch_awaiting_rights ON KX_LoanVouch (blnAudi, strPersonID, strDepartID, strLoanID, "
-    "ifnull(strItemID, ''), GUID, strItemID, strAuditorID) "
-    "WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;"
-    "CREATE INDEX IX_KX_ExpenVouch_awaiting_rights ON KX_ExpenVouch (blnAudi, strPersonID, strDepartID, strLoanID, "
-    "ifnull(strItemID, ''), GUID, strItemID, strAuditorID) "
-    "WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;";
+    "CREATE INDEX IX_KX_LoanVouch_entry ON KX_LoanVouch (blnAudi, AutoID) WHERE blnBegin = 0 AND ifnull(strAuditorID, '') = '';CREATE INDEX IX_KX_ExpenVouch_entry ON KX_ExpenVouch (blnAudi, AutoID) WHERE ifnull(strAuditorID, '') = '';CREATE INDEX IX_KX_LoanVouch_awaiting_rights ON KX_LoanVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID) WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;CREATE INDEX IX_KX_ExpenVouch_awaiting_rights ON KX_ExpenVouch (blnAudi, strPersonID, strDepartID, strLoanID, ifnull(strItemID, ''), GUID, strItemID, strAuditorID) WHERE blnAudi = 1 AND (CASE ifnull(strAuditorID, '') WHEN '' THEN 0 ELSE 1 END) = 0;";
 
 const std::string kOther = "CREATE TABLE Other (a int);";
 
@@ -111,8 +97,7 @@ TEST(AccountIndexes, AReadOnlyFileOpensWithoutThem) {
 
 // What the row rights are read from, as an account made before the rights versions holds it.
 const std::string kRightsTables =
-    "CREATE TABLE RowRightObject (cBusObject text, bControl int);"
-    "CREATE TABLE RowRightGrant (cHolder_ID text, cObjectID text);";
+    "CREATE TABLE RowRightObject (cBusObject text, bControl int);CREATE TABLE RowRightGrant (cHolder_ID text, cObjectID text);";
 const std::string kUserTable = "CREATE TABLE UA_User (cUser_ID text, cUser_Name text);";
 const std::string kGroupTable = "CREATE TABLE UA_Role (cUser_id text, cgroup_id text);";
 
@@ -176,22 +161,17 @@ TEST(AccountChequeQueue, AnAccountWithoutItGetsItAtItsFirstOpen) {
 // cheques waiting in it stay, without a writer.
 TEST(AccountChequeQueue, AQueueWithoutTheWriterGetsItAtItsFirstOpen) {
   const std::string queueBefore =
-      "CREATE TABLE KX_ChequeQueue (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, strSource nvarchar(40) NOT NULL, "
-      "blnNoWrite bit NOT NULL DEFAULT 0, cCode nvarchar(20) NOT NULL, cn_id nvarchar(30) NOT NULL, "
-      "csettle nvarchar(10) NOT NULL, mc money NULL, bill_date datetime NULL, cremark nvarchar(200) NULL, "
-      "cdept nvarchar(50) NULL, cperson nvarchar(40) NULL, cget nvarchar(60) NULL, "
-      "blnRefused bit NOT NULL DEFAULT 0, strNotice nvarchar(2000) NULL);"
-      "INSERT INTO KX_ChequeQueue (strSource, cCode, cn_id, csettle, mc) VALUES ('{L1}', '1002', 'ZP01', '2', 10);";
+      "CREATE TABLE KX_ChequeQueue (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, strSource nvarchar(40) NOT NULL, blnNoWrite bit NOT NULL DEFAULT 0, cCode nvarchar(20) NOT NULL, cn_id nvarchar(30) NOT NULL, csettle nvarchar(10) NOT NULL, mc money NULL, bill_date datetime NULL, cremark nvarchar(200) NULL, cdept nvarchar(50) NULL, cperson nvarchar(40) NULL, cget nvarchar(60) NULL, blnRefused bit NOT NULL DEFAULT 0, strNotice nvarchar(2000) NULL);INSERT INTO KX_ChequeQueue (strSource, cCode, cn_id, csettle, mc) VALUES ('{L1}', '1002', 'ZP01', '2', 10);";
   const ConnectionTestAccount account("PRAGMA journal_mode=WAL;" + queueBefore, kOther, kOther);
   Connection connection;
   connection.open(account.connectionString());
   connection.execute(
-      "INSERT INTO KX_ChequeQueue (strSource, cCode, cn_id, csettle, mc, strWriter) VALUES ('{L2}', '1002', 'ZP02', "
-      "'2', 20, 'clerk')");
-  EXPECT_EQ(ConnectionTestAccount::scalar(account.files().company(),
-                                          "SELECT group_concat(cn_id || '|' || ifnull(strWriter, '-'), ';') FROM "
-                                          "(SELECT cn_id, strWriter FROM KX_ChequeQueue ORDER BY AutoID)"),
-            "ZP01|-;ZP02|clerk");
+      "INSERT INTO KX_ChequeQueue (strSource, cCode, cn_id, csettle, mc, strWriter) VALUES ('{L2}', '1002', 'ZP02', '2', 20, 'clerk')");
+  EXPECT_EQ(
+      ConnectionTestAccount::scalar(
+          account.files().company(),
+          "SELECT group_concat(cn_id || '|' || ifnull(strWriter, '-'), ';') FROM (SELECT cn_id, strWriter FROM KX_ChequeQueue ORDER BY AutoID)"),
+      "ZP01|-;ZP02|clerk");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/db/Connection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -49,12 +48,6 @@ constexpr int kSavepointPagesInMemory = 1 << 20;
 [[maybe_unused]] const bool kSavepointsInMemory =
     sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSavepointPagesInMemory) == SQLITE_OK;
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool isQuote(char c) { return c == '\'' || c == '"'; }
 
 // Reads a quoted value starting at its opening quote, a run of text at a time; a doubled quote
@@ -83,7 +76,7 @@ std::string readValue(std::string_view text, std::size_t& pos) {
   std::string value = quoted ? readQuoted(text, pos) : std::string();
   const std::size_t semicolon = text.find(';', pos);
   const std::size_t end = semicolon == std::string_view::npos ? text.size() : semicolon;
-  if (!quoted) value = trimmed(text.substr(pos, end - pos));
+  if (!quoted) value = trimBlanks(text.substr(pos, end - pos));
   pos = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
   return value;
 }
@@ -164,7 +157,7 @@ std::optional<std::string> connectionStringValue(std::string_view connectionStri
     }
     const std::size_t equals = connectionString.find('=', pos);
     if (equals == std::string_view::npos) break;
-    const std::string_view name = trimmed(connectionString.substr(pos, equals - pos));
+    const std::string_view name = trimBlanks(connectionString.substr(pos, equals - pos));
     pos = equals + 1;
     std::string value = readValue(connectionString, pos);
     if (equalsIgnoringCase(name, key)) return value;

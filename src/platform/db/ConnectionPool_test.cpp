@@ -19,8 +19,7 @@ namespace corvane::db {
 namespace {
 
 const char* const kCompanySql =
-    "CREATE TABLE Item (strCode varchar(20) PRIMARY KEY, strName nvarchar(50));"
-    "INSERT INTO Item VALUES ('01', 'one');";
+    "CREATE TABLE Item (strCode varchar(20) PRIMARY KEY, strName nvarchar(50));INSERT INTO Item VALUES ('01', 'one');";
 const char* const kSystemSql = "CREATE TABLE Task (cAuth_ID nvarchar(20));";
 
 std::string scalar(Connection& connection, const std::string& sql) {
@@ -45,9 +44,9 @@ class ConnectionPoolTest : public ::testing::Test {
     const AccountFiles& files = account.files();
     std::filesystem::remove_all(files.folder);
     std::filesystem::create_directory(files.folder);
-    ConnectionTestAccount::run(files.company(),
-                               "CREATE TABLE Item (strCode varchar(20), strName nvarchar(50));"
-                               "INSERT INTO Item VALUES ('01', 'remade');");
+    ConnectionTestAccount::run(
+        files.company(),
+        "CREATE TABLE Item (strCode varchar(20), strName nvarchar(50));INSERT INTO Item VALUES ('01', 'remade');");
     ConnectionTestAccount::run(files.system(), kSystemSql);
     ConnectionTestAccount::run(files.tempdb(), "");
   }
@@ -147,8 +146,7 @@ TEST_F(ConnectionPoolTest, ARequestConnectionServesReadersOfItsAccountOnItsThrea
 
 TEST_F(ConnectionPoolTest, AnotherAccountNeverGetsTheConnection) {
   ConnectionTestAccount other{
-      "CREATE TABLE Item (strCode varchar(20), strName nvarchar(50));"
-      "INSERT INTO Item VALUES ('01', 'other');",
+      "CREATE TABLE Item (strCode varchar(20), strName nvarchar(50));INSERT INTO Item VALUES ('01', 'other');",
       kSystemSql, ""};
   { PooledConnection lease = pool.acquire(account.connectionString()); }
   PooledConnection lease = pool.acquire(other.connectionString());

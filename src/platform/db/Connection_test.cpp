@@ -54,11 +54,7 @@ TEST(ConnectionStringTest, ReadsValuesInEveryQuotingStyle) {
 }
 
 const char* const kCompanySql =
-    "CREATE TABLE Item (strCode varchar(20) PRIMARY KEY, strName nvarchar(50), ts int);"
-    "CREATE TABLE ItemLog (strCode varchar(20));"
-    "CREATE TRIGGER trItemLog AFTER UPDATE ON Item BEGIN"
-    "  INSERT INTO ItemLog VALUES (new.strCode); INSERT INTO ItemLog VALUES (new.strCode); END;"
-    "INSERT INTO Item VALUES ('01', 'one', 1), ('02', 'two', 2), ('03', 'three', 3);";
+    "CREATE TABLE Item (strCode varchar(20) PRIMARY KEY, strName nvarchar(50), ts int);CREATE TABLE ItemLog (strCode varchar(20));CREATE TRIGGER trItemLog AFTER UPDATE ON Item BEGIN  INSERT INTO ItemLog VALUES (new.strCode); INSERT INTO ItemLog VALUES (new.strCode); END;INSERT INTO Item VALUES ('01', 'one', 1), ('02', 'two', 2), ('03', 'three', 3);";
 const char* const kSystemSql = "CREATE TABLE Operator (cUser_ID varchar(20), cUser_Name nvarchar(40));";
 const char* const kTempSql = "PRAGMA journal_mode=WAL; CREATE TABLE Scratch (a int, b nvarchar(20));";
 

@@ -13,8 +13,7 @@ namespace corvane::db {
 namespace {
 
 const char* const kCompanySql =
-    "CREATE TABLE KX_Item (strCode varchar(20) PRIMARY KEY, strName nvarchar(50));"
-    "INSERT INTO KX_Item VALUES ('01', 'one');";
+    "CREATE TABLE KX_Item (strCode varchar(20) PRIMARY KEY, strName nvarchar(50));INSERT INTO KX_Item VALUES ('01', 'one');";
 
 // Records every call it is asked about and fails the one numbered `failing` (from 1).
 class RecordingHook final : public DbFaultHook {

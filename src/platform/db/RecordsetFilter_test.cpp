@@ -12,15 +12,7 @@ namespace corvane::db {
 namespace {
 
 const char* const kTempSql =
-    "CREATE TABLE Merged (iid int, ccode nvarchar(20), cdept_id nvarchar(20), mc money, bdirflag bit,"
-    " dbill_date datetime);"
-    "INSERT INTO Merged VALUES"
-    " (1, '1001', NULL, 100, 0, '2005-08-02 00:00:00'),"
-    " (2, '1001', 'D1', 0, 0, '2005-08-03 00:00:00'),"
-    " (3, '', NULL, 50.5, 0, NULL),"
-    " (4, '5501', NULL, 12.25, 1, '2005-08-02 00:00:00'),"
-    " (5, 'it''s ', 'd1', 7, 0, NULL),"
-    " (12, 'abc', NULL, NULL, 0, NULL);";
+    "CREATE TABLE Merged (iid int, ccode nvarchar(20), cdept_id nvarchar(20), mc money, bdirflag bit, dbill_date datetime);INSERT INTO Merged VALUES (1, '1001', NULL, 100, 0, '2005-08-02 00:00:00'), (2, '1001', 'D1', 0, 0, '2005-08-03 00:00:00'), (3, '', NULL, 50.5, 0, NULL), (4, '5501', NULL, 12.25, 1, '2005-08-02 00:00:00'), (5, 'it''s ', 'd1', 7, 0, NULL), (12, 'abc', NULL, NULL, 0, NULL);";
 
 class RecordsetFilterTest : public ::testing::Test {
  protected:

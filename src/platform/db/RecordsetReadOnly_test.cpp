@@ -67,9 +67,7 @@ TEST(RecordsetReadOnly, StopsAQueryAtTheCommandTimeout) {
   const CaseAccount account;
   // At least ten persons, so that the join below makes ten billion rows.
   account.execute(
-      "INSERT INTO Person (cPersonCode, cPersonName, cDepCode) VALUES ('P1','一','01'),('P2','二','01'),"
-      "('P3','三','01'),('P4','四','01'),('P5','五','01'),('P6','六','02'),('P7','七','02'),('P8','八','02'),"
-      "('P9','九','02'),('P10','十','02')");
+      "INSERT INTO Person (cPersonCode, cPersonName, cDepCode) VALUES ('P1','一','01'),('P2','二','01'),('P3','三','01'),('P4','四','01'),('P5','五','01'),('P6','六','02'),('P7','七','02'),('P8','八','02'),('P9','九','02'),('P10','十','02')");
   Connection connection;
   connection.open(account.connectString());
   const std::string departments = countOf(connection, "Department");

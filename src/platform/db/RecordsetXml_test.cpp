@@ -12,15 +12,7 @@ namespace corvane::db {
 namespace {
 
 const char* const kCompanySql =
-    "CREATE TABLE Sample ("
-    " id int NOT NULL PRIMARY KEY, strCode varchar(20) NOT NULL, strName nvarchar(50),"
-    " chrFlag char(2), ntxMemo ntext, intSmall smallint, blnDone bit, dblMoney money,"
-    " decAmount decimal(18, 2), fltRate float, dtDate datetime, GUID uniqueidentifier);"
-    "INSERT INTO Sample VALUES (1, 'A&01', '名称 <b>', 'X', '备注', 7, 1, 1234.5678, 99.99, 0.125,"
-    " '2005-08-02 14:30:05', '{6F9619FF-8B86-D011-B42D-00C04FC964FF}');"
-    "INSERT INTO Sample (id, strCode, blnDone, dtDate) VALUES (2, 'it''s', 0, '2005-08-02');"
-    "CREATE TABLE Bytes (id int NOT NULL PRIMARY KEY, data varbinary(10));"
-    "INSERT INTO Bytes VALUES (1, X'0041FF'), (2, NULL);";
+    "CREATE TABLE Sample ( id int NOT NULL PRIMARY KEY, strCode varchar(20) NOT NULL, strName nvarchar(50), chrFlag char(2), ntxMemo ntext, intSmall smallint, blnDone bit, dblMoney money, decAmount decimal(18, 2), fltRate float, dtDate datetime, GUID uniqueidentifier);INSERT INTO Sample VALUES (1, 'A&01', '名称 <b>', 'X', '备注', 7, 1, 1234.5678, 99.99, 0.125, '2005-08-02 14:30:05', '{6F9619FF-8B86-D011-B42D-00C04FC964FF}');INSERT INTO Sample (id, strCode, blnDone, dtDate) VALUES (2, 'it''s', 0, '2005-08-02');CREATE TABLE Bytes (id int NOT NULL PRIMARY KEY, data varbinary(10));INSERT INTO Bytes VALUES (1, X'0041FF'), (2, NULL);";
 
 class RecordsetXmlTest : public ::testing::Test {
  protected:
@@ -293,8 +285,7 @@ TEST_F(RecordsetXmlTest, KeepsAnEmptyResultsColumns) {
 
 TEST_F(RecordsetXmlTest, NamesThatAreNoXmlNamesStillGiveALoadableDocument) {
   Recordset saved = openSet(
-      "SELECT id AS [a b], id AS [1st], strCode AS c1, strCode AS [单据 编号], id AS 单据编号,"
-      " id AS ID, id AS [id], id AS [xmlns], id AS [rs:x], id * 2 FROM Sample ORDER BY id");
+      "SELECT id AS [a b], id AS [1st], strCode AS c1, strCode AS [单据 编号], id AS 单据编号, id AS ID, id AS [id], id AS [xmlns], id AS [rs:x], id * 2 FROM Sample ORDER BY id");
   XmlDocument document;
   saveAsXml(saved, document);
   const auto row = document.selectSingleNode("xml/rs:data/z:row");

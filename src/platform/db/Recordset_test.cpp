@@ -13,20 +13,9 @@ namespace corvane::db {
 namespace {
 
 const char* const kCompanySql =
-    "CREATE TABLE Sample ("
-    " id int NOT NULL PRIMARY KEY, strCode varchar(20) NOT NULL, strName nvarchar(50),"
-    " chrFlag char(2), nchFlag nchar(3), txtMemo text, ntxMemo ntext,"
-    " intSmall smallint, intTiny tinyint, intBig bigint, blnDone bit,"
-    " dblMoney money, dblSmall smallmoney, decAmount decimal(18, 2), fltRate float, realRate real,"
-    " dtDate datetime, dtSmall smalldatetime, GUID uniqueidentifier);"
-    "INSERT INTO Sample VALUES (1, 'A01', '名称', 'X', 'YZ', 'memo', '备注', 7, 200, 5000000000,"
-    " 1, 1234.5678, 12.5, 99.99, 0.125, 2.5, '2005-08-02 14:30:05', '2005-08-02 00:00:00',"
-    " '{6F9619FF-8B86-D011-B42D-00C04FC964FF}');"
-    "INSERT INTO Sample (id, strCode) VALUES (2, 'A02');"
-    "CREATE VIEW vwSample AS SELECT id, strCode AS strShownCode, dblMoney FROM Sample;";
+    "CREATE TABLE Sample ( id int NOT NULL PRIMARY KEY, strCode varchar(20) NOT NULL, strName nvarchar(50), chrFlag char(2), nchFlag nchar(3), txtMemo text, ntxMemo ntext, intSmall smallint, intTiny tinyint, intBig bigint, blnDone bit, dblMoney money, dblSmall smallmoney, decAmount decimal(18, 2), fltRate float, realRate real, dtDate datetime, dtSmall smalldatetime, GUID uniqueidentifier);INSERT INTO Sample VALUES (1, 'A01', '名称', 'X', 'YZ', 'memo', '备注', 7, 200, 5000000000, 1, 1234.5678, 12.5, 99.99, 0.125, 2.5, '2005-08-02 14:30:05', '2005-08-02 00:00:00', '{6F9619FF-8B86-D011-B42D-00C04FC964FF}');INSERT INTO Sample (id, strCode) VALUES (2, 'A02');CREATE VIEW vwSample AS SELECT id, strCode AS strShownCode, dblMoney FROM Sample;";
 const char* const kSystemSql =
-    "CREATE TABLE Operator (cUser_ID varchar(20) PRIMARY KEY, cUser_Name nvarchar(40));"
-    "INSERT INTO Operator VALUES ('demo', 'Demo');";
+    "CREATE TABLE Operator (cUser_ID varchar(20) PRIMARY KEY, cUser_Name nvarchar(40));INSERT INTO Operator VALUES ('demo', 'Demo');";
 const char* const kTempSql =
     "CREATE TABLE Seven (n int, strName nvarchar(10));"
     "INSERT INTO Seven VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e'), (6, 'f'), (7, 'g');"
@@ -141,9 +130,7 @@ TEST_F(RecordsetTest, ExpressionsAreTypedFromTheirValues) {
       {"nullValue", adVarWChar, Variant::null()},
   };
   Recordset recordset = openSet(
-      "SELECT (SELECT count(*) FROM tempdb..Seven) AS n, (SELECT sum(n * 1.0) FROM tempdb..Seven) AS total,"
-      " CASE WHEN n = 1 THEN 'one' ELSE strName END AS label,"
-      " n * 1000000000 AS big, NULL AS nullValue FROM tempdb..Seven ORDER BY n");
+      "SELECT (SELECT count(*) FROM tempdb..Seven) AS n, (SELECT sum(n * 1.0) FROM tempdb..Seven) AS total, CASE WHEN n = 1 THEN 'one' ELSE strName END AS label, n * 1000000000 AS big, NULL AS nullValue FROM tempdb..Seven ORDER BY n");
   for (const Case& c : cases) {
     EXPECT_EQ(recordset.field(c.name).type(), c.type) << c.name;
     EXPECT_EQ(recordset.field(c.name).value(), c.firstValue) << c.name;
@@ -221,8 +208,7 @@ TEST_F(RecordsetTest, MovesBothWaysAndRaisesPastTheEnds) {
 // makes room for, each keeping its own values, filtered or not.
 TEST_F(RecordsetTest, EveryRowKeepsItsOwnValuesHoweverManyThereAre) {
   Recordset recordset = openSet(
-      "SELECT a.n AS a, b.n AS b, CASE WHEN b.n = 7 THEN 0.5 ELSE a.n * 10 + b.n END AS both"
-      " FROM tempdb..Seven a, tempdb..Seven b ORDER BY a.n, b.n");
+      "SELECT a.n AS a, b.n AS b, CASE WHEN b.n = 7 THEN 0.5 ELSE a.n * 10 + b.n END AS both FROM tempdb..Seven a, tempdb..Seven b ORDER BY a.n, b.n");
   ASSERT_EQ(recordset.recordCount(), 49);
   EXPECT_EQ(recordset.field("both").type(), adDouble);
   for (int row = 0; !recordset.eof(); recordset.moveNext(), ++row) {
@@ -241,8 +227,7 @@ TEST_F(RecordsetTest, EveryRowKeepsItsOwnValuesHoweverManyThereAre) {
 
 TEST_F(RecordsetTest, FieldNamesIgnoreCaseAndTheFirstOfTwoNamesWins) {
   Recordset recordset = openSet(
-      "SELECT a.n, b.n AS N, a.strName AS 单据编号 FROM tempdb..Seven a"
-      " JOIN tempdb..Seven b ON b.n = a.n + 1 ORDER BY a.n");
+      "SELECT a.n, b.n AS N, a.strName AS 单据编号 FROM tempdb..Seven a JOIN tempdb..Seven b ON b.n = a.n + 1 ORDER BY a.n");
   EXPECT_EQ(recordset.field("N").value(), Variant::longValue(1));
   EXPECT_EQ(recordset.field(1).value(), Variant::longValue(2));
   EXPECT_EQ(recordset.field("单据编号").value(), Variant("a"));
@@ -256,8 +241,7 @@ TEST_F(RecordsetTest, FieldNamesIgnoreCaseAndTheFirstOfTwoNamesWins) {
 
 TEST_F(RecordsetTest, FieldNamesAreSpelledAsTheQueryWritesThem) {
   const Recordset recordset = openSet(
-      "SELECT strcode, STRNAME AS [Label], Shown = intsmall, s.* FROM Sample s WHERE id = 1"
-      " UNION ALL SELECT strCode, strName, intSmall, * FROM Sample WHERE id = 2");
+      "SELECT strcode, STRNAME AS [Label], Shown = intsmall, s.* FROM Sample s WHERE id = 1 UNION ALL SELECT strCode, strName, intSmall, * FROM Sample WHERE id = 2");
   const char* const expected[] = {"strcode", "Label", "Shown", "id", "strCode", "strName"};
   for (int index = 0; index < static_cast<int>(std::size(expected)); ++index) {
     EXPECT_EQ(recordset.field(index).name(), expected[index]);
@@ -293,12 +277,7 @@ TEST_F(RecordsetTest, ExpressionsTakeTheTypeTheirCastOrFunctionGives) {
       {"orZero", adCurrency, 8, Variant(Currency::fromScaled(12345678))},
   };
   const Recordset recordset = openSet(
-      "SELECT CAST(id AS varchar(10)) AS toVarChar, CONVERT(varchar(10), dtDate, 120) AS dateText,"
-      " CAST(strCode AS varchar) AS unsized, CONVERT(nvarchar(20), strCode) AS toNVarChar,"
-      " CAST(intBig AS money) AS toMoney, CAST(fltRate AS decimal(18, 2)) AS toDecimal,"
-      " CAST(id AS float) AS toFloat, CONVERT(int, dblMoney) AS toInt, CAST('2005-8-2' AS datetime) AS toDate,"
-      " len(strCode) AS length, (SELECT max(CAST(strCode AS varchar(10))) FROM Sample) AS largest,"
-      " isnull(CAST(dblMoney AS money), 0) AS orZero FROM Sample WHERE id = 1");
+      "SELECT CAST(id AS varchar(10)) AS toVarChar, CONVERT(varchar(10), dtDate, 120) AS dateText, CAST(strCode AS varchar) AS unsized, CONVERT(nvarchar(20), strCode) AS toNVarChar, CAST(intBig AS money) AS toMoney, CAST(fltRate AS decimal(18, 2)) AS toDecimal, CAST(id AS float) AS toFloat, CONVERT(int, dblMoney) AS toInt, CAST('2005-8-2' AS datetime) AS toDate, len(strCode) AS length, (SELECT max(CAST(strCode AS varchar(10))) FROM Sample) AS largest, isnull(CAST(dblMoney AS money), 0) AS orZero FROM Sample WHERE id = 1");
   for (const Case& c : cases) {
     EXPECT_EQ(recordset.field(c.name).type(), c.type) << c.name;
     EXPECT_EQ(recordset.field(c.name).definedSize(), c.definedSize) << c.name;

@@ -18,15 +18,8 @@ class RightsVersionTest : public ::testing::Test {
   RightsVersionTest() { connection.open(account.connectionString()); }
 
   ConnectionTestAccount account{
-      "PRAGMA journal_mode=WAL;"
-      "CREATE TABLE RowRightObject (cBusObject text, bControl int);"
-      "CREATE TABLE RowRightGrant (cHolder_ID text, cObjectID text);"
-      "CREATE TABLE KX_OperationType (strCode text, strShowModel text);"
-      "CREATE TABLE KX_LoanVouch (strVouchID text);",
-      "PRAGMA journal_mode=WAL;"
-      "CREATE TABLE UA_User (cUser_ID text, cUser_Name text);"
-      "CREATE TABLE UA_Role (cUser_id text, cgroup_id text);"
-      "CREATE TABLE UA_Task (cAuth_ID text);",
+      "PRAGMA journal_mode=WAL;CREATE TABLE RowRightObject (cBusObject text, bControl int);CREATE TABLE RowRightGrant (cHolder_ID text, cObjectID text);CREATE TABLE KX_OperationType (strCode text, strShowModel text);CREATE TABLE KX_LoanVouch (strVouchID text);",
+      "PRAGMA journal_mode=WAL;CREATE TABLE UA_User (cUser_ID text, cUser_Name text);CREATE TABLE UA_Role (cUser_id text, cgroup_id text);CREATE TABLE UA_Task (cAuth_ID text);",
       "CREATE TABLE Other (a int);"};
   Connection connection;
 };

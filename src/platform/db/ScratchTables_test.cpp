@@ -29,8 +29,7 @@ class ScratchTablesTest : public ::testing::Test {
   }
   std::string tables() const {
     return temp(
-        "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
-        "AND name <> 'ScratchTableBirth' ORDER BY name)");
+        "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'ScratchTableBirth' ORDER BY name)");
   }
   // The recorded names; "-" while tempdb keeps no record.
   std::string records() const {
@@ -38,10 +37,9 @@ class ScratchTablesTest : public ::testing::Test {
     return temp("SELECT group_concat(cName, ',') FROM (SELECT cName FROM ScratchTableBirth ORDER BY cName)");
   }
   void age(const std::string& name) const {
-    ConnectionTestAccount::run(account.files().tempdb(),
-                               "UPDATE ScratchTableBirth SET dCreated = datetime('now', '-1 day', '-1 minute') "
-                               "WHERE cName = '" +
-                                   name + "'");
+    ConnectionTestAccount::run(
+        account.files().tempdb(),
+        "UPDATE ScratchTableBirth SET dCreated = datetime('now', '-1 day', '-1 minute') WHERE cName = '" + name + "'");
   }
   // Opens the account once more, as the next request does.
   void reopen() const {

@@ -154,9 +154,7 @@ class SavepointFiles {
 // in memory rather than in a temporary file made, written and deleted for it.
 TEST(SavepointPages, StayInMemory) {
   const ConnectionTestAccount account(
-      "PRAGMA journal_mode=WAL; CREATE TABLE Page (n int PRIMARY KEY, filler text);"
-      "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 100) "
-      "INSERT INTO Page SELECT n, printf('%.1000c', 'x') FROM k;",
+      "PRAGMA journal_mode=WAL; CREATE TABLE Page (n int PRIMARY KEY, filler text);WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 100) INSERT INTO Page SELECT n, printf('%.1000c', 'x') FROM k;",
       "", "");
   const SavepointFiles files;
   Connection connection;

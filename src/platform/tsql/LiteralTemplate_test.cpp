@@ -150,15 +150,12 @@ TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
       {"select strCode, strName, strTypeCode from KX_IOItem where strTypeCode in ('kind', 'sort') order by strName",
        "4711|first item|kind;4712|it's item!|sort"},
       // amounts in a VALUES list and in SET take the form of their column, whichever text carries them
-      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney, dblRate, fltRate) values ('G-001', 'V-0001', 1500.5, "
-       "12.345, 2)",
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney, dblRate, fltRate) values ('G-001', 'V-0001', 1500.5, 12.345, 2)",
        ""},
-      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney, dblRate, fltRate) values ('G-002', 'V-0002', 2500.5, "
-       "99.999, 3)",
+      {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney, dblRate, fltRate) values ('G-002', 'V-0002', 2500.5, 99.999, 3)",
        ""},
       {"update KX_LoanVouch set dblMoney = 0.25 where strVouchID = 'V-0002'", ""},
-      {"select strVouchID, dblMoney, dblRate, fltRate from KX_LoanVouch where GUID in ('G-001', 'G-002') "
-       "order by strVouchID",
+      {"select strVouchID, dblMoney, dblRate, fltRate from KX_LoanVouch where GUID in ('G-001', 'G-002') order by strVouchID",
        "V-0001|1500.5|12.35|2;V-0002|0.25|100|3"},
       {"select strName from KX_OperationType where ts = 2", "Expense"},
       {"select strName from KX_OperationType where ts = 3", "Travel"},
@@ -171,9 +168,9 @@ TEST(LiteralTemplate, TextsOfOneShapeReadAsTheirOwnValues) {
       {"select strCode from KX_IOItem where strName like 'it%' and strTypeCode = 'SORT'", "4712"},
   };
   for (const auto& step : kSteps) EXPECT_EQ(database.rows(step.tsql), step.rows) << step.tsql;
-  EXPECT_EQ(database.plainRows("SELECT group_concat(typeof(strCode)) FROM KX_IOItem "
-                               "WHERE strTypeCode IN ('kind', 'sort')"),
-            "text,text");
+  EXPECT_EQ(
+      database.plainRows("SELECT group_concat(typeof(strCode)) FROM KX_IOItem WHERE strTypeCode IN ('kind', 'sort')"),
+      "text,text");
 }
 
 // From the third text of a shape on, the translator reads the text by its shape's reader: each
@@ -200,8 +197,7 @@ TEST(LiteralTemplate, TextsReadByTheirShapesReaderReadAsTheirOwnValues) {
       {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-102', 'V-0102', 20.5)", ""},
       {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-103', 'V-0103', 30.5)", ""},
       {"insert into KX_LoanVouch (GUID, strVouchID, dblMoney) values ('G-104', 'V-0104', 40.5)", ""},
-      {"select strVouchID, dblMoney from KX_LoanVouch where GUID in ('G-101', 'G-102', 'G-103', 'G-104') "
-       "order by strVouchID",
+      {"select strVouchID, dblMoney from KX_LoanVouch where GUID in ('G-101', 'G-102', 'G-103', 'G-104') order by strVouchID",
        "V-0101|10.5;V-0102|20.5;V-0103|30.5;V-0104|40.5"},
   };
   for (const auto& step : kSteps) EXPECT_EQ(database.rows(step.tsql), step.rows) << step.tsql;

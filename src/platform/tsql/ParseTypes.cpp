@@ -12,17 +12,6 @@
 
 namespace corvane::db::parser {
 
-namespace {
-
-std::string trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
-
 std::string Parser::declaredTypeText(const TsqlType& type) {
   switch (type.kind) {
     case Kind::Integer: return " int";
@@ -169,7 +158,7 @@ Expr Parser::toText(const TsqlType& target, const Expr& value, std::optional<lon
 // Server's conversion does).
 Expr Parser::toNumber(const Expr& value, const TsqlType& type) {
   if (value.isStringLiteral()) {
-    const std::string text = trimBlanks(value.value);
+    const std::string text(trimBlanks(value.value));
     if (text.empty()) return Expr{"0", TsqlType::of(Kind::Integer), Expr::Form::Number, "0"};
     if (isDecimalText(text)) return Expr{text, numberLiteralType(text), Expr::Form::Number, text};
   }
@@ -178,7 +167,7 @@ Expr Parser::toNumber(const Expr& value, const TsqlType& type) {
 
 // A text literal that meets a date becomes the stored form of that date.
 Expr Parser::dateLiteral(const Expr& value) {
-  const std::string text = trimBlanks(value.value);
+  const std::string text(trimBlanks(value.value));
   if (text.empty()) return otherExpr("'1900-01-01 00:00:00'", TsqlType::of(Kind::Date));
   if (const auto date = DateTime::parse(text)) {
     return otherExpr(quoteLiteral(date->toSqlString()), TsqlType::of(Kind::Date));

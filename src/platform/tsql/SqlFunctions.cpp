@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -43,13 +42,6 @@ void resultFailure(sqlite3_context* context, const SqlFailure& failure) {
 std::string_view textOf(sqlite3_value* value) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
   return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
 }
 
 std::size_t characterCount(std::string_view text) {
@@ -362,10 +354,9 @@ std::string valueText(sqlite3_value* value, TextSource source, int style, int sc
       if (const auto d = decimalOf(value)) return roundDecimal(*d, scale).text();
       break;
     case TextSource::Guid: {
-      std::string text(trimBlanks(textOf(value)));
+      std::string_view text = trimBlanks(textOf(value));
       if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
-      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      return text;
+      return toUpperAscii(text);
     }
     default: break;
   }

@@ -32,9 +32,10 @@ TEST(SqlFunctions, WorksOnCharactersNotBytes) {
 
 TEST(SqlFunctions, SumsExactlyAsAWindowFunctionToo) {
   const TsqlTestDatabase database;
-  EXPECT_EQ(database.plainRows("select grp, sum(amount) over (order by rowid rows between 1 preceding and current row) "
-                               "from Amounts where grp = 1"),
-            "1|0.1;1|0.3;1|-0.1");
+  EXPECT_EQ(
+      database.plainRows(
+          "select grp, sum(amount) over (order by rowid rows between 1 preceding and current row) from Amounts where grp = 1"),
+      "1|0.1;1|0.3;1|-0.1");
   EXPECT_EQ(database.plainRows("select sum(x) from (select 9007199254740993 as x union all select 1)"),
             "9007199254740994");
 }
@@ -42,8 +43,8 @@ TEST(SqlFunctions, SumsExactlyAsAWindowFunctionToo) {
 TEST(SqlFunctions, ComparesChinesePrcCiAsWithoutCase) {
   const TsqlTestDatabase database;
   EXPECT_EQ(
-      database.plainRows("select 'abc' = 'ABC' collate Chinese_PRC_CI_AS, 'abc' < 'ABD' collate Chinese_PRC_CI_AS, "
-                         "'ab' = 'abc' collate Chinese_PRC_CI_AS"),
+      database.plainRows(
+          "select 'abc' = 'ABC' collate Chinese_PRC_CI_AS, 'abc' < 'ABD' collate Chinese_PRC_CI_AS, 'ab' = 'abc' collate Chinese_PRC_CI_AS"),
       "1|1|0");
 }
 
@@ -142,9 +143,7 @@ TEST(SqlFunctions, LtrimAnswersAsSqliteOwnDoes) {
   const TsqlTestDatabase database;
   const OwnConnection own = sqliteOwn();
   const std::string sql =
-      "select ltrim(v), typeof(ltrim(v)) from (select null as v union all select '' union all select '   ' "
-      "union all select '  a b ' union all select ' \tx' union all select '\xe3\x80\x80李' union all select 5 "
-      "union all select -2.5 union all select x'20204100' union all select ' {A1-B2}')";
+      "select ltrim(v), typeof(ltrim(v)) from (select null as v union all select '' union all select '   ' union all select '  a b ' union all select ' \tx' union all select '\xe3\x80\x80李' union all select 5 union all select -2.5 union all select x'20204100' union all select ' {A1-B2}')";
   const std::string expected = typedRows(own.get(), sql);
   EXPECT_NE(expected.find("3:a b |"), std::string::npos) << expected;
   EXPECT_EQ(typedRows(database.db(), sql), expected);

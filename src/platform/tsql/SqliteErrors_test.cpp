@@ -97,8 +97,7 @@ TEST(SqliteErrors, ReportsAReadOnlyOrFullDatabaseInItsOwnWords) {
     EXPECT_EQ(e.description(), kReadOnlyText);
   }
   const char* const filling =
-      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c LIMIT 2000) "
-      "INSERT INTO t SELECT hex(randomblob(100)) FROM c";
+      "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c LIMIT 2000) INSERT INTO t SELECT hex(randomblob(100)) FROM c";
   const int rc = sqlite3_exec(writer, filling, nullptr, nullptr, nullptr);
   ASSERT_EQ(rc, SQLITE_FULL);
   try {

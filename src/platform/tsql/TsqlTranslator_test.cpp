@@ -59,26 +59,19 @@ TEST(TsqlTranslator, RewritesStatementFormsSqliteLacks) {
       {"select top (2) strCode from KX_OperationType order by strCode", "101;201"},
       {"select strCode from KX_OperationType order by strCode offset 1 rows fetch next 1 row only", "201"},
       {"select strCode from KX_OperationType order by strCode desc offset 2 rows", "101"},
-      {"Select TOP 1 strCode From KX_OperationType Where intType = 2 Union All "
-       "Select TOP 1 strCode From KX_OperationType Where intType = 1",
+      {"Select TOP 1 strCode From KX_OperationType Where intType = 2 Union All Select TOP 1 strCode From KX_OperationType Where intType = 1",
        "201;101"},
-      {"(select strCode from KX_OperationType where intType = 1) union "
-       "(select strCode from KX_OperationType where strCode = N'202') order by strCode",
+      {"(select strCode from KX_OperationType where intType = 1) union (select strCode from KX_OperationType where strCode = N'202') order by strCode",
        "101;202"},
-      {"select count(*) from ((select strCode from KX_OperationType) union all "
-       "(select strVouchID from KX_LoanVouch))x",
+      {"select count(*) from ((select strCode from KX_OperationType) union all (select strVouchID from KX_LoanVouch))x",
        "6"},
       {"select count(*) from KX_OperationType where strCode in((select N'101')union(select N'201'))", "2"},
       {"select count(*) from KX_OperationType where strCode not in (select strTypeCode from KX_LoanVouch)", "1"},
-      {"select o.strCode, i.strName from KX_IOItem i RIGHT OUTER JOIN KX_OperationType o "
-       "INNER JOIN KX_LoanVouch l ON l.strTypeCode = o.strCode ON i.strTypeCode = o.strCode "
-       "where l.AutoID = 3",
+      {"select o.strCode, i.strName from KX_IOItem i RIGHT OUTER JOIN KX_OperationType o INNER JOIN KX_LoanVouch l ON l.strTypeCode = o.strCode ON i.strTypeCode = o.strCode where l.AutoID = 3",
        "201|Cost"},
-      {"select count(*) from ((KX_OperationType o inner join KX_LoanVouch l on (l.strTypeCode = o.strCode)) "
-       "inner join KX_IOItem i on i.strTypeCode = o.strCode)",
+      {"select count(*) from ((KX_OperationType o inner join KX_LoanVouch l on (l.strTypeCode = o.strCode)) inner join KX_IOItem i on i.strTypeCode = o.strCode)",
        "5"},
-      {"select o.strCode from KX_OperationType o left join(SELECT * From KX_LoanVouch WHERE AutoID=3)B "
-       "ON(B.strTypeCode = o.strCode) where B.AutoID is not null",
+      {"select o.strCode from KX_OperationType o left join(SELECT * From KX_LoanVouch WHERE AutoID=3)B ON(B.strTypeCode = o.strCode) where B.AutoID is not null",
        "201"},
       {"USE vqsystem", ""},
   };
@@ -114,21 +107,18 @@ TEST(TsqlTranslator, ComparesShortListsOfLiteralsValueByValue) {
       {"select strCode from KX_OperationType where strShowModel in (N'5', N'', N'x') order by strCode", "101;201",
        false},
       {"select strCode from KX_IOItem where strName in (N'INCOME', N'cost', N'none') order by strCode", "1;2", false},
-      {"select strCode, case when strShowModel in (N'5', N'x', N'y') then 1 when not (strShowModel in (N'5', N'x', "
-       "N'y')) then 0 else -1 end from KX_OperationType order by strCode",
+      {"select strCode, case when strShowModel in (N'5', N'x', N'y') then 1 when not (strShowModel in (N'5', N'x', N'y')) then 0 else -1 end from KX_OperationType order by strCode",
        "101|1;201|0;202|-1", false},
       {"select strCode from KX_OperationType where strShowModel in (N'x', N'y', null)", "", false},
       {"select strCode from KX_OperationType where intType in (1, 3, 5)", "101", false},
       {"select strCode from KX_OperationType where strCode in (101, 202, 303) order by strCode", "101;202", false},
-      {"select strCode from KX_OperationType where Isnull(strShowModel ,N'') IN (Select N'' Union Select N'7') "
-       "order by strCode",
+      {"select strCode from KX_OperationType where Isnull(strShowModel ,N'') IN (Select N'' Union Select N'7') order by strCode",
        "201;202", false},
       {"select strCode from KX_OperationType where isnull(strShowModel, N'') in (select N'5' union all select N'5')",
        "101", false},
       {"select strCode from KX_OperationType where strShowModel not in (N'5', N'x', N'y')", "201", true},
       {"select strCode from KX_OperationType where strShowModel not in (select N'5' union select N'x')", "201", true},
-      {"select strCode from KX_OperationType where strShowModel in (N'1', N'2', N'3', N'4', N'5', N'6', N'7', N'8', "
-       "N'9')",
+      {"select strCode from KX_OperationType where strShowModel in (N'1', N'2', N'3', N'4', N'5', N'6', N'7', N'8', N'9')",
        "101", true},
       {"select strCode from KX_OperationType where strShowModel in (select N'5' union select strCode from KX_IOItem)",
        "101", true},
@@ -152,8 +142,7 @@ TEST(TsqlTranslator, CountsRecordsAffectedWithoutTriggerRows) {
   EXPECT_EQ(affected, 0);
   // Statements of a batch follow one another without separators; their counts add up.
   database.rows(
-      "Update KX_IOItem Set strName = N'a' Where strCode = N'1'\r\n"
-      "Update KX_IOItem Set strName = N'b' Where strCode = N'101'\r\n",
+      "Update KX_IOItem Set strName = N'a' Where strCode = N'1'\r\nUpdate KX_IOItem Set strName = N'b' Where strCode = N'101'\r\n",
       &affected);
   EXPECT_EQ(affected, 2);
   EXPECT_EQ(database.rows("select strName from KX_IOItem order by strCode"), "a;b");
@@ -165,32 +154,25 @@ TEST(TsqlTranslator, ComputesFunctionsAsSqlServerDoes) {
   static const QueryCase kCases[] = {
       {"select isnull(strShowModel, N'none') from KX_OperationType order by strCode", "5;;none"},
       {"select isnull(fltRate, 0), isnull(dblRate, N'') from KX_LoanVouch where AutoID = 3", "0|0"},
-      {"select left(strName, 2), left(N'abc', 5), len(N'ab  '), len(N''), len(NULL) from KX_OperationType "
-       "where strCode = N'101'",
+      {"select left(strName, 2), left(N'abc', 5), len(N'ab  '), len(N''), len(NULL) from KX_OperationType where strCode = N'101'",
        "Lo|abc|2|0|NULL"},
       {"select len(newid()), left(newid(), 1), substring(newid(), 10, 1)", "38|{|-"},
       {"select cast(N'12.345' as decimal(18,2)), cast(N'2.675' as decimal(5,2)), cast(-2.5 as decimal(5,0))",
        "12.35|2.68|-3"},
-      {"select cast(12.34565 as money), convert(money, N' 7 '), cast(ts as money) from KX_OperationType "
-       "where strCode = N'202'",
+      {"select cast(12.34565 as money), convert(money, N' 7 '), cast(ts as money) from KX_OperationType where strCode = N'202'",
        "12.3457|7|3"},
       {"select cast(N' 42 ' as int), cast(2.9 as int), cast(-2.9 as int), cast(N'' as int)", "42|2|-2|0"},
-      {"select convert(varchar(20), cast(100 as decimal(18,2))), convert(varchar(20), dblRate) "
-       "from KX_LoanVouch where AutoID = 1",
+      {"select convert(varchar(20), cast(100 as decimal(18,2))), convert(varchar(20), dblRate) from KX_LoanVouch where AutoID = 1",
        "100.00|100.00"},
-      {"select convert(varchar(20), convert(decimal(18,2), N'33.345')), cast(dblMoney as varchar(10)) "
-       "from KX_LoanVouch where AutoID = 2",
+      {"select convert(varchar(20), convert(decimal(18,2), N'33.345')), cast(dblMoney as varchar(10)) from KX_LoanVouch where AutoID = 2",
        "33.35|0.10"},
-      {"select convert(varchar(10), dtLoanDate, 120), convert(varchar(19), dtLoanDate, 120) from KX_LoanVouch "
-       "where AutoID = 3",
+      {"select convert(varchar(10), dtLoanDate, 120), convert(varchar(19), dtLoanDate, 120) from KX_LoanVouch where AutoID = 3",
        "2005-09-15|2005-09-15 14:30:00"},
-      {"select cast(intType as nvarchar(10)) + N'-' + cast(strCode as varchar(2)), convert(varchar(2), 12345) "
-       "from KX_OperationType where strCode = N'101'",
+      {"select cast(intType as nvarchar(10)) + N'-' + cast(strCode as varchar(2)), convert(varchar(2), 12345) from KX_OperationType where strCode = N'101'",
        "1-10|*"},
       {"select convert(datetime, N'2005/8/2'), cast(N'2005-8-2 9:05' as datetime)",
        "2005-08-02 00:00:00|2005-08-02 09:05:00"},
-      {"select datediff(day, dtLoanDate, N'2005-8-10'), DATEDIFF([day], N'2005-08-02T23:59:00', N'2005/8/3') "
-       "from KX_LoanVouch where AutoID = 1",
+      {"select datediff(day, dtLoanDate, N'2005-8-10'), DATEDIFF([day], N'2005-08-02T23:59:00', N'2005/8/3') from KX_LoanVouch where AutoID = 1",
        "8|1"},
       {"SELECT MAX(DATEDIFF([day], dtLoanDate, N'2005-10-1')) AS A FROM KX_LoanVouch", "60"},
       {"select round(2.675, 2), abs(-3), upper(N'ab'), ltrim(N'  x'), replace(N'a-b', N'-', N'')", "2.68|3|AB|x|ab"},
@@ -203,8 +185,7 @@ TEST(TsqlTranslator, AddsTextsAndNumbersByTheirTypes) {
   static const QueryCase kCases[] = {
       {"select 'a' + 'b', strVouchID + N'*', strVouchID + strTypeCode from KX_LoanVouch where AutoID = 1",
        "ab|L001*|L001101"},
-      {"select (case when isnull(blnBegin ,'') = '1' then strVouchID + '*' else strVouchID end) as v "
-       "from KX_LoanVouch order by AutoID",
+      {"select (case when isnull(blnBegin ,'') = '1' then strVouchID + '*' else strVouchID end) as v from KX_LoanVouch order by AutoID",
        "L001*;L002;L003"},
       {"select intType + 1, intType + N'5', N'5' + intType, strCode + 1 from KX_OperationType where strCode = N'201'",
        "3|7|7|202"},
@@ -240,13 +221,11 @@ TEST(TsqlTranslator, ComparesThroughFunctionsUnderTheColumnsCollation) {
   static const QueryCase kCases[] = {
       {"select strCode from KX_OperationType where isnull(strName, N'') in (N'LOAN', N'travel') order by strCode",
        "101;202"},
-      {"select strCode from KX_OperationType where isnull(strName, N'') in (N'LOAN', N'travel', N'x') "
-       "order by strCode",
+      {"select strCode from KX_OperationType where isnull(strName, N'') in (N'LOAN', N'travel', N'x') order by strCode",
        "101;202"},
       {"select strCode from KX_OperationType where Isnull(strName ,N'') IN (Select N'' Union Select N'EXPENSE')",
        "201"},
-      {"select strCode from KX_OperationType where isnull(strName, N'') in (select N'LOAN' union select strCode "
-       "from KX_IOItem)",
+      {"select strCode from KX_OperationType where isnull(strName, N'') in (select N'LOAN' union select strCode from KX_IOItem)",
        "101"},
       {"select strCode from KX_OperationType where isnull(strName, N'') not in (N'LOAN', N'TRAVEL', N'x')", "201"},
       {"select strCode from KX_OperationType where isnull(strName, N'') = N'EXPENSE'", "201"},
@@ -260,8 +239,7 @@ TEST(TsqlTranslator, ComparesThroughFunctionsUnderTheColumnsCollation) {
       {"select strCode from KX_OperationType where left(strName, 2) = N'TR' and substring(strName, 2, 3) = N'RAV'",
        "202"},
       {"select strCode from KX_OperationType where replace(strName, N'a', N'') = N'TRVEL'", "202"},
-      {"select strCode from KX_OperationType where cast(strName as nvarchar(20)) = N'loan' "
-       "and convert(varchar(10), strName) = N'LOAN'",
+      {"select strCode from KX_OperationType where cast(strName as nvarchar(20)) = N'loan' and convert(varchar(10), strName) = N'LOAN'",
        "101"},
       {"select strCode from KX_OperationType where strName + N'!' = N'LOAN!'", "101"},
       {"select strCode from KX_OperationType where (case when intType = 1 then strName end) = N'LOAN'", "101"},
@@ -296,8 +274,7 @@ TEST(TsqlTranslator, WritesACollationOutOnlyWhereSqliteWouldNotSeeIt) {
       {"select strCode from KX_OperationType where strName = ltrim(strCode)",
        "SELECT strCode FROM KX_OperationType WHERE strName = ltrim(strCode)"},
       {"select strCode from KX_OperationType where isnull(strName, N'') in (N'', N'LOAN', N'x')",
-       "SELECT strCode FROM KX_OperationType WHERE (ifnull(strName, '') COLLATE NOCASE = '' OR "
-       "ifnull(strName, '') COLLATE NOCASE = 'LOAN' OR ifnull(strName, '') COLLATE NOCASE = 'x')"},
+       "SELECT strCode FROM KX_OperationType WHERE (ifnull(strName, '') COLLATE NOCASE = '' OR ifnull(strName, '') COLLATE NOCASE = 'LOAN' OR ifnull(strName, '') COLLATE NOCASE = 'x')"},
       {"select count(*) from Log where isnull(what, N'') = N'TOUCHED'",
        "SELECT count(*) FROM Log WHERE ifnull(what, '') = 'TOUCHED'"},
   };
@@ -359,23 +336,19 @@ TEST(TsqlTranslator, ComparesDatesAcrossTextForms) {
 TEST(TsqlTranslator, WritesDatesAndAmountsInTheirColumnsForms) {
   const TsqlTestDatabase database;
   database.rows(
-      "insert into KX_LoanVouch (GUID, strVouchID, dtLoanDate, dblMoney, dblRate) "
-      "values (N'{B1}', N'L101', N'2005-08-02T00:00:00', N'12.34567', N'1.005')");
-  database.rows(
-      "insert into KX_LoanVouch (GUID, strVouchID, dtLoanDate, fltRate) "
-      "values (N'{B2}', N'L102', N'', N'')");
+      "insert into KX_LoanVouch (GUID, strVouchID, dtLoanDate, dblMoney, dblRate) values (N'{B1}', N'L101', N'2005-08-02T00:00:00', N'12.34567', N'1.005')");
+  database.rows("insert into KX_LoanVouch (GUID, strVouchID, dtLoanDate, fltRate) values (N'{B2}', N'L102', N'', N'')");
   database.rows("Update KX_LoanVouch Set dtLoanDate = N'2005/8/3 14:30', dblRate = 2.999 Where GUID = N'{b1}'");
-  database.rows(
-      "insert into KX_LoanVouch (GUID, strVouchID, dtLoanDate) "
-      "select N'{B3}', N'L103', N'2006-1-2'");
+  database.rows("insert into KX_LoanVouch (GUID, strVouchID, dtLoanDate) select N'{B3}', N'L103', N'2006-1-2'");
   // Without a column list the identity column is left to the table.
   database.rows("insert into KX_LoanVouch select N'{B4}', N'101', N'L104', N'2006-1-3', N'5.5', 1, 1, 0");
-  EXPECT_EQ(database.rows("select GUID, dtLoanDate, dblMoney, dblRate, fltRate from KX_LoanVouch "
-                          "where AutoID > 3 order by AutoID"),
-            "{B1}|2005-08-03 14:30:00|12.3457|3|NULL;"
-            "{B2}|1900-01-01 00:00:00|NULL|NULL|0;"
-            "{B3}|2006-01-02 00:00:00|NULL|NULL|NULL;"
-            "{B4}|2006-01-03 00:00:00|5.5|1|1");
+  EXPECT_EQ(
+      database.rows(
+          "select GUID, dtLoanDate, dblMoney, dblRate, fltRate from KX_LoanVouch where AutoID > 3 order by AutoID"),
+      "{B1}|2005-08-03 14:30:00|12.3457|3|NULL;"
+      "{B2}|1900-01-01 00:00:00|NULL|NULL|0;"
+      "{B3}|2006-01-02 00:00:00|NULL|NULL|NULL;"
+      "{B4}|2006-01-03 00:00:00|5.5|1|1");
 }
 
 TEST(TsqlTranslator, RefusesTextItCannotRead) {
@@ -556,8 +529,7 @@ TEST(TsqlTranslator, RunsBatchesWithVariablesAndControlFlow) {
   static const QueryCase kCases[] = {
       // A SELECT that assigns keeps the last row's values, and leaves the variable alone without rows.
       {"declare @v nvarchar(20) select @v = strCode from KX_OperationType order by strCode select @v", "202"},
-      {"DECLARE @v int, @w int SET @v = 5 select @v = intType, @w = 7 from KX_OperationType where 1 = 2 "
-       "select @v, @w",
+      {"DECLARE @v int, @w int SET @v = 5 select @v = intType, @w = 7 from KX_OperationType where 1 = 2 select @v, @w",
        "5|NULL"},
       {"declare @n int set @n = (select count(*) from KX_IOItem) if @n > 2 select N'many' else select N'few'", "many"},
       {"if not exists (select 1 from KX_IOItem where strCode = N'9') begin select 1 select 2 end else select 3", "1;2"},
@@ -573,8 +545,7 @@ TEST(TsqlTranslator, RunsTheBatchShapesOfTheModule) {
   long affected = 0;
   // IF EXISTS ... DELETE: the delete runs only when the row qualifies.
   database.rows(
-      "IF EXISTS(SELECT TOP 1 strCode FROM KX_IOItem where isnull(ts,0)=1 and strCode=N'2') "
-      "delete from KX_IOItem where strCode=N'2'",
+      "IF EXISTS(SELECT TOP 1 strCode FROM KX_IOItem where isnull(ts,0)=1 and strCode=N'2') delete from KX_IOItem where strCode=N'2'",
       &affected);
   EXPECT_EQ(affected, 1);
   database.rows("IF EXISTS(SELECT TOP 1 strCode FROM KX_IOItem where strCode=N'2') delete from KX_IOItem", &affected);
@@ -583,9 +554,7 @@ TEST(TsqlTranslator, RunsTheBatchShapesOfTheModule) {
 
   // IF (count) = 0 UPDATE ... ELSE UPDATE ...
   const char* settle =
-      "if (Select Count(*) From KX_LoanVouch Where strTypeCode=(Select strCode From KX_OperationType Where "
-      "strName=N'Loan') And blnBegin=0) = 0 update KX_OperationType set ts=100 where strCode=N'101'  "
-      "else update KX_OperationType set ts=200 where strCode=N'101'";
+      "if (Select Count(*) From KX_LoanVouch Where strTypeCode=(Select strCode From KX_OperationType Where strName=N'Loan') And blnBegin=0) = 0 update KX_OperationType set ts=100 where strCode=N'101'  else update KX_OperationType set ts=200 where strCode=N'101'";
   database.rows(settle, &affected);
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(database.rows("select ts from KX_OperationType where strCode=N'101'"), "200");
@@ -595,9 +564,7 @@ TEST(TsqlTranslator, RunsTheBatchShapesOfTheModule) {
 
   // Variables filled by one SELECT and written by the next statement.
   database.rows(
-      "declare @name nvarchar(255) declare @type nvarchar(255) "
-      "select @name=strName,@type=strTypeCode from KX_IOItem where strCode=N'101'   "
-      "Update KX_OperationType set strShowModel=@name ,strName=@type+N'!'  where strCode=N'202'",
+      "declare @name nvarchar(255) declare @type nvarchar(255) select @name=strName,@type=strTypeCode from KX_IOItem where strCode=N'101'   Update KX_OperationType set strShowModel=@name ,strName=@type+N'!'  where strCode=N'202'",
       &affected);
   EXPECT_EQ(affected, 1);
   EXPECT_EQ(database.rows("select strShowModel, strName from KX_OperationType where strCode=N'202'"), "Salary|101!");
@@ -606,20 +573,11 @@ TEST(TsqlTranslator, RunsTheBatchShapesOfTheModule) {
 TEST(TsqlTranslator, BalancesADraftWithMoneyVariables) {
   const TsqlTestDatabase database;
   database.rows(
-      "CREATE TABLE tempdb..vqtmpDraft ([inid] [int] NULL ,[md] [money] NULL ,[mc] [money] NULL ,"
-      "[cdigest] [nvarchar] (100)  NULL ,) ON [PRIMARY]");
+      "CREATE TABLE tempdb..vqtmpDraft ([inid] [int] NULL ,[md] [money] NULL ,[mc] [money] NULL ,[cdigest] [nvarchar] (100)  NULL ,) ON [PRIMARY]");
   database.rows(
-      "insert into tempdb..vqtmpDraft values (1, 0.1, 0, N'a')\r\n"
-      "insert into tempdb..vqtmpDraft values (2, 0.2, 0, N'b')\r\n"
-      "insert into tempdb..vqtmpDraft values (3, 0, 0.25, N'c')\r\n"
-      "insert into tempdb..vqtmpDraft values (4, 0, 0.05, N'd')");
+      "insert into tempdb..vqtmpDraft values (1, 0.1, 0, N'a')\r\ninsert into tempdb..vqtmpDraft values (2, 0.2, 0, N'b')\r\ninsert into tempdb..vqtmpDraft values (3, 0, 0.25, N'c')\r\ninsert into tempdb..vqtmpDraft values (4, 0, 0.05, N'd')");
   const char* balance =
-      "declare @j money declare @d money declare @sy money declare @id int "
-      "select @j=sum(md) from tempdb..vqtmpDraft select @d=sum(mc) from tempdb..vqtmpDraft set @sy=@j-@d "
-      "if @sy>0 begin select @id=max(inid) from tempdb..vqtmpDraft where md=0 group by inid "
-      "update tempdb..vqtmpDraft set mc=mc+@sy where inid=@id end  "
-      "if @sy<0 begin select @id=max(inid) from tempdb..vqtmpDraft where mc=0 group by inid "
-      "update tempdb..vqtmpDraft set md=md-@sy where inid=@id end ";
+      "declare @j money declare @d money declare @sy money declare @id int select @j=sum(md) from tempdb..vqtmpDraft select @d=sum(mc) from tempdb..vqtmpDraft set @sy=@j-@d if @sy>0 begin select @id=max(inid) from tempdb..vqtmpDraft where md=0 group by inid update tempdb..vqtmpDraft set mc=mc+@sy where inid=@id end  if @sy<0 begin select @id=max(inid) from tempdb..vqtmpDraft where mc=0 group by inid update tempdb..vqtmpDraft set md=md-@sy where inid=@id end ";
   long affected = 0;
   database.rows(balance, &affected);
   EXPECT_EQ(affected, 0);  // 0.3 against 0.3: balanced to the cent
@@ -640,14 +598,11 @@ TEST(TsqlTranslator, MakesAndDropsTempTables) {
   database.rows(
       "if exists(select 1 from tempdb..sysobjects where name=N'vqtmpK' and xtype=N'U') drop table tempdb..vqtmpK");
   database.rows(
-      "CREATE TABLE tempdb..vqtmpK ([ccode] [varchar] (50) COLLATE Chinese_PRC_CI_AS NOT NULL ,"
-      "[dtloandate] [datetime] NULL ,[dbllack] [decimal](18, 2) NULL,"
-      "[autoid] [int] IDENTITY (1, 1) NOT NULL) ON [PRIMARY]");
+      "CREATE TABLE tempdb..vqtmpK ([ccode] [varchar] (50) COLLATE Chinese_PRC_CI_AS NOT NULL ,[dtloandate] [datetime] NULL ,[dbllack] [decimal](18, 2) NULL,[autoid] [int] IDENTITY (1, 1) NOT NULL) ON [PRIMARY]");
   EXPECT_EQ(database.rows(exists), "1");
   long affected = 0;
   database.rows(
-      "insert into tempdb..vqtmpK select * from(select ccode, dtloandate, dbllack from tempdb..vqtmpA "
-      "union all select N'c', N'2005-8-4', 1.005)loan where dbllack<>0 order by ccode desc",
+      "insert into tempdb..vqtmpK select * from(select ccode, dtloandate, dbllack from tempdb..vqtmpA union all select N'c', N'2005-8-4', 1.005)loan where dbllack<>0 order by ccode desc",
       &affected);
   EXPECT_EQ(affected, 3);
   EXPECT_EQ(database.rows("select autoid, ccode, dtloandate, dbllack from tempdb..vqtmpK order by autoid"),
@@ -655,43 +610,41 @@ TEST(TsqlTranslator, MakesAndDropsTempTables) {
   EXPECT_EQ(database.rows("select count(*) from tempdb..vqtmpK where ccode = N'C'"), "1");
 
   database.rows(
-      "CREATE TABLE tempdb..[vqtmpP] ([csign] [nvarchar] (100)  NULL ,[bvouchedit] [bit] NOT NULL Default 0,"
-      "[coutaccset] [nvarchar] (30)  NULL Default N'001',[ioutperiod] [int] NOT NULL Default N'8',"
-      "[coutsysname] [nvarchar] (100)  NOT NULL Default 'KX',[mc] [money] NULL Default -1.5,"
-      "[doutdate] [smalldatetime] NULL ,) ON [PRIMARY]");
+      "CREATE TABLE tempdb..[vqtmpP] ([csign] [nvarchar] (100)  NULL ,[bvouchedit] [bit] NOT NULL Default 0,[coutaccset] [nvarchar] (30)  NULL Default N'001',[ioutperiod] [int] NOT NULL Default N'8',[coutsysname] [nvarchar] (100)  NOT NULL Default 'KX',[mc] [money] NULL Default -1.5,[doutdate] [smalldatetime] NULL ,) ON [PRIMARY]");
   database.rows("insert into tempdb..vqtmpP (csign, doutdate) values (N'x', N'2005-8-2')");
-  EXPECT_EQ(database.rows("select csign, bvouchedit, coutaccset, ioutperiod, coutsysname, mc, doutdate "
-                          "from tempdb..vqtmpP where coutsysname = N'kx'"),
-            "x|0|001|8|KX|-1.5|2005-08-02 00:00:00");
+  EXPECT_EQ(
+      database.rows(
+          "select csign, bvouchedit, coutaccset, ioutperiod, coutsysname, mc, doutdate from tempdb..vqtmpP where coutsysname = N'kx'"),
+      "x|0|001|8|KX|-1.5|2005-08-02 00:00:00");
 
   const char* dropIfUserTable =
-      "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb..vqtmpK') and "
-      "OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb..vqtmpK";
+      "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb..vqtmpK') and OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb..vqtmpK";
   database.rows(dropIfUserTable);
   EXPECT_EQ(database.rows(exists), "0");
   database.rows(dropIfUserTable);  // a second drop finds nothing and does nothing
   database.rows("IF EXISTS(SELECT * FROM tempdb..sysobjects WHERE NAME = 'vqtmpp') \nDrop Table tempdb..vqtmpP");
   EXPECT_EQ(database.rows("select count(*) from tempdb..sysobjects"), "1");  // vqtmpA stays
   EXPECT_EQ(database.rows("select name from sysobjects where type='U' and name='kx_ioitem'"), "KX_IOItem");
-  EXPECT_EQ(database.rows("select object_id(N'NoSuchTable'), object_id(N'dbo.vwKXLoan') > 0, "
-                          "OBJECTPROPERTY(object_id(N'vwKXLoan'), N'IsUserTable')"),
-            "NULL|1|0");
+  EXPECT_EQ(
+      database.rows(
+          "select object_id(N'NoSuchTable'), object_id(N'dbo.vwKXLoan') > 0, OBJECTPROPERTY(object_id(N'vwKXLoan'), N'IsUserTable')"),
+      "NULL|1|0");
 }
 
 TEST(TsqlTranslator, SelectIntoKeepsTheColumnTypes) {
   const TsqlTestDatabase database;
   long affected = 0;
   database.rows(
-      "select strVouchID as cNoteNo, dtLoanDate as dVouchDate, dblMoney as iAmount, N'user' AS cPerson, "
-      "dblRate INTO tempdb..T0001 from KX_LoanVouch where AutoID < 3",
+      "select strVouchID as cNoteNo, dtLoanDate as dVouchDate, dblMoney as iAmount, N'user' AS cPerson, dblRate INTO tempdb..T0001 from KX_LoanVouch where AutoID < 3",
       &affected);
   EXPECT_EQ(affected, 2);
   EXPECT_EQ(database.rows("select cNoteNo from tempdb..T0001 where dVouchDate = N'2005-8-2'"), "L001");
   EXPECT_EQ(database.rows("select iAmount/8, convert(varchar(10), dblRate) from tempdb..T0001 order by cNoteNo"),
             "12.5|100.00;0.0125|33.35");
-  EXPECT_EQ(database.rows("select * into tempdb..T0002 from (select ccode, dbllack from tempdb..vqtmpA) a "
-                          "where dbllack > 60 select count(*) from tempdb..T0002 where ccode = N'a'"),
-            "1");
+  EXPECT_EQ(
+      database.rows(
+          "select * into tempdb..T0002 from (select ccode, dbllack from tempdb..vqtmpA) a where dbllack > 60 select count(*) from tempdb..T0002 where ccode = N'a'"),
+      "1");
   EXPECT_EQ(database.plainRows("select type from pragma_table_info('T0002', 'tempdb') order by cid"),
             "nvarchar(50);decimal(18,2)");
 }
@@ -847,17 +800,17 @@ TEST(TsqlTranslator, AScratchTableMadeAgainWithOtherTypesIsTranslatedAgain) {
   // Scratch tables made side by side, the last with other types: the schema stays as it was
   // between their texts.
   database.exec(
-      "CREATE TABLE tempdb.vqtmpBeside6 (v datetime); CREATE TABLE tempdb.vqtmpBeside7 (v datetime);"
-      "CREATE TABLE tempdb.vqtmpBeside8 (v nvarchar(20))");
+      "CREATE TABLE tempdb.vqtmpBeside6 (v datetime); CREATE TABLE tempdb.vqtmpBeside7 (v datetime);CREATE TABLE tempdb.vqtmpBeside8 (v nvarchar(20))");
   for (const char* name : {"vqtmpBeside6", "vqtmpBeside7", "vqtmpBeside8"}) {
     TsqlTranslator::shared()
         .translate(database.db(), "insert into tempdb.." + std::string(name) + " (v) values (N'2005-8-3')", nullptr,
                    memo)
         ->run(database.db(), RowsHandler());
   }
-  EXPECT_EQ(database.plainRows("select v from tempdb.vqtmpBeside6 union all select v from tempdb.vqtmpBeside7 "
-                               "union all select v from tempdb.vqtmpBeside8"),
-            "2005-08-03 00:00:00;2005-08-03 00:00:00;2005-8-3");
+  EXPECT_EQ(
+      database.plainRows(
+          "select v from tempdb.vqtmpBeside6 union all select v from tempdb.vqtmpBeside7 union all select v from tempdb.vqtmpBeside8"),
+      "2005-08-03 00:00:00;2005-08-03 00:00:00;2005-8-3");
 }
 
 // A scratch table's name is made for one request, and so are the statements on it: they run
@@ -874,8 +827,7 @@ TEST(TsqlTranslator, StatementsOnAScratchTableAreNotKept) {
   run("create table tempdb..vqtmpOnce1 (v int)");
   run("insert into tempdb..vqtmpOnce1 (v) values (1)");
   run("select v from tempdb..vqtmpOnce1");
-  run("if exists(select 1 from tempdb..sysobjects where name=N'vqtmpOnce1' and xtype=N'U') "
-      "drop table tempdb..vqtmpOnce1");
+  run("if exists(select 1 from tempdb..sysobjects where name=N'vqtmpOnce1' and xtype=N'U') drop table tempdb..vqtmpOnce1");
   run("select strName from KX_OperationType");
   std::vector<std::string> kept;  // besides the translator's reads of schema versions
   for (sqlite3_stmt* statement = sqlite3_next_stmt(database.db(), nullptr); statement != nullptr;
@@ -953,10 +905,8 @@ TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
   const TsqlTestDatabase database;
   CatalogMemo memo;
   const char* texts[] = {
-      "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb..@') and "
-      "OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb..@",
-      "CREATE TABLE tempdb..[@] ([ccode] [nvarchar] (100) NULL Default '', [md] [money] NULL, [inid] [int] NULL, "
-      "[dbill_date] [smalldatetime] NULL) ON [PRIMARY]",
+      "if exists (select * from tempdb..sysobjects where id = object_id(N'tempdb..@') and OBJECTPROPERTY(id, N'IsUserTable') = 1)\r\ndrop table tempdb..@",
+      "CREATE TABLE tempdb..[@] ([ccode] [nvarchar] (100) NULL Default '', [md] [money] NULL, [inid] [int] NULL, [dbill_date] [smalldatetime] NULL) ON [PRIMARY]",
       "insert into tempdb..@ (ccode, md, inid, dbill_date) values (N'1221', 10.5, #, N'2026-01-31')",
       "select @.ccode, sum(md) as md from tempdb..@ group by @.ccode",
       "update tempdb..@ set md = md + 0.25 where ccode = N'1221' and inid = (select max(inid) from tempdb..@)",
@@ -988,9 +938,7 @@ TEST(TsqlTranslator, ATranslationSharedByScratchNameIsTheTextsOwn) {
 TEST(TsqlTranslator, DigitsAnywhereInATextLeaveItOnItsShapesRoads) {
   const TsqlTestDatabase database;
   database.exec(
-      "CREATE TABLE tempdb.vqtmpG1 (v nvarchar(20)); CREATE TABLE tempdb.vqtmpG2 (v nvarchar(20));"
-      "CREATE TABLE tempdb.vqtmpG3 (v nvarchar(20)); CREATE TABLE tempdb.vqtmpG4 (v nvarchar(20));"
-      "CREATE TABLE tempdb.vqtmpG627306 (v nvarchar(20));");
+      "CREATE TABLE tempdb.vqtmpG1 (v nvarchar(20)); CREATE TABLE tempdb.vqtmpG2 (v nvarchar(20));CREATE TABLE tempdb.vqtmpG3 (v nvarchar(20)); CREATE TABLE tempdb.vqtmpG4 (v nvarchar(20));CREATE TABLE tempdb.vqtmpG627306 (v nvarchar(20));");
   const std::vector<std::vector<std::string>> cases = {
       {"select strVouchID from KX_LoanVouch where AutoID = 7301",
        "select strVouchID from KX_LoanVouch where AutoID = 7302",
