@@ -7,7 +7,9 @@
 // moved to other claims and deleted; loans paid in cash, by transfer and by cheque; loan
 // write-offs in every mode, taken back, beyond what is open, on lines the claim is not offered, by
 // expense and income claims; lines paid through the net bank, withdrawn, confirmed or rejected by
-// the bank; ledger vouchers made and voided; by the administrator and by the clerk, several funcs
+// the bank; ledger vouchers made and voided, and previews edited (as an accountant or an attacker
+// edits them) and saved; now and then the process serving a request that commits money killed at
+// one of its database calls; by the administrator and by the clerk, several funcs
 // in one request, with and without goon. Vouchers are in the home currency or in 美元, whose rate
 // moves between the days loans and claims are dated on: a claim carries its own day's rate or
 // the rate of an open loan it writes off, and claims repay loans as users settle them (a full or
@@ -42,11 +44,15 @@
 #include "platform/com/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionPool.h"
+#include "platform/db/DbFaultHook.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
+#include "request/Messages.h"
 #include "request/Values.h"
 #include "support/AccountBackup.h"
 #include "support/CaseAccount.h"
+#include "support/DraftEdits.h"
+#include "support/KilledRequest.h"
 #include "support/LoanViews.h"
 #include "support/MoneyState.h"
 
@@ -63,6 +69,10 @@ constexpr int kSequences = 45;
 constexpr int kRequestsPerSequence = 60;
 // The loan views are read after every this many requests, and after the last.
 constexpr int kViewsEvery = 20;
+// Now and then the process serving a request that commits money is killed, at one of its first
+// database calls.
+constexpr int kKilledPercent = 4;
+constexpr int kLastCallKilled = 80;
 constexpr DateTime kLoginDate{2026, 1, 31};
 
 // The clerk may settle, approve, pay and post; the vouchers he may see stay those of his data
@@ -219,6 +229,10 @@ struct Step {
   const User* user = &kUsers[0];
   std::string request;  // the request document; for the bank, the payment row
   bool confirm = true;  // for the bank
+  // The request is a preview ("getpzdata"), which is edited and saved ("SaveTempPZData").
+  bool edit = false;
+  // The request's process is killed at this call of the database layer; 0: it is not.
+  int killAt = 0;
 };
 
 struct Func {
@@ -251,6 +265,10 @@ class RequestMaker {
       step.request = request(paymentFuncs());
     } else if (roll < 90 && bankAnswer(step)) {
       return step;
+    } else if (dice_.chance(30)) {
+      step.progId = "Corvane.CMakePZ";
+      step.edit = true;
+      step.request = request({posting(std::nullopt, Draft::Preview)});
     } else {
       step.progId = "Corvane.CMakePZ";
       step.request = request(postingFuncs());
@@ -959,7 +977,11 @@ class RequestMaker {
     return funcs;
   }
 
-  Func posting(std::optional<Voucher> chosen = std::nullopt) {
+  enum class Draft { Posted, Preview };
+
+  // "makepz" of vouchers drawn from those ready to post, or with `Draft::Preview` "getpzdata" of
+  // them.
+  Func posting(std::optional<Voucher> chosen = std::nullopt, Draft draft = Draft::Posted) {
     std::vector<Voucher> ready;
     for (const Loan& loan : state_.loans) {
       if (!loan.auditor.empty() && loan.maker.empty()) {
@@ -993,10 +1015,11 @@ class RequestMaker {
       rows += "<row" + attribute("strtypecode", voucher.approvalType) + attribute("guid", voucher.guid) +
               attribute("strvouchid", voucher.vouchId) + attribute("ts", stale(voucher.ts)) + "/>";
     }
-    return {"makepz", std::string("<in") + (merged ? attribute("con", "1") : "") +
-                          "><pztype>记</pztype><pzdate>2026-01-31</pzdate>" +
-                          element("blnTemp", dice_.chance(85) ? "0" : "1") + "<rows>" + rows + "</rows><daily>" + rows +
-                          "</daily></in>"};
+    const bool stopAtDraft = draft == Draft::Posted && !dice_.chance(85);
+    return {draft == Draft::Preview ? "getpzdata" : "makepz",
+            std::string("<in") + (merged ? attribute("con", "1") : "") +
+                "><pztype>记</pztype><pzdate>2026-01-31</pzdate>" + element("blnTemp", stopAtDraft ? "1" : "0") +
+                "<rows>" + rows + "</rows><daily>" + rows + "</daily></in>"};
   }
 
   std::string currencyOf(const Voucher& voucher) const {
@@ -1156,12 +1179,14 @@ class Sequence {
     MoneyState state = read();
     for (int n = 1; n <= requests && !broken_; ++n) {
       request_ = n;
-      const Step step = RequestMaker(dice_, state, counter).next();
+      Step step = RequestMaker(dice_, state, counter).next();
+      if (killable(step) && dice_.chance(kKilledPercent)) step.killAt = 1 + dice_.below(kLastCallKilled);
       transcript_ += "--- request " + std::to_string(n) + describe(step) + "\n";
       transcript_ += take(step) + "\n";
       const MoneyState before = std::move(state);
       state = read();
-      if (mergesLines(step)) allowMergedLines(before, state);
+      if (mergesLines(step) || allowEditedLines_) allowMergedLines(before, state);
+      allowEditedLines_ = false;
       for (const std::string& violation : invariants_.check(state)) report(violation);
       if (!broken_ && (n % kViewsEvery == 0 || n == requests)) checkLoanViews(state);
     }
@@ -1272,9 +1297,92 @@ class Sequence {
   }
 
   std::string take(const Step& step) {
+    if (step.killAt != 0) return serveKilled(step);
+    if (step.edit) return saveEditedPreview(step);
     if (step.progId.empty()) return answerAsTheBank(step);
     if (step.progId != "Corvane.CLoan" && step.progId != "Corvane.CExpense") return serve(step, step.request).xml();
     return serveVoucherRequest(step);
+  }
+
+  // The requests whose process may be killed: those that commit money, the bank's or the ledger's
+  // (the loan and claim classes are checked for what a failed func leaves instead).
+  static bool killable(const Step& step) {
+    return step.progId == "Corvane.CMakePZ" || step.progId == "Corvane.CNetPay" || step.progId == "Corvane.CAudit";
+  }
+
+  // Serves `step` in a child process that dies at its database call `step.killAt` (or once served,
+  // when it makes fewer calls); the account keeps what the child committed.
+  std::string serveKilled(const Step& step) {
+    Step served = step;
+    served.killAt = 0;
+    db::ConnectionPool::shared().clear();
+    EXPECT_EXIT(
+        {
+          KillAtCall kill(step.killAt);
+          const db::ScopedDbFaultHook hook(kill);
+          take(served);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    if (served.edit) allowEditedLines_ = true;
+    return "killed at database call " + std::to_string(step.killAt);
+  }
+
+  // Previews the vouchers of `step`, edits the draft shown as an accountant or an attacker would
+  // and saves it. Whatever the edit, the saved ledger voucher must book what the vouchers paid (the
+  // invariants); a draft saved as shown is never refused for what it books, and the maker of a
+  // saved one is the user who saved it.
+  std::string saveEditedPreview(const Step& step) {
+    const XmlDocument shown = serve(step, step.request);
+    std::string transcript = shown.xml();
+    const std::vector<XmlNode> rows = shown.selectNodes("//func/out/Rows/row");
+    if (rows.empty()) return transcript;
+    const XmlDocument previewed = parsed(step.request);
+    std::string daily;
+    for (const XmlNode& voucher : previewed.selectNodes("//in/rows/row")) daily += voucher.xml();
+    const bool merged = previewed.selectSingleNode("//in").attribute("con") == "1";
+    const DraftEdit edit = editDraft(rows, {"1001", "1002"}, [this](int count) { return dice_.below(count); });
+    const std::string request = "<req><func name='SaveTempPZData'><in csign='记' dbill_date='2026-01-31'" +
+                                std::string(merged ? attribute("con", "1") : "") + "/><daily>" + daily +
+                                "</daily><Rows>" + edit.lines + "</Rows></func></req>";
+    const MoneyState before = read();
+    const XmlDocument saved = serve(step, request);
+    allowEditedLines_ = true;
+    transcript += "\n--- edited (" + edit.what + ") and saved:\n" + request + "\n" + saved.xml();
+    const XmlNode refusal = saved.selectSingleNode("//func/out/error/text | //func/out/err/text");
+    const std::string error = refusal ? refusal.text() : "";
+    if (edit.unchanged && refusedForWhatItBooks(error)) report("the draft as shown was refused:\n" + transcript);
+    checkMakers(before, read(), step.user->name, transcript);
+    return transcript;
+  }
+
+  // Whether `error` refuses a draft for what its lines book of its vouchers' money.
+  static bool refusedForWhatItBooks(const std::string& error) {
+    for (const char* id : {"Z7.Corvane.0662", "Z7.Corvane.0792", "Z7.Corvane.0793"}) {
+      const std::string text = GetResString(id, "zh-CN");
+      const std::string marker = text.substr(text.rfind('}') + 1, 12);
+      if (!error.empty() && error.find(marker) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // The ledger vouchers made between `before` and `after` are made by `maker`.
+  void checkMakers(const MoneyState& before, const MoneyState& after, const std::string& maker,
+                   const std::string& transcript) {
+    std::set<std::string> known;
+    for (const LedgerLine& line : before.ledger) known.insert(line.batch);
+    for (const LedgerLine& line : after.ledger) {
+      if (!known.contains(line.batch) && line.maker != maker) {
+        report("a saved draft's maker is " + line.maker + ", not " + maker + ":\n" + transcript);
+        return;
+      }
+    }
+  }
+
+  static XmlDocument parsed(const std::string& text) {
+    XmlDocument document;
+    document.loadXML(text);
+    return document;
   }
 
   XmlDocument serve(const Step& step, const std::string& request) const {
@@ -1348,6 +1456,8 @@ class Sequence {
   Dice dice_;
   CaseAccount account_;
   MoneyInvariants invariants_{kPostingAccounts};
+  // The request just served saved an edited draft, whose lines may be merged or split.
+  bool allowEditedLines_ = false;
   std::string transcript_;
 };
 

@@ -184,7 +184,7 @@ void readBills(db::Connection& connection, MoneyState& state) {
 void readLedger(db::Connection& connection, MoneyState& state) {
   forEachRecord(
       connection,
-      "SELECT coutno_id, coutid, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name, csettle, cn_id, cperson_id FROM GL_accvouch ORDER BY ino_id, inid",
+      "SELECT coutno_id, coutid, ccode, csign, iperiod, ino_id, iflag, md, mc, md_f, mc_f, cexch_name, csettle, cn_id, cperson_id, cbill FROM GL_accvouch ORDER BY ino_id, inid",
       [&](const db::Recordset& rs) {
         LedgerLine line;
         line.batch = text(rs, "coutno_id");
@@ -192,6 +192,7 @@ void readLedger(db::Connection& connection, MoneyState& state) {
         line.settle = text(rs, "csettle");
         line.cheque = text(rs, "cn_id");
         line.person = text(rs, "cperson_id");
+        line.maker = text(rs, "cbill");
         line.account = text(rs, "ccode");
         line.sign = text(rs, "csign");
         line.period = static_cast<int>(NullToNum(rs.field("iperiod").value()));

@@ -85,6 +85,7 @@ struct LedgerLine {
   std::string source;          // coutid: the source voucher's GUID (of a merged line, its last one)
   std::string settle, cheque;  // csettle and cn_id
   std::string person;          // cperson_id
+  std::string maker;           // cbill
   int period = 0, number = 0;
   bool voided = false;
   Currency debit, credit;                // in the home currency
