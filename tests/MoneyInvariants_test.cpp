@@ -1356,11 +1356,13 @@ class Sequence {
     return transcript;
   }
 
-  // Whether `error` refuses a draft for what its lines book of its vouchers' money.
+  // Whether `error` refuses a draft for what its lines book of its vouchers' money, or for the
+  // vouchers they name.
   static bool refusedForWhatItBooks(const std::string& error) {
-    for (const char* id : {"Z7.Corvane.0662", "Z7.Corvane.0792", "Z7.Corvane.0793"}) {
+    for (const char* id : {"Z7.Corvane.0662", "Z7.Corvane.0681", "Z7.Corvane.0792", "Z7.Corvane.0793"}) {
       const std::string text = GetResString(id, "zh-CN");
-      const std::string marker = text.substr(text.rfind('}') + 1, 12);
+      const std::size_t lastParameter = text.rfind('}');
+      const std::string marker = text.substr(lastParameter == std::string::npos ? 0 : lastParameter + 1, 12);
       if (!error.empty() && error.find(marker) != std::string::npos) return true;
     }
     return false;
