@@ -93,8 +93,8 @@ bool booksNoAmount(db::Connection& connection, const SourceVoucher& source) {
 }
 
 // The draft's sources must be the request's (a loan the request names that books no amount may
-// have no line in it), and its ledger voucher must lie within the user's data rights (else it is
-// answered as naming a voucher that does not exist).
+// have no line in it), and the vouchers it names must lie within the user's data rights (else it
+// is answered as naming a voucher that does not exist).
 std::set<std::string> requireSources(const LoginContext& login, db::Connection& connection, const PostingDraft& draft,
                                      const std::vector<SourceVoucher>& sources) {
   const std::set<std::string> inDraft = draftSources(connection, draft.draftTable);
@@ -106,7 +106,7 @@ std::set<std::string> requireSources(const LoginContext& login, db::Connection& 
   }
   if (named.empty() || !std::includes(named.begin(), named.end(), inDraft.begin(), inDraft.end()))
     raiseMessage("Z7.Corvane.0681");
-  if (newLedgerVoucherOutsideRights(login, connection, inDraft, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
+  if (newLedgerVoucherOutsideRights(login, connection, named, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
   return inDraft;
 }
 
