@@ -1281,13 +1281,20 @@ class Sequence {
     return step.progId == "Corvane.CMakePZ" && step.request.find(attribute("con", "1")) != std::string::npos;
   }
 
-  // The ledger vouchers made between `before` and `after` may book merged lines.
-  void allowMergedLines(const MoneyState& before, const MoneyState& after) {
+  // The lines of the ledger vouchers made between `before` and `after`.
+  static std::vector<LedgerLine> newLedgerLines(const MoneyState& before, const MoneyState& after) {
     std::set<std::string> known;
     for (const LedgerLine& line : before.ledger) known.insert(line.batch);
+    std::vector<LedgerLine> lines;
     for (const LedgerLine& line : after.ledger) {
-      if (!known.contains(line.batch)) invariants_.allowMergedLines(line.batch);
+      if (!known.contains(line.batch)) lines.push_back(line);
     }
+    return lines;
+  }
+
+  // The ledger vouchers made between `before` and `after` may book merged lines.
+  void allowMergedLines(const MoneyState& before, const MoneyState& after) {
+    for (const LedgerLine& line : newLedgerLines(before, after)) invariants_.allowMergedLines(line.batch);
   }
 
   static std::string describe(const Step& step) {
@@ -1371,10 +1378,8 @@ class Sequence {
   // The ledger vouchers made between `before` and `after` are made by `maker`.
   void checkMakers(const MoneyState& before, const MoneyState& after, const std::string& maker,
                    const std::string& transcript) {
-    std::set<std::string> known;
-    for (const LedgerLine& line : before.ledger) known.insert(line.batch);
-    for (const LedgerLine& line : after.ledger) {
-      if (!known.contains(line.batch) && line.maker != maker) {
+    for (const LedgerLine& line : newLedgerLines(before, after)) {
+      if (line.maker != maker) {
         report("a saved draft's maker is " + line.maker + ", not " + maker + ":\n" + transcript);
         return;
       }

@@ -19,6 +19,7 @@
 #include "posting/DraftLine.h"
 #include "posting/DraftMoneyCheck.h"
 #include "posting/PostingMembers.h"
+#include "posting/VoucherPayments.h"
 #include "request/ErrorReply.h"
 #include "request/FuncInput.h"
 #include "request/Messages.h"
@@ -85,28 +86,26 @@ std::set<std::string> draftSources(db::Connection& connection, const std::string
 // and a draft saved from the preview names it nowhere, though the request does.
 bool booksNoAmount(db::Connection& connection, const SourceVoucher& source) {
   if (!source.isLoan) return false;
-  const db::Recordset rs = sql::openReadOnly(
-      connection,
-      "Select Count(*), Sum(Case When IsNull(dblMoney,0)<>0 Then 1 Else 0 End) From KX_LoanVouch_Sub Where MGuid = " +
-          db::quoteLiteral(source.guid));
-  return CLng(rs.field(0).value()) > 0 && CLng(rs.field(1).value()) == 0;
+  const std::vector<VoucherPayment> lines = paymentsOf(connection, source.guid, '3');
+  return !lines.empty() &&
+         std::none_of(lines.begin(), lines.end(), [](const VoucherPayment& line) { return line.movesMoney(); });
 }
 
 // The draft's sources must be the request's (a loan the request names that books no amount may
 // have no line in it), and the vouchers it names must lie within the user's data rights (else it
-// is answered as naming a voucher that does not exist).
+// is answered as naming a voucher that does not exist, before anything is read of them).
 std::set<std::string> requireSources(const LoginContext& login, db::Connection& connection, const PostingDraft& draft,
                                      const std::vector<SourceVoucher>& sources) {
   const std::set<std::string> inDraft = draftSources(connection, draft.draftTable);
   std::set<std::string> named;
-  for (const SourceVoucher& source : sources) {
-    const std::string guid = toUpperAscii(source.guid);
-    named.insert(guid);
-    if (!inDraft.contains(guid) && !booksNoAmount(connection, source)) raiseMessage("Z7.Corvane.0681");
-  }
+  for (const SourceVoucher& source : sources) named.insert(toUpperAscii(source.guid));
   if (named.empty() || !std::includes(named.begin(), named.end(), inDraft.begin(), inDraft.end()))
     raiseMessage("Z7.Corvane.0681");
   if (newLedgerVoucherOutsideRights(login, connection, named, {draft.batchId})) raiseMessage("Z7.Corvane.0167");
+  for (const SourceVoucher& source : sources) {
+    if (!inDraft.contains(toUpperAscii(source.guid)) && !booksNoAmount(connection, source))
+      raiseMessage("Z7.Corvane.0681");
+  }
   return inDraft;
 }
 
